@@ -1,0 +1,33 @@
+// The image object every layer passes around: an untyped handle over one block of pixels.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+/// Pixel layouts (`__zk_image_type_`): rows top-down, B,G,R(,A) byte order, rows padded to 4 bytes,
+/// so frames from the camera bridge, bitmap files and the canvas share one layout.
+enum __zk_image_type_ : int {
+    RIT_BIN = 1,    ///< two-level, one byte per pixel holding 0 or 1
+    RIT_GRAY = 8,   ///< one byte per pixel
+    RIT_RGB = 24,   ///< B,G,R
+    RIT_RGBA = 32,  ///< B,G,R,A
+};
+
+struct ZkImageRec;
+using ZkImage = ZkImageRec*;  ///< owned by whoever created it; freed with zkDestroyImage
+
+/// Bytes per row for a width and type: the pixel bytes rounded up to a multiple of 4; 0 for a bad type.
+int zkiStrideFor(int type, int width);
+
+/// Creates an image filled with zeros. Returns nullptr for a type other than 1, 8, 24, 32,
+/// a width or height below 1, or a size that does not fit in memory. Thread: any.
+ZkImage zkCreateImage(int type, int width, int height);
+/// Frees an image; nullptr is ignored.
+void zkDestroyImage(ZkImage image);
+
+int zkiGetWidth(ZkImage image);       ///< 0 for nullptr
+int zkiGetHeight(ZkImage image);      ///< 0 for nullptr
+int zkiGetImageType(ZkImage image);   ///< 0 for nullptr
+int zkiGetWidthStep(ZkImage image);   ///< bytes per row; 0 for nullptr
+std::size_t zkiGetSize(ZkImage image);    ///< bytes of pixel data (stride * height); 0 for nullptr
+std::uint8_t* zkiGetData(ZkImage image);  ///< first byte of the top row; nullptr for nullptr
