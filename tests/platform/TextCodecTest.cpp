@@ -26,3 +26,27 @@ TEST(TextCodec, PrefixNeverSplitsADoubleByteCharacter)
     EXPECT_EQ(TextCodec::GbkPrefixLength(gbk, 5), 4u);
     EXPECT_EQ(TextCodec::GbkPrefixLength(gbk, 100), 6u);
 }
+
+#include "NumberText.h"
+
+#include <clocale>
+
+TEST(NumberText, IgnoresADecimalCommaLocale)
+{
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = old ? old : "C";
+    const bool haveGerman = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    EXPECT_EQ(NumberText::FormatDouble("%f", 10.5), "10.500000");
+    EXPECT_DOUBLE_EQ(NumberText::ParseDouble("10.5abc"), 10.5);
+    std::setlocale(LC_ALL, saved.c_str());
+    if (!haveGerman)
+        GTEST_SKIP() << "de_DE.UTF-8 locale not installed; checked under the C locale only";
+}
+
+TEST(NumberText, ParsesLikeAtoiWithoutOverflow)
+{
+    struct Case { const char* text; int value; };
+    for (const Case& c : {Case{"12abc", 12}, Case{"  -7", -7}, Case{"", 0}, Case{"x1", 0},
+                          Case{"99999999999", 2147483647}, Case{"-99999999999", -2147483647 - 1}})
+        EXPECT_EQ(NumberText::ParseInt(c.text), c.value) << c.text;
+}
