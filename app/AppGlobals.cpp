@@ -1,0 +1,19 @@
+// Definitions of the program-wide state, with the values it holds before start-up.
+#include "AppGlobals.h"
+
+QString AppFolder;
+QString DevicePath;
+QString AppVersion;
+QString AppName;
+bool ShowStartupNotice = true;
+
+std::atomic<int> TriggerType{0};
+std::atomic<int> AutoTriggerFrequency{60};
+
+bool ProjectModified = false;
+bool ProjectOpen = false;
+
+std::atomic<int> RunState{0};
+
+int WorkMode = -200;
+int RulerType = -1;

@@ -1,0 +1,30 @@
+// Program-wide state that every layer reads: the program folder, run globals and the run and work modes.
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+
+/// Set once at start-up (GUI thread), read everywhere after.
+extern QString AppFolder;          ///< program folder, no trailing separator; base of every data path
+extern QString DevicePath;         ///< camera-module folder from [COMMON] device_path; empty when unset
+extern QString AppVersion;         ///< [COMMON] version
+extern QString AppName;            ///< [COMMON] appname
+extern bool ShowStartupNotice;     ///< [COMMON] show_douknow
+
+/// Read by the trigger thread without a lock; changed only by the Options command while no run is active.
+extern std::atomic<int> TriggerType;           ///< 0 manual, 1 external, 2 timed, 3 none
+extern std::atomic<int> AutoTriggerFrequency;  ///< timed triggers per minute
+
+/// Project state (GUI thread).
+extern bool ProjectModified;
+extern bool ProjectOpen;
+
+/// The main frame's run state: 0 idle, 1 monitor run, 2 inspection run. Written on the GUI thread;
+/// read from any thread.
+extern std::atomic<int> RunState;
+
+/// The main frame's work mode (-200 until the first mode is chosen) and, in mode -2, the ruler type.
+/// GUI thread.
+extern int WorkMode;
+extern int RulerType;
