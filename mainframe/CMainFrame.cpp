@@ -5,7 +5,19 @@
 
 #include <QMdiArea>
 
-CMainFrame::CMainFrame() = default;
+namespace {
+void LogNotBuilt(const char* what)
+{
+    const QString text = QStringLiteral("%1: not built yet").arg(QLatin1String(what));
+    if (!PostLog(0, text))
+        qWarning("%s", qPrintable(text));
+}
+} // namespace
+
+CMainFrame::CMainFrame()
+{
+    SetMainWindowReceiver(this);
+}
 
 CMainFrame::~CMainFrame()
 {
@@ -17,6 +29,26 @@ bool CMainFrame::LoadFrame()
     m_mdiArea = new QMdiArea(this);
     setCentralWidget(m_mdiArea);
     setWindowTitle(QStringLiteral("Velto"));
-    SetMainWindowReceiver(this);
     return true;
+}
+
+void CMainFrame::CreateStartupCameraSights(int)
+{
+    LogNotBuilt("CreateStartupCameraSights");
+}
+
+bool CMainFrame::ReadProjectFile(const QString&)
+{
+    LogNotBuilt("ReadProjectFile");
+    return false;
+}
+
+void CMainFrame::ApplyMenuCustomisation()
+{
+    LogNotBuilt("ApplyMenuCustomisation");
+}
+
+void CMainFrame::RestoreToolWindowState()
+{
+    LogNotBuilt("RestoreToolWindowState");
 }
