@@ -1,0 +1,20 @@
+// Unique element names within one list: stem plus the first free number.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+/// A name split at its trailing run of decimal digits. The number is the run's value, 1 when
+/// there is no run or its value is below 1; a run too long for the type saturates (no overflow).
+struct NameParts {
+    QString stem;
+    std::int64_t number = 1;
+};
+NameParts SplitTrailingNumber(const QString& name);
+
+/// The first "%s%d" of the wanted name's stem and number, counting up, for which `taken` is false.
+/// Comparison is the caller's (the sight compares exactly). An empty wanted name gives an empty
+/// result. Pure apart from `taken`.
+QString MakeUniqueName(const QString& wanted, const std::function<bool(const QString&)>& taken);

@@ -1,0 +1,25 @@
+// The child view's zoom steps and scroll-bar arithmetic, kept pure so they can be tested without a window.
+#pragma once
+
+/// 22 zoom factors: 0.05, then 0.1 .. 2.0 in steps of 0.1, then 4.0.
+constexpr int kZoomStepCount = 22;
+constexpr int kZoomActualSizeIndex = 10;
+extern const float ZoomStepTable[kZoomStepCount];
+
+/// Scroll actions with the codes of the window system's scroll messages.
+enum ScrollCode : int {
+    SC_LineUp = 0,
+    SC_LineDown = 1,
+    SC_PageUp = 2,
+    SC_PageDown = 3,
+    SC_ThumbPosition = 4,
+    SC_ThumbTrack = 5,
+    SC_Top = 6,
+    SC_Bottom = 7,
+};
+
+/// The new bar position for a scroll action; never leaves [minimum, limit]. Unknown codes keep it.
+int NextScrollPosition(int code, int position, int minimum, int limit, int page, int trackPosition);
+
+/// Page size of a scroll bar whose range is 0..range.
+inline int ScrollPageFor(int range) { return range / 12; }
