@@ -1,0 +1,34 @@
+// Private-profile (INI) reading and writing with the rules of the Windows profile functions.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+/// All texts here are bytes as the file stores them (GBK); sections and keys match without regard
+/// to ASCII case, and values are trimmed of blanks and tabs. Nothing is cached: every call reads
+/// the file anew. Thread: any. Writers in one process are serialised; a write replaces the file by
+/// rename, so a reader on another thread sees either the old or the new file, never half of one.
+
+/// The value of `key` in `section`, trimmed; nullopt when the file, section or key is missing.
+/// A key that is present with an empty value gives "".
+std::optional<std::string> ReadPrivateProfileValue(const std::string& section, const std::string& key,
+                                                   const std::string& fileName);
+
+/// The leading decimal integer of the value (sign allowed, 0 when the value does not start with
+/// one); `defaultValue` when the key is missing or its value is empty.
+int GetPrivateProfileIntA(const char* section, const char* key, int defaultValue, const char* fileName);
+
+/// Copies the value (or `defaultText` when the key is missing) into `buffer`, cut to at most
+/// size - 1 bytes without splitting a double-byte character, and terminates it. Returns the number
+/// of bytes copied; 0 with an empty buffer when size is 0.
+std::uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultText,
+                                       char* buffer, std::uint32_t size, const char* fileName);
+
+/// Sets one key: its line is rewritten in place, a new key goes after the last line of its section,
+/// a new section at the end of the file; every other byte, the order and the line endings stay.
+/// A null `value` removes the key, a null `key` the whole section. The file is created on the
+/// first write. Returns false, leaving the file as it was, when it cannot be written or when a
+/// name or value holds a line break (or a key holds "=", a section "]"), which would change the
+/// file's structure.
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* fileName);

@@ -1,0 +1,45 @@
+// Test doubles for the seams: a message-box host that answers from a script and records every box,
+// and a launcher that records every start.
+#pragma once
+
+#include "MessageBoxSeam.h"
+#include "ProgramLauncher.h"
+
+#include <deque>
+#include <vector>
+
+/// Answers from `answers` in order, then with DefaultAnswer; records every request.
+class ScriptedMessageBoxHost : public MessageBoxHost {
+public:
+    MsgAnswer Ask(const MessageRequest& request) override;
+    std::deque<MsgAnswer> answers;
+    std::vector<MessageRequest> asked;
+};
+
+struct LaunchRecord {
+    enum class Kind { Program, Url, Document } kind;
+    QString target;
+    QStringList arguments;
+    QString workingFolder;
+};
+
+/// Records every start and reports `result` for each.
+class RecordingLauncher : public ProgramLauncher {
+public:
+    bool StartProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) override;
+    bool OpenUrl(const QString& url) override;
+    bool OpenDocument(const QString& path) override;
+    bool result = true;
+    std::vector<LaunchRecord> launched;
+};
+
+/// Installs both doubles for the life of a test and removes them afterwards.
+class ScopedSeamDoubles {
+public:
+    ScopedSeamDoubles();
+    ~ScopedSeamDoubles();
+    ScopedSeamDoubles(const ScopedSeamDoubles&) = delete;
+    ScopedSeamDoubles& operator=(const ScopedSeamDoubles&) = delete;
+    ScriptedMessageBoxHost boxes;
+    RecordingLauncher launcher;
+};

@@ -1,0 +1,168 @@
+// The private-profile functions over small fixture files: reads, in-place writes, creation.
+#include "PrivateProfile.h"
+#include "TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
+
+namespace {
+
+class PrivateProfile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/profiletestXXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        m_file = m_dir + "/plorin.ini";
+    }
+    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
+
+    void WriteFixture(const std::string& bytes)
+    {
+        std::ofstream(m_file, std::ios::binary) << bytes;
+    }
+    std::string Contents() const
+    {
+        std::ifstream in(m_file, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::string Text(const char* section, const char* key, const char* def, unsigned size = 256)
+    {
+        std::string buffer(size + 1, 'X');
+        const auto n = GetPrivateProfileStringA(section, key, def, buffer.data(), size, m_file.c_str());
+        EXPECT_EQ(buffer[n], '\0');
+        return buffer.substr(0, n);
+    }
+    int Int(const char* section, const char* key, int def)
+    {
+        return GetPrivateProfileIntA(section, key, def, m_file.c_str());
+    }
+
+    std::string m_dir;
+    std::string m_file;
+};
+
+const char* const kFixture =
+    "; settings\r\n"
+    "[COMMON]\r\n"
+    "max_image_count=12abc\r\n"
+    "  log_image_path =  \r\n"
+    "Version = 2.5 \r\n"
+    "neg=-7\r\n"
+    "word=abc\r\n"
+    "\r\n"
+    "[sight]\r\n"
+    "trigger_type=2\r\n";
+
+}  // namespace
+
+TEST_F(PrivateProfile, ReadsKeysByTheProfileRules)
+{
+    WriteFixture(kFixture);
+    struct IntCase { const char* section; const char* key; int def; int expected; };
+    for (const IntCase& c : {IntCase{"COMMON", "max_image_count", -1, 12},   // leading integer
+                             IntCase{"COMMON", "neg", 0, -7},
+                             IntCase{"COMMON", "word", 5, 0},                 // no number: 0
+                             IntCase{"COMMON", "log_image_path", 5, 5},       // present but empty
+                             IntCase{"COMMON", "missing", 42, 42},
+                             IntCase{"SIGHT", "TRIGGER_TYPE", 0, 2},          // names ignore case
+                             IntCase{"MVOP", "trigger_type", 9, 9}})
+        EXPECT_EQ(Int(c.section, c.key, c.def), c.expected) << c.section << "/" << c.key;
+
+    EXPECT_EQ(Text("COMMON", "log_image_path", "logimg"), "");  // present-empty is not the default
+    EXPECT_EQ(Text("COMMON", "missing", "logimg"), "logimg");
+    EXPECT_EQ(Text("common", "version", "1.0"), "2.5");          // trimmed
+    EXPECT_EQ(Text("COMMON", "; settings", "d"), "d");           // a comment is no key
+}
+
+TEST_F(PrivateProfile, MissingFileGivesDefaults)
+{
+    EXPECT_EQ(Int("COMMON", "single_sight_run", 1), 1);
+    EXPECT_EQ(Text("COMMON", "appname", "Velto"), "Velto");
+    EXPECT_FALSE(ReadPrivateProfileValue("COMMON", "appname", m_file).has_value());
+}
+
+TEST_F(PrivateProfile, CutsLongValuesWithoutSplittingACharacter)
+{
+    const std::string gbk = TextCodec::Utf8ToGbk("ab黑体");  // 2 + 2*2 bytes
+    WriteFixture("[APPEARANCE]\r\nfont=" + gbk + "\r\n");
+    EXPECT_EQ(Text("APPEARANCE", "font", "", 4), gbk.substr(0, 2));  // 3 bytes fit, the third is half a character
+    EXPECT_EQ(Text("APPEARANCE", "font", "", 5), gbk.substr(0, 4));
+    EXPECT_EQ(Text("APPEARANCE", "font", ""), gbk);
+    EXPECT_EQ(Text("APPEARANCE", "none", "Arial", 3), "Ar");         // the default is cut the same way
+    char one[1] = {'X'};
+    EXPECT_EQ(GetPrivateProfileStringA("APPEARANCE", "font", "", one, 1, m_file.c_str()), 0u);
+    EXPECT_EQ(one[0], '\0');
+}
+
+TEST_F(PrivateProfile, WriteChangesOnlyTheOneLine)
+{
+    WriteFixture(kFixture);
+    const std::string gbk = TextCodec::Utf8ToGbk("黑体");
+    ASSERT_TRUE(WritePrivateProfileStringA("common", "VERSION", gbk.c_str(), m_file.c_str()));
+    std::string expected = kFixture;
+    expected.replace(expected.find("Version = 2.5 "), 14, "Version=" + gbk);
+    EXPECT_EQ(Contents(), expected);
+    EXPECT_EQ(Text("COMMON", "version", ""), gbk);  // GBK bytes round-trip exactly
+}
+
+TEST_F(PrivateProfile, WriteAddsKeysAndSectionsInPlace)
+{
+    WriteFixture(kFixture);
+    ASSERT_TRUE(WritePrivateProfileStringA("COMMON", "appname", "Velto", m_file.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("MVOP", "save_record", "1", m_file.c_str()));
+    std::string expected = kFixture;
+    expected.insert(expected.find("\r\n\r\n[sight]") + 2, "appname=Velto\r\n");  // before the blank separator
+    expected += "[MVOP]\r\nsave_record=1\r\n";
+    EXPECT_EQ(Contents(), expected);
+}
+
+TEST_F(PrivateProfile, WriteKeepsLineFeedFilesAndAFinalLineWithoutEnding)
+{
+    WriteFixture("[A]\nx=1\n[B]\ny=2");
+    ASSERT_TRUE(WritePrivateProfileStringA("B", "z", "3", m_file.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("A", "x", "10", m_file.c_str()));
+    EXPECT_EQ(Contents(), "[A]\nx=10\n[B]\ny=2\nz=3\n");
+}
+
+TEST_F(PrivateProfile, FirstWriteCreatesTheFile)
+{
+    ASSERT_TRUE(WritePrivateProfileStringA("COMMON", "max_image_size", "10.500000", m_file.c_str()));
+    EXPECT_EQ(Contents(), "[COMMON]\r\nmax_image_size=10.500000\r\n");
+}
+
+TEST_F(PrivateProfile, RemovesKeysAndSections)
+{
+    WriteFixture("[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");
+    ASSERT_TRUE(WritePrivateProfileStringA("A", "x", nullptr, m_file.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("B", nullptr, nullptr, m_file.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("C", "w", nullptr, m_file.c_str()));
+    EXPECT_EQ(Contents(), "[A]\r\ny=2\r\n");
+}
+
+TEST_F(PrivateProfile, RefusesTextsThatWouldChangeTheFileStructure)
+{
+    WriteFixture(kFixture);
+    for (const auto& [section, key, value] : {std::tuple{"SLAVECOMM", "request", "a\r\n[COMMON]"},
+                                              std::tuple{"SLAVECOMM", "re=quest", "a"},
+                                              std::tuple{"SLAVE]COMM", "request", "a"},
+                                              std::tuple{"SLAVECOMM", "req\nuest", "a"}})
+        EXPECT_FALSE(WritePrivateProfileStringA(section, key, value, m_file.c_str())) << key;
+    EXPECT_EQ(Contents(), kFixture);
+}
+
+TEST_F(PrivateProfile, FailedWriteReportsFalseAndLeavesNoTemporaryFile)
+{
+    ASSERT_EQ(::mkdir(m_file.c_str(), 0700), 0);  // the final rename cannot replace a folder, even as root
+    EXPECT_FALSE(WritePrivateProfileStringA("COMMON", "word", "x", m_file.c_str()));
+    EXPECT_EQ(std::system(("test -z \"$(ls -A '" + m_dir + "' | grep -v '^plorin.ini$')\"").c_str()), 0);
+}
