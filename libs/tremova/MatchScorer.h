@@ -1,0 +1,66 @@
+// The score of one method for a template placed with its top-left corner at a position of an image.
+#pragma once
+
+#include "tremova.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tremova {
+
+/// Scores one template (and optional template mask) against windows of one image by one method.
+/// Template-only sums are taken once here, in the same order the per-window sums would take them, so
+/// every score equals the one a pixel-by-pixel walk gives. Borrows the images for its lifetime; any thread.
+class MatchScorer {
+public:
+    /// The images must be valid, the mask null or of the template's size; method in -5 .. 5.
+    MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method);
+
+    /// Methods 1, -1 (XOR count) and 2, -2 (sum of absolute differences).
+    std::uint32_t ScoreInt(int x, int y) const;
+    /// Every method; XOR and difference counts converted to float.
+    float ScoreFloat(int x, int y) const;
+    /// Every method, widened to double (counts directly, the others from their float score).
+    double ScoreDouble(int x, int y) const;
+
+    template <typename T> T Score(int x, int y) const;
+
+    /// Pixels that take part (the template area).
+    int Count() const { return m_count; }
+
+private:
+    struct Run {
+        std::ptrdiff_t imageOffset;  // from the window's top-left pixel
+        int templateStart;           // index into m_templ
+        int length;
+    };
+
+    const unsigned char* Window(int x, int y) const;
+    std::uint32_t Xor(const unsigned char* window) const;
+    std::uint32_t Sad(const unsigned char* window) const;
+    float Ssd(const unsigned char* window) const;
+    float SsdNormalised(const unsigned char* window) const;
+    float Cross(const unsigned char* window) const;
+    float CrossNormalised(const unsigned char* window) const;
+    float Covariance(const unsigned char* window) const;
+    float Correlation(const unsigned char* window) const;
+    float WindowMean(const unsigned char* window) const;
+
+    const unsigned char* m_image;
+    std::ptrdiff_t m_imageStride;
+    int m_method;
+    int m_count = 0;
+    std::vector<Run> m_runs;
+    std::vector<std::uint8_t> m_templ;   // template pixels that take part, in walk order
+    std::vector<float> m_centred;        // float(t - mean of t), methods 5 and -5
+    float m_sumCentredSq = 0.0f;         // sum of the squares of m_centred
+    float m_sumTemplSqFloat = 0.0f;      // method -4
+    double m_sumTemplSqDouble = 0.0;     // method -3
+};
+
+template <> inline std::uint32_t MatchScorer::Score<std::uint32_t>(int x, int y) const { return ScoreInt(x, y); }
+template <> inline float MatchScorer::Score<float>(int x, int y) const { return ScoreFloat(x, y); }
+template <> inline double MatchScorer::Score<double>(int x, int y) const { return ScoreDouble(x, y); }
+
+}  // namespace tremova

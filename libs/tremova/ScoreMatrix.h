@@ -1,0 +1,60 @@
+// A row-major matrix of scores with a mark for each cell that was really scored.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tremova {
+
+/// Cells start at the worst score. The scored marks let a cell that never got a score be told apart
+/// from one whose score equals the worst, and let a search skip scoring a cell twice (scores depend
+/// only on the position, so the second score would be the same). Throws std::bad_alloc; one thread.
+template <typename T>
+class ScoreMatrix {
+public:
+    ScoreMatrix(int width, int height, T worst)
+        : m_width(width), m_height(height), m_worst(worst),
+          m_cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), worst),
+          m_scored(m_cells.size(), 0)
+    {
+    }
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    T Worst() const { return m_worst; }
+    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
+
+    T At(int x, int y) const { return m_cells[Index(x, y)]; }
+    bool Scored(int x, int y) const { return m_scored[Index(x, y)] != 0; }
+    void Store(int x, int y, T value)
+    {
+        m_cells[Index(x, y)] = value;
+        m_scored[Index(x, y)] = 1;
+    }
+
+    /// Scores the cell unless it already holds a score; returns its value.
+    template <typename Score> T ScoreOnce(int x, int y, const Score& score)
+    {
+        const std::size_t i = Index(x, y);
+        if (!m_scored[i]) {
+            m_cells[i] = score(x, y);
+            m_scored[i] = 1;
+        }
+        return m_cells[i];
+    }
+
+private:
+    std::size_t Index(int x, int y) const
+    {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x);
+    }
+
+    int m_width;
+    int m_height;
+    T m_worst;
+    std::vector<T> m_cells;
+    std::vector<std::uint8_t> m_scored;
+};
+
+}  // namespace tremova
