@@ -1,0 +1,110 @@
+// Owned test images for the matching tests: random, textured blobs, crops and plants.
+#pragma once
+
+#include "tremova.h"
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace tremova_test {
+
+/// An image record over its own pixels. Rows carry a few padding bytes so that a scorer walking the
+/// wrong stride reads the wrong pixels.
+class TestImage {
+public:
+    TestImage(int width, int height, int type = RIT_GRAY, int padding = 3)
+        : m_pixels(static_cast<std::size_t>(width + padding) * height, 0xEE)
+    {
+        m_rec = {m_pixels.data(), height, width, width + padding, type};
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                At(x, y) = 0;
+            }
+        }
+    }
+    TestImage(const TestImage& other) : m_pixels(other.m_pixels), m_rec(other.m_rec)
+    {
+        m_rec.imageData = m_pixels.data();
+    }
+    TestImage& operator=(const TestImage&) = delete;
+
+    int Width() const { return m_rec.width; }
+    int Height() const { return m_rec.height; }
+    std::uint8_t& At(int x, int y) { return m_pixels[static_cast<std::size_t>(y) * m_rec.widthStep + x]; }
+    std::uint8_t At(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_rec.widthStep + x]; }
+    ZkImage Get() const { return &m_rec; }
+    const ZkImageData& Rec() const { return m_rec; }
+    void SetType(int type) { m_rec.imageType = type; }
+
+private:
+    std::vector<std::uint8_t> m_pixels;
+    ZkImageData m_rec;
+};
+
+inline TestImage RandomImage(int width, int height, unsigned seed, int lo = 0, int hi = 255, int type = RIT_GRAY)
+{
+    TestImage image(width, height, type);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> value(lo, hi);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.At(x, y) = static_cast<std::uint8_t>(value(rng));
+        }
+    }
+    return image;
+}
+
+/// A bright blob with a little texture, peaked in its middle: a template with one clear best position
+/// and a wide basin, so that coarse grids find it.
+inline TestImage BlobTemplate(int width, int height, unsigned seed)
+{
+    TestImage image(width, height);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> texture(-8, 8);
+    const double sigma = 0.3 * (width < height ? width : height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double dx = x - width / 2.0 + 0.3;
+            const double dy = y - height / 2.0 - 0.2;
+            const double v = 90.0 + 150.0 * std::exp(-(dx * dx + 1.3 * dy * dy) / (2 * sigma * sigma)) + texture(rng);
+            image.At(x, y) = static_cast<std::uint8_t>(v);
+        }
+    }
+    return image;
+}
+
+inline TestImage Crop(const TestImage& from, int x0, int y0, int width, int height)
+{
+    TestImage image(width, height, from.Rec().imageType);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.At(x, y) = from.At(x0 + x, y0 + y);
+        }
+    }
+    return image;
+}
+
+inline void Plant(TestImage& into, const TestImage& what, int x0, int y0)
+{
+    for (int y = 0; y < what.Height(); ++y) {
+        for (int x = 0; x < what.Width(); ++x) {
+            into.At(x0 + x, y0 + y) = what.At(x, y);
+        }
+    }
+}
+
+/// Two-level copy: 1 where the pixel is above the cut, else 0.
+inline TestImage Binarise(const TestImage& from, int cut)
+{
+    TestImage image(from.Width(), from.Height(), RIT_BIN);
+    for (int y = 0; y < from.Height(); ++y) {
+        for (int x = 0; x < from.Width(); ++x) {
+            image.At(x, y) = from.At(x, y) > cut ? 1 : 0;
+        }
+    }
+    return image;
+}
+
+}  // namespace tremova_test
