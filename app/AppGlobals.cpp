@@ -8,7 +8,10 @@ QString AppName;
 bool ShowStartupNotice = true;
 
 std::atomic<int> TriggerType{0};
-std::atomic<int> AutoTriggerFrequency{60};
+std::atomic<int> AutoTriggerFrequency{0};
+
+int CommPortIndex = 0;
+int CommTimeout = 500;
 
 bool ProjectModified = false;
 bool ProjectOpen = false;

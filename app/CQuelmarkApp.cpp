@@ -1,31 +1,159 @@
 // Start-up and shut-down of the program.
 #include "CQuelmarkApp.h"
 
+#include "AppGlobals.h"
 #include "CMainFrame.h"
+#include "DesktopLauncher.h"
+#include "ProgramFolder.h"
+#include "SingleInstance.h"
+#include "StartupSettings.h"
+#include "TempFiles.h"
+#include "WidgetMessageBoxHost.h"
 
-CQuelmarkApp::CQuelmarkApp(int& argc, char** argv) : QApplication(argc, argv) {}
+#include <QDir>
+#include <QFileInfo>
+#include <QSocketNotifier>
 
-CQuelmarkApp::~CQuelmarkApp() = default;
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Texts of the start-up failures that cannot happen here (sockets and the component runtime need
+// no set-up on this platform) but that the start-up shows should they ever fail.
+[[maybe_unused]] constexpr char kSocketInitFailedText[] = "Windows 套接字初始化失败。";
+[[maybe_unused]] constexpr char kOleInitFailedText[] = "OLE 初始化失败。请确保 OLE 库是正确的版本。";
+
+int g_signalPipe[2] = {-1, -1};  // written by the signal handler, read on the GUI thread
+
+void OnTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// The first argument that is not a switch: the project file to open.
+QString ProjectFileArgument(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (!arguments[i].startsWith(QLatin1Char('-')))
+            return arguments[i];
+    return QString();
+}
+
+}  // namespace
+
+CQuelmarkApp::CQuelmarkApp(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("quelmark"));
+}
+
+CQuelmarkApp::~CQuelmarkApp()
+{
+    SetMessageBoxHost(nullptr);
+    SetProgramLauncher(nullptr);
+}
+
+CQuelmarkApp* CQuelmarkApp::Instance() { return qobject_cast<CQuelmarkApp*>(QCoreApplication::instance()); }
 
 int CQuelmarkApp::Run()
 {
-    if (!InitInstance())
-        return ExitInstance();
-    exec();
+    if (InitInstance())
+        exec();
     return ExitInstance();
 }
 
 bool CQuelmarkApp::InitInstance()
 {
+    AppFolder = ComputeAppFolder(applicationFilePath(), QString::fromLatin1(kAppTitle), QDir::currentPath());
+    if (!CheckSingleInstance())
+        return false;  // exit code 0: the earlier instance carries on
+    LoadRunSettings();
+    DeleteProgramTempFiles(AppFolder + QStringLiteral("/tmp"));
+
+    m_messageBoxes = std::make_unique<WidgetMessageBoxHost>(QString::fromLatin1(kAppTitle));
+    SetMessageBoxHost(m_messageBoxes.get());
+    m_launcher = std::make_unique<DesktopLauncher>();
+    SetProgramLauncher(m_launcher.get());
+
+    m_exitCode = 1;  // until the main frame stands
     m_mainFrame = std::make_unique<CMainFrame>();
     if (!m_mainFrame->LoadFrame())
         return false;
+    m_exitCode = 0;
+    if (m_singleInstance->Listen())
+        connect(m_singleInstance.get(), &SingleInstance::ActivationRequested, this,
+                &CQuelmarkApp::BringMainFrameToFront);
+    WatchTerminationSignals();
     m_mainFrame->showMaximized();
+
+    OpenStartupSights();
+    m_mainFrame->ApplyMenuCustomisation();
+    m_mainFrame->RestoreToolWindowState();
     return true;
 }
 
 int CQuelmarkApp::ExitInstance()
 {
     m_mainFrame.reset();
-    return 0;
+    SetMessageBoxHost(nullptr);
+    SetProgramLauncher(nullptr);
+    m_singleInstance.reset();
+    return m_exitCode;
+}
+
+bool CQuelmarkApp::CheckSingleInstance()
+{
+    const QString key = QFileInfo(applicationFilePath()).completeBaseName();
+    m_singleInstance = std::make_unique<SingleInstance>(key.isEmpty() ? QStringLiteral("quelmark") : key);
+    return m_singleInstance->Check() != SingleInstance::Start::Activated;
+}
+
+void CQuelmarkApp::LoadRunSettings() { ::LoadRunSettings(); }
+
+void CQuelmarkApp::OpenStartupSights()
+{
+    const QString project = ProjectFileArgument(arguments());
+    if (project.isEmpty())
+        m_mainFrame->CreateStartupCameraSights(0);
+    else
+        m_mainFrame->ReadProjectFile(project);  // it reports its own errors
+}
+
+void CQuelmarkApp::BringMainFrameToFront()
+{
+    if (!m_mainFrame)
+        return;
+    if (m_mainFrame->isMinimized() || !m_mainFrame->isVisible()) {
+        // restore keeps a maximised window maximised
+        m_mainFrame->setWindowState(m_mainFrame->windowState() & ~Qt::WindowMinimized);
+        m_mainFrame->show();
+    }
+    m_mainFrame->raise();
+    m_mainFrame->activateWindow();
+    if (QWidget* popup = activeModalWidget())
+        popup->activateWindow();
+    qInfo("quelmark: a later start brought this instance to the front");
+}
+
+void CQuelmarkApp::WatchTerminationSignals()
+{
+    // SIGTERM (session end, kill) and SIGINT (Ctrl+C) close the main frame the way its close
+    // button does, so shut-down runs in full
+    if (g_signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char byte;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+        if (m_mainFrame)
+            m_mainFrame->close();
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
 }

@@ -1,0 +1,54 @@
+// The anchoring of dialog controls by the size change.
+#include "CAutoLayout.h"
+
+#include <QWidget>
+
+#include <cassert>
+
+void CAutoLayout::Attach(QWidget* dialog)
+{
+    assert(dialog);
+    m_dialog = dialog;
+    m_base = QRect(QPoint(0, 0), dialog->size());
+    m_enabled = true;
+}
+
+void CAutoLayout::OnSize(int cx, int cy)
+{
+    if (!m_enabled)
+        return;
+    m_dx = cx - m_base.width();
+    m_dy = cy - m_base.height();
+}
+
+void CAutoLayout::MoveControl(QWidget* control, int flags)
+{
+    if (!IsBound() || !control)
+        return;
+    QRect r = control->geometry();
+    if (flags & MoveDown)
+        r.moveTop(r.top() + m_dy);
+    if (flags & MoveRight)
+        r.moveLeft(r.left() + m_dx);
+    if (flags & Widen)
+        r.setWidth(r.width() + m_dx);
+    if (flags & Heighten)
+        r.setHeight(r.height() + m_dy);
+    control->setGeometry(r);
+    control->raise();
+}
+
+void CAutoLayout::MoveControl(const char* objectName, int flags)
+{
+    if (IsBound())
+        MoveControl(m_dialog->findChild<QWidget*>(QString::fromLatin1(objectName)), flags);
+}
+
+void CAutoLayout::Commit()
+{
+    if (!m_enabled)
+        return;
+    m_base.setRight(m_base.right() + m_dx);
+    m_base.setBottom(m_base.bottom() + m_dy);
+    m_dx = m_dy = 0;
+}

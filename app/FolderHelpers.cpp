@@ -1,0 +1,145 @@
+// Folder rules over the settings, and file walks over one folder.
+#include "FolderHelpers.h"
+
+#include "AppGlobals.h"
+#include "ProfileKeys.h"
+#include "Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString FolderByRule(const ProfileKey& key, const QString& programSubFolder)
+{
+    const QString value = ReadProfileText(key);
+    if (value.isEmpty() || value == programSubFolder)
+        return AppFolder + QLatin1Char('/') + programSubFolder;
+    return value;
+}
+
+bool MatchFrom(const QString& name, qsizetype n, const QString& pattern, qsizetype p)
+{
+    while (p < pattern.size()) {
+        const QChar c = pattern[p];
+        if (c == QLatin1Char('*')) {
+            for (qsizetype k = n; k <= name.size(); ++k)
+                if (MatchFrom(name, k, pattern, p + 1))
+                    return true;
+            return false;
+        }
+        if (n >= name.size() || (c != QLatin1Char('?') && c != name[n]))
+            return false;
+        ++n;
+        ++p;
+    }
+    return n == name.size();
+}
+
+// The files of `folder` in the order the directory lists them, folders and "."/".." skipped.
+QFileInfoList FilesOf(const QString& folder)
+{
+    return QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+}
+
+}  // namespace
+
+QString GetLogImageFolder() { return FolderByRule(ProfileKeys::kLogImagePath, QStringLiteral("logimg")); }
+
+QString GetRecordFolder() { return FolderByRule(ProfileKeys::kRecordPath, QStringLiteral("records")); }
+
+QString GetLogImageExtension()
+{
+    switch (ReadProfileInt(ProfileKeys::kLogImageFormat)) {
+    case 0: return QStringLiteral("jpg");
+    case 2: return QStringLiteral("png");
+    case 3: return QStringLiteral("tif");
+    default: return QStringLiteral("bmp");
+    }
+}
+
+bool MatchesFilePattern(const QString& fileName, const QString& pattern)
+{
+    if (MatchFrom(fileName, 0, pattern, 0))
+        return true;
+    // "name.*" also stands for a name without any extension
+    return pattern.endsWith(QLatin1String(".*")) && !fileName.contains(QLatin1Char('.'))
+           && MatchFrom(fileName, 0, pattern.left(pattern.size() - 2), 0);
+}
+
+int DeleteFiles(const QString& folder, const QString& pattern)
+{
+    QString dir = folder;
+    QString namePattern = pattern;
+    if (pattern.isEmpty()) {
+        const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+        dir = slash < 0 ? QStringLiteral(".") : folder.left(std::max<qsizetype>(slash, 1));
+        namePattern = folder.mid(slash + 1);
+    }
+    if (namePattern.isEmpty())
+        return 0;
+    int deleted = 0;
+    for (const QFileInfo& info : FilesOf(dir))
+        if (MatchesFilePattern(info.fileName(), namePattern) && QFile::remove(info.filePath()))
+            ++deleted;
+    return deleted;
+}
+
+int DeleteFilesContaining(const QString& folder, const QString& part)
+{
+    return DeleteFiles(folder, part.isEmpty() ? QStringLiteral("*.*") : QStringLiteral("*%1*.*").arg(part));
+}
+
+QString FileNameOfPath(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    if (cut <= 0)
+        return path;
+    return path.mid(cut + 1);
+}
+
+double GetFolderSizeGB(const QString& folder)
+{
+    double bytes = 0.0;
+    for (const QFileInfo& info : FilesOf(folder))
+        if (info.isReadable())
+            bytes += static_cast<double>(info.size());
+    return bytes / 1e9;
+}
+
+int CopyLogImages(const QString& source, const QString& target, const QString& prefix)
+{
+    const QString pattern = prefix + QStringLiteral("*.") + GetLogImageExtension();
+    int copied = 0;
+    for (const QFileInfo& info : FilesOf(source)) {
+        if (!MatchesFilePattern(info.fileName(), pattern))
+            continue;
+        const QString to = target + QLatin1Char('/') + info.fileName();
+        if (QFileInfo(to).isFile())
+            QFile::remove(to);
+        if (QFile::copy(info.filePath(), to))
+            ++copied;
+    }
+    return copied;
+}
+
+bool IsExistingFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+
+bool IsDirectory(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+bool AppendTextFile(QIODevice& out, const QString& textFilePath)
+{
+    QFile in(textFilePath);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    while (!in.atEnd()) {
+        QByteArray line = in.readLine();
+        if (line.endsWith('\n'))
+            line.chop(1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        out.write(line + " \n");
+    }
+    return true;
+}
