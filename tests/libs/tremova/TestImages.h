@@ -56,20 +56,21 @@ inline TestImage RandomImage(int width, int height, unsigned seed, int lo = 0, i
     return image;
 }
 
-/// A bright blob with a little texture, peaked in its middle: a template with one clear best position
-/// and a wide basin, so that coarse grids find it.
+/// A bright blob with a little texture in the middle of a dark margin: one clear best position with a
+/// basin a few pixels wide, and windows shifted a little keep the blob, so that even the raw cross and
+/// covariance scores peak at the planted position.
 inline TestImage BlobTemplate(int width, int height, unsigned seed)
 {
     TestImage image(width, height);
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> texture(-8, 8);
-    const double sigma = 0.3 * (width < height ? width : height);
+    const double sigma = 0.18 * (width < height ? width : height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const double dx = x - width / 2.0 + 0.3;
             const double dy = y - height / 2.0 - 0.2;
-            const double v = 90.0 + 150.0 * std::exp(-(dx * dx + 1.3 * dy * dy) / (2 * sigma * sigma)) + texture(rng);
-            image.At(x, y) = static_cast<std::uint8_t>(v);
+            const double v = 20.0 + 220.0 * std::exp(-(dx * dx + 1.3 * dy * dy) / (2 * sigma * sigma)) + texture(rng);
+            image.At(x, y) = static_cast<std::uint8_t>(v < 0 ? 0 : v);
         }
     }
     return image;
