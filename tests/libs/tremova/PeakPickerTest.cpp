@@ -1,0 +1,142 @@
+// Result picking from filled score matrices, and the region labeller it relies on.
+#include "PeakPicker.h"
+#include "RegionLabeller.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <vector>
+
+using tremova::PickPeaks;
+using tremova::RegionLabeller;
+using tremova::ScoreMatrix;
+
+namespace {
+
+constexpr int kLower = 3;    // squared differences: lower is better
+constexpr int kHigher = -5;  // correlation: higher is better
+
+TEST(RegionLabeller, EightConnectedRegionsInRasterOrder)
+{
+    // Regions in the order of their first cell: a U whose arms meet only at the bottom, a single cell,
+    // a diagonal pair, another single cell.
+    const char* rows[] = {
+        "#.#..#",
+        "#.#...",
+        "###.#.",
+        ".....#",
+        "#.....",
+    };
+    std::vector<std::uint8_t> grid;
+    for (const char* row : rows) {
+        for (int x = 0; x < 6; ++x) {
+            grid.push_back(row[x] == '#');
+        }
+    }
+    const RegionLabeller labeller(grid, 6, 5);
+    ASSERT_EQ(labeller.Count(), 4);
+    ASSERT_EQ(labeller.Size(0), 7u);
+    EXPECT_EQ(labeller.Pixels(0)[0].x, 0);
+    EXPECT_EQ(labeller.Pixels(0)[1].x, 2);  // raster order across the arms
+    EXPECT_EQ(labeller.Pixels(0)[6].y, 2);
+    ASSERT_EQ(labeller.Size(1), 1u);
+    EXPECT_EQ(labeller.Pixels(1)[0].x, 5);
+    ASSERT_EQ(labeller.Size(2), 2u);
+    EXPECT_EQ(labeller.Pixels(2)[0].x, 4);
+    EXPECT_EQ(labeller.Pixels(2)[1].y, 3);
+    ASSERT_EQ(labeller.Size(3), 1u);
+    EXPECT_EQ(labeller.Pixels(3)[0].y, 4);
+}
+
+TEST(PeakPicker, BestCellTiesGoToTheFirstInRowMajorOrder)
+{
+    ScoreMatrix<float> higher(6, 4, -1.0f);
+    higher.Store(1, 2, 0.9f);
+    higher.Store(4, 1, 0.9f);
+    higher.Store(0, 3, 0.5f);
+    MatchResult r{};
+    ASSERT_EQ(PickPeaks(higher, kHigher, 0.9f, &r, 1), 1);  // the best value equal to the threshold counts
+    EXPECT_EQ(r.x, 4);
+    EXPECT_EQ(r.y, 1);
+    EXPECT_EQ(PickPeaks(higher, kHigher, 0.95f, &r, 1), 0);
+
+    ScoreMatrix<std::uint32_t> lower(6, 4, 1000);
+    lower.Store(5, 0, 7);
+    lower.Store(2, 0, 7);
+    lower.Store(3, 3, 9);
+    ASSERT_EQ(PickPeaks(lower, 1, 7u, &r, 1), 1);
+    EXPECT_EQ(r.x, 2);
+    EXPECT_EQ(r.y, 0);
+    EXPECT_EQ(r.score, 7.0);
+}
+
+TEST(PeakPicker, OnePeakPerRegionBestFirst)
+{
+    ScoreMatrix<float> m(10, 6, FLT_MAX);
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            m.Store(x, y, 100.0f);
+        }
+    }
+    // Region A: three cells, best 20 at (2,1). Region B: all cells equal to the threshold.
+    m.Store(1, 1, 40.0f), m.Store(2, 1, 20.0f), m.Store(3, 2, 20.0f);
+    m.Store(7, 3, 50.0f), m.Store(8, 3, 50.0f), m.Store(7, 4, 50.0f);
+    MatchResult r[3] = {};
+    ASSERT_EQ(PickPeaks(m, kLower, 50.0f, r, 3), 2);
+    EXPECT_EQ(r[0].x, 2);
+    EXPECT_EQ(r[0].y, 1);
+    EXPECT_EQ(r[0].score, 20.0);
+    EXPECT_EQ(r[1].x, 7);  // the first cell of its region
+    EXPECT_EQ(r[1].y, 3);
+    EXPECT_EQ(r[1].score, 50.0);
+    EXPECT_EQ(PickPeaks(m, kLower, 10.0f, r, 3), 0);
+}
+
+TEST(PeakPicker, CapacityKeepsTheBestRegions)
+{
+    ScoreMatrix<float> m(16, 2, -1.0f);
+    const float peaks[8] = {0.1f, 0.7f, 0.3f, 0.9f, 0.5f, 0.8f, 0.2f, 0.6f};
+    for (int j = 0; j < 8; ++j) {
+        m.Store(2 * j, 0, peaks[j]);
+        m.Store(2 * j, 1, peaks[j] - 0.05f);
+    }
+    MatchResult r[5] = {};
+    ASSERT_EQ(PickPeaks(m, kHigher, 0.0f, r, 5), 5);
+    const float expected[5] = {0.9f, 0.8f, 0.7f, 0.6f, 0.5f};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(r[k].score, static_cast<double>(expected[k]));
+        EXPECT_EQ(r[k].y, 0);
+    }
+}
+
+TEST(PeakPicker, OnlyTheFirst512RegionsTakePart)
+{
+    ScoreMatrix<std::uint32_t> m(60, 40, 5000);
+    for (int y = 0; y < 40; y += 2) {
+        for (int x = 0; x < 60; x += 2) {
+            m.Store(x, y, 100);  // 600 isolated cells, one region each
+        }
+    }
+    m.Store(10, 30, 1);  // region 30 * 15 + 5 = 455: counts
+    m.Store(20, 36, 0);  // region 18 * 30 + 10 = 550: beyond the first 512
+    MatchResult r[2] = {};
+    ASSERT_EQ(PickPeaks(m, 2, 100u, r, 2), 2);
+    EXPECT_EQ(r[0].x, 10);
+    EXPECT_EQ(r[0].y, 30);
+    EXPECT_EQ(r[1].score, 100.0);
+}
+
+TEST(PeakPicker, UnscoredCellsNeverCount)
+{
+    ScoreMatrix<float> m(8, 8, FLT_MIN);  // covariance's worst score passes any threshold at or below 0
+    MatchResult r[2] = {{-7, -7, -7}, {-7, -7, -7}};
+    EXPECT_EQ(PickPeaks(m, 5, -1.0f, r, 1), 0);
+    EXPECT_EQ(PickPeaks(m, 5, -1.0f, r, 2), 0);
+    m.Store(6, 5, -3.0f);
+    m.Store(1, 1, -0.5f);
+    ASSERT_EQ(PickPeaks(m, 5, -1.0f, r, 2), 1);
+    EXPECT_EQ(r[0].x, 1);
+    EXPECT_EQ(r[1].x, -7);
+}
+
+}  // namespace
