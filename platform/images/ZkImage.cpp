@@ -2,8 +2,11 @@
 #include "ZkImage.h"
 #include "ZkImageRec.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 int zkiStrideFor(int type, int width)
 {
@@ -53,3 +56,68 @@ int zkiGetImageType(ZkImage image) { return image ? image->type : 0; }
 int zkiGetWidthStep(ZkImage image) { return image ? image->stride : 0; }
 std::size_t zkiGetSize(ZkImage image) { return image ? image->pixels.size() : 0; }
 std::uint8_t* zkiGetData(ZkImage image) { return image && !image->pixels.empty() ? image->pixels.data() : nullptr; }
+
+bool zkiReshape(ZkImage image, int type, int width, int height)
+{
+    if (!image)
+        return false;
+    ZkImage fresh = zkCreateImage(type, width, height);
+    if (!fresh)
+        return false;
+    *image = std::move(*fresh);
+    zkDestroyImage(fresh);
+    return true;
+}
+
+bool zkiClone(ZkImage source, ZkImage destination)
+{
+    if (!source || !destination)
+        return false;
+    if (source == destination)
+        return true;
+    try {
+        destination->pixels = source->pixels;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    destination->type = source->type;
+    destination->width = source->width;
+    destination->height = source->height;
+    destination->stride = source->stride;
+    return true;
+}
+
+ZkImage zkCloneImage(ZkImage source)
+{
+    if (!source)
+        return nullptr;
+    ZkImage copy = zkCreateImage(source->type, source->width, source->height);
+    if (copy)
+        copy->pixels = source->pixels;
+    return copy;
+}
+
+int zkCopyPixels(ZkImage source, int sx, int sy, int width, int height, ZkImage destination, int dx, int dy)
+{
+    if (!source || !destination || source->type != destination->type || width < 1 || height < 1)
+        return 0;
+    // clip the block against the source and the destination, moving both origins together
+    long long x0 = sx, y0 = sy, tx = dx, ty = dy, w = width, h = height;
+    const auto clipLow = [](long long& a, long long& b, long long& len) {
+        const long long cut = std::max(std::max(-a, -b), 0LL);
+        a += cut, b += cut, len -= cut;
+    };
+    clipLow(x0, tx, w);
+    clipLow(y0, ty, h);
+    w = std::min({w, source->width - x0, destination->width - tx});
+    h = std::min({h, source->height - y0, destination->height - ty});
+    if (w <= 0 || h <= 0)
+        return 0;
+    const int bpp = source->type == RIT_RGB ? 3 : source->type == RIT_RGBA ? 4 : 1;
+    for (long long row = 0; row < h; ++row) {
+        const std::uint8_t* from = source->pixels.data() + (y0 + row) * source->stride + x0 * bpp;
+        std::uint8_t* to = destination->pixels.data() + (ty + row) * destination->stride + tx * bpp;
+        std::memmove(to, from, static_cast<std::size_t>(w * bpp));
+    }
+    return static_cast<int>(h);
+}

@@ -31,3 +31,17 @@ int zkiGetImageType(ZkImage image);   ///< 0 for nullptr
 int zkiGetWidthStep(ZkImage image);   ///< bytes per row; 0 for nullptr
 std::size_t zkiGetSize(ZkImage image);    ///< bytes of pixel data (stride * height); 0 for nullptr
 std::uint8_t* zkiGetData(ZkImage image);  ///< first byte of the top row; nullptr for nullptr
+
+/// Gives an existing image a new type and size with zeroed pixels; false (image unchanged) for a
+/// bad type or size, a null image, or no memory.
+bool zkiReshape(ZkImage image, int type, int width, int height);
+/// Copies `source` into `destination`, which takes the source's type and size. Returns false,
+/// leaving the destination unchanged, when either is null or memory runs out. Thread: any, as
+/// long as nobody writes either image meanwhile.
+bool zkiClone(ZkImage source, ZkImage destination);
+/// A new copy of an image; nullptr for nullptr or no memory.
+ZkImage zkCloneImage(ZkImage source);
+/// Copies a block of `width` by `height` pixels from (sx, sy) of `source` to (dx, dy) of
+/// `destination`, clipped to both images; both must have the same type. Returns the number of
+/// rows copied (0 when nothing overlaps or the types differ).
+int zkCopyPixels(ZkImage source, int sx, int sy, int width, int height, ZkImage destination, int dx, int dy);

@@ -1,0 +1,82 @@
+// The camera view: the image view of a sight with its unit exchange, work mode and overlays.
+#pragma once
+
+#include "CEasyRuler.h"
+#include "CGridCv.h"
+#include "CPickBox.h"
+#include "CRealView.h"
+#include "CRulerCv.h"
+#include "CUnitExchange.h"
+
+#include <functional>
+
+/// Overlay ids for `SetToolVisible`.
+enum ZkViewTool : int { ZVT_GRID = 16, ZVT_RULERS = 32, ZVT_MAGNIFIER = 64 };
+
+/// The view of one sight. Its view type is the work mode (-5 inspection, -1/-2 manual
+/// measuring, -3 ROI analysis, -4 dynamic sub-window, 3 cross-hair, 7 magnifier): in -2 the
+/// mouse draws with the manual ruler, in -3 and -4 it drags the pick boxes, otherwise it edits
+/// the display list. Thread: the UI thread, except `FeedFrame` (any) and what holds the UI lock.
+class CCameraView : public CRealView {
+public:
+    CCameraView();
+    ~CCameraView() override;
+
+    int MsgProc(const ZkInputEvent& event, int* result) override;
+    void Render(ZkPainter& painter) override;
+
+    /// The sight's unit exchange; never null.
+    CUnitExchange* GetUE() { return &m_unitExchange; }
+    /// Whether the window should repaint every `intervalMs` (the window polls this; a camera
+    /// thread only marks the frame changed and never touches the window).
+    void EnableAutoRefresh(int on, int intervalMs);
+    bool IsAutoRefreshOn() const { return m_autoRefresh; }
+    int GetAutoRefreshInterval() const { return m_autoRefreshMs; }
+    /// True once after something changed since the last call. Thread: any.
+    bool TakeDirty() { return m_dirty.exchange(false); }
+
+    int GetViewType() const { return m_viewType; }
+    void SetViewType(int type, int redraw);
+    /// Window that receives the sight's notifications (opaque here).
+    void SetNotifyWnd(QObject* window) { m_notifyWnd = window; }
+    QObject* GetNotifyWnd() const { return m_notifyWnd; }
+    /// Called after the manual ruler finished or changed a drawing (view type -2).
+    void SetRulerNotify(std::function<void()> notify) { m_rulerNotify = std::move(notify); }
+
+    void SetToolVisible(int tool, int visible, int redraw);
+    bool IsToolVisible(int tool) const;
+    void SetMagnifySize(int size, float times);
+    void SetClarityCtrlVisible(int visible) { m_clarityVisible = visible != 0; }
+    bool IsClarityCtrlVisible() const { return m_clarityVisible; }
+
+    CGridCv* GetGrid() { return &m_grid; }
+    CRulerCv* GetRulerOverlay() { return &m_rulers; }
+    CEasyRuler* GetRuler() { return &m_ruler; }
+    /// 0: the sub-window box of view type -4; 1: the ROI box of view type -3.
+    CPickBox* GetPickBox(int which) { return which == 0 ? &m_subWindowBox : &m_roiBox; }
+
+    int m_areaFillType = 0;  ///< stored for the appearance settings; see the sight's appearance
+
+    void Refresh(int type) override;
+
+private:
+    bool HandleRulerMouse(const ZkInputEvent& event);
+    CUnitExchange m_unitExchange;
+    bool m_autoRefresh = false;
+    int m_autoRefreshMs = 25;
+    std::atomic<bool> m_dirty{true};
+    int m_viewType = -5;
+    QObject* m_notifyWnd = nullptr;
+    std::function<void()> m_rulerNotify;
+    int m_toolsVisible = 0;
+    int m_magnifySize = 32;
+    float m_magnifyTimes = 3.0f;
+    bool m_clarityVisible = false;
+    bool m_rulerDrawing = false;
+    CGridCv m_grid;
+    CRulerCv m_rulers;
+    CEasyRuler m_ruler;
+    CPickBox m_subWindowBox;
+    CPickBox m_roiBox;
+    CPickBox* m_dragBox = nullptr;
+};

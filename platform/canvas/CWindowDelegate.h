@@ -1,0 +1,133 @@
+// The window delegate: display list, frame under its lock, UI lock, view transform, selection.
+#pragma once
+
+#include "CDelegate.h"
+#include "ZkImage.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+/// Callback of `RemoveUC`/`RemoveAll`, called for each object taken off the list.
+using ZkRemoveProc = std::function<void(CUCObj*)>;
+
+/// A delegate that shows an image frame and a display list of canvas objects.
+///
+/// Locks: the frame lock guards the current frame (`FeedFrame` from a camera thread, copies by
+/// the inspection worker); the UI lock is held while painting and by each tool's inspection, so
+/// an object is never drawn half-changed. Both are recursive; take the UI lock before the
+/// frame lock. The display list, selection, view settings and edit lock belong to the UI thread.
+class CWindowDelegate : public CDelegate {
+public:
+    CWindowDelegate();
+    ~CWindowDelegate() override;
+
+    int Create(QObject* window, ZkCanvasHost* host, const char* name, int width, int height,
+               const __zk_rect& rect) override;
+    int MsgProc(const ZkInputEvent& event, int* result) override;
+    void Render(ZkPainter& painter) override;
+    void ForgetUC(CUCObj* object) override;
+
+    // --- display list ---
+    /// Appends an object (drawn above the earlier ones); one already on the list is not added
+    /// twice. `flag` 1 also selects it alone.
+    void AddUC(CUCObj* object, int flag);
+    /// Takes an object off the list without destroying it; `proc` (may be empty) sees it.
+    void RemoveUC(CUCObj* object, const ZkRemoveProc& proc);
+    void RemoveAll(const ZkRemoveProc& proc);
+    /// Objects on the list (`selectedOnly` 0) or the selected ones, in display order.
+    int GetUCCount(int selectedOnly) const;
+    /// Object `index` among all or the selected ones; null when out of range.
+    CUCObj* GetUCAt(int index, int selectedOnly) const;
+    bool HasUC(const CUCObj* object) const;
+    /// Selects (state 1) or deselects (0) every object; refused while editing is locked
+    /// unless it deselects.
+    void SelectAll(int state);
+    /// Selects one object alone (`add` false) or in addition.
+    void SelectUC(CUCObj* object, bool add);
+
+    // --- frame ---
+    /// Copies `image` in as the current frame and adopts its size and type as the canvas
+    /// format. `flag` 1 also refreshes at once; 0 leaves it to the auto refresh. False for a
+    /// null image or no memory (the old frame stays). Thread: any.
+    bool FeedFrame(ZkImage image, int flag);
+    bool IsFrameFeeded() const;
+    /// The current frame, owned by the delegate; valid while the frame lock is held (or on the
+    /// UI thread while no camera feeds). Null before the first feed.
+    ZkImage GetCurFrame() const { return m_frame; }
+    void LockFrame(int flag);
+    void UnlockFrame(int flag);
+    void LockUI();
+    void UnlockUI();
+    /// Canvas format without a frame: type, width, height (bad values ignored).
+    void SetSightFormat(int type, int width, int height);
+    int GetCanvasWidth() const { return m_canvasWidth; }
+    int GetCanvasHeight() const { return m_canvasHeight; }
+    int GetCanvasFormat() const { return m_canvasType; }
+    int GetImageWidth() const;
+    int GetImageHeight() const;
+    int GetImageType() const;
+    /// Drops the frame (the canvas shows the blank colour); `flag` 1 refreshes.
+    void ClearCanvas(int flag);
+    /// The canvas as drawn (frame and visible objects) as a new 24-bit image at canvas size,
+    /// owned by the caller; null without memory.
+    ZkImage GetWindowPrint();
+    /// Writes `GetWindowPrint` to an image file (type by extension); false on failure.
+    bool SaveCanvas(const char* path);
+
+    // --- view ---
+    void SetViewMode(int mode, int redraw);
+    int GetViewMode() const { return m_view.mode; }
+    void SetViewScale(double x, double y);
+    double GetViewScale(int axis) const { return axis == 0 ? m_view.scaleX : m_view.scaleY; }
+    void SetDisplaySize(int width, int height, int redraw);
+    void SetDisplayRect(const __zk_rect& rect, int redraw);
+    __zk_rect GetDisplayRect() const;
+    /// Scroll ranges (0: no scrolling needed in that direction).
+    void GetScrollBarRange(int* width, int* height) const;
+    /// `bar` 0 horizontal, 1 vertical; clamped to the range.
+    void SetScrollBarPos(int position, int bar);
+    int GetScrollBarPos(int bar) const;
+    const ZkViewLayout& GetLayout() const { return m_context.layout; }
+
+    // --- editing and appearance ---
+    /// Locks (non-zero) or unlocks editing; locking also blocks selection on the canvas.
+    void SetEditionState(int locked);
+    bool IsEditionLocked() const { return m_editLocked; }
+    void SetBlankColor(__zk_rgba_ color, int redraw);
+    __zk_rgba_ GetBlankColor() const { return m_blankColor; }
+    /// Background as 0xRRGGBB.
+    void SetBackgroundStyle(unsigned rgb, int redraw);
+    /// The component maker's logo is not drawn; the setting is kept for callers.
+    void SetZikLogoVisible(int visible, int redraw);
+    bool IsZikLogoVisible() const { return m_logoVisible; }
+    void SetZikLogoAlignment(int horizontal, int vertical);
+
+protected:
+    /// Draws the frame or blank canvas, then the display list and the selection handles.
+    void RenderCanvas(ZkPainter& painter);
+    void UpdateLayout();
+    CUCObj* TopObjectAt(double x, double y, int* hit) const;
+    bool HandleMouse(const ZkInputEvent& event);
+
+    mutable std::recursive_mutex m_frameMutex;  // guards m_frame, m_frameFed
+    ZkImage m_frame = nullptr;
+    bool m_frameFed = false;
+    mutable std::recursive_mutex m_uiMutex;  // held while painting and while a tool inspects
+
+    std::vector<CUCObj*> m_list;  // the display list, borrowed objects
+    ZkViewState m_view;
+    int m_canvasType = RIT_RGB;
+    int m_canvasWidth = 720;
+    int m_canvasHeight = 576;
+    bool m_editLocked = false;
+    __zk_rgba_ m_blankColor{0, 0, 0, 0};
+    bool m_logoVisible = false;
+
+    // a drag on the canvas in progress
+    CUCObj* m_dragObject = nullptr;
+    int m_dragHit = -1;
+    __zk_point_ m_dragLast{0, 0};
+    bool m_dragMoved = false;
+};

@@ -1,0 +1,27 @@
+// A geometry held as a list of numbers, the first of which are point coordinates.
+#pragma once
+
+#include "ZkTypes.h"
+
+#include <cstddef>
+#include <vector>
+
+/// Values of a shape: the first `pointPairs` pairs are (x, y) canvas points (-1: every pair),
+/// the rest are radii, angles in degrees (`angleIndexes`) or counts. Shared by the area and
+/// curve bases so that moving and turning treat coordinates alike.
+struct ZkGeometryValues {
+    std::vector<double> values;
+    int pointPairs = -1;
+    std::vector<int> angleIndexes;
+
+    double At(std::size_t i) const { return i < values.size() ? values[i] : 0.0; }
+    /// Sets value `i`, growing the list with zeros; false for an index above 4096 or a
+    /// value that is not finite.
+    bool Set(std::size_t i, double v);
+    std::size_t PointCount() const;
+    __zk_point_f64_ Point(std::size_t k) const { return {At(2 * k), At(2 * k + 1)}; }
+    void Translate(double dx, double dy);
+    void Rotate(double cx, double cy, double angleDeg);
+    /// Bounding rectangle of the points, grown by `radius` around each (for circles).
+    __zk_rect Bounds(double radius) const;
+};

@@ -1,0 +1,107 @@
+// Image files through OpenCV's codecs, saved by way of a temporary name.
+#include "ZkImageFile.h"
+#include "ZkImageCv.h"
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Extension(const std::string& path)
+{
+    const auto dot = path.find_last_of('.');
+    const auto slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string ext = path.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext;
+}
+
+bool KnownExtension(const std::string& ext)
+{
+    return ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".png" || ext == ".tif" || ext == ".tiff";
+}
+
+cv::Mat ReadFile(const char* path)
+{
+    if (!path || !*path)
+        return {};
+    cv::Mat m = cv::imread(path, cv::IMREAD_UNCHANGED);
+    if (m.empty() || m.depth() != CV_8U) {
+        if (!m.empty())
+            m = cv::imread(path, cv::IMREAD_COLOR);
+        if (m.empty())
+            return {};
+    }
+    if (m.channels() == 4)
+        cv::cvtColor(m, m, cv::COLOR_BGRA2BGR);
+    else if (m.channels() == 2)
+        cv::cvtColor(m, m, cv::COLOR_GRAY2BGR);
+    return m;
+}
+
+}  // namespace
+
+ZkImage zkLoadImage(const char* path)
+{
+    try {
+        const cv::Mat m = ReadFile(path);
+        if (m.empty())
+            return nullptr;
+        ZkImage image = zkCreateImage(m.channels() == 1 ? RIT_GRAY : RIT_RGB, m.cols, m.rows);
+        if (image)
+            m.copyTo(zkiAsMat(image));
+        return image;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+int zkLoadImageInto(const char* path, ZkImage image)
+{
+    if (!image)
+        return 0;
+    ZkImage loaded = zkLoadImage(path);
+    const bool ok = loaded && zkiClone(loaded, image);
+    zkDestroyImage(loaded);
+    return ok ? 1 : 0;
+}
+
+int zkSaveImage(ZkImage image, const char* path)
+{
+    if (!image || !path || !*path)
+        return 0;
+    const std::string target = path;
+    const std::string ext = Extension(target);
+    if (!KnownExtension(ext))
+        return 0;
+    try {
+        cv::Mat m = zkiAsMat(image);
+        if (zkiGetImageType(image) == RIT_BIN)
+            m = m * 255;
+        std::vector<uchar> bytes;
+        if (!cv::imencode(ext, m, bytes))
+            return 0;
+        const std::string temp = target + ".part";
+        std::FILE* f = std::fopen(temp.c_str(), "wb");
+        if (!f)
+            return 0;
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        const bool closed = std::fclose(f) == 0;
+        if (!written || !closed || std::rename(temp.c_str(), target.c_str()) != 0) {
+            std::remove(temp.c_str());
+            return 0;
+        }
+        return 1;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
