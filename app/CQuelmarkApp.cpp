@@ -66,6 +66,7 @@ int CQuelmarkApp::Run()
 
 bool CQuelmarkApp::InitInstance()
 {
+    WatchTerminationSignals();
     AppFolder = ComputeAppFolder(applicationFilePath(), QString::fromLatin1(kAppTitle), QDir::currentPath());
     if (!CheckSingleInstance())
         return false;  // exit code 0: the earlier instance carries on
@@ -85,7 +86,6 @@ bool CQuelmarkApp::InitInstance()
     if (m_singleInstance->Listen())
         connect(m_singleInstance.get(), &SingleInstance::ActivationRequested, this,
                 &CQuelmarkApp::BringMainFrameToFront);
-    WatchTerminationSignals();
     m_mainFrame->showMaximized();
 
     OpenStartupSights();
