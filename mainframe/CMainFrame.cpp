@@ -1,54 +1,157 @@
-// The main window.
+// The main window: creation, title, status texts, the one-second timer, resizing and closing.
 #include "CMainFrame.h"
 
+#include "AppGlobals.h"
 #include "AppLog.h"
+#include "CLabelUrl.h"
+#include "CommandTable.h"
+#include "FrameTexts.h"
+#include "StatusBarLayout.h"
 
+#include <QCloseEvent>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QTimer>
 
 namespace {
-void LogNotBuilt(const char* what)
-{
-    const QString text = QStringLiteral("%1: not built yet").arg(QLatin1String(what));
-    if (!PostLog(0, text))
-        qWarning("%s", qPrintable(text));
-}
+constexpr int kTimerPeriodMs = 1000;
 } // namespace
+
+// The icons live in this static library; a static library's resources must be registered by hand.
+static void InitIconResources()
+{
+    Q_INIT_RESOURCE(icons);
+}
 
 CMainFrame::CMainFrame()
 {
+    InitIconResources();
     SetMainWindowReceiver(this);
 }
 
 CMainFrame::~CMainFrame()
 {
+    if (m_timer)
+        m_timer->stop();
     SetMainWindowReceiver(nullptr);
 }
 
 bool CMainFrame::LoadFrame()
 {
-    m_mdiArea = new QMdiArea(this);
-    setCentralWidget(m_mdiArea);
-    setWindowTitle(QStringLiteral("Velto"));
+    if (!OnCreate())
+        return false;
+    // stands for the window style of a maximised overlapped frame
+    setWindowState(windowState() | Qt::WindowMaximized);
     return true;
 }
 
-void CMainFrame::CreateStartupCameraSights(int)
+bool CMainFrame::OnCreate()
 {
-    LogNotBuilt("CreateStartupCameraSights");
+    setObjectName(QStringLiteral("CMainFrame"));
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(m_mdiArea);
+    CreateCommands();
+    if (!CreateToolBars())
+        return false;
+    if (!CreateDockingWindows()) {
+        qWarning("未能创建停靠窗口");
+        return false;
+    }
+    if (!CreateStatusBar())
+        return false;
+    DockPanesAndBars();
+    CreateMenus();
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] {
+        RefreshCaption();
+        UpdateCommandUi();
+    });
+    if (ShowStartupNotice)
+        ExecuteCommand(32783);
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, &CMainFrame::OnTimer);
+    m_timer->start(kTimerPeriodMs);
+    UpdateTitle(QString());
+    UpdateCommandUi();
+    m_created = true;
+    return true;
 }
 
-bool CMainFrame::ReadProjectFile(const QString&)
+void CMainFrame::UpdateTitle(const QString& fileTitle)
 {
-    LogNotBuilt("ReadProjectFile");
-    return false;
+    m_title = MakeFrameTitle(AppName, AppVersion, fileTitle);
+    RefreshCaption();
 }
 
-void CMainFrame::ApplyMenuCustomisation()
+void CMainFrame::RefreshCaption()
 {
-    LogNotBuilt("ApplyMenuCustomisation");
+    const QMdiSubWindow* sight = m_mdiArea ? m_mdiArea->currentSubWindow() : nullptr;
+    setWindowTitle(sight ? MakeFrameCaption(m_title, sight->windowTitle(), sight->isMaximized()) : m_title);
 }
 
-void CMainFrame::RestoreToolWindowState()
+void CMainFrame::SetStatusText(int pane, const QString& text)
 {
-    LogNotBuilt("RestoreToolWindowState");
+    if (pane < 0 || pane >= static_cast<int>(m_statusPanes.size()))
+        return;
+    m_statusPanes[pane]->setText(text);
+    m_statusPanes[pane]->repaint();
+}
+
+QString CMainFrame::StatusText(int pane) const
+{
+    if (pane < 0 || pane >= static_cast<int>(m_statusPanes.size()))
+        return QString();
+    return m_statusPanes[pane]->text();
+}
+
+QMdiSubWindow* CMainFrame::ActiveSight() const
+{
+    // currentSubWindow, not activeSubWindow: the latter is null whenever the main window lacks focus
+    return m_mdiArea ? m_mdiArea->currentSubWindow() : nullptr;
+}
+
+int CMainFrame::SightCount() const
+{
+    return m_mdiArea ? static_cast<int>(m_mdiArea->subWindowList().size()) : 0;
+}
+
+void CMainFrame::OnTimer()
+{
+    if (QMdiSubWindow* sight = ActiveSight(); sight && sight->property("running").toBool()) {
+        const QVariant rate = sight->property("frameRate");
+        if (rate.isValid())
+            SetStatusText(4, FrameRateText(rate.toDouble()));
+        const QVariant clarity = sight->property("clarity");
+        if (clarity.isValid())
+            SetStatusText(5, ClarityText(clarity.toDouble()));
+    }
+    // toolbar buttons follow state that changes without a command (runs, sights, focus)
+    UpdateCommandUi();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    LayoutStatusBar();
+    if (m_created)
+        ApplyTileType();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    m_created = false;
+    OnStopRun();
+    SaveToolWindowState();
+    if (!AskSaveProject()) {
+        // the user asked to save and it failed: closing now would lose the project
+        m_created = true;
+        event->ignore();
+        return;
+    }
+    if (m_timer)
+        m_timer->stop();
+    qDebug("Enter CMainFrame  OnDestroy");
+    event->accept();
 }

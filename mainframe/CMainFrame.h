@@ -1,27 +1,159 @@
-// The main window: the MDI area that holds the sights, its bars and panes.
+// The main window: the MDI area that holds the sights, its toolbars, status bar, panes and commands.
 #pragma once
 
 #include <QMainWindow>
 
-class QMdiArea;
+#include <map>
+#include <vector>
 
+class CAppMessageEvent;
+class CLabelUrl;
+class CMyToolBar;
+class CPageCalcElem2;
+class CPaneNavigate;
+class CPaneOutput;
+class CPaneReading;
+class CPaneRecord;
+class CPaneReport;
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTimer;
+struct CommandEntry;
+struct FrameCommandState;
+
+/// The program's single main window. Thread: GUI for every method.
+///
+/// Command routing, as in an MDI program: a command goes first to the current sight's widget, then to
+/// its sight window (the QMdiSubWindow), then to this window's command table, then to the application
+/// object. A routed object takes part by declaring two Q_INVOKABLE methods:
+///   bool OnCmdMsg(int id)         handles the command; false when it does not handle it;
+///   int  OnUpdateCmdUi(int id)    -1 when it does not handle the command, otherwise bit 1 enabled,
+///                                 bit 2 sets the check mark and bit 4 is its value.
+/// A command that nothing handles is disabled.
+///
+/// A sight window feeds the status timer and the enable rules through properties it may declare:
+/// `running` (bool), `frameRate` (double), `clarity` (double; invalid while its gauge is hidden),
+/// `editionLocked` (bool) and `rulerType` (int).
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     CMainFrame();
     ~CMainFrame() override;
 
-    /// Builds the window, its bars and panes; false when any of them fails. Thread: GUI.
+    /// Builds the window, its bars and panes; false (after a qWarning) when any of them fails.
     bool LoadFrame();
-    /// Creates the start-up sights (the cameras of profile.cam, or one virtual sight). Thread: GUI.
-    void CreateStartupCameraSights(int count);
-    /// Opens a project file; false when it cannot be read. Thread: GUI.
+    /// Creates the start-up sights: the cameras of profile.cam, or one virtual sight.
+    void CreateStartupCameraSights(int reserved);
+    /// Opens a project file and reports its own errors; false when it cannot be read.
     bool ReadProjectFile(const QString& path);
-    /// Applies the menu customisation from the settings. Thread: GUI.
+    /// Hides the menus and menu items that the settings name.
     void ApplyMenuCustomisation();
-    /// Restores the saved positions of the panes and bars. Thread: GUI.
+    /// Restores pane and bar visibility, the work mode, task type and tile type saved at the last exit.
     void RestoreToolWindowState();
+    /// Saves what RestoreToolWindowState restores; called when the window closes.
+    void SaveToolWindowState();
+
+    /// Applies a work mode (and in mode -2 the ruler type) to every sight; shows it in status pane 7.
+    void SetWorkMode(int mode, int rulerType);
+    /// A sight exists, the active one is not edit-locked and no inspection run is on.
+    bool IsManualMeasureAllowed() const;
+
+    /// Sets the text of status pane 0 to 8 and repaints it at once.
+    void SetStatusText(int pane, const QString& text);
+    QString StatusText(int pane) const;
+    /// Title "name Vversion", with ", 当前文件：" and the project's file title when it is not empty.
+    void UpdateTitle(const QString& fileTitle);
+
+    /// Routes a command as described above; false when nothing handled it.
+    bool ExecuteCommand(int id);
+    /// Runs every command's enable rule; call after a state change that a rule reads.
+    void UpdateCommandUi();
+    /// The action of a command id (menus and toolbars share it), or nullptr.
+    QAction* CommandAction(int id) const;
+
+    /// Stops a monitor or inspection run; nothing while idle.
+    void OnStopRun();
+    /// Offers to save a modified project; false only when the user chose to save and saving failed.
+    bool AskSaveProject();
+
+    QMdiArea* MdiArea() const { return m_mdiArea; }
+    /// The sight whose commands the window routes: the MDI area's current sub-window, or nullptr.
+    QMdiSubWindow* ActiveSight() const;
+    int SightCount() const;
+
+    CPaneNavigate* Navigator() const { return m_navigator; }
+    CPaneReport* ReportPane() const { return m_reportPane; }
+    CPaneRecord* RecordPane() const { return m_recordPane; }
+    CPaneReading* ReadingPane() const { return m_readingPane; }
+    CPaneOutput* OutputPane() const { return m_outputPane; }
+    CPageCalcElem2* Calculator() const { return m_calculator; }
+    CLabelUrl* LinkLabel() const { return m_linkLabel; }
+    /// The toolbars in creation order: general, edit, run, tools, locating, measure, marks, view.
+    const std::vector<CMyToolBar*>& ToolBars() const { return m_toolBars; }
+
+    /// The sight-window arrangement every resize re-applies: -1 none, 0 cascade, 1 stacked, 2 side by side.
+    int TileType() const { return m_tileType; }
+    void SetTileType(int tileType) { m_tileType = tileType; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void customEvent(QEvent* event) override;
 
 private:
+    bool OnCreate();
+    bool CreateToolBars();
+    bool CreateDockingWindows();
+    bool CreateStatusBar();
+    bool DockPanesAndBars();
+    void CreateCommands();
+    void CreateMenus();
+    void LayoutStatusBar();
+    void OnTimer();
+    void RefreshCaption();
+    void ApplyTileType();
+
+    FrameCommandState CommandState() const;
+    void RunCommand(const CommandEntry& entry);
+    void TogglePane(int pane);
+    void ArrangeSights(int tileType);
+    void SingleView();
+    void LogNotBuilt(const QString& what) const;
+
+    // messages of the program, by number (see AppMessages.h)
+    void OnAppMessage(CAppMessageEvent* message);
+    void OnLogLine(CAppMessageEvent* message);
+    void OnUndoLastResult(CAppMessageEvent* message);
+    void OnCursorPixel(CAppMessageEvent* message);
+    void OnShowPlotViewer(CAppMessageEvent* message);
+    void OnSightElementsChanged(CAppMessageEvent* message);
+    void OnElementAdded(CAppMessageEvent* message);
+    void OnElementsRemoving(CAppMessageEvent* message);
+    void OnReadingsChanged(CAppMessageEvent* message);
+    void OnNewImageSight(CAppMessageEvent* message);
+    void OnThumbnailPicked(CAppMessageEvent* message);
+    void OnFrameGrabbed(CAppMessageEvent* message);
+    void OnInspectDone(CAppMessageEvent* message);
+    void OnMotionMessage(CAppMessageEvent* message);
+
     QMdiArea* m_mdiArea = nullptr;
+    CPaneNavigate* m_navigator = nullptr;
+    CPaneReport* m_reportPane = nullptr;
+    CPageCalcElem2* m_calculator = nullptr;
+    CPaneRecord* m_recordPane = nullptr;
+    CPaneReading* m_readingPane = nullptr;
+    CPaneOutput* m_outputPane = nullptr;
+    std::vector<QLabel*> m_statusPanes;
+    std::vector<CMyToolBar*> m_toolBars;
+    CLabelUrl* m_linkLabel = nullptr;
+    QTimer* m_timer = nullptr;
+    std::map<int, QAction*> m_actions;
+    std::vector<QMenu*> m_menus;
+    QString m_title;
+    int m_tileType = -1;
+    bool m_created = false;  // true from the end of creation until closing starts; gates re-tiling
+    mutable std::vector<int> m_unbuiltMessagesLogged;
 };

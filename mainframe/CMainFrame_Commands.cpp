@@ -1,0 +1,285 @@
+// The main window's commands: actions, menus, routing, enable rules and the handlers of the table.
+#include "CMainFrame.h"
+
+#include "AppGlobals.h"
+#include "AppLog.h"
+#include "CPageCalcElem2.h"
+#include "CPaneNavigate.h"
+#include "CPaneOutput.h"
+#include "CPaneReport.h"
+#include "CommandTable.h"
+#include "FrameTexts.h"
+#include "ToolbarTable.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kUiEnabled = 1;
+constexpr int kUiHasCheck = 2;
+constexpr int kUiChecked = 4;
+
+// The sight menu: top-level menus by position, and the commands each holds (0 = separator, negative =
+// a submenu named in kSubmenus).
+struct MenuSpec {
+    const char* title;
+    std::vector<int> items;
+};
+struct SubmenuSpec {
+    const char* title;
+    std::vector<int> items;
+};
+
+const std::vector<SubmenuSpec> kSubmenus = {
+    {"手工测量", {33140, 33356, 33146, 33147, 33148, 33149, 33150, 33172, 33151, 33180}},
+    {"辅助", {33145, 33295}},
+};
+
+const std::vector<MenuSpec> kMenus = {
+    {"文件(&F)", {33309, 33113, 32790, 0, 33114, 33307}},
+    {"编辑(&E)", {33107, 33327, 33328, 0, 33110, 33109, 33359, 33265, 0, 33220, 33221, 33222, 33223, 0,
+                  33246, 33361, 0, 33248}},
+    {"模式(&T)", {33139, -1, 33141, 33183, -2, 0, 33137, 33351}},
+    {"相机(&C)", {32834, 32833, 32836, 33293, 0, 32837}},
+    {" 控件(&K)", {33062, 33157, 33158, 33063, 33064, 33065, 33066, 33468, 33067, 33291, 33315, 33316,
+                   33289, 33290, 0, 33058, 33059, 33060, 33061, 33439, 33438, 33314, 33367, 33465, 0,
+                   33052, 33053, 33054, 33055, 33056, 33057, 33462, 33463}},
+    {"标定(&J)", {}},
+    {"显示(&V)", {32808, 32807, 32809, 0, 32805, 32810, 32811}},
+    {"助理(&A)", {33411}},
+    {"窗口(&W)", {32889, 33284, 33285, 32893, 0, 57650, 57651, 57652, 33371}},
+    {"帮助(&H)", {}},
+};
+
+QString MenuItemText(const CommandEntry& entry)
+{
+    const QString path = QString::fromUtf8(entry.menuPath);
+    return path.section(QLatin1Char('/'), -1);
+}
+
+bool HasMethod(const QObject* target, const char* signature)
+{
+    return target && target->metaObject()->indexOfMethod(signature) >= 0;
+}
+
+// One routed object's answer to an update query: -1 when it does not handle the command.
+int RoutedUpdate(QObject* target, int id)
+{
+    int state = -1;
+    if (HasMethod(target, "OnUpdateCmdUi(int)"))
+        QMetaObject::invokeMethod(target, "OnUpdateCmdUi", Qt::DirectConnection, Q_RETURN_ARG(int, state),
+                                  Q_ARG(int, id));
+    return state;
+}
+
+bool RoutedCommand(QObject* target, int id)
+{
+    bool handled = false;
+    if (HasMethod(target, "OnCmdMsg(int)"))
+        QMetaObject::invokeMethod(target, "OnCmdMsg", Qt::DirectConnection, Q_RETURN_ARG(bool, handled),
+                                  Q_ARG(int, id));
+    return handled;
+}
+
+void ApplyUiState(QAction* action, bool enabled, std::optional<bool> checked)
+{
+    action->setEnabled(enabled);
+    if (checked) {
+        action->setCheckable(true);
+        action->setChecked(*checked);
+    }
+}
+
+} // namespace
+
+void CMainFrame::CreateCommands()
+{
+    auto actionFor = [this](int id) {
+        QAction*& action = m_actions[id];
+        if (!action) {
+            action = new QAction(this);
+            action->setData(id);
+            action->setObjectName(QStringLiteral("command%1").arg(id));
+            connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+        }
+        return action;
+    };
+    for (const CommandEntry& entry : MainFrameCommands()) {
+        QAction* action = actionFor(entry.id);
+        action->setText(MenuItemText(entry));
+        action->setStatusTip(action->text());
+    }
+    for (const ToolbarSpec& bar : MainFrameToolbars())
+        for (const ToolbarButton& button : bar.buttons) {
+            if (button.commandId == 0)
+                continue;
+            QAction* action = actionFor(button.commandId);
+            const QString tip = QString::fromUtf8(button.tooltip);
+            if (action->text().isEmpty())
+                action->setText(tip);
+            action->setToolTip(tip);
+            action->setStatusTip(tip);
+        }
+}
+
+void CMainFrame::CreateMenus()
+{
+    auto fill = [this](QMenu* menu, const std::vector<int>& items) {
+        for (int id : items) {
+            if (id == 0) {
+                menu->addSeparator();
+            } else if (id < 0) {
+                const SubmenuSpec& sub = kSubmenus[static_cast<size_t>(-id - 1)];
+                QMenu* child = menu->addMenu(QString::fromUtf8(sub.title));
+                for (int subId : sub.items)
+                    child->addAction(CommandAction(subId));
+                connect(child, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUi);
+            } else if (QAction* action = CommandAction(id)) {
+                menu->addAction(action);
+            }
+        }
+    };
+    for (const MenuSpec& spec : kMenus) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(spec.title));
+        fill(menu, spec.items);
+        menu->menuAction()->setEnabled(!spec.items.empty());
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUi);
+        m_menus.push_back(menu);
+    }
+}
+
+QAction* CMainFrame::CommandAction(int id) const
+{
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+FrameCommandState CMainFrame::CommandState() const
+{
+    FrameCommandState s;
+    s.runState = RunState.load();
+    s.projectOpen = ProjectOpen;
+    s.workMode = WorkMode;
+    s.sightCount = SightCount();
+    if (const QMdiSubWindow* active = ActiveSight())
+        s.activeSightEditLocked = active->property("editionLocked").toBool();
+    if (s.sightCount > 0) {
+        const QVariant ruler = m_mdiArea->subWindowList().first()->property("rulerType");
+        s.firstSightRulerType = ruler.isValid() ? ruler.toInt() : -1;
+    }
+    s.navigatorVisible = m_navigator && !m_navigator->isHidden();
+    s.reportVisible = m_reportPane && !m_reportPane->isHidden();
+    s.outputVisible = m_outputPane && !m_outputPane->isHidden();
+    s.calculatorVisible = m_calculator && !m_calculator->isHidden();
+    return s;
+}
+
+void CMainFrame::UpdateCommandUi()
+{
+    const FrameCommandState state = CommandState();
+    QMdiSubWindow* sight = ActiveSight();
+    QObject* const before[] = {sight ? sight->widget() : nullptr, sight};
+    for (const auto& [id, action] : m_actions) {
+        int routed = -1;
+        for (QObject* target : before)
+            if (routed < 0)
+                routed = RoutedUpdate(target, id);
+        if (routed < 0) {
+            if (const CommandEntry* entry = FindMainFrameCommand(id)) {
+                const CommandUiState ui = EvaluateCommandRule(*entry, state);
+                ApplyUiState(action, ui.enabled, ui.checked);
+                continue;
+            }
+            routed = RoutedUpdate(QCoreApplication::instance(), id);
+        }
+        if (routed < 0) {
+            action->setEnabled(false);  // nothing handles it
+            continue;
+        }
+        const std::optional<bool> check =
+            (routed & kUiHasCheck) ? std::optional<bool>((routed & kUiChecked) != 0) : std::nullopt;
+        ApplyUiState(action, (routed & kUiEnabled) != 0, check);
+    }
+}
+
+bool CMainFrame::ExecuteCommand(int id)
+{
+    bool handled = false;
+    if (QMdiSubWindow* sight = ActiveSight())
+        handled = RoutedCommand(sight->widget(), id) || RoutedCommand(sight, id);
+    if (!handled) {
+        if (const CommandEntry* entry = FindMainFrameCommand(id)) {
+            RunCommand(*entry);
+            handled = true;
+        }
+    }
+    if (!handled)
+        handled = RoutedCommand(QCoreApplication::instance(), id);
+    UpdateCommandUi();
+    return handled;
+}
+
+void CMainFrame::RunCommand(const CommandEntry& entry)
+{
+    switch (entry.action) {
+    case CommandAction::SetWorkMode: SetWorkMode(entry.mode, entry.rulerType); return;
+    case CommandAction::TogglePane: TogglePane(entry.mode); return;
+    case CommandAction::StopRun: OnStopRun(); return;
+    case CommandAction::Cascade: ArrangeSights(0); return;
+    case CommandAction::TileStacked: ArrangeSights(1); return;
+    case CommandAction::TileSideBySide: ArrangeSights(2); return;
+    case CommandAction::SingleView: SingleView(); return;
+    default: break;
+    }
+    const QString name = *entry.menuPath ? QString::fromUtf8(entry.menuPath) : QStringLiteral("启动提示");
+    LogNotBuilt(QStringLiteral("%1 (%2)").arg(name).arg(entry.id));
+}
+
+void CMainFrame::LogNotBuilt(const QString& what) const
+{
+    const QString text = what + QStringLiteral(": not built yet");
+    if (!PostLog(0, text))
+        qWarning("%s", qPrintable(text));
+}
+
+void CMainFrame::SetWorkMode(int mode, int rulerType)
+{
+    static const int kNotRepeated[] = {-5, -1, -4, -3, 3};
+    if (mode == WorkMode && std::find(std::begin(kNotRepeated), std::end(kNotRepeated), mode) != std::end(kNotRepeated))
+        return;
+    if (SightCount() > 0)
+        LogNotBuilt(QStringLiteral("视场工作模式切换"));
+    WorkMode = mode;
+    RulerType = rulerType;
+    SetStatusText(7, WorkModeStatusText(mode));
+    UpdateCommandUi();
+}
+
+bool CMainFrame::IsManualMeasureAllowed() const
+{
+    const FrameCommandState s = CommandState();
+    return s.sightCount > 0 && !s.activeSightEditLocked && s.runState != 2;
+}
+
+void CMainFrame::OnStopRun()
+{
+    if (RunState.load() == 0)
+        return;
+    LogNotBuilt(QStringLiteral("停止运行"));
+    RunState = 0;
+    UpdateCommandUi();
+}
+
+bool CMainFrame::AskSaveProject()
+{
+    if (ProjectModified)
+        LogNotBuilt(QStringLiteral("保存检测文件询问"));
+    return true;
+}

@@ -1,0 +1,84 @@
+// The main window's handlers of the program's posted and sent messages.
+#include "CMainFrame.h"
+
+#include "AppLog.h"
+#include "CPageOutput.h"
+#include "CPaneOutput.h"
+#include "LogLine.h"
+
+#include <algorithm>
+
+void CMainFrame::customEvent(QEvent* event)
+{
+    if (auto* message = dynamic_cast<CAppMessageEvent*>(event)) {
+        OnAppMessage(message);
+        return;
+    }
+    QMainWindow::customEvent(event);
+}
+
+void CMainFrame::OnAppMessage(CAppMessageEvent* message)
+{
+    switch (message->Message()) {
+    case MsgLogLine: OnLogLine(message); break;
+    case MsgUndoLastResult: OnUndoLastResult(message); break;
+    case MsgCursorPixel: OnCursorPixel(message); break;
+    case MsgShowPlotViewer: OnShowPlotViewer(message); break;
+    case MsgSightElementsChanged: OnSightElementsChanged(message); break;
+    case MsgElementAdded: OnElementAdded(message); break;
+    case MsgElementsRemoving: OnElementsRemoving(message); break;
+    case MsgReadingsChanged: OnReadingsChanged(message); break;
+    case MsgNewImageSight: OnNewImageSight(message); break;
+    case MsgThumbnailPicked: OnThumbnailPicked(message); break;
+    case MsgFrameGrabbed: OnFrameGrabbed(message); break;
+    case MsgInspectDone: OnInspectDone(message); break;
+    case MsgMotionCommError:
+    case MsgMotionPaused:
+    case MsgMotionEmergency: OnMotionMessage(message); break;
+    default: break;  // messages for other windows that reached this one are dropped with their payload
+    }
+}
+
+void CMainFrame::OnLogLine(CAppMessageEvent* message)
+{
+    const std::unique_ptr<MessagePayload> payload = message->TakePayload();
+    const auto* line = dynamic_cast<const LogLine*>(payload.get());
+    if (!line) {
+        qWarning("MsgLogLine without a log line");
+        return;
+    }
+    m_outputPane->LogPage()->AddLine(line->level, line->text);
+}
+
+namespace {
+// Logs once per message number that a message has arrived whose handler is not built yet; some of
+// them (cursor, readings) come many times a second and must not flood the log page.
+void NotBuiltOnce(std::vector<int>& logged, const CAppMessageEvent* message, const char* handler)
+{
+    if (std::find(logged.begin(), logged.end(), message->Message()) != logged.end())
+        return;
+    logged.push_back(message->Message());
+    const QString text = QStringLiteral("%1: not built yet").arg(QLatin1String(handler));
+    if (!PostLog(0, text))
+        qWarning("%s", qPrintable(text));
+}
+} // namespace
+
+void CMainFrame::OnUndoLastResult(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnUndoLastResult"); }
+void CMainFrame::OnCursorPixel(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnCursorPixel"); }
+void CMainFrame::OnShowPlotViewer(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnShowPlotViewer"); }
+void CMainFrame::OnSightElementsChanged(CAppMessageEvent* m)
+{
+    NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnSightElementsChanged");
+}
+void CMainFrame::OnElementAdded(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnElementAdded"); }
+void CMainFrame::OnElementsRemoving(CAppMessageEvent* m)
+{
+    NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnElementsRemoving");
+}
+void CMainFrame::OnReadingsChanged(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnReadingsChanged"); }
+void CMainFrame::OnNewImageSight(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnNewImageSight"); }
+void CMainFrame::OnThumbnailPicked(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnThumbnailPicked"); }
+void CMainFrame::OnFrameGrabbed(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnFrameGrabbed"); }
+void CMainFrame::OnInspectDone(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnInspectDone"); }
+void CMainFrame::OnMotionMessage(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnMotionMessage"); }
