@@ -41,7 +41,7 @@ int ReelgrabDevice::Rewind()
     m_capture.release();
     m_pending = false;
     m_ended = false;
-    if (!m_capture.open(m_path, cv::CAP_FFMPEG) && !m_capture.open(m_path, cv::CAP_ANY))
+    if (!m_capture.open(m_path, cv::CAP_FFMPEG))
         return ZCB_E_SOURCE;
     if (!m_capture.read(m_frame) || m_frame.empty()) {
         m_capture.release();
