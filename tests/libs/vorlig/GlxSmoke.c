@@ -139,6 +139,16 @@ int main(int argc, char** argv)
     CHECK(ReadPixel(display, window, info->visual, 75, 80) == 0);
     CHECK(ReadPixel(display, window, info->visual, 10, 90) == 0);
 
+    /* A caller's own context stays current across calls into the library. */
+    GLXContext mine = glXCreateContext(display, info, NULL, True);
+    CHECK(mine != NULL && glXMakeCurrent(display, window, mine));
+    CHECK(drawPoint(context, 0, 0, 0, NULL) != NULL);
+    CHECK(flush(context) != 0);
+    CHECK(glXGetCurrentContext() == mine);
+    CHECK(glXGetCurrentDrawable() == window);
+    glXMakeCurrent(display, None, NULL);
+    glXDestroyContext(display, mine);
+
     CHECK(clear(context, -1, 1) != 0);
     CHECK(ReadPixel(display, window, info->visual, 50, 50) == 0);
     CHECK(destroy(context) != 0);
