@@ -6,6 +6,7 @@
 #include <arv.h>
 #include <opencv2/imgproc.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -30,9 +31,18 @@ struct Discovered {
     std::string text;
 };
 
-std::vector<Discovered> Discover()
+// A discovery round waits on the network for about a second; an open or a device text right after
+// an enumeration (start-up opens every device of the module in turn) takes the list just found.
+constexpr std::chrono::seconds kDiscoveryReuse{5};
+std::vector<Discovered> g_discovered;                    // guarded by g_discoveryMutex
+std::chrono::steady_clock::time_point g_discoveredAt;    // guarded by g_discoveryMutex
+
+std::vector<Discovered> Discover(bool fresh)
 {
     std::lock_guard<std::mutex> lock(g_discoveryMutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (!fresh && g_discoveredAt != std::chrono::steady_clock::time_point() && now - g_discoveredAt < kDiscoveryReuse)
+        return g_discovered;
     arv_update_device_list();
     std::vector<Discovered> devices;
     const unsigned count = arv_get_n_devices();
@@ -48,6 +58,8 @@ std::vector<Discovered> Discover()
                       ",serial=" + field(arv_get_device_serial_nbr(i));
         devices.push_back(device);
     }
+    g_discovered = devices;
+    g_discoveredAt = now;
     return devices;
 }
 
@@ -75,11 +87,11 @@ GigegrabDevice::GigegrabDevice(std::string deviceId) : m_deviceId(std::move(devi
 
 GigegrabDevice::~GigegrabDevice() { Close(); }
 
-int GigegrabDevice::CountDevices() { return static_cast<int>(Discover().size()); }
+int GigegrabDevice::CountDevices() { return static_cast<int>(Discover(true).size()); }
 
 bool GigegrabDevice::DeviceString(int index, std::string& text)
 {
-    const std::vector<Discovered> devices = Discover();
+    const std::vector<Discovered> devices = Discover(false);
     if (index < 0 || index >= static_cast<int>(devices.size()))
         return false;
     text = devices[static_cast<std::size_t>(index)].text;
@@ -90,7 +102,7 @@ int GigegrabDevice::Open(int index)
 {
     std::string id = m_deviceId;
     if (id.empty()) {
-        const std::vector<Discovered> devices = Discover();
+        const std::vector<Discovered> devices = Discover(false);
         if (index >= static_cast<int>(devices.size()))
             return ZCB_E_NO_DEVICE;
         id = devices[static_cast<std::size_t>(index)].id;
