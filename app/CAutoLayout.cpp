@@ -1,6 +1,8 @@
 // The anchoring of dialog controls by the size change.
 #include "CAutoLayout.h"
 
+#include "CWindowDelegate.h"
+
 #include <QWidget>
 
 #include <cassert>
@@ -25,7 +27,26 @@ void CAutoLayout::MoveControl(QWidget* control, int flags)
 {
     if (!IsBound() || !control)
         return;
-    QRect r = control->geometry();
+    control->setGeometry(Moved(control->geometry(), flags));
+    control->raise();
+}
+
+void CAutoLayout::MoveDelegate(CWindowDelegate* delegate, int flags)
+{
+    assert(delegate);
+    auto* window = qobject_cast<QWidget*>(delegate->GetBindWnd());
+    if (!IsBound() || !window)
+        return;
+    const QRect r = Moved(window->geometry(), flags);
+    window->setGeometry(r);
+    window->raise();
+    if (flags & (Widen | Heighten))
+        delegate->SetDisplayRect(__zk_rect{r.left(), r.top(), r.right(), r.bottom()}, 0);
+    delegate->Refresh(ZRF_FULL);
+}
+
+QRect CAutoLayout::Moved(QRect r, int flags) const
+{
     if (flags & MoveDown)
         r.moveTop(r.top() + m_dy);
     if (flags & MoveRight)
@@ -34,8 +55,7 @@ void CAutoLayout::MoveControl(QWidget* control, int flags)
         r.setWidth(r.width() + m_dx);
     if (flags & Heighten)
         r.setHeight(r.height() + m_dy);
-    control->setGeometry(r);
-    control->raise();
+    return r;
 }
 
 void CAutoLayout::MoveControl(const char* objectName, int flags)

@@ -3,6 +3,7 @@
 
 #include <QRect>
 
+class CWindowDelegate;
 class QWidget;
 
 /// Use: Attach once the dialog's widgets exist; in its resize handler (a minimised dialog is
@@ -24,6 +25,10 @@ public:
     void MoveControl(QWidget* control, int flags);
     /// The same for the dialog's child of that object name.
     void MoveControl(const char* objectName, int flags);
+    /// The same for the window a canvas delegate draws into (left alone when it has none); a size
+    /// change also goes to the delegate's display rectangle, and the delegate is redrawn in full.
+    /// `delegate` must not be null.
+    void MoveDelegate(CWindowDelegate* delegate, int flags);
     /// Adds the pending change to the base size.
     void Commit();
 
@@ -31,6 +36,8 @@ public:
     int PendingDy() const { return m_dy; }
 
 private:
+    QRect Moved(QRect r, int flags) const;
+
     QRect m_base;
     bool m_enabled = false;
     QWidget* m_dialog = nullptr;  // borrowed

@@ -1,6 +1,8 @@
 // Small shared value helpers: task-type names, colour values, plot-window names, element kinds.
 #pragma once
 
+#include "ZkTypes.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -18,6 +20,16 @@ constexpr COLORREF MakeRgb(int red, int green, int blue)
 constexpr int RedOf(COLORREF c) { return static_cast<int>(c & 0xFF); }
 constexpr int GreenOf(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); }
 constexpr int BlueOf(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
+
+/// The same colour as the component family's colour value (alpha 0, opaque); its four bytes read
+/// as one little-endian 32-bit value equal the COLORREF.
+constexpr __zk_rgba_ ToZkRgba(COLORREF c)
+{
+    return __zk_rgba_{static_cast<std::uint8_t>(RedOf(c)), static_cast<std::uint8_t>(GreenOf(c)),
+                      static_cast<std::uint8_t>(BlueOf(c)), 0};
+}
+constexpr __zk_rgba_ MakeZkRgba(int red, int green, int blue) { return ToZkRgba(MakeRgb(red, green, blue)); }
+constexpr __zk_point_ MakeZkPoint(int x, int y) { return __zk_point_{x, y}; }
 
 /// 0 "默认", 1 "质量检测", 2 "产品点数", 3 "尺寸测量", 4 "产品分类", 5 "目标对位", else "未知任务类型".
 QString TaskTypeName(int taskType);

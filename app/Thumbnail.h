@@ -8,6 +8,6 @@
 void FitThumbnailRect(int width, int height, int* right, int* bottom);
 
 /// A new image of the source's type, (right + 1) x (bottom + 1) of the fitted rectangle, holding
-/// the source scaled (area averaging; nearest for two-level images). nullptr for a null or empty
+/// the source scaled bilinearly. nullptr for a null or empty
 /// source or when it cannot be created. The caller frees it with zkDestroyImage. Thread: any.
 ZkImage CreateThumbnail(ZkImage source);

@@ -1,4 +1,6 @@
 // Task names, colours, identifiers, sight names, element kinds, plot names and the program folder.
+#include "CUCObj.h"
+#include "CanvasObjectHelpers.h"
 #include "NamedColors.h"
 #include "ProgramFolder.h"
 #include "SharedHelpers.h"
@@ -6,6 +8,8 @@
 #include "TextCodec.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 TEST(SharedHelpers, TaskTypeNames)
 {
@@ -66,4 +70,26 @@ TEST(ProgramFolder, FolderRule)
                           Case{"/opt/vision/quelmark", "/", "/"},                 // the root stays "/"
                           Case{"/opt/vision/quelmark", "/srv/", "/srv"}})
         EXPECT_EQ(ComputeAppFolder(c.exe, "Velto", c.cwd), QString(c.folder)) << c.exe << " in " << c.cwd;
+}
+
+namespace {
+struct PlainObject : CUCObj {
+    using CUCObj::CUCObj;
+    CUCObj* Clone(CDelegate*) const override { return nullptr; }
+};
+}  // namespace
+
+TEST(SharedHelpers, CanvasObjectsByKindAndName)
+{
+    PlainObject blob(358), mark(-3), line(2305);
+    blob.SetName("Blob1");
+    line.SetName("line1");
+    EXPECT_TRUE(IsMeasuringElement(&blob));
+    EXPECT_FALSE(IsMeasuringElement(&mark));
+    EXPECT_FALSE(IsMeasuringElement(nullptr));
+    EXPECT_TRUE(IsObjectNameUsed({&line, &blob}, "Blob1"));
+    EXPECT_FALSE(IsObjectNameUsed({&blob}, "blob1"));  // case alone differs
+    EXPECT_EQ(MakeZkPoint(3, -4), (__zk_point_{3, -4}));
+    const __zk_rgba_ rgba = MakeZkRgba(1, 2, 3);
+    EXPECT_EQ((std::tuple{rgba.red, rgba.green, rgba.blue, rgba.alpha}), (std::tuple{1, 2, 3, 0}));
 }
