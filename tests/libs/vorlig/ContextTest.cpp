@@ -185,3 +185,29 @@ TEST_F(VorligCurrent, TwoThreadsShareOneContext)
     EXPECT_TRUE(b.get());
     EXPECT_EQ(m_ctx->strokes.Count(), 2u * kPerThread);
 }
+
+// A context held current elsewhere cannot be made current: every export fails at once instead of
+// waiting, and destroying still releases what it can.
+TEST(VorligBusy, ExportsFailWhenTheContextCannotBeMadeCurrent)
+{
+    Z3dOffscreen surface{16, 16};
+    Z3dContext* ctx = z3dCreateContext(WindowOf(surface), 0);
+    ASSERT_NE(ctx, nullptr);
+    ASSERT_NE(z3dDrawPoint(ctx, 0, 0, 0, nullptr), nullptr);
+    ASSERT_TRUE(ctx->binding->MakeCurrent());  // held by this thread, outside any export
+
+    auto elsewhere = std::async(std::launch::async, [ctx] {
+        const double xyz[3] = {1, 2, 3};
+        std::vector<bool> failed = {
+            z3dFlush(ctx) == 0,
+            z3dClear(ctx, -1, 1) == 0,
+            z3dDrawPoint(ctx, 1, 1, 1, nullptr) == nullptr,
+            z3dDrawCloud(ctx, xyz, 1, nullptr) == nullptr,
+            z3dDestroyContext(ctx) == 0,
+        };
+        return failed;
+    });
+    ASSERT_EQ(elsewhere.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(elsewhere.get(), std::vector<bool>(5, true));
+    eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
