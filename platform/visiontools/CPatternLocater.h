@@ -1,0 +1,23 @@
+// The CPatternLocater tool base: locates one taught pattern and reports its centre and angle.
+#pragma once
+
+#include "CMatchCal.h"
+#include "CVisionTool.h"
+
+/// Base of the tool that locates one taught pattern and reports its centre and angle; holds its settings. Thread: as `CUCObj`.
+class CPatternLocater : public CVisionTool<CMatchCal> {
+public:
+    explicit CPatternLocater(int subclassType);
+    /// Centre of the pattern found by the last inspection in canvas pixels (`mode` 1), or of the
+    /// pattern frame when nothing was found yet.
+    __zk_point_f_ GetCenter(int mode) const;
+    /// Freedoms of the last find: x, y, scale and angle (degrees); any pointer may be null.
+    void GetPatternFreedom(float* x, float* y, float* scale, float* angle) const;
+
+protected:
+    bool m_found = false;
+    __zk_point_f_ m_foundCenter;
+    float m_foundAngle = 0.0f;
+
+    CPatternLocater(const CPatternLocater& other) = default;
+};

@@ -1,0 +1,135 @@
+// The sight model and display delegate: a sight's vision tools, measuring elements and marks.
+#pragma once
+
+#include "CCameraView.h"
+#include "SightTypes.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CCaliber;
+class CUCObj;
+class SightReadingSink;
+
+/// The elements of one list, owned by the sight, in list order (later ones draw on top).
+using SightElementList = std::vector<std::unique_ptr<CUCObj>>;
+
+/// The model of one sight over its camera view. It owns every element in its four lists (each
+/// element in exactly one), names them uniquely per list (exact comparison), decides which are
+/// on the display list for the view type (the work mode), and tells the notify window (the main
+/// window) about changes: MsgElementAdded is sent, MsgSightElementsChanged and
+/// MsgReadingsChanged are posted, all with wParam this view. Preconditions are asserted and are
+/// safe no-ops in a release build. Thread: the UI thread, except where an operation says
+/// otherwise.
+class CSightView : public CCameraView {
+public:
+    CSightView();
+    ~CSightView() override;
+
+    /// Code 38 on a measuring element and code 37 on a point element post MsgReadingsChanged;
+    /// code 33 on a vision tool while a frame is fed posts MsgShowToolOptions to the parent of
+    /// the canvas window (the child view). Returns 0.
+    int EventProc(CUCObj* object, int code, std::intptr_t wParam, std::intptr_t lParam) override;
+
+    // --- adding and removing; every add takes ownership of the element ---
+    /// Adds a measuring element: on the display list whatever the view type, unit bound and
+    /// calculated, named uniquely (empty names become ml1, la1 or ma1 by family), moved into the
+    /// visible part with `place`.
+    void AddMeasureElement(CUCObj* element, const QString& name, bool place);
+    /// Adds a mark; the name must not be empty.
+    void AddMark(CUCObj* mark, const QString& name, bool place);
+    /// Adds a vision tool; on the display list only in view type -5.
+    void AddTool(CUCObj* tool, const QString& name, bool refresh, bool place);
+    /// Creates a tool of the kind with its prefix as name, default shape (widened or flattened
+    /// for kinds 1126, 1382 and 1386) and place, and adds it. Null for a kind that is no tool.
+    CCaliber* CreateTool(int kind, bool refresh);
+    /// Removes, destroys and deletes an element of list `listBit` (1, 2, 4 or 8). An element not
+    /// in that list is only taken off the display list.
+    void RemoveElement(CUCObj* element, int listBit);
+    /// Removes, destroys and deletes an element from whichever list holds it.
+    void DeleteElement(CUCObj* element);
+    /// Destroys and deletes every element of the lists in `listBits` (the display list too).
+    void ClearLists(int listBits);
+
+    // --- lookup ---
+    /// List bit 1, 2 or 4 searches that list; any other value measuring, marks, then tools.
+    CUCObj* FindElement(int listBit, const QString& name) const;
+    static CUCObj* FindInList(const SightElementList& list, const QString& name);
+    /// The list bit of the list that holds the element, 0 when none does.
+    int ListOf(const CUCObj* element) const;
+    const SightElementList& GetMeasureList() const { return m_measures; }
+    const SightElementList& GetMarkList() const { return m_marks; }
+    const SightElementList& GetToolList() const { return m_tools; }
+    const SightElementList& GetSpareList() const { return m_spare; }
+    /// A name made unique in list `listBit` by the stem-and-number rule.
+    QString MakeUniqueName(int listBit, const QString& wanted) const;
+
+    // --- display ---
+    /// Rebuilds the display list for the view type: -5 tools and marks, -1 measuring elements
+    /// and marks (marks after the others while marks-on-top is set), empty otherwise.
+    void RebuildDisplayList(bool refresh);
+    void SetMarksOnTop(bool onTop);
+    bool IsMarksOnTop() const { return m_marksOnTop; }
+    void HideMarks(bool hide);
+    bool IsMarksHidden() const { return m_marksHidden; }
+    /// Moves the elements of the lists in `listBits` that leave the canvas back inside it,
+    /// 10 pixels from the edge they crossed.
+    void KeepInCanvas(int listBits, bool refresh);
+    /// Swaps the first selected object with the tail (0), next (1), previous (2) or head (3) of
+    /// its list, then rebuilds.
+    void ChangeZOrder(int how);
+
+    // --- units ---
+    int GetUnit() const;
+    /// A changed unit recalculates the measuring elements and refreshes.
+    void SetUnit(int unit);
+    void RecalcMeasureElements();
+
+    // --- run and inspection ---
+    /// Display styles for running or stopped; opens or closes the scanner tools.
+    void SetRunMode(bool running);
+    /// The image a tool cut from its last shot, or null for kinds without one.
+    ZkImage GetToolImage(CUCObj* tool) const;
+    /// Copies the current frame into `image` under the frame lock; false without a frame or image.
+    /// Thread: any.
+    bool CopyCurrentFrame(ZkImage image);
+    /// In view type -5 every tool takes the image and inspects under the UI lock; a failure
+    /// posts MsgToolInspectFailed (lParam the error) to the notify window. Then the readings go
+    /// to the reading sink. Thread: the run worker, or the UI thread.
+    void InspectFrame(ZkImage image);
+    void PushReadings();
+
+    /// Empties the sight: every element destroyed, unit 0, references and scales 1, marks shown.
+    /// The name and the marks-on-top flag stay.
+    void Reset();
+
+    // --- members the sight frame and the run set ---
+    QString GetName() const { return m_name; }
+    void SetName(const QString& name) { m_name = name; }
+    /// Where inspection readings go (the script engine); borrowed, may be null.
+    void SetReadingSink(SightReadingSink* sink) { m_readingSink = sink; }
+    SightReadingSink* GetReadingSink() const { return m_readingSink; }
+    int m_createAfterRuler = 1;  ///< copy of [SIGHT] dynamic_create_elem2
+    int m_openAnalysis = 0;      ///< copy of [SIGHT] dynamic_create_analyze_win
+
+private:
+    SightElementList* ListFor(int listBit);
+    const SightElementList* ListFor(int listBit) const;
+    void Adopt(SightElementList& list, CUCObj* element);
+    bool DestroyFromList(SightElementList& list, CUCObj* element);
+    void PlaceInView(CUCObj* element);
+    void BindUnitAndCalculate(CUCObj* element);
+    void SendElementAdded(CUCObj* element);
+    void PostToNotify(int message, std::intptr_t lParam = 0);
+
+    QString m_name;
+    SightReadingSink* m_readingSink = nullptr;
+    bool m_marksOnTop = true;
+    bool m_marksHidden = false;
+    SightElementList m_measures;
+    SightElementList m_marks;
+    SightElementList m_tools;
+    SightElementList m_spare;
+};
