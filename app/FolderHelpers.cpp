@@ -70,13 +70,10 @@ bool MatchesFilePattern(const QString& fileName, const QString& pattern)
 
 int DeleteFiles(const QString& folder, const QString& pattern)
 {
-    QString dir = folder;
-    QString namePattern = pattern;
-    if (pattern.isEmpty()) {
-        const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
-        dir = slash < 0 ? QStringLiteral(".") : folder.left(std::max<qsizetype>(slash, 1));
-        namePattern = folder.mid(slash + 1);
-    }
+    const QString full = pattern.isEmpty() ? folder : folder + QLatin1Char('/') + pattern;
+    const qsizetype slash = full.lastIndexOf(QLatin1Char('/'));
+    const QString dir = slash < 0 ? QStringLiteral(".") : full.left(std::max<qsizetype>(slash, 1));
+    const QString namePattern = full.mid(slash + 1);
     if (namePattern.isEmpty())
         return 0;
     int deleted = 0;

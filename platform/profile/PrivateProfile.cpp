@@ -81,7 +81,9 @@ std::vector<Line> SplitLines(const std::string& bytes)
 // The section name of a "[name]" line, or nullopt for any other line.
 std::optional<std::string> SectionOf(const std::string& text)
 {
-    const std::string t = Trim(text);
+    std::string t = Trim(text);
+    if (t.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        t = Trim(t.substr(3));  // a byte-order mark some editors put before the first section
     if (t.empty() || t[0] != '[')
         return std::nullopt;
     const std::size_t close = t.find(']');

@@ -48,6 +48,8 @@ TEST(FolderHelpers, DeletesMatchingFilesButNeverFolders)
     EXPECT_TRUE(folder.Exists("tmp/sight1dir"));
     EXPECT_EQ(DeleteFiles(folder.Path("tmp/fj*.jpg"), ""), 1);  // an empty pattern: the folder is the pattern
     EXPECT_EQ(DeleteFiles(folder.Path("tmp"), ""), 0);
+    folder.Write("tmp/fj2.jpg", "x");
+    EXPECT_EQ(DeleteFiles(folder.Path(), "tmp/fj*.jpg"), 1);
     EXPECT_EQ(DeleteFilesContaining(folder.Path("tmp"), ""), 2);
     EXPECT_TRUE(folder.Exists("tmp/sight1dir"));
     EXPECT_EQ(DeleteFiles(folder.Path("missing"), "*.*"), 0);

@@ -1,10 +1,12 @@
 // The real program started in a temporary program folder: tmp clean-up, clean shut-down, and a
 // second start that raises the first and ends.
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -118,6 +120,12 @@ TEST_F(ProgramProcess, HeldLockWithoutAListenerLetsTheNewInstanceStart)
 {
     QLockFile lock(Path("run/quelmark.lock"));  // an instance still in its start-up
     ASSERT_TRUE(lock.tryLock(0));
+    {
+        // an old lock of a live process is still held, however long that process has run
+        QFile file(Path("run/quelmark.lock"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+    }
     Touch("zol/tmp/zolprocscri.tmp");
     QProcess program;
     Start(program);
@@ -125,4 +133,27 @@ TEST_F(ProgramProcess, HeldLockWithoutAListenerLetsTheNewInstanceStart)
     EXPECT_TRUE(WaitUntil(program, [&] { return !QFileInfo::exists(Path("zol/tmp/zolprocscri.tmp")); }));
     EXPECT_FALSE(QFileInfo::exists(SocketPath()));  // only the lock holder answers later starts
     StopCleanly(program);
+}
+
+TEST_F(ProgramProcess, StartAfterACrashTakesOverTheLockAndTheSocket)
+{
+    QProcess crashed;
+    Start(crashed);
+    ASSERT_TRUE(WaitUntil(crashed, [&] { return QFileInfo::exists(SocketPath()); }));
+    crashed.kill();  // leaves its lock file and socket behind
+    ASSERT_TRUE(crashed.waitForFinished(kWaitMs));
+    ASSERT_TRUE(QFileInfo::exists(Path("run/quelmark.lock")));
+
+    QProcess next;
+    Start(next);
+    QProcess probe;  // a third start must find the new instance listening and end at once
+    ASSERT_TRUE(WaitUntil(next, [&] {
+        QLocalSocket socket;
+        socket.connectToServer(SocketPath());
+        return socket.waitForConnected(100);
+    }));
+    Start(probe);
+    ASSERT_TRUE(probe.waitForFinished(kWaitMs));
+    EXPECT_EQ(probe.exitCode(), 0);
+    StopCleanly(next);
 }

@@ -84,6 +84,14 @@ TEST_F(PrivateProfile, ReadsKeysByTheProfileRules)
     EXPECT_EQ(Text("COMMON", "; settings", "d"), "d");           // a comment is no key
 }
 
+TEST_F(PrivateProfile, ByteOrderMarkBeforeTheFirstSection)
+{
+    WriteFixture("\xEF\xBB\xBF[COMMON]\r\nappname=x\r\n");
+    EXPECT_EQ(Text("COMMON", "appname", "Velto"), "x");
+    ASSERT_TRUE(WritePrivateProfileStringA("COMMON", "appname", "y", m_file.c_str()));
+    EXPECT_EQ(Contents(), "\xEF\xBB\xBF[COMMON]\r\nappname=y\r\n");
+}
+
 TEST_F(PrivateProfile, MissingFileGivesDefaults)
 {
     EXPECT_EQ(Int("COMMON", "single_sight_run", 1), 1);
