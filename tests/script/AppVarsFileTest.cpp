@@ -184,14 +184,14 @@ TEST_F(AppVarsFile, CorruptFilesFailToOpenAndStayUnchanged)
     };
     const Case cases[] = {
         {"empty file", [](auto& b) { b.clear(); }},
-        {"short header", [](auto& b) { b.resize(23); }},
+        {"short header", [](auto& b) { b.erase(b.begin() + 23, b.end()); }},
         {"other version", [](auto& b) { b[9] = '2'; }},
         {"first constant", [](auto& b) { PutI32(b, 12, 7); }},
         {"second constant", [](auto& b) { PutI32(b, 20, 64); }},
         {"count beyond the records", [](auto& b) { PutI32(b, 16, 188); }},
         {"negative count", [](auto& b) { PutI32(b, 16, -1); }},
         {"huge count", [](auto& b) { PutI32(b, 16, 0x7fffffff); }},
-        {"last record cut", [](auto& b) { b.resize(b.size() - 1); }},
+        {"last record cut", [](auto& b) { b.pop_back(); }},
     };
     for (const Case& c : cases) {
         std::vector<unsigned char> bytes = good;
