@@ -2,9 +2,9 @@
 #include "LogoTexture.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "Z3dContext.h"
@@ -72,30 +72,6 @@ int PowerOfTwoSide(int side)
     return std::max(power, 64);
 }
 
-// Bilinear resampling, pixel centres mapped onto pixel centres.
-Picture Resample(Picture& source, int width, int height)
-{
-    Picture target{width, height, std::vector<uint8_t>(static_cast<size_t>(width * height * 4))};
-    for (int y = 0; y < height; ++y) {
-        const float sy = std::clamp((y + 0.5f) * source.height / height - 0.5f, 0.0f, source.height - 1.0f);
-        const int y0 = static_cast<int>(sy);
-        const int y1 = std::min(y0 + 1, source.height - 1);
-        for (int x = 0; x < width; ++x) {
-            const float sx = std::clamp((x + 0.5f) * source.width / width - 0.5f, 0.0f, source.width - 1.0f);
-            const int x0 = static_cast<int>(sx);
-            const int x1 = std::min(x0 + 1, source.width - 1);
-            const float fx = sx - x0;
-            const float fy = sy - y0;
-            for (int c = 0; c < 4; ++c) {
-                const float top = source.At(x0, y0)[c] * (1 - fx) + source.At(x1, y0)[c] * fx;
-                const float bottom = source.At(x0, y1)[c] * (1 - fx) + source.At(x1, y1)[c] * fx;
-                target.At(x, y)[c] = static_cast<uint8_t>(std::lround(top * (1 - fy) + bottom * fy));
-            }
-        }
-    }
-    return target;
-}
-
 }  // namespace
 
 uint8_t LogoCell(int x, int y)
@@ -113,7 +89,12 @@ void BuildLogoTexture(Z3dContext& context)
     Picture picture = LogoPicture();
     glBindTexture(GL_TEXTURE_2D, context.zikLogo);
     if (context.glVersion < kGlVersion31) {
-        Picture square = Resample(picture, PowerOfTwoSide(picture.width), PowerOfTwoSide(picture.height));
+        const int width = PowerOfTwoSide(picture.width);
+        const int height = PowerOfTwoSide(picture.height);
+        Picture square{width, height, std::vector<uint8_t>(static_cast<size_t>(width * height * 4))};
+        // Channels scale independently, so the BGRA bytes can pass as RGBA here.
+        gluScaleImage(GL_RGBA, picture.width, picture.height, GL_UNSIGNED_BYTE, picture.bytes.data(), square.width,
+                      square.height, GL_UNSIGNED_BYTE, square.bytes.data());
         for (size_t i = 0; i < square.bytes.size(); i += 4) std::swap(square.bytes[i], square.bytes[i + 2]);
         glTexImage2D(GL_TEXTURE_2D, 0, 4, square.width, square.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      square.bytes.data());
