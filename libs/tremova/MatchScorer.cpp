@@ -30,6 +30,36 @@ float AddIntegerTerms(float sum, const std::uint8_t* templ, const unsigned char*
     return sum;
 }
 
+// AddIntegerTerms for several windows at once; each lane's sum is the one AddIntegerTerms gives.
+template <int L, typename Term>
+void AddIntegerTermsLanes(float* sums, const std::uint8_t* templ, const unsigned char* const* windows,
+                          std::ptrdiff_t offset, int n, Term term)
+{
+    bool exact = true;
+    std::uint32_t exactSums[L];
+    for (int k = 0; k < L && exact; ++k) {
+        std::uint32_t s = 0;
+        const unsigned char* window = windows[k] + offset;
+        for (int p = 0; p < n; ++p) {
+            s += term(templ[p], window[p]);
+        }
+        exactSums[k] = s;
+        exact = sums[k] < static_cast<float>(kExactFloatLimit) &&
+                static_cast<std::uint64_t>(sums[k]) + s < kExactFloatLimit;
+    }
+    if (exact) {
+        for (int k = 0; k < L; ++k) {
+            sums[k] += static_cast<float>(exactSums[k]);
+        }
+        return;
+    }
+    for (int p = 0; p < n; ++p) {
+        for (int k = 0; k < L; ++k) {
+            sums[k] += static_cast<float>(term(templ[p], windows[k][offset + p]));
+        }
+    }
+}
+
 inline std::uint32_t AbsDiff(std::uint8_t t, unsigned char i)
 {
     return static_cast<std::uint32_t>(std::abs(static_cast<int>(t) - static_cast<int>(i)));
@@ -280,6 +310,66 @@ float MatchScorer::Correlation(const unsigned char* window) const
         return 0.0f;
     }
     return sumDe / root;
+}
+
+bool MatchScorer::HasLaneKernel() const
+{
+    return m_method == 3 || m_method == 4 || m_method == -4 || ((m_method == 5 || m_method == -5) && m_count > 0);
+}
+
+void MatchScorer::ScoreLanes(const unsigned char* const* windows, float* out) const
+{
+    constexpr int L = kLanes;
+    const std::uint8_t* t = m_templ.data();
+    float first[L] = {};
+    float second[L] = {};
+    if (m_method == 3 || m_method == 4 || m_method == -4) {
+        for (const Run& run : m_runs) {
+            const std::uint8_t* tr = t + run.templateStart;
+            if (m_method == 3) {
+                AddIntegerTermsLanes<L>(first, tr, windows, run.imageOffset, run.length, SqDiff);
+            } else {
+                AddIntegerTermsLanes<L>(first, tr, windows, run.imageOffset, run.length, Product);
+                if (m_method == -4) {
+                    AddIntegerTermsLanes<L>(second, tr, windows, run.imageOffset, run.length, ImageSq);
+                }
+            }
+        }
+        for (int k = 0; k < L; ++k) {
+            if (m_method == -4) {
+                const float root = std::sqrt(second[k] * m_sumTemplSqFloat);
+                out[k] = static_cast<double>(root) <= 1e-11 ? -1.0f : first[k] / root;
+            } else {
+                out[k] = first[k];
+            }
+        }
+        return;
+    }
+    float means[L];
+    for (int k = 0; k < L; ++k) {
+        means[k] = WindowMean(windows[k]);
+    }
+    const bool correlation = m_method == -5;
+    for (const Run& run : m_runs) {
+        const float* e = m_centred.data() + run.templateStart;
+        for (int p = 0; p < run.length; ++p) {
+            for (int k = 0; k < L; ++k) {
+                const float d = static_cast<float>(windows[k][run.imageOffset + p]) - means[k];
+                first[k] += d * e[p];
+                if (correlation) {
+                    second[k] += d * d;
+                }
+            }
+        }
+    }
+    for (int k = 0; k < L; ++k) {
+        if (correlation) {
+            const float root = std::sqrt(second[k] * m_sumCentredSq);
+            out[k] = static_cast<double>(root) <= 1e-9 ? 0.0f : first[k] / root;
+        } else {
+            out[k] = first[k];
+        }
+    }
 }
 
 }  // namespace tremova

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace tremova {
@@ -26,6 +27,15 @@ public:
 
     template <typename T> T Score(int x, int y) const;
 
+    struct Position {
+        int x;
+        int y;
+    };
+    /// Scores n positions into out[0 .. n - 1], each exactly as Score<T> would. The single-precision
+    /// sums of several windows run side by side, each still adding its own pixels in walk order:
+    /// one window's sum is a chain of dependent additions, several chains keep the processor busy.
+    template <typename T> void ScoreMany(const Position* positions, int n, T* out) const;
+
     /// Pixels that take part (the template area).
     int Count() const { return m_count; }
 
@@ -46,6 +56,10 @@ private:
     float Covariance(const unsigned char* window) const;
     float Correlation(const unsigned char* window) const;
     float WindowMean(const unsigned char* window) const;
+    bool HasLaneKernel() const;
+    void ScoreLanes(const unsigned char* const* windows, float* out) const;
+
+    static constexpr int kLanes = 8;
 
     const unsigned char* m_image;
     std::ptrdiff_t m_imageStride;
@@ -58,6 +72,33 @@ private:
     float m_sumTemplSqFloat = 0.0f;      // method -4
     double m_sumTemplSqDouble = 0.0;     // method -3
 };
+
+template <typename T> void MatchScorer::ScoreMany(const Position* positions, int n, T* out) const
+{
+    if (std::is_same<T, std::uint32_t>::value || !HasLaneKernel()) {
+        for (int i = 0; i < n; ++i) {
+            out[i] = Score<T>(positions[i].x, positions[i].y);
+        }
+        return;
+    }
+    for (int start = 0; start < n; start += kLanes) {
+        const int count = n - start < kLanes ? n - start : kLanes;
+        if (count == 1) {
+            out[start] = Score<T>(positions[start].x, positions[start].y);
+            continue;
+        }
+        const unsigned char* windows[kLanes];
+        for (int k = 0; k < kLanes; ++k) {
+            const Position& p = positions[start + (k < count ? k : 0)];  // spare lanes repeat the first
+            windows[k] = Window(p.x, p.y);
+        }
+        float scores[kLanes];
+        ScoreLanes(windows, scores);
+        for (int k = 0; k < count; ++k) {
+            out[start + k] = static_cast<T>(scores[k]);
+        }
+    }
+}
 
 template <> inline std::uint32_t MatchScorer::Score<std::uint32_t>(int x, int y) const { return ScoreInt(x, y); }
 template <> inline float MatchScorer::Score<float>(int x, int y) const { return ScoreFloat(x, y); }

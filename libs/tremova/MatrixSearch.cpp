@@ -6,81 +6,95 @@
 #include "PeakPicker.h"
 #include "ScoreMatrix.h"
 
+#include <vector>
+
 namespace tremova {
 
 namespace {
 
 template <typename T>
-struct MatrixSearch {
-    ScoreMatrix<T>& matrix;
-    const MatchScorer& scorer;
-    Direction direction;
-    int mode;
-
-    void Score(int x, int y)
+class MatrixSearch {
+public:
+    MatrixSearch(ScoreMatrix<T>& matrix, const MatchScorer& scorer, int method, int mode)
+        : m_matrix(matrix), m_scorer(scorer), m_direction(method), m_mode(mode)
     {
-        if (matrix.Contains(x, y)) {
-            matrix.ScoreOnce(x, y, [this](int cx, int cy) { return scorer.Score<T>(cx, cy); });
-        }
     }
 
     void CoarseGrid(int sx, int sy)
     {
-        const int mw = matrix.Width();
-        const int mh = matrix.Height();
-        if (mode == 0) {
+        const int mw = m_matrix.Width();
+        const int mh = m_matrix.Height();
+        if (m_mode == 0) {
             for (long long y = 0; y < mh; y += sy) {
                 for (long long x = 0; x < mw; x += sx) {
-                    Score(static_cast<int>(x), static_cast<int>(y));
+                    Queue(static_cast<int>(x), static_cast<int>(y));
                 }
+                Flush();
             }
-        } else if (mode == 1) {
+        } else if (m_mode == 1) {
             for (long long x = 0; x < mw; x += sx) {
-                Score(static_cast<int>(x), 0);
+                Queue(static_cast<int>(x), 0);
             }
-        } else if (mode == 2) {
+        } else if (m_mode == 2) {
             for (long long y = 0; y < mh; y += sy) {
-                Score(0, static_cast<int>(y));
+                Queue(0, static_cast<int>(y));
             }
         }
+        Flush();
     }
 
     // Cells scored ahead of the visit point are met again later, so a good area grows right and down.
     void RescoreNeighbours(T candidate)
     {
-        const int mw = matrix.Width();
-        const int mh = matrix.Height();
-        if (mode == 0) {
-            for (int y = 0; y < mh; ++y) {
-                for (int x = 0; x < mw; ++x) {
-                    if (!direction.Passes(matrix.At(x, y), candidate)) {
-                        continue;
-                    }
-                    for (int dy = -1; dy <= 1; ++dy) {
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            if (dx != 0 || dy != 0) {
-                                Score(x + dx, y + dy);
-                            }
+        const int mw = m_matrix.Width();
+        const int mh = m_matrix.Height();
+        const bool rows = m_mode == 0 || m_mode == 1;
+        const bool columns = m_mode == 0 || m_mode == 2;
+        if (!rows && !columns) {
+            return;
+        }
+        for (int y = 0; y < (columns ? mh : 1); ++y) {
+            for (int x = 0; x < (rows ? mw : 1); ++x) {
+                if (!m_direction.Passes(m_matrix.At(x, y), candidate)) {
+                    continue;
+                }
+                for (int dy = columns ? -1 : 0; dy <= (columns ? 1 : 0); ++dy) {
+                    for (int dx = rows ? -1 : 0; dx <= (rows ? 1 : 0); ++dx) {
+                        if (dx != 0 || dy != 0) {
+                            Queue(x + dx, y + dy);
                         }
                     }
                 }
-            }
-        } else if (mode == 1) {
-            for (int x = 0; x < mw; ++x) {
-                if (direction.Passes(matrix.At(x, 0), candidate)) {
-                    Score(x - 1, 0);
-                    Score(x + 1, 0);
-                }
-            }
-        } else if (mode == 2) {
-            for (int y = 0; y < mh; ++y) {
-                if (direction.Passes(matrix.At(0, y), candidate)) {
-                    Score(0, y - 1);
-                    Score(0, y + 1);
-                }
+                Flush();
             }
         }
     }
+
+private:
+    // A cell already scored keeps its value: scoring it again would give the same.
+    void Queue(int x, int y)
+    {
+        if (m_matrix.Contains(x, y) && !m_matrix.Scored(x, y)) {
+            m_pending.push_back({x, y});
+        }
+    }
+
+    void Flush()
+    {
+        m_scores.resize(m_pending.size());
+        m_scorer.ScoreMany(m_pending.data(), static_cast<int>(m_pending.size()), m_scores.data());
+        for (std::size_t i = 0; i < m_pending.size(); ++i) {
+            m_matrix.Store(m_pending[i].x, m_pending[i].y, m_scores[i]);
+        }
+        m_pending.clear();
+    }
+
+    ScoreMatrix<T>& m_matrix;
+    const MatchScorer& m_scorer;
+    Direction m_direction;
+    int m_mode;
+    std::vector<MatchScorer::Position> m_pending;
+    std::vector<T> m_scores;
 };
 
 template <typename T>
@@ -90,7 +104,7 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
 {
     ScoreMatrix<T> matrix(image.width - templ.width + 1, image.height - templ.height + 1, worst);
     const MatchScorer scorer(image, templ, mask, method);
-    MatrixSearch<T> search{matrix, scorer, Direction(method), mode};
+    MatrixSearch<T> search(matrix, scorer, method, mode);
     search.CoarseGrid(StepFromProduct(static_cast<float>(templ.width) * stepRatio, minStep),
                       StepFromProduct(static_cast<float>(templ.height) * stepRatio, minStep));
     search.RescoreNeighbours(candidate);

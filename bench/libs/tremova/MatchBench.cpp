@@ -47,7 +47,7 @@ Scene MakeScene(int width, int height)
     const cv::Point mid = scene.plant + cv::Point(kTemplSide / 2, kTemplSide / 2);
     cv::rectangle(small, cv::Rect(scene.plant, cv::Size(kTemplSide, kTemplSide)), cv::Scalar(0), cv::FILLED);
     cv::rectangle(large, cv::Rect(scene.plant, cv::Size(kTemplSide, kTemplSide)), cv::Scalar(0), cv::FILLED);
-    cv::circle(large, mid + cv::Point(-8, 6), 16, cv::Scalar(200), cv::FILLED);
+    cv::circle(large, mid + cv::Point(-8, 6), 22, cv::Scalar(200), cv::FILLED);
     cv::ellipse(large, mid + cv::Point(10, -12), cv::Size(14, 8), 30, 0, 360, cv::Scalar(130), cv::FILLED);
     cv::GaussianBlur(large, large, cv::Size(0, 0), 6.0);
     cv::Mat noise(height, width, CV_16SC1);
@@ -77,16 +77,16 @@ std::string Name(const char* who, int width, int height, int method)
            std::to_string(method);
 }
 
-// The score of the template half a grid step off the plant across and a whole step down: a grid row
-// at or above the plant then holds a cell that passes, from which the re-scoring climbs to the plant.
+// A threshold tuned to the part, as a set-up would tune it: the score at the grid corner above and
+// left of the plant, the one grid cell from which the re-scoring (growing right and down) reaches it.
 double CandidateThreshold(const Scene& scene, int method)
 {
     const bool bin = method == 1 || method == -1;
     const ZkImageData image = Record(bin ? scene.bin : scene.gray, bin ? RIT_BIN : RIT_GRAY);
     const ZkImageData templ = Record(bin ? scene.binTempl : scene.grayTempl, bin ? RIT_BIN : RIT_GRAY);
     const int step = static_cast<int>(kTemplSide * kDefaultRatio);
-    const int cx = scene.plant.x + kTemplSide / 2 + step / 2;
-    const int cy = scene.plant.y + kTemplSide / 2 + step;
+    const int cx = scene.plant.x / step * step + kTemplSide / 2;
+    const int cy = scene.plant.y / step * step + kTemplSide / 2;
     const double score = zkMatchSingle(&image, cx, cy, &templ, nullptr, method);
     if (method == 1 || method == 2 || method == 3) {
         return score / zkCalcMinScore(kTemplSide, kTemplSide, nullptr, method);  // a fraction of the worst

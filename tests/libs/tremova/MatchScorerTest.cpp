@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace tremova_test;
 using tremova::MatchScorer;
@@ -175,6 +176,31 @@ TEST_F(MatchScorerWindows, FloatSumsMatchTheLiteralPixelWalkBitForBit)
                          std::to_string(w.y) + (w.mask ? " masked" : ""));
             EXPECT_EQ(scorer.ScoreFloat(w.x, w.y), LiteralFloatScore(method, w));
         });
+    }
+}
+
+TEST_F(MatchScorerWindows, ScoringManyWindowsAtOnceGivesEachWindowsOwnScore)
+{
+    std::vector<MatchScorer::Position> positions;
+    for (int k = 0; k < 11; ++k) {  // one full group of lanes and a partial one
+        positions.push_back({(7 * k) % 21, (5 * k) % 11});
+    }
+    for (int method : {2, 3, -3, 4, -4, 5, -5}) {
+        for (const TestImage* t : {&templ, &nearCopy}) {
+            for (const TestImage* m : {static_cast<const TestImage*>(nullptr), static_cast<const TestImage*>(&sparseMask)}) {
+                const MatchScorer scorer(image.Rec(), t->Rec(), m ? m->Get() : nullptr, method);
+                for (int n : {11, 8, 2}) {
+                    std::vector<float> many(n);
+                    std::vector<double> manyDouble(n);
+                    scorer.ScoreMany(positions.data(), n, many.data());
+                    scorer.ScoreMany(positions.data(), n, manyDouble.data());
+                    for (int k = 0; k < n; ++k) {
+                        EXPECT_EQ(many[k], scorer.ScoreFloat(positions[k].x, positions[k].y)) << method << " lane " << k;
+                        EXPECT_EQ(manyDouble[k], scorer.ScoreDouble(positions[k].x, positions[k].y));
+                    }
+                }
+            }
+        }
     }
 }
 
