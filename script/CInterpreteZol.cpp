@@ -1,7 +1,8 @@
-// The generated script pieces of the project engine and its QString wrappers.
+// The generated script sections of the project engine and its QString wrappers.
 #include "CInterpreteZol.h"
 
 #include "ScriptDialect.h"
+#include "ZkReadingsView.h"
 
 #include <cstdio>
 #include <ostream>
@@ -50,12 +51,12 @@ int CInterpreteZol::WritePreamble(std::ostream& file, int /*taskType*/, QString&
     PutInt(file, "\t   CENTER = %d, \n", 2);
     PutInt(file, "\t   INCLUSION = %d  \n", 3);
     Put(file, "}  \n");
-    for (const char* piece : {"\n shape ={  \n", "\t  RECT = 0, \n", "\t  CIRCLE = 1, \n", "\t  ROUND_RECT = 2, \n", "}  \n"})
-        Put(file, piece);
-    for (const char* piece : {"\n-- public functions \n ", "\n-- delay \n ", "function wait(timeout) \n ",
+    for (const char* chunk : {"\n shape ={  \n", "\t  RECT = 0, \n", "\t  CIRCLE = 1, \n", "\t  ROUND_RECT = 2, \n", "}  \n"})
+        Put(file, chunk);
+    for (const char* chunk : {"\n-- public functions \n ", "\n-- delay \n ", "function wait(timeout) \n ",
                               "\t  delay(timeout) \n ", "end \n "})
-        Put(file, piece);
-    for (const char* piece : {"\n function raise(pfn) \n", "\t  pfn()\n", " end  \n"}) Put(file, piece);
+        Put(file, chunk);
+    for (const char* chunk : {"\n function raise(pfn) \n", "\t  pfn()\n", " end  \n"}) Put(file, chunk);
     error.clear();
     return 1;
 }
@@ -73,16 +74,16 @@ int CInterpreteZol::CompileEvent(std::ostream& file, const QString& name, const 
 int CInterpreteZol::WriteZolTable(std::ostream& file, QString& error)
 {
     for (const char* name : {"inspect", "snapshot", "alert", "refresh"}) {
-        char piece[192];
-        std::snprintf(piece, sizeof piece, "\nfunction _zol_%s()\n   zol_%s(__ZOL_HANDLE__)\nend \n", name, name);
-        Put(file, piece);
+        char chunk[192];
+        std::snprintf(chunk, sizeof chunk, "\nfunction _zol_%s()\n   zol_%s(__ZOL_HANDLE__)\nend \n", name, name);
+        Put(file, chunk);
     }
     PutName(file, "\n%s = { \n", "zol");
     PutName(file, "   %s=1,\n", "ack");
     PutName(file, "   %s=0,\n", "total");
-    for (const char* piece : {"   inspect=_zol_inspect,\n", "   snapshot=_zol_snapshot,\n", "   alert=_zol_alert,\n",
+    for (const char* chunk : {"   inspect=_zol_inspect,\n", "   snapshot=_zol_snapshot,\n", "   alert=_zol_alert,\n",
                               "   refresh=_zol_refresh,\n"})
-        Put(file, piece);
+        Put(file, chunk);
     Put(file, "   BeforeInspect=on_before_inspect, AfterInspect=on_after_inspect,\n");
     Put(file, "} \n");
     error.clear();
@@ -122,6 +123,21 @@ int CInterpreteZol::CompileBank(std::ostream& file, const QString& sight, const 
     return result;
 }
 
+int CInterpreteZol::CompileBank(std::ostream& file, const QString& sight, const QString& tool, const ZkReadings* readings,
+                                QString& error)
+{
+    if (!readings) return CompileBank(file, sight, tool, static_cast<const ReadingRecordView*>(nullptr), error);
+    const ZkReadingsView view(readings);
+    return CompileBank(file, sight, tool, &view, error);
+}
+
+int CInterpreteZol::SetReadingBank(const QString& sight, const QString& tool, const ZkReadings* readings)
+{
+    if (!readings) return CInterpreter::SetReadingBank(Utf8(sight).c_str(), Utf8(tool).c_str(), nullptr);
+    const ZkReadingsView view(readings);
+    return CInterpreter::SetReadingBank(Utf8(sight).c_str(), Utf8(tool).c_str(), &view);
+}
+
 void CInterpreteZol::RetrieveResult(QString& text) const
 {
     std::string out;
@@ -139,9 +155,12 @@ int CInterpreteZol::GetVarVal(const QString& table, const QString& key, int& val
     return CInterpreter::GetVarVal(Utf8(table).c_str(), Utf8(key).c_str(), value);
 }
 
-int CInterpreteZol::GetVarVal(const QString& table, const QString& key, ScriptRgba& value)
+int CInterpreteZol::GetVarVal(const QString& table, const QString& key, __zk_rgba_& value)
 {
-    return CInterpreter::GetVarVal(Utf8(table).c_str(), Utf8(key).c_str(), value);
+    ScriptRgba color;
+    if (!CInterpreter::GetVarVal(Utf8(table).c_str(), Utf8(key).c_str(), color)) return 0;
+    value = {color.red, color.green, color.blue, color.alpha};
+    return 1;
 }
 
 int CInterpreteZol::GetVarVal(const QString& table, const QString& key, QString& value)

@@ -2,12 +2,15 @@
 #pragma once
 
 #include "CInterpreter.h"
+#include "ZkTypes.h"
 
 #include <QString>
 
 #include <iosfwd>
 
-/// Adds this system's script pieces to CInterpreter, with QString wrappers of the base calls
+class ZkReadings;
+
+/// Adds the generated script sections to CInterpreter, with QString wrappers of the base calls
 /// (each passes its arguments on unchanged, copies the base's text into the QString and returns
 /// the base's result). Script files are written as UTF-8 with LF line ends.
 /// Thread: the thread that runs the script (the run's worker, or the GUI thread between cycles).
@@ -31,11 +34,16 @@ public:
     int CallCriteria(const QString& name, int& result, QString& error);
     int CompileBank(std::ostream& file, const QString& sight, const QString& tool, const ReadingRecordView* readings,
                     QString& error);
+    /// CompileBank and SetReadingBank on a canvas element's reading record (GetResult()).
+    int CompileBank(std::ostream& file, const QString& sight, const QString& tool, const ZkReadings* readings,
+                    QString& error);
+    int SetReadingBank(const QString& sight, const QString& tool, const ZkReadings* readings);
+    using CInterpreter::SetReadingBank;
     void RetrieveResult(QString& text) const;
 
     int GetVarVal(const QString& table, const QString& key, bool& value);
     int GetVarVal(const QString& table, const QString& key, int& value);
-    int GetVarVal(const QString& table, const QString& key, ScriptRgba& value);
+    int GetVarVal(const QString& table, const QString& key, __zk_rgba_& value);
     int GetVarVal(const QString& table, const QString& key, QString& value);
     int GetVarVal(const QString& table, const QString& key, double& value);
     /// The store's 0-based index i addresses table.key[i + 1]; -1 addresses table.key.

@@ -2,6 +2,7 @@
 #include "CAppVarsManager.h"
 #include "CInterpreteZol.h"
 #include "TestFiles.h"
+#include "ZkReadings.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,28 @@ TEST_F(ComposedScript, UnregisteredZolAlertFailsTheEventWithItsMessage)
     EXPECT_FALSE(engine.CallProc("on_before_inspect", text));
     EXPECT_TRUE(text.startsWith(QString::fromStdString(path) + ":")) << text.toStdString();
     EXPECT_TRUE(text.contains("zol_alert")) << text.toStdString();
+}
+
+TEST_F(ComposedScript, CanvasReadingsReachTheToolTableAndColoursReadBack)
+{
+    Compose("", "");
+    ZkReadings record;
+    record.SetInt("count", 3);
+    record.SetReals("widths", {1.5, 2.5});
+    record.SetText("code", "AB\"12");
+    record.SetPoints("centres", {1, 2, 3, 4});
+    ASSERT_TRUE(engine.SetReadingBank("sight1", "tool1", &record));
+    WriteText(dir.File("check.lua"), "function check() local t = __sight1_tool1\n"
+                                     "  return t.count[1] .. t.widths[2] .. t.code[1] .. t.centres[2].x .. #t.centres end\n"
+                                     "mark = { color = { red = 10, green = 20, blue = 30 } }\n");
+    ASSERT_TRUE(engine.LoadScript(dir.File("check.lua").c_str()));
+    QString text;
+    ASSERT_TRUE(engine.CallProc("check", text)) << text.toStdString();
+    EXPECT_EQ(text, "32.5AB\"123.02");
+    __zk_rgba_ color;
+    ASSERT_TRUE(engine.GetVarVal("mark", "color", color));
+    EXPECT_TRUE(color == zkRgba(10, 20, 30));
+    EXPECT_FALSE(engine.SetReadingBank("sight1", "tool1", static_cast<const ZkReadings*>(nullptr)));
 }
 
 TEST(ScriptEngine, CompileEventReportsSyntaxErrorsAndWritesNothing)
