@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,6 +120,26 @@ TEST_F(AppVarsFile, OpenFailsWithoutAFolderAndLeavesNothing)
     EXPECT_FALSE(store.Open(dir.File("missing/appvars.zoldb"), 0));
     EXPECT_FALSE(store.IsOpen());
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+}
+
+TEST_F(AppVarsFile, FailedCreationLeavesNoPartialFile)
+{
+    // A child process whose file size limit stops the write half way through the new file.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        CAppVarsManager store;
+        const bool opened = store.Open(path, 0);
+        ::_exit(opened ? 1 : std::filesystem::exists(path) ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened anyway, 2: a partial file was left";
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "temporary file left behind";
 }
 
 TEST_F(AppVarsFile, SaveRewritesOnlyTheChangedRecordAndKeepsReservedBytes)
