@@ -7,3 +7,6 @@ class CUnitExchange;
 /// Points the measuring element's unit reference at `unit` and recalculates it by its family
 /// (line, angle or area). Other objects are left alone.
 void RecalcMeasureElement(CUCObj* element, CUnitExchange* unit);
+/// Shows or hides the text of a measuring element (bit 2 of its appearance style); other objects
+/// are left alone.
+void SetMeasureTextShown(CUCObj* element, bool shown);
