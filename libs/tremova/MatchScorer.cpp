@@ -1,6 +1,8 @@
 // The eight scorers: integer counts, and single-precision sums kept in the order a pixel walk adds them.
 #include "MatchScorer.h"
 
+#include "LanePixels.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -30,22 +32,25 @@ float AddIntegerTerms(float sum, const std::uint8_t* templ, const unsigned char*
     return sum;
 }
 
-// AddIntegerTerms for several windows at once; each lane's sum is the one AddIntegerTerms gives.
-template <int L, typename Term>
-void AddIntegerTermsLanes(float* sums, const std::uint8_t* templ, const unsigned char* const* windows,
-                          std::ptrdiff_t offset, int n, Term term)
+// AddIntegerTerms for eight windows at once (rows: each lane's pixels of one run); each lane's sum is
+// the one AddIntegerTerms gives. `vectorTerm` forms the same integer terms from exact floats.
+template <typename Term, typename VectorTerm>
+void AddIntegerTermsLanes(float* sums, const std::uint8_t* templ, const unsigned char* const* rows, int n,
+                          Term term, VectorTerm vectorTerm)
 {
+    constexpr int L = 8;
     bool exact = true;
+    for (int k = 0; k < L; ++k) {
+        exact = exact && sums[k] < static_cast<float>(kExactFloatLimit);
+    }
     std::uint32_t exactSums[L];
     for (int k = 0; k < L && exact; ++k) {
         std::uint32_t s = 0;
-        const unsigned char* window = windows[k] + offset;
         for (int p = 0; p < n; ++p) {
-            s += term(templ[p], window[p]);
+            s += term(templ[p], rows[k][p]);
         }
         exactSums[k] = s;
-        exact = sums[k] < static_cast<float>(kExactFloatLimit) &&
-                static_cast<std::uint64_t>(sums[k]) + s < kExactFloatLimit;
+        exact = static_cast<std::uint64_t>(sums[k]) + s < kExactFloatLimit;
     }
     if (exact) {
         for (int k = 0; k < L; ++k) {
@@ -53,11 +58,30 @@ void AddIntegerTermsLanes(float* sums, const std::uint8_t* templ, const unsigned
         }
         return;
     }
-    for (int p = 0; p < n; ++p) {
-        for (int k = 0; k < L; ++k) {
-            sums[k] += static_cast<float>(term(templ[p], windows[k][offset + p]));
-        }
-    }
+    __m128 lo = _mm_loadu_ps(sums);
+    __m128 hi = _mm_loadu_ps(sums + 4);
+    ForEachLanePixel(rows, n, [&](int p, __m128 imageLo, __m128 imageHi) {
+        const __m128 t = _mm_set1_ps(static_cast<float>(templ[p]));
+        lo = _mm_add_ps(lo, vectorTerm(t, imageLo));
+        hi = _mm_add_ps(hi, vectorTerm(t, imageHi));
+    });
+    _mm_storeu_ps(sums, lo);
+    _mm_storeu_ps(sums + 4, hi);
+}
+
+// Integer terms from exact floats: every product and difference below 2^24 is exact.
+inline __m128 SqDiffTerm(__m128 t, __m128 i)
+{
+    const __m128 d = _mm_sub_ps(t, i);
+    return _mm_mul_ps(d, d);
+}
+inline __m128 ProductTerm(__m128 t, __m128 i)
+{
+    return _mm_mul_ps(t, i);
+}
+inline __m128 ImageSqTerm(__m128, __m128 i)
+{
+    return _mm_mul_ps(i, i);
 }
 
 inline std::uint32_t AbsDiff(std::uint8_t t, unsigned char i)
@@ -218,12 +242,20 @@ float MatchScorer::SsdNormalised(const unsigned char* window) const
 {
     std::uint64_t sumSqDiff = 0;  // the double sums of integers are exact, so integers give the same
     std::uint64_t sumImageSq = 0;
+    constexpr int kPiece = 65536;  // pieces whose sums of terms up to 65025 fit 32 bits
     for (const Run& run : m_runs) {
-        const std::uint8_t* t = m_templ.data() + run.templateStart;
-        const unsigned char* p = window + run.imageOffset;
-        for (int k = 0; k < run.length; ++k) {
-            sumSqDiff += SqDiff(t[k], p[k]);
-            sumImageSq += ImageSq(t[k], p[k]);
+        for (int start = 0; start < run.length; start += kPiece) {
+            const int n = run.length - start < kPiece ? run.length - start : kPiece;
+            const std::uint8_t* t = m_templ.data() + run.templateStart + start;
+            const unsigned char* p = window + run.imageOffset + start;
+            std::uint32_t sqDiff = 0;
+            std::uint32_t imageSq = 0;
+            for (int k = 0; k < n; ++k) {
+                sqDiff += SqDiff(t[k], p[k]);
+                imageSq += ImageSq(t[k], p[k]);
+            }
+            sumSqDiff += sqDiff;
+            sumImageSq += imageSq;
         }
     }
     const double root = std::sqrt(static_cast<double>(sumImageSq) * m_sumTemplSqDouble);
@@ -320,18 +352,23 @@ bool MatchScorer::HasLaneKernel() const
 void MatchScorer::ScoreLanes(const unsigned char* const* windows, float* out) const
 {
     constexpr int L = kLanes;
+    static_assert(L == 8, "the lane walk interleaves eight windows");
     const std::uint8_t* t = m_templ.data();
     float first[L] = {};
     float second[L] = {};
+    const unsigned char* rows[L];
     if (m_method == 3 || m_method == 4 || m_method == -4) {
         for (const Run& run : m_runs) {
+            for (int k = 0; k < L; ++k) {
+                rows[k] = windows[k] + run.imageOffset;
+            }
             const std::uint8_t* tr = t + run.templateStart;
             if (m_method == 3) {
-                AddIntegerTermsLanes<L>(first, tr, windows, run.imageOffset, run.length, SqDiff);
+                AddIntegerTermsLanes(first, tr, rows, run.length, SqDiff, SqDiffTerm);
             } else {
-                AddIntegerTermsLanes<L>(first, tr, windows, run.imageOffset, run.length, Product);
+                AddIntegerTermsLanes(first, tr, rows, run.length, Product, ProductTerm);
                 if (m_method == -4) {
-                    AddIntegerTermsLanes<L>(second, tr, windows, run.imageOffset, run.length, ImageSq);
+                    AddIntegerTermsLanes(second, tr, rows, run.length, ImageSq, ImageSqTerm);
                 }
             }
         }
@@ -345,31 +382,54 @@ void MatchScorer::ScoreLanes(const unsigned char* const* windows, float* out) co
         }
         return;
     }
-    float means[L];
-    for (int k = 0; k < L; ++k) {
-        means[k] = WindowMean(windows[k]);
-    }
-    const bool correlation = m_method == -5;
-    for (const Run& run : m_runs) {
-        const float* e = m_centred.data() + run.templateStart;
-        for (int p = 0; p < run.length; ++p) {
-            for (int k = 0; k < L; ++k) {
-                const float d = static_cast<float>(windows[k][run.imageOffset + p]) - means[k];
-                first[k] += d * e[p];
-                if (correlation) {
-                    second[k] += d * d;
-                }
-            }
-        }
+    if (m_method == -5) {
+        CentredLanes<true>(windows, first, second);
+    } else {
+        CentredLanes<false>(windows, first, second);
     }
     for (int k = 0; k < L; ++k) {
-        if (correlation) {
+        if (m_method == -5) {
             const float root = std::sqrt(second[k] * m_sumCentredSq);
             out[k] = static_cast<double>(root) <= 1e-9 ? 0.0f : first[k] / root;
         } else {
             out[k] = first[k];
         }
     }
+}
+
+template <bool kSquares>
+void MatchScorer::CentredLanes(const unsigned char* const* windows, float* sumDe, float* sumDd) const
+{
+    float means[kLanes];
+    for (int k = 0; k < kLanes; ++k) {
+        means[k] = WindowMean(windows[k]);
+    }
+    const __m128 meanLo = _mm_loadu_ps(means);
+    const __m128 meanHi = _mm_loadu_ps(means + 4);
+    __m128 deLo = _mm_setzero_ps(), deHi = _mm_setzero_ps();
+    __m128 ddLo = _mm_setzero_ps(), ddHi = _mm_setzero_ps();
+    const unsigned char* rows[kLanes];
+    for (const Run& run : m_runs) {
+        for (int k = 0; k < kLanes; ++k) {
+            rows[k] = windows[k] + run.imageOffset;
+        }
+        const float* e = m_centred.data() + run.templateStart;
+        ForEachLanePixel(rows, run.length, [&](int p, __m128 imageLo, __m128 imageHi) {
+            const __m128 ep = _mm_set1_ps(e[p]);
+            const __m128 dLo = _mm_sub_ps(imageLo, meanLo);  // float(i) - mean, as one lane alone
+            const __m128 dHi = _mm_sub_ps(imageHi, meanHi);
+            deLo = _mm_add_ps(deLo, _mm_mul_ps(dLo, ep));
+            deHi = _mm_add_ps(deHi, _mm_mul_ps(dHi, ep));
+            if (kSquares) {
+                ddLo = _mm_add_ps(ddLo, _mm_mul_ps(dLo, dLo));
+                ddHi = _mm_add_ps(ddHi, _mm_mul_ps(dHi, dHi));
+            }
+        });
+    }
+    _mm_storeu_ps(sumDe, deLo);
+    _mm_storeu_ps(sumDe + 4, deHi);
+    _mm_storeu_ps(sumDd, ddLo);
+    _mm_storeu_ps(sumDd + 4, ddHi);
 }
 
 }  // namespace tremova

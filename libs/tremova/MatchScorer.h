@@ -58,6 +58,8 @@ private:
     float WindowMean(const unsigned char* window) const;
     bool HasLaneKernel() const;
     void ScoreLanes(const unsigned char* const* windows, float* out) const;
+    template <bool kSquares>
+    void CentredLanes(const unsigned char* const* windows, float* sumDe, float* sumDd) const;
 
     static constexpr int kLanes = 8;
 

@@ -43,34 +43,81 @@ public:
         Flush();
     }
 
-    // Cells scored ahead of the visit point are met again later, so a good area grows right and down.
+    // Visits the cells in raster order; a cell passing the candidate threshold when visited (scored or
+    // not) has its neighbours scored. Cells scored ahead of the visit point are met again later, so a
+    // good area grows right and down.
     void RescoreNeighbours(T candidate)
     {
-        const int mw = m_matrix.Width();
-        const int mh = m_matrix.Height();
-        const bool rows = m_mode == 0 || m_mode == 1;
-        const bool columns = m_mode == 0 || m_mode == 2;
-        if (!rows && !columns) {
-            return;
-        }
-        for (int y = 0; y < (columns ? mh : 1); ++y) {
-            for (int x = 0; x < (rows ? mw : 1); ++x) {
-                if (!m_direction.Passes(m_matrix.At(x, y), candidate)) {
-                    continue;
-                }
-                for (int dy = columns ? -1 : 0; dy <= (columns ? 1 : 0); ++dy) {
-                    for (int dx = rows ? -1 : 0; dx <= (rows ? 1 : 0); ++dx) {
-                        if (dx != 0 || dy != 0) {
-                            Queue(x + dx, y + dy);
-                        }
-                    }
-                }
-                Flush();
-            }
+        if (m_mode == 0) {
+            RescoreRows(candidate);
+        } else if (m_mode == 1 || m_mode == 2) {
+            RescoreLine(candidate);
         }
     }
 
 private:
+    // Row by row, scoring in groups where the order allows: a cell's value at its visit depends only
+    // on cells visited before it, so the cells under the passing cells of the row above are scored
+    // together before the row is visited, and the neighbours left behind (the row above, the cell to
+    // the left) together after it. Only a right neighbour that nothing scored yet is scored alone.
+    void RescoreRows(T candidate)
+    {
+        const int mw = m_matrix.Width();
+        const int mh = m_matrix.Height();
+        std::vector<std::uint8_t> above(static_cast<std::size_t>(mw), 0);
+        std::vector<std::uint8_t> current(static_cast<std::size_t>(mw), 0);
+        for (int y = 0; y < mh; ++y) {
+            if (y > 0) {
+                for (int x = 0; x < mw; ++x) {
+                    if (above[x] || (x > 0 && above[x - 1]) || (x + 1 < mw && above[x + 1])) {
+                        Queue(x, y);
+                    }
+                }
+                Flush();
+            }
+            for (int x = 0; x < mw; ++x) {
+                current[x] = m_direction.Passes(m_matrix.At(x, y), candidate);
+                if (!current[x]) {
+                    continue;
+                }
+                if (x + 1 < mw && !m_matrix.Scored(x + 1, y)) {
+                    m_matrix.Store(x + 1, y, m_scorer.Score<T>(x + 1, y));
+                }
+                Queue(x - 1, y);
+            }
+            if (y > 0) {
+                for (int x = 0; x < mw; ++x) {
+                    if (current[x] || (x > 0 && current[x - 1]) || (x + 1 < mw && current[x + 1])) {
+                        Queue(x, y - 1);
+                    }
+                }
+            }
+            Flush();
+            above.swap(current);
+        }
+    }
+
+    // One row (mode 1) or one column (mode 2); the neighbour behind is scored after the scan.
+    void RescoreLine(T candidate)
+    {
+        const bool row = m_mode == 1;
+        const int length = row ? m_matrix.Width() : m_matrix.Height();
+        for (int i = 0; i < length; ++i) {
+            const int x = row ? i : 0;
+            const int y = row ? 0 : i;
+            if (!m_direction.Passes(m_matrix.At(x, y), candidate)) {
+                continue;
+            }
+            const int nx = row ? i + 1 : 0;
+            const int ny = row ? 0 : i + 1;
+            if (i + 1 < length && !m_matrix.Scored(nx, ny)) {
+                m_matrix.Store(nx, ny, m_scorer.Score<T>(nx, ny));
+            }
+            Queue(row ? i - 1 : 0, row ? 0 : i - 1);
+        }
+        Flush();
+    }
+
     // A cell already scored keeps its value: scoring it again would give the same.
     void Queue(int x, int y)
     {

@@ -1,0 +1,58 @@
+// Walks the pixels of eight windows' rows in step, handing each pixel index's eight values over at once.
+#pragma once
+
+#include <emmintrin.h>
+
+namespace tremova {
+
+/// For p = 0 .. n - 1 in order, calls step(p, lo, hi) with rows[k][p] of lanes 0-3 in lo and 4-7 in hi
+/// as exact floats. Each lane's values still come in pixel order, so sums kept per lane add exactly as
+/// a walk over that window alone would; only the eight walks are interleaved. SSE2, which every x86-64
+/// processor has: 16 pixels of eight rows are transposed with unpack instructions.
+template <typename Step>
+inline void ForEachLanePixel(const unsigned char* const* rows, int n, Step step)
+{
+    const __m128i zero = _mm_setzero_si128();
+    auto widen = [&](__m128i lanes16, int p) {
+        step(p, _mm_cvtepi32_ps(_mm_unpacklo_epi16(lanes16, zero)),
+             _mm_cvtepi32_ps(_mm_unpackhi_epi16(lanes16, zero)));
+    };
+    int p = 0;
+    for (; p + 16 <= n; p += 16) {
+        __m128i bytes[8];
+        for (int k = 0; k < 8; ++k) {
+            bytes[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + p));
+        }
+        for (int half = 0; half < 2; ++half) {
+            __m128i a[8];
+            for (int k = 0; k < 8; ++k) {
+                a[k] = half == 0 ? _mm_unpacklo_epi8(bytes[k], zero) : _mm_unpackhi_epi8(bytes[k], zero);
+            }
+            // 8 x 8 transpose of 16-bit values: a[k][j] -> out[j][k].
+            const __m128i b0 = _mm_unpacklo_epi16(a[0], a[1]), b1 = _mm_unpackhi_epi16(a[0], a[1]);
+            const __m128i b2 = _mm_unpacklo_epi16(a[2], a[3]), b3 = _mm_unpackhi_epi16(a[2], a[3]);
+            const __m128i b4 = _mm_unpacklo_epi16(a[4], a[5]), b5 = _mm_unpackhi_epi16(a[4], a[5]);
+            const __m128i b6 = _mm_unpacklo_epi16(a[6], a[7]), b7 = _mm_unpackhi_epi16(a[6], a[7]);
+            const __m128i c0 = _mm_unpacklo_epi32(b0, b2), c1 = _mm_unpackhi_epi32(b0, b2);
+            const __m128i c2 = _mm_unpacklo_epi32(b1, b3), c3 = _mm_unpackhi_epi32(b1, b3);
+            const __m128i c4 = _mm_unpacklo_epi32(b4, b6), c5 = _mm_unpackhi_epi32(b4, b6);
+            const __m128i c6 = _mm_unpacklo_epi32(b5, b7), c7 = _mm_unpackhi_epi32(b5, b7);
+            const int base = p + 8 * half;
+            widen(_mm_unpacklo_epi64(c0, c4), base + 0);
+            widen(_mm_unpackhi_epi64(c0, c4), base + 1);
+            widen(_mm_unpacklo_epi64(c1, c5), base + 2);
+            widen(_mm_unpackhi_epi64(c1, c5), base + 3);
+            widen(_mm_unpacklo_epi64(c2, c6), base + 4);
+            widen(_mm_unpackhi_epi64(c2, c6), base + 5);
+            widen(_mm_unpacklo_epi64(c3, c7), base + 6);
+            widen(_mm_unpackhi_epi64(c3, c7), base + 7);
+        }
+    }
+    for (; p < n; ++p) {
+        widen(_mm_setr_epi16(rows[0][p], rows[1][p], rows[2][p], rows[3][p], rows[4][p], rows[5][p], rows[6][p],
+                             rows[7][p]),
+              p);
+    }
+}
+
+}  // namespace tremova

@@ -1,0 +1,276 @@
+// The searches against plain, cell-by-cell versions of the same algorithms on random scenes: scoring
+// in groups, skipping cells already scored and the memo over the centre range must change no result.
+#include "CentreSearch.h"
+#include "MatchMethods.h"
+#include "MatchScorer.h"
+#include "MatrixSearch.h"
+#include "PeakPicker.h"
+#include "TestImages.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace tremova_test;
+using tremova::Direction;
+using tremova::MatchScorer;
+using tremova::ScoreMatrix;
+
+namespace {
+
+// Coarse grid, then every cell in raster order re-scores its neighbours when it passes.
+template <typename T>
+int PlainMatrixSearch(const TestImage& image, const TestImage& templ, int method, int mode, int step, T worst,
+                      T candidate, T accept, MatchResult* results, int capacity)
+{
+    ScoreMatrix<T> m(image.Width() - templ.Width() + 1, image.Height() - templ.Height() + 1, worst);
+    const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method);
+    const Direction direction(method);
+    auto score = [&](int x, int y) {
+        if (m.Contains(x, y)) {
+            m.Store(x, y, scorer.Score<T>(x, y));
+        }
+    };
+    const int rows = mode == 1 ? 1 : m.Height();
+    const int cols = mode == 2 ? 1 : m.Width();
+    for (int y = 0; y < rows; y += step) {
+        for (int x = 0; x < cols; x += step) {
+            score(x, y);
+        }
+    }
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < cols; ++x) {
+            if (!direction.Passes(m.At(x, y), candidate)) {
+                continue;
+            }
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if ((dx || dy) && (mode == 0 || (mode == 1 && dy == 0) || (mode == 2 && dx == 0))) {
+                        score(x + dx, y + dy);
+                    }
+                }
+            }
+        }
+    }
+    return tremova::PickPeaks(m, method, accept, results, capacity);
+}
+
+// A W x H matrix of centres; the lazy read scores a cell whenever it still holds the worst score.
+struct PlainCentreSearch {
+    const TestImage& image;
+    const TestImage* sceneMask;
+    const TestImage& templ;
+    int method;
+    std::vector<double> cells;
+    std::vector<std::uint8_t> scored;
+    double worst;
+    Direction direction{method};
+    MatchScorer scorer{image.Rec(), templ.Rec(), nullptr, method};
+
+    PlainCentreSearch(const TestImage& i, const TestImage* s, const TestImage& t, int m, double w)
+        : image(i), sceneMask(s), templ(t), method(m),
+          cells(static_cast<std::size_t>(i.Width()) * i.Height(), w), scored(cells.size(), 0), worst(w)
+    {
+    }
+    int Hw() const { return templ.Width() / 2; }
+    int Hh() const { return templ.Height() / 2; }
+    bool Allowed(int cx, int cy) const
+    {
+        return cx >= Hw() && cy >= Hh() && cx <= image.Width() - templ.Width() + Hw() &&
+               cy <= image.Height() - templ.Height() + Hh() && (!sceneMask || sceneMask->At(cx, cy));
+    }
+    double& Cell(int cx, int cy) { return cells[static_cast<std::size_t>(cy) * image.Width() + cx]; }
+    void Store(int cx, int cy)
+    {
+        Cell(cx, cy) = scorer.ScoreDouble(cx - Hw(), cy - Hh());
+        scored[static_cast<std::size_t>(cy) * image.Width() + cx] = 1;
+    }
+    double Lazy(int cx, int cy)
+    {
+        if (!Allowed(cx, cy)) {
+            return worst;
+        }
+        if (Cell(cx, cy) == worst) {
+            Store(cx, cy);
+        }
+        return Cell(cx, cy);
+    }
+    void Descend(int x, int y, int a, int b)
+    {
+        double best = Cell(x, y);
+        while (a || b) {
+            std::vector<std::pair<int, int>> order;
+            if (a >= 1 && b >= 1) {
+                order = {{x + a, y + b}, {x - a, y + b}, {x - a, y - b}, {x + a, y - b},
+                         {x, y - b},     {x, y + b},     {x - a, y},     {x + a, y}};
+            } else if (a >= 1) {
+                order = {{x + a, y}, {x - a, y}};
+            } else {
+                order = {{x, y + b}, {x, y - b}};
+            }
+            int move = -1;
+            for (int k = 0; k < static_cast<int>(order.size()); ++k) {
+                const double v = Lazy(order[k].first, order[k].second);
+                if (direction.Better(v, best)) {
+                    best = v;
+                    move = k;
+                }
+            }
+            if (move < 0) {
+                return;
+            }
+            x = order[move].first;
+            y = order[move].second;
+            a /= 2;
+            b /= 2;
+        }
+    }
+    int Run(int left, int top, int right, int bottom, int sx, int sy, bool descend, double threshold, MatchResult* r)
+    {
+        for (int cx = left; cx <= right; cx += sx) {
+            for (int cy = top; cy <= bottom; cy += sy) {
+                if (!sceneMask || sceneMask->At(cx, cy)) {
+                    Store(cx, cy);
+                }
+            }
+        }
+        for (int cx = left; descend && cx <= right; cx += sx) {
+            for (int cy = top; cy <= bottom; cy += sy) {
+                if (direction.Better(Cell(cx, cy), threshold)) {
+                    Descend(cx, cy, sx / 2, sy / 2);
+                }
+            }
+        }
+        bool found = false;
+        double best = threshold;
+        for (int x = 0; x < image.Width(); ++x) {
+            for (int y = 0; y < image.Height(); ++y) {
+                if (scored[static_cast<std::size_t>(y) * image.Width() + x] && direction.Better(Cell(x, y), best)) {
+                    found = true;
+                    best = Cell(x, y);
+                    *r = {static_cast<double>(x), static_cast<double>(y), best};
+                }
+            }
+        }
+        return found ? 1 : 0;
+    }
+};
+
+// Soft random texture: sums of a few random bumps, so that good areas have various shapes.
+TestImage BumpyScene(int width, int height, unsigned seed)
+{
+    TestImage image(width, height);
+    std::mt19937 rng(seed);
+    std::vector<std::array<double, 4>> bumps(12);
+    for (auto& b : bumps) {
+        b = {rng() % width * 1.0, rng() % height * 1.0, 2.0 + rng() % 5, 40.0 + rng() % 120};
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            double v = 20 + rng() % 6;
+            for (const auto& b : bumps) {
+                v += b[3] * std::exp(-((x - b[0]) * (x - b[0]) + (y - b[1]) * (y - b[1])) / (2 * b[2] * b[2]));
+            }
+            image.At(x, y) = static_cast<std::uint8_t>(std::min(255.0, v));
+        }
+    }
+    return image;
+}
+
+void ExpectSameResults(const MatchResult* a, int na, const MatchResult* b, int nb)
+{
+    ASSERT_EQ(na, nb);
+    for (int i = 0; i < na; ++i) {
+        EXPECT_EQ(a[i].x, b[i].x) << "result " << i;
+        EXPECT_EQ(a[i].y, b[i].y) << "result " << i;
+        EXPECT_EQ(a[i].score, b[i].score) << "result " << i;
+    }
+}
+
+TEST(SearchReference, MatrixSearchMatchesThePlainVisit)
+{
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        const TestImage image = BumpyScene(48, 36, seed);
+        const TestImage templ = Crop(image, 5 + seed, 3 + seed, 9, 7);
+        for (int method : {3, 4, -4, 5, -5, 2}) {
+            const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method);
+            const double planted = scorer.ScoreDouble(5 + seed, 3 + seed);
+            const double far = scorer.ScoreDouble(30, 20);
+            for (double f : {0.2, 0.5, 0.8}) {
+                const double threshold = planted + (far - planted) * f;
+                for (int mode : {0, 1, 2}) {
+                    for (int capacity : {1, 6}) {
+                        SCOPED_TRACE("seed " + std::to_string(seed) + " method " + std::to_string(method) + " mode " +
+                                     std::to_string(mode) + " capacity " + std::to_string(capacity));
+                        MatchResult ours[6] = {}, plain[6] = {};
+                        int n = 0, m = 0;
+                        if (method == 2) {
+                            const auto t = static_cast<std::uint32_t>(threshold);
+                            n = tremova::MatchMatrixInt(image.Rec(), templ.Rec(), nullptr, 2, mode, 0.3f, t, t, ours,
+                                                        capacity);
+                            m = PlainMatrixSearch<std::uint32_t>(image, templ, 2, mode, 2, 9 * 7 * 255, t, t, plain,
+                                                                 capacity);
+                        } else {
+                            const auto t = static_cast<float>(threshold);
+                            const auto worst = static_cast<float>(tremova::WorstScore(method, 9, 7));
+                            n = tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), nullptr, method, mode, 0.3f, t, t,
+                                                          ours, capacity);
+                            m = PlainMatrixSearch<float>(image, templ, method, mode, 2, worst, t, t, plain, capacity);
+                        }
+                        ExpectSameResults(ours, n, plain, m);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(SearchReference, CentreSearchesMatchThePlainDescent)
+{
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        const TestImage image = BumpyScene(48, 36, seed + 10);
+        const TestImage templ = Crop(image, 7 + seed, 4 + seed, 9, 7);
+        TestImage sceneMask = RandomImage(48, 36, seed, 0, 3);  // about a quarter of the centres left out
+        for (int method : {3, -4, 5, -5, 2}) {
+            const double worst = static_cast<float>(tremova::WorstScore(method, 9, 7));
+            const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method);
+            const double planted = scorer.ScoreDouble(7 + seed, 4 + seed);
+            const double far = scorer.ScoreDouble(30, 20);
+            for (double f : {0.1, 0.4, 0.7}) {
+                const double threshold = planted + (far - planted) * f;
+                for (const TestImage* mask : {static_cast<const TestImage*>(nullptr),
+                                              static_cast<const TestImage*>(&sceneMask)}) {
+                    SCOPED_TRACE("seed " + std::to_string(seed) + " method " + std::to_string(method) +
+                                 (mask ? " masked" : ""));
+                    MatchResult ours{}, plain{};
+                    int n = 0;
+                    if (method == 2) {
+                        n = tremova::MatchMaskedInt(image.Rec(), mask ? mask->Get() : nullptr, templ.Rec(), nullptr, 2,
+                                                    0.5f, static_cast<std::uint32_t>(threshold), &ours);
+                    } else {
+                        n = tremova::MatchMaskedFloat(image.Rec(), mask ? mask->Get() : nullptr, templ.Rec(), nullptr,
+                                                      method, 0.5f, static_cast<float>(threshold), &ours);
+                    }
+                    PlainCentreSearch plainMasked(image, mask, templ, method, worst);
+                    const double t = method == 2 ? static_cast<double>(static_cast<std::uint32_t>(threshold))
+                                                 : static_cast<float>(threshold);
+                    const int m = plainMasked.Run(4, 3, 48 - 9 + 4, 36 - 7 + 3, 4, 3, true, t, &plain);
+                    ExpectSameResults(&ours, n, &plain, m);  // integer and float cells hold the same values
+
+                    PlainCentreSearch plainWindow(image, mask, templ, method, worst);
+                    const int w = tremova::SearchBestMatch(image.Rec(), mask ? mask->Get() : nullptr, templ.Rec(),
+                                                           nullptr, method, 2, 1, 30, 25, 5, 3, t, &ours);
+                    const int v = plainWindow.Run(4, 3, 30, 25, 5, 3, true, t, &plain);
+                    ExpectSameResults(&ours, w, &plain, v);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
