@@ -15,6 +15,10 @@ int CommTimeout = 500;
 
 bool ProjectModified = false;
 bool ProjectOpen = false;
+std::atomic<int> InspectTaskType{0};
+QString StartupScript;
+QString BeforeInspectScript;
+QString AfterInspectScript;
 
 std::atomic<int> RunState{0};
 

@@ -24,6 +24,13 @@ extern int CommTimeout;
 /// Project state (GUI thread).
 extern bool ProjectModified;
 extern bool ProjectOpen;
+/// The open project's inspection task type 0 to 5; set by the project reader and the script
+/// dialog on the GUI thread, read at run start.
+extern std::atomic<int> InspectTaskType;
+/// The project's three script hooks (on_startup, on_before_inspect, on_after_inspect). GUI thread.
+extern QString StartupScript;
+extern QString BeforeInspectScript;
+extern QString AfterInspectScript;
 
 /// The main frame's run state: 0 idle, 1 monitor run, 2 inspection run. Written on the GUI thread;
 /// read from any thread.

@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <cassert>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -34,7 +35,11 @@ const char* ReadDefault(const ProfileKey& key)
     return key.readDefault ? key.readDefault : "";
 }
 
-QString SectionOf(const ProfileKey& key) { return QString::fromLatin1(key.section); }
+QString SectionOf(const ProfileKey& key)
+{
+    assert(!std::strchr(key.section, '%') && "a per-camera key: use ReadCameraInt");
+    return QString::fromLatin1(key.section);
+}
 
 }  // namespace
 
@@ -131,4 +136,14 @@ bool WriteProfileReal(const ProfileKey& key, double value) { return ProfileWrite
 bool WriteProfileText(const ProfileKey& key, const QString& value)
 {
     return ProfileWriteText(SectionOf(key), key.name, value);
+}
+
+int ReadCameraInt(const ProfileKey& key, int deviceIndex, int defaultValue)
+{
+    return ProfileReadInt(CameraSection(deviceIndex), key.name, defaultValue);
+}
+
+bool WriteCameraInt(const ProfileKey& key, int deviceIndex, int value)
+{
+    return ProfileWriteInt(CameraSection(deviceIndex), key.name, value);
 }

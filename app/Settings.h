@@ -40,6 +40,11 @@ int RestoreInt(const ProfileKey& key);
 QString RestoreText(const ProfileKey& key);
 double RestoreReal(const ProfileKey& key);
 
+/// Keys of the per-camera section (section kCameraFormat): that key of device `deviceIndex`;
+/// `defaultValue` is the reader's (the camera's current size for width and height).
+int ReadCameraInt(const ProfileKey& key, int deviceIndex, int defaultValue);
+bool WriteCameraInt(const ProfileKey& key, int deviceIndex, int value);
+
 bool WriteProfileInt(const ProfileKey& key, int value);
 bool WriteProfileReal(const ProfileKey& key, double value);
 bool WriteProfileText(const ProfileKey& key, const QString& value);

@@ -85,6 +85,16 @@ TEST(Settings, RunTimeAndPageDefaultsDiverge)
     EXPECT_EQ(kMagnifierTimes.restoreValue, nullptr);  // restore leaves the key as it is
 }
 
+TEST(Settings, CameraKeysLiveInTheDevicesSection)
+{
+    TestFolder folder;
+    ASSERT_TRUE(WriteCameraInt(kCamExposure, 2, 1500));
+    EXPECT_EQ(ReadCameraInt(kCamExposure, 2, 0), 1500);
+    EXPECT_EQ(ReadCameraInt(kCamExposure, 3, 0), 0);
+    EXPECT_EQ(ReadCameraInt(kCamWidth, 2, 1280), 1280);  // the camera's own size when absent
+    EXPECT_EQ(folder.Read("plorin.ini"), QByteArray("[CAMERA2]\r\nexposure=1500\r\n"));
+}
+
 TEST(Settings, KeyTableNamesEveryKeyOnceInAKnownSection)
 {
     const std::set<std::string> sections{kCommon, kSight, kAppearance, kMvop, kIoModule,
