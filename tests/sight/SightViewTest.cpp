@@ -1,4 +1,7 @@
 // The sight model: naming per list, display list per view type, placement, z-order and notifications.
+#include "CAreaCal.h"
+#include "CBarcodeScanner.h"
+#include "CMatchCal.h"
 #include "CSightView.h"
 #include "SightReadingSink.h"
 #include "ZkReadings.h"
@@ -341,4 +344,60 @@ TEST_F(SightViewTest, InspectFrameFailsHonestlyAndPublishesEveryTool)
     EXPECT_EQ(sink.names, (Names{"s.blob1", "s.ploc1"}));
     EXPECT_EQ(recorder.Count(MsgToolInspectFailed), 2);
     EXPECT_EQ(recorder.entries.back().lParam, -8);
+}
+
+TEST_F(SightViewTest, RunModeSetsDisplayStylesAndReportsAScannerPort)
+{
+    auto* blob = dynamic_cast<CAreaCal*>(view.CreateTool(358, false));
+    auto* code = dynamic_cast<CAreaCal*>(view.CreateTool(1126, false));
+    auto* locate = dynamic_cast<CMatchCal*>(view.CreateTool(616, false));
+    auto* ocr = dynamic_cast<CAreaCal*>(view.CreateTool(870, false));
+    view.CreateTool(1128, false);  // its port setting names no device here
+    ASSERT_TRUE(blob && code && locate && ocr);
+    const int ocrStyle = ocr->GetDisplayStyle();
+    struct Case {
+        bool running;
+        int blob, code, locate;
+    };
+    for (const Case& c : {Case{true, 12, 1, 5}, Case{false, 0, 0, 3}}) {
+        view.SetRunMode(c.running);
+        EXPECT_EQ(blob->GetDisplayStyle(), c.blob);
+        EXPECT_EQ(code->GetDisplayStyle(), c.code);
+        EXPECT_EQ(locate->GetDisplayStyle(), c.locate);
+        EXPECT_EQ(ocr->GetDisplayStyle(), ocrStyle);
+    }
+    // /dev/ttyS0 may exist on a build machine; only a failed open may be reported
+    auto* scanner = dynamic_cast<CBarcodeScanner*>(view.GetToolList().back().get());
+    scanner->SetParamValue(0, 0, "/dev/no-such-scanner");
+    view.SetRunMode(true);
+    EXPECT_FALSE(scanner->IsOpen());
+    EXPECT_GE(recorder.Count(MsgLogLine), 1);
+}
+
+TEST_F(SightViewTest, ToolImagesAndFrameCopies)
+{
+    ZkImage target = zkCreateImage(RIT_GRAY, 8, 8);
+    EXPECT_FALSE(view.CopyCurrentFrame(target));  // nothing fed yet
+    EXPECT_FALSE(view.CopyCurrentFrame(nullptr));
+    ZkImage frame = zkCreateImage(RIT_RGB, 400, 300);
+    zkiGetData(frame)[0] = 77;
+    ASSERT_TRUE(view.FeedFrame(frame, 0));
+    ASSERT_TRUE(view.CopyCurrentFrame(target));
+    EXPECT_EQ(zkiGetWidth(target), 400);
+    EXPECT_EQ(zkiGetImageType(target), RIT_RGB);
+    EXPECT_EQ(zkiGetData(target)[0], 77);
+
+    CCaliber* blob = view.CreateTool(358, false);
+    CCaliber* locate = view.CreateTool(616, false);
+    CCaliber* edge = view.CreateTool(1382, false);
+    EXPECT_EQ(view.GetToolImage(blob), nullptr);  // before a shot
+    for (CCaliber* tool : {blob, locate, edge})
+        tool->Shot(frame);
+    EXPECT_NE(view.GetToolImage(blob), nullptr);
+    EXPECT_EQ(view.GetToolImage(locate), dynamic_cast<CMatchCal*>(locate)->GetArea()->GetImage());
+    EXPECT_NE(view.GetToolImage(locate), nullptr);
+    EXPECT_EQ(view.GetToolImage(edge), nullptr);  // the edge-distance tool hands out no image
+    EXPECT_EQ(view.GetToolImage(nullptr), nullptr);
+    zkDestroyImage(frame);
+    zkDestroyImage(target);
 }

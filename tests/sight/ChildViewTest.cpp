@@ -1,0 +1,293 @@
+// The child view in a plain window: zoom steps, alignment, scrolling, appearance and a painting smoke test.
+#include "AppGlobals.h"
+#include "CCanvasWidget.h"
+#include "CChildView.h"
+#include "CDlgToolOptions.h"
+#include "CSightView.h"
+#include "ElementFactory.h"
+#include "LineElements.h"
+#include "Marks.h"
+#include "ProfileKeys.h"
+#include "Settings.h"
+#include "ZoomSteps.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class ChildViewTest : public testing::Test {
+protected:
+    ChildViewTest()
+    {
+        m_savedFolder = AppFolder;
+        AppFolder = m_folder.path();  // an empty settings file: every reader's default
+        window.resize(400, 300);
+        child = new CChildView(&window);
+        child->setGeometry(0, 0, 400, 300);
+        window.show();
+    }
+    ~ChildViewTest() override { AppFolder = m_savedFolder; }
+
+    void Feed(int width, int height, int grey = 128)
+    {
+        ZkImage frame = zkCreateImage(RIT_RGB, width, height);
+        std::fill(zkiGetData(frame), zkiGetData(frame) + zkiGetSize(frame), static_cast<std::uint8_t>(grey));
+        ASSERT_TRUE(child->GetSightView()->FeedFrame(frame, 0));
+        zkDestroyImage(frame);
+        child->SetDisplaySize(child->width(), child->height());
+    }
+    CSightView& View() { return *child->GetSightView(); }
+    double Scale() { return View().GetViewScale(0); }
+
+    QTemporaryDir m_folder;
+    QString m_savedFolder;
+    QWidget window;
+    CChildView* child = nullptr;
+};
+
+// Pixels whose strong channels are those of `colour`; tolerant of antialiasing over the grey frame.
+int CountColour(const QImage& image, QRgb colour)
+{
+    const bool wantR = qRed(colour) > 127, wantG = qGreen(colour) > 127, wantB = qBlue(colour) > 127;
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int lo = std::min({qRed(p), qGreen(p), qBlue(p)}), hi = std::max({qRed(p), qGreen(p), qBlue(p)});
+            if (hi - lo < 60)
+                continue;  // grey: the frame
+            const bool r = qRed(p) > lo + 60, g = qGreen(p) > lo + 60, b = qBlue(p) > lo + 60;
+            n += r == wantR && g == wantG && b == wantB;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(ChildViewTest, NewViewStartsAtActualSizeWithoutLogo)
+{
+    ASSERT_TRUE(child->IsCanvasCreated());
+    EXPECT_EQ(child->ZoomIndex(), kZoomActualSizeIndex);
+    EXPECT_DOUBLE_EQ(Scale(), 1.0);
+    EXPECT_EQ(child->DisplayMode(), 0);
+    EXPECT_FALSE(child->IsLogoShown());
+    EXPECT_EQ(child->LogoCommandText(), QString::fromUtf8("显示ZIK标识"));
+    child->OnToggleLogo();
+    EXPECT_EQ(child->LogoCommandText(), QString::fromUtf8("隐藏ZIK标识"));
+    child->OnToggleLogo();
+    EXPECT_FALSE(View().IsZikLogoVisible());
+    EXPECT_TRUE(View().IsAutoRefreshOn());
+    EXPECT_EQ(View().GetAutoRefreshInterval(), 25);
+}
+
+TEST_F(ChildViewTest, ZoomStopsAtBothEndsOfTheTable)
+{
+    for (int i = 0; i < 10; ++i)
+        child->OnZoomIn();
+    EXPECT_EQ(child->ZoomIndex(), 20);
+    child->OnZoomIn();
+    EXPECT_EQ(child->ZoomIndex(), 21);
+    EXPECT_DOUBLE_EQ(Scale(), 4.0);
+    child->OnZoomIn();
+    EXPECT_EQ(child->ZoomIndex(), 21);
+    for (int i = 0; i < 20; ++i)
+        child->OnZoomOut();
+    EXPECT_EQ(child->ZoomIndex(), 1);
+    child->OnZoomOut();
+    EXPECT_NEAR(Scale(), 0.05, 1e-6);
+    child->OnZoomOut();
+    EXPECT_EQ(child->ZoomIndex(), 0);
+    child->OnActualSize();
+    EXPECT_EQ(child->ZoomIndex(), kZoomActualSizeIndex);
+    EXPECT_DOUBLE_EQ(Scale(), 1.0);
+}
+
+TEST_F(ChildViewTest, ZoomLeavesFillWindowButKeepsCentred)
+{
+    child->OnFillWindow();
+    EXPECT_EQ(child->DisplayMode(), 3);
+    child->OnZoomIn();
+    EXPECT_EQ(child->DisplayMode(), 0);
+    EXPECT_EQ(child->ZoomIndex(), 11);
+
+    child->OnCenterView();
+    child->OnZoomOut();
+    child->OnActualSize();
+    EXPECT_EQ(child->DisplayMode(), 1);
+
+    for (int i = 0; i < 12; ++i)
+        child->OnZoomIn();
+    child->OnFillWindow();
+    child->OnZoomIn();  // at the last step: only the mode changes
+    EXPECT_EQ(child->DisplayMode(), 0);
+    EXPECT_EQ(child->ZoomIndex(), 21);
+}
+
+TEST_F(ChildViewTest, ScrollBarsFollowTheCanvasAndStayInRange)
+{
+    Feed(800, 600);
+    child->OnDefaultView();
+    EXPECT_TRUE(child->IsHorizontalBarShown());
+    EXPECT_TRUE(child->IsVerticalBarShown());
+    EXPECT_LT(child->GetCanvasWindow()->width(), 400);  // the bars take their room from the canvas
+
+    int rangeX = 0, rangeY = 0;
+    View().GetScrollBarRange(&rangeX, &rangeY);
+    ASSERT_GT(rangeX, 1);
+    child->OnHScroll(1, 0);
+    EXPECT_EQ(View().GetScrollBarPos(0), 1);
+    child->OnHScroll(0, 0);
+    child->OnHScroll(0, 0);
+    EXPECT_EQ(View().GetScrollBarPos(0), 0);
+    child->OnHScroll(5, 37);  // thumb tracking moves at once
+    EXPECT_EQ(View().GetScrollBarPos(0), 37);
+    child->OnHScroll(7, 0);
+    EXPECT_EQ(View().GetScrollBarPos(0), rangeX);
+    child->OnHScroll(3, 0);
+    EXPECT_EQ(View().GetScrollBarPos(0), rangeX);
+    child->OnVScroll(2, 0);
+    EXPECT_EQ(View().GetScrollBarPos(1), 0);
+
+    child->OnFillWindow();
+    EXPECT_FALSE(child->IsHorizontalBarShown());
+    EXPECT_FALSE(child->IsVerticalBarShown());
+    Feed(300, 200);
+    child->OnDefaultView();
+    EXPECT_FALSE(child->IsHorizontalBarShown());
+}
+
+TEST_F(ChildViewTest, EmptySizesAreIgnored)
+{
+    Feed(800, 600);
+    child->OnDefaultView();
+    const __zk_rect before = View().GetDisplayRect();
+    child->resize(0, 300);
+    child->resize(400, 0);
+    EXPECT_EQ(View().GetDisplayRect(), before);
+}
+
+TEST_F(ChildViewTest, AppearanceTextSizeAndColourRows)
+{
+    struct Case {
+        const char* size;  // null: key missing
+        int expected;
+    };
+    const Case cases[] = {{nullptr, 16}, {"5", 8}, {"8", 8}, {"9", 9}, {"-3", 8}};
+    for (const Case& c : cases) {
+        if (c.size)
+            ProfileWriteText("APPEARANCE", "elem2_text_size", c.size);
+        child->LoadAppearance();
+        EXPECT_EQ(View().GetRuler()->GetFontSize(), c.expected) << (c.size ? c.size : "missing");
+    }
+    ProfileWriteInt("APPEARANCE", "grid_line_color", 6);
+    child->LoadAppearance();
+    EXPECT_EQ(View().GetGrid()->GetBodyColor(), zkRgba(255, 0, 0));
+    for (int index : {15, -1, 99}) {
+        ProfileWriteInt("APPEARANCE", "grid_line_color", index);
+        child->LoadAppearance();
+        EXPECT_EQ(View().GetGrid()->GetBodyColor(), zkRgba(255, 0, 0)) << index;
+    }
+    ProfileWriteInt("APPEARANCE", "grid_line_rows", 18);
+    ProfileWriteInt("APPEARANCE", "grid_line_cols", 24);
+    child->LoadAppearance();
+    EXPECT_EQ(View().GetGrid()->GetRows(), 18);
+    EXPECT_EQ(View().GetGrid()->GetCols(), 24);
+}
+
+TEST_F(ChildViewTest, MeasureElementsTakeTheAppearanceStyle)
+{
+    ProfileWriteInt("APPEARANCE", "line_gauge_color", 6);
+    ProfileWriteInt("APPEARANCE", "line_gauge_border_type", 1);
+    ProfileWriteInt("APPEARANCE", "area_gauge_fill_type", 3);
+    auto* line = new CFreeLine();
+    child->AddMeasureElement(line, "line1", true, false, true);
+    EXPECT_EQ(line->GetBorderColor(), zkRgba(255, 0, 0));
+    EXPECT_EQ(line->GetLineType(), 1);
+    EXPECT_EQ(line->GetAppearanceStyle() & ZGS_SHOW_VALUE, 0);  // show_elem2_text 0 clears the text
+    EXPECT_EQ(line->GetName(), "line1");
+    struct Case {
+        int fillType, style;
+    };
+    for (const Case& c : {Case{0, 9}, Case{-2, 9}, Case{1, 1}, Case{2, 2}, Case{3, 4}}) {
+        ProfileWriteInt("APPEARANCE", "area_gauge_fill_type", c.fillType);
+        auto* area = static_cast<CAreaCal*>(CreateAreaElement(1852));
+        child->AddMeasureElement(area, "c2", true, false, true);
+        EXPECT_EQ(area->GetDisplayStyle(), c.style) << c.fillType;
+    }
+}
+
+TEST_F(ChildViewTest, ToolOptionsNeedAFrameAndUnlockedEditing)
+{
+    CCaliber* tool = View().CreateTool(358, false);
+    EXPECT_FALSE(child->OnShowToolOptions(&View(), tool));  // no frame yet: no dialog at all
+    Feed(320, 240);
+    View().SetEditionState(1);
+    EXPECT_FALSE(child->OnShowToolOptions(&View(), tool));
+    View().SetEditionState(0);
+    EXPECT_FALSE(child->OnShowToolOptions(&View(), nullptr));
+}
+
+TEST(ToolOptionsDialog, EditsEveryRowWithinItsRange)
+{
+    QString prefix;
+    std::unique_ptr<CCaliber> tool(CreateVisionTool(358, prefix));
+    CDlgToolOptions dialog(tool.get());
+    auto* threshold = dialog.findChild<QSpinBox*>("threshold");
+    auto* polarity = dialog.findChild<QComboBox*>("polarity");
+    ASSERT_NE(threshold, nullptr);
+    ASSERT_NE(polarity, nullptr);
+    EXPECT_EQ(threshold->maximum(), 255);
+    EXPECT_EQ(static_cast<int>(dialog.EditedRows().size()), tool->GetParamCount());
+    threshold->setValue(999);  // the editor already refuses values out of range
+    polarity->setCurrentIndex(1);
+    EXPECT_EQ(dialog.ApplyToTool(), tool->GetParamCount());
+    ZkParamInfo info;
+    for (int i = 0; tool->GetParamInfo(i, &info); ++i) {
+        if (info.key == "threshold") {
+            EXPECT_EQ(info.value, 255);
+        } else if (info.key == "polarity") {
+            EXPECT_EQ(info.value, 1);
+        }
+    }
+}
+
+TEST_F(ChildViewTest, PaintsFrameToolElementAndMarkInTheirColours)
+{
+    ProfileWriteInt("APPEARANCE", "line_gauge_color", 6);   // red
+    ProfileWriteInt("APPEARANCE", "area_gauge_color", 9);   // yellow
+    Feed(400, 300, 128);
+    child->OnDefaultView();
+    const QRgb red = qRgb(255, 0, 0), yellow = qRgb(255, 255, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255);
+    QImage empty = child->GetCanvasWindow()->grab().toImage();
+    EXPECT_EQ(empty.pixel(200, 150) & 0xFFFFFF, qRgb(128, 128, 128) & 0xFFFFFF);  // the frame itself
+    for (QRgb c : {red, yellow, green, blue})
+        EXPECT_EQ(CountColour(empty, c), 0);
+
+    View().SetViewType(-5, 0);
+    CCaliber* tool = View().CreateTool(358, false);
+    tool->SetBorderColor(zkRgba(0, 255, 0));
+    auto* line = static_cast<CFreeLine*>(CreateLineElement(2306));
+    child->AddMeasureElement(line, "line1", false, false, true);
+    auto* circle = CreateAreaElement(1852);
+    child->AddMeasureElement(circle, "c2", false, false, true);
+    auto* mark = new CMark();
+    mark->SetBodyColor(zkRgba(0, 0, 255));
+    mark->SetBorderColor(zkRgba(0, 0, 255));
+    child->AddMark(mark, "mark", false);
+    child->GetCanvasWindow()->repaint();
+
+    const QImage painted = child->GetCanvasWindow()->grab().toImage();
+    EXPECT_GT(CountColour(painted, green), 20) << "tool";
+    EXPECT_GT(CountColour(painted, red), 20) << "line";
+    EXPECT_GT(CountColour(painted, yellow), 20) << "area";
+    EXPECT_GT(CountColour(painted, blue), 5) << "mark";
+}
