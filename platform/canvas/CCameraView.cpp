@@ -123,6 +123,7 @@ bool CCameraView::HandleRulerMouse(const ZkInputEvent& e)
 
 int CCameraView::MsgProc(const ZkInputEvent& event, int* result)
 {
+    SyncContext();
     bool used = false;
     if (m_viewType == -2) {
         used = !m_editLocked && HandleRulerMouse(event);

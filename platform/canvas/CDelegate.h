@@ -55,8 +55,12 @@ public:
     virtual void ForgetUC(CUCObj* object);
 
     // --- non-virtual ---
-    /// The drawing context with the current view layout; never null.
-    ZkgContext* GetDC() { return &m_context; }
+    /// The drawing context with the current view layout; never null. Thread: UI.
+    ZkgContext* GetDC()
+    {
+        SyncContext();
+        return &m_context;
+    }
     QObject* GetBindWnd() const { return m_window; }
     ZkCanvasHost* GetHost() const { return m_host; }
     const std::string& GetCanvasName() const { return m_canvasName; }
@@ -64,6 +68,8 @@ public:
     bool IsCreated() const { return m_created; }
 
 protected:
+    /// Brings `m_context` up to date before it is handed out.
+    virtual void SyncContext() {}
     ZkgContext m_context;
     QObject* m_window = nullptr;
     ZkCanvasHost* m_host = nullptr;

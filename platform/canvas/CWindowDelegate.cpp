@@ -132,12 +132,14 @@ bool CWindowDelegate::FeedFrame(ZkImage image, int flag)
         if (!m_frame)
             return false;
         m_frameFed = true;
-        m_canvasType = zkiGetImageType(m_frame);
-        m_canvasWidth = zkiGetWidth(m_frame);
-        m_canvasHeight = zkiGetHeight(m_frame);
+        if (m_canvasType != zkiGetImageType(m_frame) || m_canvasWidth != zkiGetWidth(m_frame) ||
+            m_canvasHeight != zkiGetHeight(m_frame)) {
+            m_canvasType = zkiGetImageType(m_frame);
+            m_canvasWidth = zkiGetWidth(m_frame);
+            m_canvasHeight = zkiGetHeight(m_frame);
+            m_layoutStale = true;  // this may be a camera thread: the UI thread lays out again
+        }
     }
-    // the layout follows the new size; the window reads it on its next paint
-    UpdateLayout();
     Refresh(flag == 1 ? ZRF_FULL : 0);
     return true;
 }
@@ -235,8 +237,9 @@ void CWindowDelegate::SetDisplayRect(const __zk_rect& rect, int redraw)
 
 __zk_rect CWindowDelegate::GetDisplayRect() const { return {0, 0, m_view.displayWidth, m_view.displayHeight}; }
 
-void CWindowDelegate::GetScrollBarRange(int* width, int* height) const
+void CWindowDelegate::GetScrollBarRange(int* width, int* height)
 {
+    SyncContext();
     if (width)
         *width = m_context.layout.rangeX;
     if (height)
@@ -253,6 +256,12 @@ void CWindowDelegate::SetScrollBarPos(int position, int bar)
 }
 
 int CWindowDelegate::GetScrollBarPos(int bar) const { return bar == 0 ? m_view.scrollX : m_view.scrollY; }
+
+void CWindowDelegate::SyncContext()
+{
+    if (m_layoutStale.exchange(false))
+        UpdateLayout();
+}
 
 void CWindowDelegate::UpdateLayout()
 {
@@ -297,6 +306,7 @@ void CWindowDelegate::Render(ZkPainter& painter) { RenderCanvas(painter); }
 
 void CWindowDelegate::RenderCanvas(ZkPainter& painter)
 {
+    SyncContext();
     std::lock_guard<std::recursive_mutex> ui(m_uiMutex);
     {
         std::lock_guard<std::recursive_mutex> frame(m_frameMutex);
@@ -349,6 +359,7 @@ CUCObj* CWindowDelegate::TopObjectAt(double x, double y, int* hit) const
 
 int CWindowDelegate::MsgProc(const ZkInputEvent& event, int* result)
 {
+    SyncContext();
     const bool used = HandleMouse(event);
     if (result)
         *result = used ? 1 : 0;

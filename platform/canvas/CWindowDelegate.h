@@ -62,7 +62,7 @@ public:
     void UnlockUI();
     /// Canvas format without a frame: type, width, height (bad values ignored).
     void SetSightFormat(int type, int width, int height);
-    int GetCanvasWidth() const { return m_canvasWidth; }
+    int GetCanvasWidth() const { return m_canvasWidth; }   ///< thread: any
     int GetCanvasHeight() const { return m_canvasHeight; }
     int GetCanvasFormat() const { return m_canvasType; }
     int GetImageWidth() const;
@@ -85,11 +85,12 @@ public:
     void SetDisplayRect(const __zk_rect& rect, int redraw);
     __zk_rect GetDisplayRect() const;
     /// Scroll ranges (0: no scrolling needed in that direction).
-    void GetScrollBarRange(int* width, int* height) const;
+    void GetScrollBarRange(int* width, int* height);
     /// `bar` 0 horizontal, 1 vertical; clamped to the range.
     void SetScrollBarPos(int position, int bar);
     int GetScrollBarPos(int bar) const;
-    const ZkViewLayout& GetLayout() const { return m_context.layout; }
+    /// The current layout (window = origin + canvas * scale). Thread: UI.
+    const ZkViewLayout& GetLayout() { return GetDC()->layout; }
 
     // --- editing and appearance ---
     /// Locks (non-zero) or unlocks editing; locking also blocks selection on the canvas.
@@ -108,6 +109,7 @@ protected:
     /// Draws the frame or blank canvas, then the display list and the selection handles.
     void RenderCanvas(ZkPainter& painter);
     void UpdateLayout();
+    void SyncContext() override;
     CUCObj* TopObjectAt(double x, double y, int* hit) const;
     bool HandleMouse(const ZkInputEvent& event);
 
@@ -118,9 +120,11 @@ protected:
 
     std::vector<CUCObj*> m_list;  // the display list, borrowed objects
     ZkViewState m_view;
-    int m_canvasType = RIT_RGB;
-    int m_canvasWidth = 720;
-    int m_canvasHeight = 576;
+    // written by FeedFrame on any thread; the layout catches up on the UI thread (SyncContext)
+    std::atomic<int> m_canvasType{RIT_RGB};
+    std::atomic<int> m_canvasWidth{720};
+    std::atomic<int> m_canvasHeight{576};
+    std::atomic<bool> m_layoutStale{false};
     bool m_editLocked = false;
     __zk_rgba_ m_blankColor{0, 0, 0, 0};
     bool m_logoVisible = false;

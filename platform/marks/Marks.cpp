@@ -51,7 +51,8 @@ void CMark::Draw(ZkPainter& painter) const
 }
 
 // --- CLabel ---
-CLabel::CLabel() : CIndicater(-4094) { m_rect = {0, 0, 120, 24}; }
+CLabel::CLabel() : CLabel(-4094) {}
+CLabel::CLabel(int subclassType) : CIndicater(subclassType) { m_rect = {0, 0, 120, 24}; }
 CUCObj* CLabel::Clone(CDelegate* d) const { return FinishClone(new CLabel(*this), d); }
 void CLabel::SetFontSize(int pixels) { m_fontSize = std::clamp(pixels, 6, 200); }
 
@@ -129,6 +130,14 @@ CLine::CLine() : CIndicater(-4085)
 CUCObj* CLine::Clone(CDelegate* d) const { return FinishClone(new CLine(*this), d); }
 
 void CLine::SyncRect() { m_rect = zkgNormalizeRect({m_p0.x, m_p0.y, m_p1.x, m_p1.y}); }
+
+void CLine::SetClientRect(int x, int y, int width, int height)
+{
+    const int my = y + std::max(height, 0) / 2;
+    m_p0 = {x, my};
+    m_p1 = {x + std::max(width, 1), my};
+    SyncRect();
+}
 
 void CLine::SetEndPoint(int index, int x, int y)
 {
@@ -243,7 +252,7 @@ void CReferPos::Draw(ZkPainter& painter) const
 }
 
 // --- CComment ---
-CComment::CComment()
+CComment::CComment() : CLabel(-4073)
 {
     m_rect = {0, 0, 160, 48};
     m_bodyColor = {255, 255, 225, 0};

@@ -31,8 +31,10 @@ public:
     void SetFontSize(int pixels);
 
 protected:
+    explicit CLabel(int subclassType);
     CLabel(const CLabel&) = default;
     int SerializeBody(ZkStream* stream, int read) override;
+    _zk_dim_ DefaultSize() const override { return {120, 24}; }
     __zk_rgba_ m_textColor{255, 255, 0, 0};
     int m_fontSize = 16;
 };
@@ -71,6 +73,8 @@ public:
     /// 3 both marks, 1 only point 0, 2 only point 1, any other value none.
     int GetEndMarks() const { return m_endMarks; }
     void SetEndMarks(int marks) { m_endMarks = (marks >= 0 && marks <= 3) ? marks : 0; }
+    /// A horizontal line through the middle of the rectangle.
+    void SetClientRect(int x, int y, int width, int height) override;
 
 protected:
     CLine(const CLine&) = default;
@@ -119,6 +123,7 @@ public:
 
 protected:
     CComment(const CComment&) = default;
+    _zk_dim_ DefaultSize() const override { return {160, 48}; }
 };
 
 /// Shape types of `CShapeEx`.

@@ -1,0 +1,120 @@
+// The camera view: the manual ruler, pick boxes, auto-refresh flag and overlays.
+#include "TestObjects.h"
+#include "ZkInputEvent.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ZkInputEvent Mouse(ZkInputType type, int x, int y, int button = ZBTN_LEFT)
+{
+    ZkInputEvent e;
+    e.type = type;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    return e;
+}
+
+struct RulerFixture : ::testing::Test {
+    void SetUp() override
+    {
+        view.Create(nullptr, nullptr, "t", 720, 576, {0, 0, 360, 288});
+        view.SetViewScale(0.5, 0.5);  // window pixels are two canvas pixels
+        view.SetViewType(-2, 0);
+        view.SetRulerNotify([this] { ++notified; });
+    }
+    void Click(int x, int y) { view.MsgProc(Mouse(ZkInputType::MousePress, x, y), nullptr); }
+    RecordingView view;
+    int notified = 0;
+};
+
+}  // namespace
+
+TEST_F(RulerFixture, SingleLineEndsAtItsSecondPointInCanvasPixels)
+{
+    view.GetRuler()->SetRulerType(0);
+    Click(10, 10);
+    view.MsgProc(Mouse(ZkInputType::MouseMove, 20, 20), nullptr);
+    EXPECT_EQ(notified, 0);
+    Click(25, 30);
+    EXPECT_EQ(notified, 1);
+    CEasyRuler* ruler = view.GetRuler();
+    ASSERT_EQ(ruler->GetVertextCount(), 2);
+    EXPECT_EQ(ruler->GetVertextAt(1), (__zk_point_{25, 30})) << "points stay in window coordinates";
+    EXPECT_NEAR(ruler->GetDistance(1, 0), 50.0, 1e-9) << "measured in canvas pixels (15, 20 window -> 30, 40)";
+    EXPECT_TRUE(ruler->GetStyle() & ZOS_FIGURE_VALID);
+    EXPECT_TRUE(view.events.empty()) << "ruler drawing never edits the display list";
+}
+
+TEST_F(RulerFixture, PolylineEndsWithTheRightButtonAndTinyFiguresAreMarkedInvalid)
+{
+    view.GetRuler()->SetRulerType(1);
+    Click(0, 0);
+    Click(30, 0);
+    Click(30, 40);
+    EXPECT_EQ(notified, 0);
+    view.MsgProc(Mouse(ZkInputType::MouseRelease, 0, 40, ZBTN_RIGHT), nullptr);
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(view.GetRuler()->GetVertextCount(), 4);
+    EXPECT_NEAR(view.GetRuler()->GetDistance(1, 0), 2 * (30 + 40 + 30), 1e-9);
+
+    view.GetRuler()->SetRulerType(0);
+    Click(5, 5);
+    Click(6, 6);
+    EXPECT_FALSE(view.GetRuler()->GetStyle() & ZOS_FIGURE_VALID);
+
+    view.GetRuler()->SetRulerType(8);
+    Click(7, 9);
+    EXPECT_EQ(notified, 3) << "a single point completes with one click";
+}
+
+TEST_F(RulerFixture, UnitOfTheRulerFollowsTheSight)
+{
+    view.GetRuler()->SetRulerType(6);
+    Click(0, 0);
+    Click(10, 20);
+    view.GetUE()->SetUnit(1);
+    view.GetUE()->SetScaleEx(0.5, 0.5);
+    EXPECT_NEAR(view.GetRuler()->GetArea(1), 20.0 * 40.0, 1e-9);
+    EXPECT_NEAR(view.GetRuler()->GetArea(0), 20.0 * 40.0 * 0.25, 1e-9);
+}
+
+TEST(CameraView, PickBoxesShowInTheirModesAndDrag)
+{
+    RecordingView view;
+    view.Create(nullptr, nullptr, "t", 720, 576, {0, 0, 720, 576});
+    view.SetViewType(-3, 0);
+    EXPECT_TRUE(view.GetPickBox(1)->IsVisible());
+    EXPECT_FALSE(view.GetPickBox(0)->IsVisible());
+    const __zk_rect before = view.GetPickBox(1)->GetCurRect();
+    view.MsgProc(Mouse(ZkInputType::MousePress, 100, 100), nullptr);
+    view.MsgProc(Mouse(ZkInputType::MouseMove, 110, 105), nullptr);
+    view.MsgProc(Mouse(ZkInputType::MouseRelease, 110, 105), nullptr);
+    EXPECT_EQ(view.GetPickBox(1)->GetCurRect().left, before.left + 10);
+
+    ZkImage frame = zkCreateImage(RIT_GRAY, 720, 576);
+    view.FeedFrame(frame, 0);
+    ZkImage cut = view.GetPickBox(1)->GetImage();
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(zkiGetWidth(cut), zkgGetRectWidth(view.GetPickBox(1)->GetSeledRect()));
+    zkDestroyImage(cut);
+    zkDestroyImage(frame);
+    view.SetViewType(-5, 0);
+    EXPECT_FALSE(view.GetPickBox(1)->IsVisible());
+}
+
+TEST(CameraView, FramesMarkTheViewChangedForTheRefreshTimer)
+{
+    CCameraView view;
+    view.EnableAutoRefresh(1, 25);
+    EXPECT_TRUE(view.IsAutoRefreshOn());
+    EXPECT_EQ(view.GetAutoRefreshInterval(), 25);
+    view.TakeDirty();
+    EXPECT_FALSE(view.TakeDirty());
+    ZkImage frame = zkCreateImage(RIT_GRAY, 8, 8);
+    view.FeedFrame(frame, 0);
+    EXPECT_TRUE(view.TakeDirty());
+    EXPECT_FALSE(view.TakeDirty());
+    zkDestroyImage(frame);
+}

@@ -1,0 +1,42 @@
+// Rectangle, angle and circle helpers of the canvas value types.
+#include "ZkTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(Geometry, NormalAngleCoversEveryQuadrantInDegreesAndRadians)
+{
+    struct Case { double dy, dx, degrees; };
+    const Case cases[] = {{0, 1, 0}, {1, 1, 45}, {1, 0, 90}, {0, -1, 180}, {-1, 0, 270}, {-1, 1, 315}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(zkGetNormalAngle(c.dy, c.dx, 1), c.degrees, 1e-9) << c.dy << "," << c.dx;
+        EXPECT_NEAR(zkGetNormalAngle(c.dy, c.dx, 0), c.degrees * M_PI / 180.0, 1e-9);
+    }
+    // a tiny negative angle must not round up to 360
+    EXPECT_LT(zkGetNormalAngle(-1e-18, 1.0, 1), 360.0);
+}
+
+TEST(Geometry, ArcCentreThroughThreePointsAndCollinearRefusal)
+{
+    double cx = 0, cy = 0, r = 0;
+    ASSERT_EQ(zkCalcArcCenter64({10, 0}, {0, 10}, {-10, 0}, &cx, &cy, &r), 1);
+    EXPECT_NEAR(cx, 0.0, 1e-12);
+    EXPECT_NEAR(cy, 0.0, 1e-12);
+    EXPECT_NEAR(r, 10.0, 1e-12);
+    EXPECT_EQ(zkCalcArcCenter64({0, 0}, {1, 1}, {2, 2}, &cx, &cy, &r), 0);
+    EXPECT_EQ(zkCalcArcCenter64({5, 5}, {5, 5}, {9, 1}, &cx, &cy, &r), 0);
+}
+
+TEST(Geometry, RectangleHelpers)
+{
+    const __zk_rect r{10, 20, 110, 70};
+    EXPECT_EQ(zkGetRectSize(r, 0).width, 100);
+    EXPECT_EQ(zkGetRectSize(r, 1).width, 101);
+    EXPECT_EQ(zkgGetRectWidth(r), 101);
+    EXPECT_TRUE(zkgIsSubRect({0, 0, 719, 575}, r));
+    EXPECT_FALSE(zkgIsSubRect({0, 0, 100, 575}, r));
+    EXPECT_EQ(zkgGetCenterPoint(r), (__zk_point_{60, 45}));
+    EXPECT_EQ(zkgGetCenterPoint({-3, -3, 0, 0}), (__zk_point_{-2, -2}));
+    EXPECT_EQ(zkgNormalizeRect({5, 9, 1, 2}), (__zk_rect{1, 2, 5, 9}));
+}

@@ -1,0 +1,32 @@
+// Small concrete canvas objects and a recording delegate for the canvas tests.
+#pragma once
+
+#include "CAreaCal.h"
+#include "CCameraView.h"
+
+#include <vector>
+
+/// A plain rectangle caliber.
+class TestBox : public CAreaCal {
+public:
+    explicit TestBox(int kind = 1000) : CAreaCal(kind, ZPK_RECT) {}
+    CUCObj* Clone(CDelegate* delegate) const override { return FinishClone(new TestBox(*this), delegate); }
+
+protected:
+    TestBox(const TestBox&) = default;
+};
+
+/// Records every object event it receives.
+class RecordingView : public CCameraView {
+public:
+    struct Event {
+        CUCObj* object;
+        int code;
+    };
+    int EventProc(CUCObj* object, int code, std::intptr_t, std::intptr_t) override
+    {
+        events.push_back({object, code});
+        return 0;
+    }
+    std::vector<Event> events;
+};
