@@ -9,9 +9,11 @@
 #include "StatusBarLayout.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -42,7 +44,9 @@ bool CMainFrame::LoadFrame()
 {
     if (!OnCreate())
         return false;
-    // stands for the window style of a maximised overlapped frame
+    // maximised; the normal size fills the screen too, for displays without a window manager
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(screen->availableGeometry().size());
     setWindowState(windowState() | Qt::WindowMaximized);
     return true;
 }

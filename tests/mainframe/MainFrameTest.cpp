@@ -29,16 +29,27 @@
 #include <atomic>
 #include <thread>
 
+// fontconfig keeps its font cache until the process ends; that is not ours to free
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 namespace {
 
-QApplication* Application()
-{
-    static int argc = 1;
-    static char name[] = "test_mainframe_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
+// One application for the whole run, made and destroyed around all tests while Qt is still intact.
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { m_app = std::make_unique<QApplication>(m_argc, m_argv); }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    int m_argc = 1;
+    char m_name[18] = "test_mainframe_ui";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QApplication> m_app;
+};
+const ::testing::Environment* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // Processes events until the condition holds or five seconds pass.
 template <typename Condition>
@@ -63,7 +74,6 @@ std::vector<int> ButtonIds(const QToolBar* bar)
 
 class MainFrameTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Application(); }
     void SetUp() override
     {
         RunState = 0;
