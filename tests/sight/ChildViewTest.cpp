@@ -291,3 +291,32 @@ TEST_F(ChildViewTest, PaintsFrameToolElementAndMarkInTheirColours)
     EXPECT_GT(CountColour(painted, yellow), 20) << "area";
     EXPECT_GT(CountColour(painted, blue), 5) << "mark";
 }
+
+TEST_F(ChildViewTest, FedImageIsShownAtTheZoomAndScrollPosition)
+{
+    ZkImage frame = zkCreateImage(RIT_GRAY, 800, 600);
+    for (int y = 100; y < 150; ++y)
+        std::fill(zkiGetData(frame) + y * zkiGetWidthStep(frame) + 100, zkiGetData(frame) + y * zkiGetWidthStep(frame) + 150,
+                  std::uint8_t(255));
+    ASSERT_TRUE(View().FeedFrame(frame, 0));
+    zkDestroyImage(frame);
+    auto whiteAt = [&](int x, int y) {
+        const QImage shown = child->GetCanvasWindow()->grab().toImage();
+        return qGray(shown.pixel(x, y)) > 200;
+    };
+    child->OnDefaultView();
+    EXPECT_TRUE(whiteAt(125, 125));
+    EXPECT_FALSE(whiteAt(175, 125));
+    for (int i = 0; i < 10; ++i)
+        child->OnZoomIn();  // 2.0: the square covers 200..299
+    EXPECT_TRUE(whiteAt(250, 250));
+    EXPECT_FALSE(whiteAt(125, 125));
+    child->OnHScroll(5, 100);  // the canvas moves left by 100 window pixels
+    EXPECT_TRUE(whiteAt(150, 250));
+    EXPECT_FALSE(whiteAt(250 + 60, 250));
+    child->OnFillWindow();  // 800x600 into the window: about half size
+    EXPECT_NEAR(View().GetLayout().scaleX, child->GetCanvasWindow()->width() / 800.0, 0.01);
+    const int x = static_cast<int>(125 * View().GetLayout().scaleX + View().GetLayout().originX);
+    const int y = static_cast<int>(125 * View().GetLayout().scaleY + View().GetLayout().originY);
+    EXPECT_TRUE(whiteAt(x, y));
+}
