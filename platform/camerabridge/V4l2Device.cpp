@@ -130,6 +130,7 @@ void V4l2Device::ReadSize()
 
 void V4l2Device::Close()
 {
+    m_streaming = false;
     m_capture.release();
     if (m_controlFd >= 0)
         ::close(m_controlFd);
@@ -138,7 +139,10 @@ void V4l2Device::Close()
 
 int V4l2Device::StartStream(bool)
 {
-    return m_capture.isOpened() ? ZCB_OK : ZCB_E_NOT_OPEN;
+    if (!m_capture.isOpened())
+        return ZCB_E_NOT_OPEN;
+    m_streaming = true;
+    return ZCB_OK;
 }
 
 ReadResult V4l2Device::Read(RawFrame& frame, std::chrono::milliseconds, int& error)
@@ -177,6 +181,8 @@ int V4l2Device::SetParam(const std::string& key, int value)
         return (key == "width" ? m_width : m_height) == value ? ZCB_OK : ZCB_E_ARGUMENT;
     }
     if (key == "framerate") {
+        if (m_streaming)
+            return ZCB_E_STATE;
         m_capture.set(cv::CAP_PROP_FPS, value);
         ReadSize();
         return ZCB_OK;

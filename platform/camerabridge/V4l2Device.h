@@ -25,7 +25,7 @@ public:
     int NativeDepth() const override { return 24; }
     double FrameRate() const override { return m_fps; }
     int StartStream(bool triggered) override;
-    void StopStream() override {}
+    void StopStream() override { m_streaming = false; }
     ReadResult Read(RawFrame& frame, std::chrono::milliseconds timeout, int& error) override;
     int GetParam(const std::string& key, int& value) override;
     int SetParam(const std::string& key, int value) override;
@@ -51,6 +51,7 @@ private:
     std::string m_card;
     cv::VideoCapture m_capture;
     cv::Mat m_frame;
+    bool m_streaming = false;  // the capture object is read by the delivery thread: no set() meanwhile
     int m_controlFd = -1;  // the node opened again for its controls
     int m_width = 0;
     int m_height = 0;
