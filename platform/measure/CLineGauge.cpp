@@ -41,6 +41,13 @@ void DrawValue(ZkPainter& painter, const CCaliber& gauge, const std::string& tex
 
 CLineGauge::CLineGauge(int subclassType, int curveType) : CCurveCal(subclassType, curveType) {}
 
+int CLineGauge::Create(CDelegate* delegate, const char* name, int width, int height)
+{
+    const int ok = CCurveCal::Create(delegate, name, width, height);
+    OnGeometryChanged();
+    return ok;
+}
+
 void CLineGauge::SetValueText(double value, bool isLength)
 {
     char buf[64];
@@ -62,6 +69,13 @@ void CLineGauge::Draw(ZkPainter& painter) const
 }
 
 CAngleGauge::CAngleGauge(int subclassType, int curveType) : CCurveCal(subclassType, curveType) {}
+
+int CAngleGauge::Create(CDelegate* delegate, const char* name, int width, int height)
+{
+    const int ok = CCurveCal::Create(delegate, name, width, height);
+    OnGeometryChanged();
+    return ok;
+}
 
 void CAngleGauge::SetAngle(double degrees)
 {
@@ -94,6 +108,13 @@ CAreaGauge::CAreaGauge(int subclassType, int pickType) : CAreaCal(subclassType, 
 {
     m_displayStyle = 9;
     m_bodyColor = {0, 128, 255, 192};
+}
+
+int CAreaGauge::Create(CDelegate* delegate, const char* name, int width, int height)
+{
+    const int ok = CAreaCal::Create(delegate, name, width, height);
+    OnGeometryChanged();
+    return ok;
 }
 
 void CAreaGauge::Calculate()

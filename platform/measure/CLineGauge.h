@@ -36,6 +36,8 @@ protected:
 class CLineGauge : public CCurveCal, public ZkGaugeCommon {
 public:
     CLineGauge(int subclassType, int curveType);
+    /// Creates the default shape and calculates it, so a new element has readings at once.
+    int Create(CDelegate* delegate, const char* name, int width, int height) override;
     virtual void Calculate() = 0;
     /// The main reading as text, e.g. "12.500 毫米(mm)".
     std::string ToString() const { return m_text; }
@@ -54,6 +56,7 @@ protected:
 class CAngleGauge : public CCurveCal, public ZkGaugeCommon {
 public:
     CAngleGauge(int subclassType, int curveType);
+    int Create(CDelegate* delegate, const char* name, int width, int height) override;
     virtual void CalcValue() = 0;
     std::string ToString() const { return m_text; }
     double GetAngleValue() const { return m_value; }
@@ -74,6 +77,7 @@ protected:
 class CAreaGauge : public CAreaCal, public ZkGaugeCommon {
 public:
     CAreaGauge(int subclassType, int pickType);
+    int Create(CDelegate* delegate, const char* name, int width, int height) override;
     /// Recomputes the readings; subclasses that constrain their shape do so first.
     virtual void Calculate();
     std::string ToString() const { return m_text; }

@@ -178,6 +178,7 @@ TEST(MeasureElements, EveryKindRoundTripsThroughItsBodyAndClone)
     for (const auto& make : makers) {
         std::unique_ptr<CUCObj> element(make());
         element->Create(nullptr, "e1", -1, -1);
+        EXPECT_GT(zrdGetCount(element->GetResult()), 0) << "readings from creation on: " << element->GetSubclassType();
         element->Move(7, 3);
         ZkMemoryStream s;
         ASSERT_TRUE(element->Serialize(&s, 0)) << element->GetSubclassType();
