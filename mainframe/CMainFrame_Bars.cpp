@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include <functional>
+
 namespace {
 
 constexpr int kLinkLabelId = 323;

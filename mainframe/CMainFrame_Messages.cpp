@@ -6,6 +6,8 @@
 #include "CPaneOutput.h"
 #include "LogLine.h"
 
+#include <QThread>
+
 #include <algorithm>
 
 void CMainFrame::customEvent(QEvent* event)
@@ -41,6 +43,7 @@ void CMainFrame::OnAppMessage(CAppMessageEvent* message)
 
 void CMainFrame::OnLogLine(CAppMessageEvent* message)
 {
+    Q_ASSERT(QThread::currentThread() == thread());  // posted events run on the receiver's thread
     const std::unique_ptr<MessagePayload> payload = message->TakePayload();
     const auto* line = dynamic_cast<const LogLine*>(payload.get());
     if (!line) {

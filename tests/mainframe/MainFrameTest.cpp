@@ -276,4 +276,23 @@ TEST_F(MainFrameTest, TitleAndClosing)
     EXPECT_EQ(RunState.load(), 0) << "closing stops the run";
 }
 
+TEST_F(MainFrameTest, LinkLabelLengthFontAndBackground)
+{
+    CLabelUrl* label = m_frame->LinkLabel();
+    EXPECT_EQ(label->TextColor(), QColor(255, 255, 255));
+    EXPECT_EQ(label->Alignment(), 0x12);
+    EXPECT_EQ(label->FillColor(), QColor(200, 0, 123));
+    EXPECT_TRUE(label->Text().isEmpty());
+
+    CLabelUrl own;
+    own.SetMaxLength(4);
+    own.SetLabel(QStringLiteral("检测结果良好"), QString(), true);
+    EXPECT_EQ(own.Text(), QStringLiteral("检测结果"));  // characters, not bytes
+    own.SetTextFont(QStringLiteral("黑体"), 20, 0x12, 0x201);
+    EXPECT_TRUE(own.TextFont().bold());
+    EXPECT_EQ(own.FillColor(), QColor(200, 0, 123));
+    own.SetTextFont(QStringLiteral("黑体"), 20, 0x12, 1);
+    EXPECT_EQ(own.FillColor(), own.palette().color(QPalette::Button));
+}
+
 #include "MainFrameTest.moc"
