@@ -168,8 +168,8 @@ int ZcbCameraRec::SetParam(const std::string& rawKey, int value)
     int code = m_device->SetParam(key, value);
     if (code == ZCB_E_UNSUPPORTED && key == "resolutionindex")
         code = value == 0 ? ZCB_OK : ZCB_E_ARGUMENT;
-    if (code == ZCB_OK)
-        RefreshSize();
+    if (code == ZCB_OK && !m_started)
+        RefreshSize();  // the delivered size holds for a whole run
     return code;
 }
 
@@ -474,6 +474,8 @@ void ZcbCameraRec::Deliver(const RawFrame& frame)
 {
     const FrameLayout layout = Layout();
     const std::uint8_t* data = frame.image.data;
+    if (layout.Bytes() != m_packed.size())
+        return;  // the format is fixed while started; never write past the buffer if it was not
     if (!CanPassThrough(frame.image, layout)) {
         PackFrame(frame.image, layout, m_packed.data());
         data = m_packed.data();
