@@ -11,9 +11,10 @@ typedef struct ZcbCameraRec* ZcbCamera;
 /// has returned. `data` holds `size` bytes in exactly the ZkImage layout of the camera's width,
 /// height and "PixelDepth" (rows top-down, B,G,R, each row padded to a multiple of 4 bytes) and is
 /// valid only during the call. Null data with a negative timestamp, sent once, marks the end of a
-/// video source. Timestamps are seconds (>= 0). Inside the callback only the getters that read the
-/// frame format (zcbGetWidth, zcbGetHeight, zcbGetFrameRate, zcbGetPortIndex, zcbGetLastError and
-/// zcbGetParam of "PixelDepth", "Flip", "width", "height") may be called; other calls answer 0.
+/// video source. Timestamps are seconds (>= 0). Inside the callback only zcbGetWidth, zcbGetHeight,
+/// zcbGetFrameRate, zcbGetPortIndex, zcbGetLastError, zcbGetParam of "PixelDepth", "Flip", "id",
+/// "width", "height", zcbSetUserData and zcbSetFrameArrivalCallback work; other calls answer 0
+/// with ZCB_E_STATE (stop joins the delivery thread, so they could never be waited for there).
 typedef void (*ZcbFrameArrivalProc)(const void* data, int size, double timestamp, void* user);
 
 /// Error codes of zcbGetLastError. Every failing call sets one, on its handle and on the thread.
