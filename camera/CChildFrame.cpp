@@ -1,0 +1,239 @@
+// The sight frame: window life, binding to a camera, saved settings, source changes and routing.
+#include "CChildFrame.h"
+
+#include "AppLog.h"
+#include "AppMessages.h"
+#include "CChildView.h"
+#include "CSightView.h"
+#include "CameraSetup.h"
+#include "ScriptReadingSink.h"
+#include "Settings.h"
+#include "SightNames.h"
+#include "SightSource.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QMdiArea>
+#include <QStringList>
+
+namespace {
+constexpr int kCmdFileClose = 57602;
+constexpr int kCmdGrabFrame = 32837;
+constexpr int kUiEnabled = 1;
+const QString kSight = QStringLiteral("SIGHT");
+
+int SightInt(const char* key, int defaultValue)
+{
+    return ProfileReadInt(kSight, QString::fromLatin1(key), defaultValue);
+}
+}  // namespace
+
+CChildFrame::CChildFrame(QWidget* parent) : QMdiSubWindow(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);  // sights are removed by the application, never closed
+    setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
+    m_childView = new CChildView(this);
+    m_childView->setObjectName(QStringLiteral("childView"));
+    setWidget(m_childView);
+    m_view = m_childView->GetSightView();
+    m_created = m_childView->IsCanvasCreated();
+    if (!m_created)
+        qWarning("Failed to create view window");
+    connect(this, &QMdiSubWindow::windowStateChanged, this, &CChildFrame::OnWindowStateChanged);
+}
+
+CChildFrame::~CChildFrame()
+{
+    // the camera goes before the view its callback feeds
+    StopCamera(true);
+    m_camera.reset();
+}
+
+bool CChildFrame::InitSight(SightCameraRecord record)
+{
+    AttachCamera(std::move(record));
+    Q_ASSERT(m_camera);
+    m_redMagicForce = SightInt("red_magic_force", 15);
+    m_greenMagicForce = SightInt("green_magic_force", 15);
+    m_blueMagicForce = SightInt("blue_magic_force", 15);
+    m_dynamicCreateElem2 = SightInt("dynamic_create_elem2", 1);
+    m_dynamicCreateAnalyzeWin = SightInt("dynamic_create_analyze_win", 0);
+    m_view->m_createAfterRuler = m_dynamicCreateElem2;
+    m_view->m_openAnalysis = m_dynamicCreateAnalyzeWin;
+    m_view->SetPixelBarType(2);
+    const double times = ProfileReadReal(kSight, QStringLiteral("magnifier_times"), QStringLiteral("3"));
+    m_view->SetMagnifySize(SightInt("magnifier_size", 32), static_cast<float>(times));
+    m_initialised = true;
+    m_view->SetNotifyWnd(MainWindowReceiver());
+    return true;
+}
+
+void CChildFrame::AttachCamera(SightCameraRecord record)
+{
+    Q_ASSERT(record.camera && !m_camera);
+    if (!record.camera || m_camera)
+        return;
+    ZcbCamera camera = record.camera.get();
+    const SavedCameraSettings saved = LoadSavedCameraSettings(camera, record.module, record.deviceIndex);
+    m_image.SetRot90(saved.rot90);
+    SetupCamera(camera, record.module, saved.applySavedSize, saved.severalResolutions, saved.resolutionIndex,
+                saved.width, saved.height);
+    m_camera = std::move(record.camera);
+    m_module = record.module;
+    m_endsWithSource = m_module == QLatin1String("Reelgrab");
+    m_deviceIndex = record.deviceIndex;
+    m_profileIndex = record.profileIndex;
+
+    QStringList others;
+    if (QMdiArea* area = mdiArea())
+        for (QMdiSubWindow* window : area->subWindowList())
+            if (auto* sight = qobject_cast<CChildFrame*>(window); sight && sight != this)
+                others << sight->GetSightName();
+    m_view->SetReadingSink(ScriptEngineReadingSink());
+    SetSightName(MakeUniqueSightName(others));
+}
+
+int CChildFrame::SetupCamera(ZcbCamera camera, const QString& module, bool applySavedSize, bool severalResolutions,
+                             int resolutionIndex, int width, int height)
+{
+    Q_ASSERT(camera);
+    if (!camera)
+        return -1;
+    zcbSetUserData(camera, this);
+    zcbSetFrameArrivalCallback(camera, &CChildFrame::OnFrameArrival);
+    const std::optional<CameraFormat> format = ConfigureCameraFormat(
+        camera, module, applySavedSize, severalResolutions, resolutionIndex, width, height, m_image.IsRot90());
+    if (!format || !m_image.Reset(format->type, format->width, format->height))
+        return -1;
+    m_view->SetSightFormat(format->type, format->width, format->height);
+    m_image.Feed(m_view, 0);
+    return 0;
+}
+
+QString CChildFrame::GetSightName() const { return m_view->GetName(); }
+CSightView* CChildFrame::GetSightView() const { return m_view; }
+
+void CChildFrame::SetSightName(const QString& name)
+{
+    m_view->SetName(name);
+    RefreshTitle();
+}
+
+void CChildFrame::RefreshTitle()
+{
+    if (m_camera)
+        setWindowTitle(GetSightName());
+}
+
+double CChildFrame::FrameRate() const { return m_camera ? zcbGetFrameRate(m_camera.get()) : 0.0; }
+bool CChildFrame::IsEditionLocked() const { return m_view->IsEditionLocked(); }
+int CChildFrame::RulerType() const { return m_view->GetRuler()->GetRulerType(); }
+
+bool CChildFrame::IsSameCamera(const QString& module, int deviceIndex) const
+{
+    return m_module == module && m_deviceIndex == deviceIndex;
+}
+
+QString CChildFrame::GetSourceString() const
+{
+    if (!IsVirtualModule(m_module))
+        return m_module + QString::number(m_deviceIndex);
+    const std::string text = ZcbResolutionText(m_camera.get(), -2);
+    return text.empty() ? QStringLiteral("Mockgrab") : QString::fromStdString(text);
+}
+
+void CChildFrame::ChangeSource(const QString& source)
+{
+    if (!IsVirtualModule(m_module) || IsRunning())
+        return;
+    ZcbCameraPtr camera = ZcbCreateCamera(SightModulePath(m_module).toStdString(),
+                                          source.toUtf8().constData(), ZCB_CREATE_NEW_SOURCE);
+    if (!camera || !zcbOpen(camera.get(), m_deviceIndex, nullptr))
+        return;  // the old camera stays
+    m_camera = std::move(camera);  // the old one is stopped, closed and destroyed here
+    SetupCamera(m_camera.get(), m_module, false, false, 0, zcbGetWidth(m_camera.get()),
+                zcbGetHeight(m_camera.get()));
+}
+
+void CChildFrame::UpdatePixelBarText(int type, bool cameraText)
+{
+    if (!m_view->IsPixelBarVisible())
+        return;
+    if (type == 1 && cameraText) {
+        const std::string text = ZcbResolutionText(m_camera.get(), -1);
+        if (!text.empty())
+            m_view->SetPixelBarText(text);
+    } else if (type == 1) {
+        m_view->SetPixelBarText(
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString());
+    } else if (type == 2) {
+        m_view->SetPixelBarText(std::string());
+    }
+}
+
+bool CChildFrame::event(QEvent* event)
+{
+    if (auto* message = dynamic_cast<CAppMessageEvent*>(event)) {
+        switch (message->Message()) {
+        case MsgVideoSourceEnded: OnVideoSourceEnded(); return true;
+        case MsgCameraSetupChanged: OnCameraSetupChanged(); return true;
+        default: break;
+        }
+    }
+    return QMdiSubWindow::event(event);
+}
+
+void CChildFrame::OnCameraSetupChanged()
+{
+    if (IsRunning() || !m_camera)
+        return;
+    const int width = zcbGetWidth(m_camera.get());
+    const int height = zcbGetHeight(m_camera.get());
+    SetupCamera(m_camera.get(), m_module, false, false, 0, width, height);
+    emit StatusTextRequested(2, QStringLiteral("分辨率:%1 X %2").arg(width).arg(height));
+    emit StatusTextRequested(1, QStringLiteral("坐标：0,0"));
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event)
+{
+    event->ignore();  // only the application removes a sight
+}
+
+void CChildFrame::resizeEvent(QResizeEvent* event)
+{
+    QMdiSubWindow::resizeEvent(event);
+    RefreshTitle();
+}
+
+void CChildFrame::focusInEvent(QFocusEvent* event)
+{
+    QMdiSubWindow::focusInEvent(event);
+    m_childView->setFocus();
+}
+
+void CChildFrame::OnWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState)
+{
+    if (!(newState & Qt::WindowActive) || (oldState & Qt::WindowActive))
+        return;
+    RefreshTitle();
+    if (m_initialised)
+        emit SightActivated(this);
+}
+
+bool CChildFrame::OnCmdMsg(int id)
+{
+    switch (id) {
+    case kCmdFileClose: close(); return true;  // the close request is refused
+    case kCmdGrabFrame: OnGrabFrame(); return true;
+    default: return false;
+    }
+}
+
+int CChildFrame::OnUpdateCmdUi(int id)
+{
+    switch (id) {
+    case kCmdFileClose: return kUiEnabled;
+    case kCmdGrabFrame: return CanGrabFrame() ? kUiEnabled : 0;
+    default: return -1;
+    }
+}

@@ -1,0 +1,149 @@
+// The sight frame: the MDI child window of one sight, owning its camera, sight image and child view.
+#pragma once
+
+#include "SightImage.h"
+#include "ZcbCameraPtr.h"
+
+#include <QMdiSubWindow>
+#include <QString>
+
+#include <atomic>
+
+class CChildView;
+class CSightView;
+
+/// A camera handed to a new sight: the sight takes the handle over.
+struct SightCameraRecord {
+    ZcbCameraPtr camera;
+    QString module;
+    int profileIndex = -1;
+    int deviceIndex = -1;
+};
+
+/// One sight window. It owns the camera (closed and destroyed with the window), the sight image
+/// every frame is copied into, and the child view with its sight model.
+///
+/// Threads: every method runs on the GUI thread except `OnFrameArrival`/`OnFrame` (the camera's
+/// delivery thread) and `TriggerShot` (the run worker). The camera thread writes only the sight
+/// image and the view's frame (under their locks) and reaches windows only by posting; the canvas
+/// repaints on its own UI timer. The frame reports to the main window through its signals, which
+/// the creator connects.
+///
+/// For the main window's command routing it offers `OnCmdMsg`/`OnUpdateCmdUi` and the properties
+/// `running`, `frameRate`, `editionLocked` and `rulerType`.
+class CChildFrame : public QMdiSubWindow {
+    Q_OBJECT
+    Q_PROPERTY(bool running READ IsRunning)
+    Q_PROPERTY(double frameRate READ FrameRate)
+    Q_PROPERTY(bool editionLocked READ IsEditionLocked)
+    Q_PROPERTY(int rulerType READ RulerType)
+public:
+    explicit CChildFrame(QWidget* parent = nullptr);
+    ~CChildFrame() override;
+
+    /// False when the child view's canvas could not be created; the creator then drops the frame.
+    bool IsCreated() const { return m_created; }
+
+    /// Binds the window to an opened camera (the sight owns it from here), reads the [SIGHT]
+    /// magic-wand, drawing and magnifier settings and starts the display. Always true.
+    bool InitSight(SightCameraRecord record);
+    /// Takes the camera, applies its saved settings, names the sight ("sight%d", unique among the
+    /// sights of its MDI area), binds the view to the script engine and sets the camera up.
+    void AttachCamera(SightCameraRecord record);
+    /// Installs the frame callback and gives the sight the camera's format with a white first
+    /// frame. A size that is not positive, or a camera without "PixelDepth", leaves the sight image
+    /// as it was (answers -1); otherwise 0. Camera stopped.
+    int SetupCamera(ZcbCamera camera, const QString& module, bool applySavedSize, bool severalResolutions,
+                    int resolutionIndex, int width, int height);
+
+    ZcbCamera GetCamera() const { return m_camera.get(); }
+    int GetProfileIndex() const { return m_profileIndex; }
+    QString GetModuleName() const { return m_module; }
+    int GetDeviceIndex() const { return m_deviceIndex; }
+    QString GetSightName() const;
+    CSightView* GetSightView() const;
+    CChildView* GetChildView() const { return m_childView; }
+    SightImage& Image() { return m_image; }
+    bool IsInitialised() const { return m_initialised; }
+
+    bool IsRunning() const { return m_runMode.load() != 0; }
+    int RunMode() const { return m_runMode.load(); }
+    bool IsRecording() const { return m_recording; }
+    double FrameRate() const;
+    bool IsEditionLocked() const;
+    int RulerType() const;
+
+    /// Same module name (case-sensitive) and device index.
+    bool IsSameCamera(const QString& module, int deviceIndex) const;
+    /// The source text a project stores: the camera's own source text for the virtual modules
+    /// ("Mockgrab" when it has none), otherwise the module name and the device index ("Gigegrab0").
+    QString GetSourceString() const;
+    /// A new source for a virtual module's camera (sight stopped); a source that cannot be
+    /// created or opened leaves the old camera in place.
+    void ChangeSource(const QString& source);
+    /// Pixel bar caption: type 1 the source description (`cameraText`) or the time, type 2 empty.
+    void UpdatePixelBarText(int type, bool cameraText);
+    /// Renames the sight (view name and window title); the caller checks the name.
+    void SetSightName(const QString& name);
+
+    // --- acquisition ---
+    /// Starts the camera for a monitor run (1) or an inspection run (2). Answers the bridge's
+    /// start result, or 0 when the sight was already running (nothing changes then).
+    int StartCamera(int mode);
+    /// Stops the camera and unlocks editing; nothing when stopped.
+    void StopCamera(bool refresh);
+    /// The bridge's frame callback; `user` is the sight. Thread: camera.
+    static void OnFrameArrival(const void* data, int size, double timestamp, void* user);
+    /// Takes one frame into the sight image and feeds the view. Thread: camera.
+    void OnFrame(const void* data, int size);
+    /// Software-triggered grab into the sight image (and `copy` when given). Thread: run worker.
+    bool TriggerShot(ZkImage copy);
+    /// Command 32837: stopped, one still capture shown; in a monitor run the frame is saved to the
+    /// documents folder with a thumbnail (MsgFrameGrabbed); in an inspection run nothing.
+    void OnGrabFrame();
+    /// The enable rule of 32837.
+    bool CanGrabFrame() const;
+
+    Q_INVOKABLE bool OnCmdMsg(int id);
+    Q_INVOKABLE int OnUpdateCmdUi(int id);
+
+    int m_redMagicForce = 15;   ///< [SIGHT] red_magic_force
+    int m_greenMagicForce = 15; ///< [SIGHT] green_magic_force
+    int m_blueMagicForce = 15;  ///< [SIGHT] blue_magic_force
+    int m_dynamicCreateElem2 = 1;       ///< [SIGHT] dynamic_create_elem2
+    int m_dynamicCreateAnalyzeWin = 0;  ///< [SIGHT] dynamic_create_analyze_win
+
+signals:
+    /// The sight became the active MDI child (after InitSight).
+    void SightActivated(CChildFrame* sight);
+    /// A video-file source ended: the run must stop.
+    void RunStopRequested();
+    /// A status-bar pane of the main window should show a text.
+    void StatusTextRequested(int pane, const QString& text);
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void OnWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
+    void OnCameraSetupChanged();
+    void OnVideoSourceEnded();
+    void SaveGrabbedFrame();
+    void RefreshTitle();
+
+    bool m_created = false;
+    bool m_initialised = false;
+    std::atomic<int> m_runMode{0};
+    bool m_recording = false;
+    ZcbCameraPtr m_camera;
+    SightImage m_image;
+    QString m_module;
+    std::atomic<bool> m_endsWithSource{false};  // Reelgrab: a null frame ends the run; read on the camera thread
+    int m_deviceIndex = -1;
+    int m_profileIndex = -1;
+    CChildView* m_childView = nullptr;
+    CSightView* m_view = nullptr;  // the child view's model, cached for the camera thread
+};
