@@ -5,18 +5,14 @@
 
 namespace tremova {
 
-/// For p = 0 .. n - 1 in order, calls step(p, lo, hi) with rows[k][p] of lanes 0-3 in lo and 4-7 in hi
-/// as exact floats. Each lane's values still come in pixel order, so sums kept per lane add exactly as
-/// a walk over that window alone would; only the eight walks are interleaved. SSE2, which every x86-64
-/// processor has: 16 pixels of eight rows are transposed with unpack instructions.
+/// For p = 0 .. n - 1 in order, calls step(p, lanes) with rows[k][p] of the eight lanes as 16-bit
+/// integers. Each lane's values still come in pixel order, so sums kept per lane add exactly as a walk
+/// over that window alone would; only the eight walks are interleaved. 16 pixels of eight rows at a
+/// time are transposed with SSE2 unpack instructions (every x86-64 processor has SSE2).
 template <typename Step>
-inline void ForEachLanePixel(const unsigned char* const* rows, int n, Step step)
+inline void ForEachLanePixel16(const unsigned char* const* rows, int n, Step step)
 {
     const __m128i zero = _mm_setzero_si128();
-    auto widen = [&](__m128i lanes16, int p) {
-        step(p, _mm_cvtepi32_ps(_mm_unpacklo_epi16(lanes16, zero)),
-             _mm_cvtepi32_ps(_mm_unpackhi_epi16(lanes16, zero)));
-    };
     int p = 0;
     for (; p + 16 <= n; p += 16) {
         __m128i bytes[8];
@@ -38,21 +34,30 @@ inline void ForEachLanePixel(const unsigned char* const* rows, int n, Step step)
             const __m128i c4 = _mm_unpacklo_epi32(b4, b6), c5 = _mm_unpackhi_epi32(b4, b6);
             const __m128i c6 = _mm_unpacklo_epi32(b5, b7), c7 = _mm_unpackhi_epi32(b5, b7);
             const int base = p + 8 * half;
-            widen(_mm_unpacklo_epi64(c0, c4), base + 0);
-            widen(_mm_unpackhi_epi64(c0, c4), base + 1);
-            widen(_mm_unpacklo_epi64(c1, c5), base + 2);
-            widen(_mm_unpackhi_epi64(c1, c5), base + 3);
-            widen(_mm_unpacklo_epi64(c2, c6), base + 4);
-            widen(_mm_unpackhi_epi64(c2, c6), base + 5);
-            widen(_mm_unpacklo_epi64(c3, c7), base + 6);
-            widen(_mm_unpackhi_epi64(c3, c7), base + 7);
+            step(base + 0, _mm_unpacklo_epi64(c0, c4));
+            step(base + 1, _mm_unpackhi_epi64(c0, c4));
+            step(base + 2, _mm_unpacklo_epi64(c1, c5));
+            step(base + 3, _mm_unpackhi_epi64(c1, c5));
+            step(base + 4, _mm_unpacklo_epi64(c2, c6));
+            step(base + 5, _mm_unpackhi_epi64(c2, c6));
+            step(base + 6, _mm_unpacklo_epi64(c3, c7));
+            step(base + 7, _mm_unpackhi_epi64(c3, c7));
         }
     }
     for (; p < n; ++p) {
-        widen(_mm_setr_epi16(rows[0][p], rows[1][p], rows[2][p], rows[3][p], rows[4][p], rows[5][p], rows[6][p],
-                             rows[7][p]),
-              p);
+        step(p, _mm_setr_epi16(rows[0][p], rows[1][p], rows[2][p], rows[3][p], rows[4][p], rows[5][p], rows[6][p],
+                               rows[7][p]));
     }
+}
+
+/// ForEachLanePixel16 with the values as exact floats: lanes 0-3 in lo, 4-7 in hi.
+template <typename Step>
+inline void ForEachLanePixel(const unsigned char* const* rows, int n, Step step)
+{
+    const __m128i zero = _mm_setzero_si128();
+    ForEachLanePixel16(rows, n, [&](int p, __m128i lanes) {
+        step(p, _mm_cvtepi32_ps(_mm_unpacklo_epi16(lanes, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(lanes, zero)));
+    });
 }
 
 }  // namespace tremova

@@ -3,6 +3,7 @@
 
 #include "LanePixels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -32,78 +33,107 @@ float AddIntegerTerms(float sum, const std::uint8_t* templ, const unsigned char*
     return sum;
 }
 
-// AddIntegerTerms for eight windows at once (rows: each lane's pixels of one run); each lane's sum is
-// the one AddIntegerTerms gives. `vectorTerm` forms the same integer terms from exact floats.
-template <typename Term, typename VectorTerm>
-void AddIntegerTermsLanes(float* sums, const std::uint8_t* templ, const unsigned char* const* rows, int n,
-                          Term term, VectorTerm vectorTerm)
+inline std::uint32_t AbsDiff(std::uint8_t t, unsigned char i)
 {
-    constexpr int L = 8;
-    bool exact = true;
-    for (int k = 0; k < L; ++k) {
-        exact = exact && sums[k] < static_cast<float>(kExactFloatLimit);
+    return static_cast<std::uint32_t>(std::abs(static_cast<int>(t) - static_cast<int>(i)));
+}
+
+// Pixel terms as function objects, so that every use inlines. The float forms take exact floats of the
+// pixels; their products and differences stay below 2^24 and so are exact too.
+struct SqDiff {
+    std::uint32_t operator()(std::uint8_t t, unsigned char i) const
+    {
+        const std::uint32_t d = AbsDiff(t, i);
+        return d * d;
     }
-    std::uint32_t exactSums[L];
-    for (int k = 0; k < L && exact; ++k) {
+    __m128 operator()(__m128 t, __m128 i) const
+    {
+        const __m128 d = _mm_sub_ps(t, i);
+        return _mm_mul_ps(d, d);
+    }
+};
+struct Product {
+    std::uint32_t operator()(std::uint8_t t, unsigned char i) const { return static_cast<std::uint32_t>(t) * i; }
+    __m128 operator()(__m128 t, __m128 i) const { return _mm_mul_ps(t, i); }
+};
+struct ImageSq {
+    std::uint32_t operator()(std::uint8_t, unsigned char i) const { return static_cast<std::uint32_t>(i) * i; }
+    __m128 operator()(__m128, __m128 i) const { return _mm_mul_ps(i, i); }
+};
+struct ImageValue {
+    std::uint32_t operator()(std::uint8_t, unsigned char i) const { return i; }
+};
+
+// The exact shortcut of AddIntegerTermsLanes; false when some lane's sum may round.
+template <typename Term>
+bool AddExactLanes(float* sums, const std::uint8_t* templ, const unsigned char* const* rows, int n, Term term)
+{
+    for (int k = 0; k < 8; ++k) {
+        if (!(sums[k] < static_cast<float>(kExactFloatLimit))) {
+            return false;
+        }
+    }
+    std::uint32_t exactSums[8];
+    for (int k = 0; k < 8; ++k) {
         std::uint32_t s = 0;
         for (int p = 0; p < n; ++p) {
             s += term(templ[p], rows[k][p]);
         }
-        exactSums[k] = s;
-        exact = static_cast<std::uint64_t>(sums[k]) + s < kExactFloatLimit;
-    }
-    if (exact) {
-        for (int k = 0; k < L; ++k) {
-            sums[k] += static_cast<float>(exactSums[k]);
+        if (static_cast<std::uint64_t>(sums[k]) + s >= kExactFloatLimit) {
+            return false;
         }
+        exactSums[k] = s;
+    }
+    for (int k = 0; k < 8; ++k) {
+        sums[k] += static_cast<float>(exactSums[k]);
+    }
+    return true;
+}
+
+// AddIntegerTerms for eight windows at once (rows: each lane's pixels of one run); each lane's sum is
+// the one AddIntegerTerms gives.
+template <typename Term>
+void AddLanes(float* sums, const std::uint8_t* templ, const unsigned char* const* rows, int n, Term term)
+{
+    if (AddExactLanes(sums, templ, rows, n, term)) {
         return;
     }
     __m128 lo = _mm_loadu_ps(sums);
     __m128 hi = _mm_loadu_ps(sums + 4);
     ForEachLanePixel(rows, n, [&](int p, __m128 imageLo, __m128 imageHi) {
         const __m128 t = _mm_set1_ps(static_cast<float>(templ[p]));
-        lo = _mm_add_ps(lo, vectorTerm(t, imageLo));
-        hi = _mm_add_ps(hi, vectorTerm(t, imageHi));
+        lo = _mm_add_ps(lo, term(t, imageLo));
+        hi = _mm_add_ps(hi, term(t, imageHi));
     });
     _mm_storeu_ps(sums, lo);
     _mm_storeu_ps(sums + 4, hi);
 }
 
-// Integer terms from exact floats: every product and difference below 2^24 is exact.
-inline __m128 SqDiffTerm(__m128 t, __m128 i)
+// The two sums of method -4 (products, image squares) in one walk when either may round.
+void AddLanePairs(float* products, float* imageSquares, const std::uint8_t* templ, const unsigned char* const* rows,
+                  int n)
 {
-    const __m128 d = _mm_sub_ps(t, i);
-    return _mm_mul_ps(d, d);
-}
-inline __m128 ProductTerm(__m128 t, __m128 i)
-{
-    return _mm_mul_ps(t, i);
-}
-inline __m128 ImageSqTerm(__m128, __m128 i)
-{
-    return _mm_mul_ps(i, i);
-}
-
-inline std::uint32_t AbsDiff(std::uint8_t t, unsigned char i)
-{
-    return static_cast<std::uint32_t>(std::abs(static_cast<int>(t) - static_cast<int>(i)));
-}
-inline std::uint32_t SqDiff(std::uint8_t t, unsigned char i)
-{
-    const std::uint32_t d = AbsDiff(t, i);
-    return d * d;
-}
-inline std::uint32_t Product(std::uint8_t t, unsigned char i)
-{
-    return static_cast<std::uint32_t>(t) * i;
-}
-inline std::uint32_t ImageSq(std::uint8_t, unsigned char i)
-{
-    return static_cast<std::uint32_t>(i) * i;
-}
-inline std::uint32_t ImageValue(std::uint8_t, unsigned char i)
-{
-    return i;
+    float savedProducts[8];
+    std::copy(products, products + 8, savedProducts);
+    if (AddExactLanes(products, templ, rows, n, Product{})) {
+        if (AddExactLanes(imageSquares, templ, rows, n, ImageSq{})) {
+            return;
+        }
+        std::copy(savedProducts, savedProducts + 8, products);
+    }
+    __m128 pLo = _mm_loadu_ps(products), pHi = _mm_loadu_ps(products + 4);
+    __m128 sLo = _mm_loadu_ps(imageSquares), sHi = _mm_loadu_ps(imageSquares + 4);
+    ForEachLanePixel(rows, n, [&](int p, __m128 imageLo, __m128 imageHi) {
+        const __m128 t = _mm_set1_ps(static_cast<float>(templ[p]));
+        pLo = _mm_add_ps(pLo, _mm_mul_ps(t, imageLo));
+        pHi = _mm_add_ps(pHi, _mm_mul_ps(t, imageHi));
+        sLo = _mm_add_ps(sLo, _mm_mul_ps(imageLo, imageLo));
+        sHi = _mm_add_ps(sHi, _mm_mul_ps(imageHi, imageHi));
+    });
+    _mm_storeu_ps(products, pLo);
+    _mm_storeu_ps(products + 4, pHi);
+    _mm_storeu_ps(imageSquares, sLo);
+    _mm_storeu_ps(imageSquares + 4, sHi);
 }
 
 }  // namespace
@@ -145,11 +175,11 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
             m_sumCentredSq += m_centred[k] * m_centred[k];
         }
     } else if (method == -4) {
-        m_sumTemplSqFloat = AddIntegerTerms(0.0f, t, t, m_count, Product);
+        m_sumTemplSqFloat = AddIntegerTerms(0.0f, t, t, m_count, Product{});
     } else if (method == -3) {
         std::uint64_t sum = 0;  // integer sums below 2^53 are exact in double
         for (int k = 0; k < m_count; ++k) {
-            sum += Product(t[k], t[k]);
+            sum += Product{}(t[k], t[k]);
         }
         m_sumTemplSqDouble = static_cast<double>(sum);
     }
@@ -233,7 +263,7 @@ float MatchScorer::Ssd(const unsigned char* window) const
     float sum = 0.0f;
     for (const Run& run : m_runs) {
         sum = AddIntegerTerms(sum, m_templ.data() + run.templateStart, window + run.imageOffset, run.length,
-                              SqDiff);
+                              SqDiff{});
     }
     return sum;
 }
@@ -251,8 +281,8 @@ float MatchScorer::SsdNormalised(const unsigned char* window) const
             std::uint32_t sqDiff = 0;
             std::uint32_t imageSq = 0;
             for (int k = 0; k < n; ++k) {
-                sqDiff += SqDiff(t[k], p[k]);
-                imageSq += ImageSq(t[k], p[k]);
+                sqDiff += SqDiff{}(t[k], p[k]);
+                imageSq += ImageSq{}(t[k], p[k]);
             }
             sumSqDiff += sqDiff;
             sumImageSq += imageSq;
@@ -270,7 +300,7 @@ float MatchScorer::Cross(const unsigned char* window) const
     float sum = 0.0f;
     for (const Run& run : m_runs) {
         sum = AddIntegerTerms(sum, m_templ.data() + run.templateStart, window + run.imageOffset, run.length,
-                              Product);
+                              Product{});
     }
     return sum;
 }
@@ -282,8 +312,8 @@ float MatchScorer::CrossNormalised(const unsigned char* window) const
     for (const Run& run : m_runs) {
         const std::uint8_t* t = m_templ.data() + run.templateStart;
         const unsigned char* p = window + run.imageOffset;
-        sumImageSq = AddIntegerTerms(sumImageSq, t, p, run.length, ImageSq);
-        sumProduct = AddIntegerTerms(sumProduct, t, p, run.length, Product);
+        sumImageSq = AddIntegerTerms(sumImageSq, t, p, run.length, ImageSq{});
+        sumProduct = AddIntegerTerms(sumProduct, t, p, run.length, Product{});
     }
     const float root = std::sqrt(sumImageSq * m_sumTemplSqFloat);
     if (static_cast<double>(root) <= 1e-11) {
@@ -297,7 +327,7 @@ float MatchScorer::WindowMean(const unsigned char* window) const
     float sum = 0.0f;
     for (const Run& run : m_runs) {
         sum = AddIntegerTerms(sum, m_templ.data() + run.templateStart, window + run.imageOffset, run.length,
-                              ImageValue);
+                              ImageValue{});
     }
     return sum / static_cast<float>(m_count);
 }
@@ -364,11 +394,12 @@ void MatchScorer::ScoreLanes(const unsigned char* const* windows, float* out) co
             }
             const std::uint8_t* tr = t + run.templateStart;
             if (m_method == 3) {
-                AddIntegerTermsLanes(first, tr, rows, run.length, SqDiff, SqDiffTerm);
+                AddLanes(first, tr, rows, run.length, SqDiff{});
             } else {
-                AddIntegerTermsLanes(first, tr, rows, run.length, Product, ProductTerm);
-                if (m_method == -4) {
-                    AddIntegerTermsLanes(second, tr, rows, run.length, ImageSq, ImageSqTerm);
+                if (m_method == 4) {
+                    AddLanes(first, tr, rows, run.length, Product{});
+                } else {
+                    AddLanePairs(first, second, tr, rows, run.length);
                 }
             }
         }

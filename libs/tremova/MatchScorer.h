@@ -39,12 +39,14 @@ public:
     /// Pixels that take part (the template area).
     int Count() const { return m_count; }
 
-private:
+    /// A stretch of template pixels on one row that take part.
     struct Run {
         std::ptrdiff_t imageOffset;  // from the window's top-left pixel
-        int templateStart;           // index into m_templ
+        int templateStart;           // index into the pixels that take part
         int length;
     };
+
+private:
 
     const unsigned char* Window(int x, int y) const;
     std::uint32_t Xor(const unsigned char* window) const;

@@ -66,8 +66,9 @@ private:
         const int mh = m_matrix.Height();
         std::vector<std::uint8_t> above(static_cast<std::size_t>(mw), 0);
         std::vector<std::uint8_t> current(static_cast<std::size_t>(mw), 0);
+        bool anyAbove = false;
         for (int y = 0; y < mh; ++y) {
-            if (y > 0) {
+            if (anyAbove) {
                 for (int x = 0; x < mw; ++x) {
                     if (above[x] || (x > 0 && above[x - 1]) || (x + 1 < mw && above[x + 1])) {
                         Queue(x, y);
@@ -75,17 +76,19 @@ private:
                 }
                 Flush();
             }
+            bool anyCurrent = false;
             for (int x = 0; x < mw; ++x) {
                 current[x] = m_direction.Passes(m_matrix.At(x, y), candidate);
                 if (!current[x]) {
                     continue;
                 }
+                anyCurrent = true;
                 if (x + 1 < mw && !m_matrix.Scored(x + 1, y)) {
                     m_matrix.Store(x + 1, y, m_scorer.Score<T>(x + 1, y));
                 }
                 Queue(x - 1, y);
             }
-            if (y > 0) {
+            if (y > 0 && anyCurrent) {
                 for (int x = 0; x < mw; ++x) {
                     if (current[x] || (x > 0 && current[x - 1]) || (x + 1 < mw && current[x + 1])) {
                         Queue(x, y - 1);
@@ -94,6 +97,7 @@ private:
             }
             Flush();
             above.swap(current);
+            anyAbove = anyCurrent;
         }
     }
 
