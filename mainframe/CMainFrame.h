@@ -34,6 +34,9 @@ struct FrameCommandState;
 ///                                 bit 2 sets the check mark and bit 4 is its value.
 /// A command that nothing handles is disabled.
 ///
+/// Layers below this one (sight frames, the run) call the Q_INVOKABLE methods by name through
+/// QMetaObject::invokeMethod on MainWindowReceiver(), so they need no header of this folder.
+///
 /// A sight window feeds the status timer and the enable rules through properties it may declare:
 /// `running` (bool), `frameRate` (double), `clarity` (double; invalid while its gauge is hidden),
 /// `editionLocked` (bool) and `rulerType` (int).
@@ -57,32 +60,32 @@ public:
     void SaveToolWindowState();
 
     /// Applies a work mode (and in mode -2 the ruler type) to every sight; shows it in status pane 7.
-    void SetWorkMode(int mode, int rulerType);
+    Q_INVOKABLE void SetWorkMode(int mode, int rulerType);
     /// A sight exists, the active one is not edit-locked and no inspection run is on.
-    bool IsManualMeasureAllowed() const;
+    Q_INVOKABLE bool IsManualMeasureAllowed() const;
 
     /// Sets the text of status pane 0 to 8 and repaints it at once.
-    void SetStatusText(int pane, const QString& text);
-    QString StatusText(int pane) const;
+    Q_INVOKABLE void SetStatusText(int pane, const QString& text);
+    Q_INVOKABLE QString StatusText(int pane) const;
     /// Title "name Vversion", with ", 当前文件：" and the project's file title when it is not empty.
-    void UpdateTitle(const QString& fileTitle);
+    Q_INVOKABLE void UpdateTitle(const QString& fileTitle);
 
     /// Routes a command as described above; false when nothing handled it.
-    bool ExecuteCommand(int id);
+    Q_INVOKABLE bool ExecuteCommand(int id);
     /// Runs every command's enable rule; call after a state change that a rule reads.
-    void UpdateCommandUi();
+    Q_INVOKABLE void UpdateCommandUi();
     /// The action of a command id (menus and toolbars share it), or nullptr.
     QAction* CommandAction(int id) const;
 
     /// Stops a monitor or inspection run; nothing while idle.
-    void OnStopRun();
+    Q_INVOKABLE void OnStopRun();
     /// Offers to save a modified project; false only when the user chose to save and saving failed.
     bool AskSaveProject();
 
     QMdiArea* MdiArea() const { return m_mdiArea; }
     /// The sight whose commands the window routes: the MDI area's current sub-window, or nullptr.
     QMdiSubWindow* ActiveSight() const;
-    int SightCount() const;
+    Q_INVOKABLE int SightCount() const;
 
     CPaneNavigate* Navigator() const { return m_navigator; }
     CPaneReport* ReportPane() const { return m_reportPane; }

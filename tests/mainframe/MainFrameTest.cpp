@@ -259,7 +259,8 @@ TEST_F(MainFrameTest, CommandsRouteAndFollowTheirRules)
     tool->trigger();
     EXPECT_EQ(sight->handled, 1);
 
-    m_frame->SetWorkMode(-1, -1);
+    // lower layers reach the window by name, without its header
+    ASSERT_TRUE(QMetaObject::invokeMethod(MainWindowReceiver(), "SetWorkMode", Q_ARG(int, -1), Q_ARG(int, -1)));
     EXPECT_EQ(m_frame->StatusText(7), QStringLiteral("当前模式: 二次元 "));
     EXPECT_TRUE(m_frame->CommandAction(33140)->isChecked());
 }
