@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace tremova {
 
@@ -29,13 +30,22 @@ public:
     int MaxX() const { return m_matrix.Width() - 1 + m_halfW; }
     int MaxY() const { return m_matrix.Height() - 1 + m_halfH; }
 
+    // Each column of grid centres is scored as one group.
     void Grid(int left, int top, int right, int bottom, int sx, int sy)
     {
+        std::vector<MatchScorer::Position> column;
+        std::vector<T> scores;
         for (int cx = left; cx <= right; cx = Next(cx, sx)) {
+            column.clear();
             for (int cy = top; cy <= bottom; cy = Next(cy, sy)) {
                 if (Selected(cx, cy)) {
-                    m_matrix.Store(cx - m_halfW, cy - m_halfH, ScoreAt(cx, cy));
+                    column.push_back({cx - m_halfW, cy - m_halfH});
                 }
+            }
+            scores.resize(column.size());
+            m_scorer.ScoreMany(column.data(), static_cast<int>(column.size()), scores.data());
+            for (std::size_t i = 0; i < column.size(); ++i) {
+                m_matrix.Store(column[i].x, column[i].y, scores[i]);
             }
         }
     }
@@ -88,7 +98,6 @@ private:
         return !m_searchMask ||
                m_searchMask->imageData[static_cast<std::ptrdiff_t>(cy) * m_searchMask->widthStep + cx] != 0;
     }
-    T ScoreAt(int cx, int cy) const { return m_scorer.Score<T>(cx - m_halfW, cy - m_halfH); }
 
     T LazyScore(long long cx, long long cy)
     {
