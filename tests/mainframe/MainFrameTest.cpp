@@ -13,6 +13,7 @@
 #include "CPaneReport.h"
 #include "LogLine.h"
 #include "LogPageModel.h"
+#include "ToolBarIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -294,6 +297,39 @@ TEST_F(MainFrameTest, LinkLabelLengthFontAndBackground)
     EXPECT_EQ(own.FillColor(), QColor(200, 0, 123));
     own.SetTextFont(QStringLiteral("黑体"), 20, 0x12, 1);
     EXPECT_EQ(own.FillColor(), own.palette().color(QPalette::Button));
+}
+
+TEST_F(MainFrameTest, IconListsSkipMissingFilesAndFillButtonsInOrder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("resource")));
+    auto writeIcon = [&](const QString& name, QColor colour) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(folder.path() + QStringLiteral("/resource/") + name, "ICO"));
+    };
+    writeIcon(QStringLiteral("bar1.ico"), Qt::red);
+    writeIcon(QStringLiteral("bar3.ico"), Qt::blue);  // bar2 is missing
+    writeIcon(QStringLiteral("bar_d1.ico"), Qt::gray);
+    const QString savedFolder = AppFolder;
+    AppFolder = folder.path();
+
+    const QList<QPixmap> images = LoadIconImageList(QStringLiteral("bar"), 3);
+    ASSERT_EQ(images.size(), 2);
+    EXPECT_EQ(images[1].toImage().pixelColor(8, 8), QColor(Qt::blue));  // moved up by one
+    EXPECT_EQ(images[0].size(), QSize(24, 24));
+
+    QToolBar bar;
+    QAction* first = bar.addAction(QStringLiteral("a"));
+    bar.addSeparator();
+    QAction* second = bar.addAction(QStringLiteral("b"));
+    QAction* third = bar.addAction(QStringLiteral("c"));
+    LoadToolBarIcons(&bar, QStringLiteral("bar"), 3);
+    EXPECT_EQ(second->icon().pixmap(24, 24).toImage().pixelColor(8, 8), QColor(Qt::blue));
+    EXPECT_EQ(first->icon().pixmap(24, 24, QIcon::Disabled).toImage().pixelColor(8, 8), QColor(Qt::gray));
+    EXPECT_TRUE(third->icon().isNull());
+    AppFolder = savedFolder;
 }
 
 #include "MainFrameTest.moc"
