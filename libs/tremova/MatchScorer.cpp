@@ -1,7 +1,9 @@
 // The eight scorers: integer counts, and single-precision sums kept in the order a pixel walk adds them.
 #include "MatchScorer.h"
 
+#if defined(__SSE2__)
 #include "LanePixels.h"
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -12,13 +14,14 @@ namespace tremova {
 namespace {
 
 constexpr std::uint64_t kExactFloatLimit = 1u << 24;  // every integer below it is a float
+constexpr int kExactRunLimit = 65536;                  // terms up to 65025: run sums below it fit 32 bits
 
 // Adds integer terms one by one to a float sum, each addition rounded. While the total stays below
 // 2^24 every partial sum is exact, so an integer sum gives the same float and may be vectorised.
 template <typename Term>
 float AddIntegerTerms(float sum, const std::uint8_t* templ, const unsigned char* window, int n, Term term)
 {
-    if (sum < static_cast<float>(kExactFloatLimit)) {
+    if (sum < static_cast<float>(kExactFloatLimit) && n <= kExactRunLimit) {
         std::uint32_t exact = 0;
         for (int k = 0; k < n; ++k) {
             exact += term(templ[k], window[k]);
@@ -46,28 +49,39 @@ struct SqDiff {
         const std::uint32_t d = AbsDiff(t, i);
         return d * d;
     }
+#if defined(__SSE2__)
     __m128 operator()(__m128 t, __m128 i) const
     {
         const __m128 d = _mm_sub_ps(t, i);
         return _mm_mul_ps(d, d);
     }
+#endif
 };
 struct Product {
     std::uint32_t operator()(std::uint8_t t, unsigned char i) const { return static_cast<std::uint32_t>(t) * i; }
+#if defined(__SSE2__)
     __m128 operator()(__m128 t, __m128 i) const { return _mm_mul_ps(t, i); }
+#endif
 };
 struct ImageSq {
     std::uint32_t operator()(std::uint8_t, unsigned char i) const { return static_cast<std::uint32_t>(i) * i; }
+#if defined(__SSE2__)
     __m128 operator()(__m128, __m128 i) const { return _mm_mul_ps(i, i); }
+#endif
 };
 struct ImageValue {
     std::uint32_t operator()(std::uint8_t, unsigned char i) const { return i; }
 };
 
-// The exact shortcut of AddIntegerTermsLanes; false when some lane's sum may round.
+#if defined(__SSE2__)
+
+// The exact shortcut of AddLanes; false when some lane's sum may round.
 template <typename Term>
 bool AddExactLanes(float* sums, const std::uint8_t* templ, const unsigned char* const* rows, int n, Term term)
 {
+    if (n > kExactRunLimit) {
+        return false;
+    }
     for (int k = 0; k < 8; ++k) {
         if (!(sums[k] < static_cast<float>(kExactFloatLimit))) {
             return false;
@@ -135,6 +149,8 @@ void AddLanePairs(float* products, float* imageSquares, const std::uint8_t* temp
     _mm_storeu_ps(imageSquares, sLo);
     _mm_storeu_ps(imageSquares + 4, sHi);
 }
+
+#endif
 
 }  // namespace
 
@@ -374,10 +390,17 @@ float MatchScorer::Correlation(const unsigned char* window) const
     return sumDe / root;
 }
 
+// The lane walk needs SSE2; elsewhere every window is scored alone, with the same results.
 bool MatchScorer::HasLaneKernel() const
 {
+#if defined(__SSE2__)
     return m_method == 3 || m_method == 4 || m_method == -4 || ((m_method == 5 || m_method == -5) && m_count > 0);
+#else
+    return false;
+#endif
 }
+
+#if defined(__SSE2__)
 
 void MatchScorer::ScoreLanes(const unsigned char* const* windows, float* out) const
 {
@@ -395,12 +418,10 @@ void MatchScorer::ScoreLanes(const unsigned char* const* windows, float* out) co
             const std::uint8_t* tr = t + run.templateStart;
             if (m_method == 3) {
                 AddLanes(first, tr, rows, run.length, SqDiff{});
+            } else if (m_method == 4) {
+                AddLanes(first, tr, rows, run.length, Product{});
             } else {
-                if (m_method == 4) {
-                    AddLanes(first, tr, rows, run.length, Product{});
-                } else {
-                    AddLanePairs(first, second, tr, rows, run.length);
-                }
+                AddLanePairs(first, second, tr, rows, run.length);
             }
         }
         for (int k = 0; k < L; ++k) {
@@ -462,5 +483,11 @@ void MatchScorer::CentredLanes(const unsigned char* const* windows, float* sumDe
     _mm_storeu_ps(sumDd, ddLo);
     _mm_storeu_ps(sumDd + 4, ddHi);
 }
+
+#else
+
+void MatchScorer::ScoreLanes(const unsigned char* const*, float*) const {}
+
+#endif
 
 }  // namespace tremova

@@ -66,6 +66,7 @@ private:
         const int mh = m_matrix.Height();
         std::vector<std::uint8_t> above(static_cast<std::size_t>(mw), 0);
         std::vector<std::uint8_t> current(static_cast<std::size_t>(mw), 0);
+        const bool unscoredPass = m_direction.Passes(m_matrix.Worst(), candidate);
         bool anyAbove = false;
         for (int y = 0; y < mh; ++y) {
             if (anyAbove) {
@@ -75,6 +76,10 @@ private:
                     }
                 }
                 Flush();
+            }
+            if (!unscoredPass && !m_matrix.RowScored(y)) {
+                anyAbove = false;  // no cell of the row holds a score, so none can pass
+                continue;
             }
             bool anyCurrent = false;
             for (int x = 0; x < mw; ++x) {

@@ -22,6 +22,9 @@ int PickBestCell(const ScoreMatrix<T>& matrix, const Direction& direction, T acc
     int bestY = 0;
     T best = matrix.Worst();
     for (int y = 0; y < matrix.Height(); ++y) {
+        if (!matrix.RowScored(y)) {
+            continue;
+        }
         for (int x = 0; x < matrix.Width(); ++x) {
             if (matrix.Scored(x, y) && (!found || direction.Better(matrix.At(x, y), best))) {
                 found = true;

@@ -16,7 +16,7 @@ public:
     ScoreMatrix(int width, int height, T worst)
         : m_width(width), m_height(height), m_worst(worst),
           m_cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), worst),
-          m_scored(m_cells.size(), 0)
+          m_scored(m_cells.size(), 0), m_rowScored(static_cast<std::size_t>(height), 0)
     {
     }
 
@@ -27,10 +27,13 @@ public:
 
     T At(int x, int y) const { return m_cells[Index(x, y)]; }
     bool Scored(int x, int y) const { return m_scored[Index(x, y)] != 0; }
+    /// False when no cell of the row was scored, so scans may pass over it.
+    bool RowScored(int y) const { return m_rowScored[static_cast<std::size_t>(y)] != 0; }
     void Store(int x, int y, T value)
     {
         m_cells[Index(x, y)] = value;
         m_scored[Index(x, y)] = 1;
+        m_rowScored[static_cast<std::size_t>(y)] = 1;
     }
 
     /// Scores the cell unless it already holds a score; returns its value.
@@ -40,6 +43,7 @@ public:
         if (!m_scored[i]) {
             m_cells[i] = score(x, y);
             m_scored[i] = 1;
+            m_rowScored[static_cast<std::size_t>(y)] = 1;
         }
         return m_cells[i];
     }
@@ -55,6 +59,7 @@ private:
     T m_worst;
     std::vector<T> m_cells;
     std::vector<std::uint8_t> m_scored;
+    std::vector<std::uint8_t> m_rowScored;
 };
 
 }  // namespace tremova

@@ -52,7 +52,6 @@ Scene MakeScene(int width, int height)
     cv::GaussianBlur(large, large, cv::Size(0, 0), 6.0);
     cv::Mat noise(height, width, CV_16SC1);
     rng.fill(noise, cv::RNG::NORMAL, 0, 5);
-    cv::Mat sum;
     cv::Mat(cv::Mat_<short>(small) + cv::Mat_<short>(large) + noise + 40).convertTo(scene.gray, CV_8UC1);
     scene.grayTempl = scene.gray(cv::Rect(scene.plant, cv::Size(kTemplSide, kTemplSide))).clone();
     cv::threshold(scene.gray, scene.bin, 100, 1, cv::THRESH_BINARY);
@@ -174,7 +173,10 @@ int main(int argc, char** argv)
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\n%-12s %7s %12s %12s %9s  %s\n", "image", "method", "tremova ms", "opencv ms", "speed-up",
+    std::printf("\nCoarse grid at ratio %.2f, one thread, beside OpenCV's matchTemplate + minMaxLoc (%d threads).\n"
+                "Goal: at least 5x on 1024x1024 with the same position as OpenCV.\n",
+                kDefaultRatio, cv::getNumThreads());
+    std::printf("%-12s %7s %12s %12s %9s  %s\n", "image", "method", "tremova ms", "opencv ms", "speed-up",
                 "positions (plant / tremova / opencv)");
     for (const Scene& scene : scenes) {
         for (const Pairing& p : kPairings) {
