@@ -13,6 +13,16 @@ template <typename Step>
 inline void ForEachLanePixel16(const unsigned char* const* rows, int n, Step step)
 {
     const __m128i zero = _mm_setzero_si128();
+    bool adjacent = true;  // windows at x, x + 1, ..., x + 7 of one row: pixel p of all eight in one load
+    for (int k = 1; k < 8; ++k) {
+        adjacent = adjacent && rows[k] == rows[0] + k;
+    }
+    if (adjacent) {
+        for (int p = 0; p < n; ++p) {
+            step(p, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[0] + p)), zero));
+        }
+        return;
+    }
     int p = 0;
     for (; p + 16 <= n; p += 16) {
         __m128i bytes[8];

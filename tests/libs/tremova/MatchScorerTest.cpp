@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tremova_test;
@@ -185,18 +186,24 @@ TEST_F(MatchScorerWindows, ScoringManyWindowsAtOnceGivesEachWindowsOwnScore)
     for (int k = 0; k < 11; ++k) {  // one full group of lanes and a partial one
         positions.push_back({(7 * k) % 21, (5 * k) % 11});
     }
+    for (int k = 0; k < 9; ++k) {  // neighbours along a row, which are read together
+        positions.push_back({3 + k, 4});
+    }
     for (int method : {2, 3, -3, 4, -4, 5, -5}) {
         for (const TestImage* t : {&templ, &nearCopy}) {
             for (const TestImage* m : {static_cast<const TestImage*>(nullptr), static_cast<const TestImage*>(&sparseMask)}) {
                 const MatchScorer scorer(image.Rec(), t->Rec(), m ? m->Get() : nullptr, method);
-                for (int n : {11, 8, 2}) {
+                for (const auto& range : {std::make_pair(0, 11), std::make_pair(0, 8), std::make_pair(0, 2),
+                                          std::make_pair(11, 9)}) {
+                    const MatchScorer::Position* first = positions.data() + range.first;
+                    const int n = range.second;
                     std::vector<float> many(n);
                     std::vector<double> manyDouble(n);
-                    scorer.ScoreMany(positions.data(), n, many.data());
-                    scorer.ScoreMany(positions.data(), n, manyDouble.data());
+                    scorer.ScoreMany(first, n, many.data());
+                    scorer.ScoreMany(first, n, manyDouble.data());
                     for (int k = 0; k < n; ++k) {
-                        EXPECT_EQ(many[k], scorer.ScoreFloat(positions[k].x, positions[k].y)) << method << " lane " << k;
-                        EXPECT_EQ(manyDouble[k], scorer.ScoreDouble(positions[k].x, positions[k].y));
+                        EXPECT_EQ(many[k], scorer.ScoreFloat(first[k].x, first[k].y)) << method << " lane " << k;
+                        EXPECT_EQ(manyDouble[k], scorer.ScoreDouble(first[k].x, first[k].y));
                     }
                 }
             }
