@@ -5,17 +5,12 @@
 #include <opencv2/imgcodecs.hpp>
 #include <zbar.h>
 
-#include <cstdlib>
 #include <set>
 #include <string>
 
 namespace {
 
-std::string SampleFolder()
-{
-    const char* root = std::getenv("QUEL_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/res/zol/resource/defacam";
-}
+std::string SampleFolder() { return SAMPLE_FOLDER; }
 
 }  // namespace
 
