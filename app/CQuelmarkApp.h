@@ -1,18 +1,22 @@
 // The application object: start-up, shut-down and the single-instance guard.
 #pragma once
 
+#include "SightRegistry.h"
+
 #include <QApplication>
 
 #include <memory>
+#include <vector>
 
+class CChildFrame;
 class CMainFrame;
 class DesktopLauncher;
 class SingleInstance;
 class WidgetMessageBoxHost;
 
 /// Thread: GUI. Other layers reach it through CQuelmarkApp::Instance() and the main frame through
-/// MainFrame().
-class CQuelmarkApp : public QApplication {
+/// MainFrame(); the layers below it reach its sights through Sights().
+class CQuelmarkApp : public QApplication, public SightRegistry {
     Q_OBJECT
 public:
     /// The application title, which also names the executable the program-folder rule accepts.
@@ -33,16 +37,36 @@ public:
     /// Reads the run globals from plorin.ini.
     void LoadRunSettings();
 
+    // --- sights (CQuelmarkApp_Sights.cpp) ---
+    int GetSightCount() const override;
+    CChildFrame* GetSight(int index) const override;
+    CChildFrame* FindSightByName(const QString& name) const override;
+    bool IsCameraOpen(const QString& module, int deviceIndex) const override;
+    ZcbCamera OpenCameraSight(const QString& module, int profileIndex, int* deviceIndex, CChildFrame** sight,
+                              const char* source) override;
+    bool OpenProjectSight(int kind, const QString& module, const QString& source, CChildFrame** sight,
+                          bool addToNavigator) override;
+    bool CreateCameraSight(int kind, const QString& module, const QString& source) override;
+    void DeleteSight(CChildFrame* sight) override;
+    void RemoveSight(CChildFrame* sight, bool removeFromArray) override;
+    void CloseAllSights() override;
+    /// Command 33275 "删除当前" (the active sight) and its enable rule, for the main frame's routing.
+    Q_INVOKABLE bool OnCmdMsg(int id);
+    Q_INVOKABLE int OnUpdateCmdUi(int id);
+
 private:
     bool InitInstance();
     int ExitInstance();
     void BringMainFrameToFront();
     void OpenStartupSights();
     void WatchTerminationSignals();
+    CMainFrame* SightHost() const;
+    void OnDeleteSight();
 
     std::unique_ptr<WidgetMessageBoxHost> m_messageBoxes;
     std::unique_ptr<DesktopLauncher> m_launcher;
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<CMainFrame> m_mainFrame;
     int m_exitCode = 0;
+    std::vector<CChildFrame*> m_sights;  // in creation order; the windows belong to the MDI area
 };

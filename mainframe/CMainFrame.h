@@ -7,6 +7,8 @@
 #include <vector>
 
 class CAppMessageEvent;
+class CChildFrame;
+class CSightView;
 class CLabelUrl;
 class CMyToolBar;
 class CPageCalcElem2;
@@ -23,6 +25,8 @@ class QMenu;
 class QTimer;
 struct CommandEntry;
 struct FrameCommandState;
+struct ZcbCameraRec;
+typedef struct ZcbCameraRec* ZcbCamera;
 
 /// The program's single main window. Thread: GUI for every method.
 ///
@@ -50,6 +54,19 @@ public:
     bool LoadFrame();
     /// Creates the start-up sights: the cameras of profile.cam, or one virtual sight.
     void CreateStartupCameraSights(int reserved);
+    /// Opens a sight for each device (at most 12) of a module; the number of sights afterwards, or
+    /// 0 when the module cannot be loaded (its error shown unless it is an unknown module).
+    int OpenModuleDevices(int interfaceType, int profileIndex, const QString& module, const QString& description,
+                          int reserved);
+    /// Opens one device of a module as a new sight; nothing for an empty module name.
+    void OpenCameraDevice(const QString& module, int profileIndex, int deviceIndex);
+    /// The active sight: with a camera, status panes 1 to 5 show it and the calculator is enabled;
+    /// with none the calculator is cleared and disabled and the panes keep their texts.
+    void OnSightActivated(CSightView* view, ZcbCamera camera, int profileIndex);
+    /// Writes status panes 2, 1, 3, 4 and 5 for a camera; nothing without one.
+    void UpdateCameraStatus(ZcbCamera camera, const QString& profilePath, int profileIndex);
+    /// Connects a new sight's requests (activation, run stop, status texts) to this window.
+    void AdoptSight(CChildFrame* sight);
     /// Opens a project file and reports its own errors; false when it cannot be read.
     bool ReadProjectFile(const QString& path);
     /// Hides the menus and menu items that the settings name.

@@ -68,7 +68,6 @@ void NotBuiltOnce(std::vector<int>& logged, const CAppMessageEvent* message, con
 } // namespace
 
 void CMainFrame::OnUndoLastResult(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnUndoLastResult"); }
-void CMainFrame::OnCursorPixel(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnCursorPixel"); }
 void CMainFrame::OnShowPlotViewer(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnShowPlotViewer"); }
 void CMainFrame::OnSightElementsChanged(CAppMessageEvent* m)
 {
@@ -80,7 +79,6 @@ void CMainFrame::OnElementsRemoving(CAppMessageEvent* m)
     NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnElementsRemoving");
 }
 void CMainFrame::OnReadingsChanged(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnReadingsChanged"); }
-void CMainFrame::OnNewImageSight(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnNewImageSight"); }
 void CMainFrame::OnThumbnailPicked(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnThumbnailPicked"); }
 void CMainFrame::OnFrameGrabbed(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnFrameGrabbed"); }
 void CMainFrame::OnInspectDone(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnInspectDone"); }

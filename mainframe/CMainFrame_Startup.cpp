@@ -1,11 +1,6 @@
 // The start-up and closing steps the application object drives: sights, project, tool-window state.
 #include "CMainFrame.h"
 
-void CMainFrame::CreateStartupCameraSights(int)
-{
-    LogNotBuilt(QStringLiteral("CreateStartupCameraSights"));
-}
-
 bool CMainFrame::ReadProjectFile(const QString&)
 {
     LogNotBuilt(QStringLiteral("ReadProjectFile"));
