@@ -5,10 +5,13 @@
 #include "ZkInputEvent.h"
 #include "ZkQtPainter.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+
+#include <cstring>
 
 namespace {
 
@@ -131,6 +134,37 @@ void CCanvasWidget::keyReleaseEvent(QKeyEvent* event)
     }
     QWidget::keyReleaseEvent(event);  // ignored here, so the parent (the sight's view) sees it
 }
+
+namespace {
+
+ZkImage RenderWithQt(CWindowDelegate& delegate)
+{
+    // fonts need a GUI application; without one the built-in painter takes over
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    const int w = delegate.GetCanvasWidth(), h = delegate.GetCanvasHeight();
+    QImage canvas(w, h, QImage::Format_RGB32);
+    if (canvas.isNull())
+        return nullptr;
+    canvas.fill(Qt::black);
+    {
+        QPainter painter(&canvas);
+        ZkQtPainter zk(&painter, ZkViewLayout{});  // one canvas pixel per image pixel
+        delegate.Render(zk);
+    }
+    ZkImage print = zkCreateImage(RIT_RGB, w, h);
+    if (!print)
+        return nullptr;
+    const QImage bgr = canvas.convertToFormat(QImage::Format_BGR888);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(zkiGetData(print) + static_cast<std::size_t>(y) * zkiGetWidthStep(print), bgr.constScanLine(y),
+                    static_cast<std::size_t>(w) * 3);
+    return print;
+}
+
+}  // namespace
+
+void InstallQtPrintRenderer() { CWindowDelegate::SetPrintRenderer(&RenderWithQt); }
 
 CCanvasWidget* CreateCanvasWindow(CWindowDelegate* delegate, QWidget* parent, const char* name, int width, int height,
                                   const QRect& rect)

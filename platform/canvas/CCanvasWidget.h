@@ -44,6 +44,11 @@ private:
     QTimer* m_timer;
 };
 
+/// Makes canvas prints (`CWindowDelegate::GetWindowPrint`) draw with Qt, so texts in every
+/// script survive; falls back to the built-in painter while no QGuiApplication exists. Call
+/// once at start-up on the GUI thread.
+void InstallQtPrintRenderer();
+
 /// Creates the canvas window for `delegate` inside `parent` and binds the delegate to it
 /// (`CDelegate::Create` with the widget as window and host). Returns the widget, owned by
 /// `parent`, or null when the delegate refused the binding.

@@ -445,8 +445,18 @@ bool CWindowDelegate::HandleMouse(const ZkInputEvent& event)
     }
 }
 
+namespace {
+ZkPrintRenderer g_printRenderer = nullptr;
+}
+
+void CWindowDelegate::SetPrintRenderer(ZkPrintRenderer renderer) { g_printRenderer = renderer; }
+
 ZkImage CWindowDelegate::GetWindowPrint()
 {
+    if (g_printRenderer) {
+        if (ZkImage print = g_printRenderer(*this))
+            return print;
+    }
     ZkImage print = zkCreateImage(RIT_RGB, m_canvasWidth, m_canvasHeight);
     if (!print)
         return nullptr;

@@ -12,6 +12,10 @@
 /// Callback of `RemoveUC`/`RemoveAll`, called for each object taken off the list.
 using ZkRemoveProc = std::function<void(CUCObj*)>;
 
+class CWindowDelegate;
+/// Renders a delegate's canvas into a new 24-bit image at canvas size; null when it cannot.
+using ZkPrintRenderer = ZkImage (*)(CWindowDelegate& delegate);
+
 /// A delegate that shows an image frame and a display list of canvas objects.
 ///
 /// Locks: the frame lock guards the current frame (`FeedFrame` from a camera thread, copies by
@@ -71,8 +75,12 @@ public:
     /// Drops the frame (the canvas shows the blank colour); `flag` 1 refreshes.
     void ClearCanvas(int flag);
     /// The canvas as drawn (frame and visible objects) as a new 24-bit image at canvas size,
-    /// owned by the caller; null without memory.
+    /// owned by the caller; null without memory. Uses the installed print renderer (the Qt one
+    /// draws every script), else the built-in image painter (ASCII text only).
     ZkImage GetWindowPrint();
+    /// Installs the renderer `GetWindowPrint` prefers; null restores the built-in one.
+    /// Thread: call once at start-up, before any print.
+    static void SetPrintRenderer(ZkPrintRenderer renderer);
     /// Writes `GetWindowPrint` to an image file (type by extension); false on failure.
     bool SaveCanvas(const char* path);
 

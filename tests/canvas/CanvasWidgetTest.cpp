@@ -127,7 +127,10 @@ TEST_F(CanvasFixture, AutoRefreshRepaintsAfterACameraThreadFeeds)
     widget->installEventFilter(&counter);
     widget->show();
     ASSERT_TRUE(WaitFor([&] { return counter.paints > 0; }));
-    WaitFor([] { return false; });  // let pending paints settle (bounded by the timeout)
+    // start from a clean state: nothing changed, everything painted
+    view.TakeDirty();
+    widget->repaint();
+    App()->processEvents();
     const int before = counter.paints;
     std::thread camera([&] {
         ZkImage bright = zkCreateImage(RIT_GRAY, 320, 240);
@@ -157,6 +160,36 @@ TEST_F(CanvasFixture, MouseInputReachesTheDelegate)
     EXPECT_EQ(tool.GetCurRect().left, 110);
     ASSERT_FALSE(view.events.empty());
     EXPECT_EQ(view.events.back().code, ZOE_MOVED);
+}
+
+TEST_F(CanvasFixture, QtPrintsKeepChineseCaptions)
+{
+    CLabel label;
+    label.Create(&view, "l1", -1, -1);
+    label.SetCaption("合格");
+    label.SetTextColor(zkRgba(255, 255, 255));
+    label.SetFontSize(40);
+    label.SetClientRect(10, 10, 200, 60);
+    view.AddUC(&label, 0);
+    const auto whitePixels = [](ZkImage print) {
+        int count = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 120; ++x)
+                count += zkiGetData(print)[y * zkiGetWidthStep(print) + x * 3] > 200;
+        return count;
+    };
+    CWindowDelegate::SetPrintRenderer(nullptr);
+    ZkImage plain = view.GetWindowPrint();
+    InstallQtPrintRenderer();
+    ZkImage qt = view.GetWindowPrint();
+    CWindowDelegate::SetPrintRenderer(nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(qt, nullptr);
+    EXPECT_EQ(zkiGetWidth(qt), 320);
+    EXPECT_GT(whitePixels(qt), 2 * whitePixels(plain)) << "two CJK glyphs, not two question marks";
+    EXPECT_EQ(zkiGetData(qt)[200 * zkiGetWidthStep(qt) + 300 * 3], 40) << "the frame is in the print";
+    zkDestroyImage(qt);
+    zkDestroyImage(plain);
 }
 
 TEST(ZkImageQt, ViewsShareThePixelsInEveryType)
