@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 
+#include <clocale>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -47,6 +48,9 @@ QString ProjectFileArgument(const QStringList& arguments)
 CQuelmarkApp::CQuelmarkApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("quelmark"));
+    // Qt has just set every locale category from the environment; numbers in files and scripts
+    // (the C library's and Lua's conversions included) must not take a decimal comma
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 CQuelmarkApp::~CQuelmarkApp()
