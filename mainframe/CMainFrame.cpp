@@ -37,6 +37,10 @@ CMainFrame::~CMainFrame()
 {
     if (m_timer)
         m_timer->stop();
+    // the MDI area dies with the children after this body; its last activation signals must not
+    // reach a window that is already half gone
+    if (m_mdiArea)
+        disconnect(m_mdiArea, nullptr, this, nullptr);
     SetMainWindowReceiver(nullptr);
 }
 
