@@ -10,7 +10,7 @@ namespace tremova {
 /// over that window alone would; only the eight walks are interleaved. 16 pixels of eight rows at a
 /// time are transposed with SSE2 unpack instructions (every x86-64 processor has SSE2).
 template <typename Step>
-inline void ForEachLanePixel16(const unsigned char* const* rows, int n, Step step)
+__attribute__((always_inline)) inline void ForEachLanePixel16(const unsigned char* const* rows, int n, Step step)
 {
     const __m128i zero = _mm_setzero_si128();
     bool adjacent = true;  // windows at x, x + 1, ..., x + 7 of one row: pixel p of all eight in one load
@@ -62,7 +62,7 @@ inline void ForEachLanePixel16(const unsigned char* const* rows, int n, Step ste
 
 /// ForEachLanePixel16 with the values as exact floats: lanes 0-3 in lo, 4-7 in hi.
 template <typename Step>
-inline void ForEachLanePixel(const unsigned char* const* rows, int n, Step step)
+__attribute__((always_inline)) inline void ForEachLanePixel(const unsigned char* const* rows, int n, Step step)
 {
     const __m128i zero = _mm_setzero_si128();
     ForEachLanePixel16(rows, n, [&](int p, __m128i lanes) {

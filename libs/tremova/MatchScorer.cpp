@@ -69,9 +69,23 @@ struct ImageSq {
     __m128 operator()(__m128, __m128 i) const { return _mm_mul_ps(i, i); }
 #endif
 };
-struct ImageValue {
-    std::uint32_t operator()(std::uint8_t, unsigned char i) const { return i; }
-};
+inline std::uint32_t SumBytes(const unsigned char* p, int n)
+{
+    std::uint32_t sum = 0;
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc = zero;
+    for (; k + 16 <= n; k += 16) {
+        acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), zero));
+    }
+    sum = static_cast<std::uint32_t>(_mm_cvtsi128_si32(acc) + _mm_cvtsi128_si32(_mm_srli_si128(acc, 8)));
+#endif
+    for (; k < n; ++k) {
+        sum += p[k];
+    }
+    return sum;
+}
 
 #if defined(__SSE2__)
 
@@ -338,12 +352,29 @@ float MatchScorer::CrossNormalised(const unsigned char* window) const
     return sumProduct / root;
 }
 
+// The mean's sum as AddIntegerTerms forms it, with the exact integer part summed 16 bytes at a time.
 float MatchScorer::WindowMean(const unsigned char* window) const
 {
+    if (static_cast<std::uint64_t>(m_count) * 255 < kExactFloatLimit) {
+        std::uint32_t exact = 0;  // no partial sum can round: one integer sum is the float sum
+        for (const Run& run : m_runs) {
+            exact += SumBytes(window + run.imageOffset, run.length);
+        }
+        return static_cast<float>(exact) / static_cast<float>(m_count);
+    }
     float sum = 0.0f;
     for (const Run& run : m_runs) {
-        sum = AddIntegerTerms(sum, m_templ.data() + run.templateStart, window + run.imageOffset, run.length,
-                              ImageValue{});
+        const unsigned char* p = window + run.imageOffset;
+        if (sum < static_cast<float>(kExactFloatLimit) && run.length <= kExactRunLimit) {
+            const std::uint32_t exact = SumBytes(p, run.length);
+            if (static_cast<std::uint64_t>(sum) + exact < kExactFloatLimit) {
+                sum += static_cast<float>(exact);
+                continue;
+            }
+        }
+        for (int k = 0; k < run.length; ++k) {
+            sum += static_cast<float>(p[k]);
+        }
     }
     return sum / static_cast<float>(m_count);
 }
