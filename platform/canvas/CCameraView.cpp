@@ -77,6 +77,43 @@ void CCameraView::Render(ZkPainter& painter)
     if (m_viewType == -2)
         m_ruler.Show(&painter, 1);
     RenderOverlays(painter);
+    RenderCursorTools(painter);
+}
+
+void CCameraView::RenderCursorTools(ZkPainter& painter)
+{
+    if (!m_mouseInside || (m_viewType != 3 && m_viewType != 7))
+        return;
+    const double px = painter.PixelSize();
+    const __zk_rgba_ colour = m_cursorColor;
+    if (m_viewType == 3) {
+        painter.SetPen(colour, 1, ZLT_SOLID);
+        painter.DrawLine(0, m_mouse.y, m_canvasWidth, m_mouse.y);
+        painter.DrawLine(m_mouse.x, 0, m_mouse.x, m_canvasHeight);
+        return;
+    }
+    // the magnifier: a square of the frame around the mouse, shown `times` larger
+    const int source = std::max(2, static_cast<int>(m_magnifySize / m_magnifyTimes * px));
+    const int left = static_cast<int>(m_mouse.x) - source / 2, top = static_cast<int>(m_mouse.y) - source / 2;
+    ZkImage cut = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> frame(m_frameMutex);
+        if (m_frameFed && m_frame) {
+            cut = zkCreateImage(zkiGetImageType(m_frame), source, source);
+            if (cut)
+                zkCopyPixels(m_frame, left, top, source, source, cut, 0, 0);
+        }
+    }
+    if (!cut)
+        return;
+    const double half = m_magnifySize * px / 2.0;
+    const __zk_rect target{static_cast<int>(m_mouse.x - half), static_cast<int>(m_mouse.y - half),
+                           static_cast<int>(m_mouse.x + half), static_cast<int>(m_mouse.y + half)};
+    painter.DrawImage(cut, target);
+    painter.SetPen(colour, 1, ZLT_SOLID);
+    painter.SetBrush(colour, false);
+    painter.DrawRect(target.left, target.top, target.right + 1, target.bottom + 1);
+    zkDestroyImage(cut);
 }
 
 bool CCameraView::HandleRulerMouse(const ZkInputEvent& e)
@@ -127,6 +164,13 @@ int CCameraView::MsgProc(const ZkInputEvent& event, int* result)
     bool used = false;
     if (m_viewType == -2) {
         used = !m_editLocked && HandleRulerMouse(event);
+    } else if (m_viewType == 3 || m_viewType == 7) {
+        if (event.type == ZkInputType::MouseMove) {
+            m_mouse = zkvWindowToCanvas(m_context.layout, event.x, event.y);
+            m_mouseInside = m_mouse.x >= 0 && m_mouse.y >= 0 && m_mouse.x < m_canvasWidth && m_mouse.y < m_canvasHeight;
+            Refresh(ZRF_OBJECTS);
+            used = true;
+        }
     } else if (m_viewType == -3 || m_viewType == -4) {
         CPickBox* box = m_viewType == -4 ? &m_subWindowBox : &m_roiBox;
         const __zk_point_f64_ c = zkvWindowToCanvas(m_context.layout, event.x, event.y);

@@ -15,8 +15,9 @@ enum ZkViewTool : int { ZVT_GRID = 16, ZVT_RULERS = 32, ZVT_MAGNIFIER = 64 };
 
 /// The view of one sight. Its view type is the work mode (-5 inspection, -1/-2 manual
 /// measuring, -3 ROI analysis, -4 dynamic sub-window, 3 cross-hair, 7 magnifier): in -2 the
-/// mouse draws with the manual ruler, in -3 and -4 it drags the pick boxes, otherwise it edits
-/// the display list. Thread: the UI thread, except `FeedFrame` (any) and what holds the UI lock.
+/// mouse draws with the manual ruler, in -3 and -4 it drags the pick boxes, in 3 and 7 it
+/// moves the cross-hair or the magnifier (`SetMagnifySize`: diameter in screen pixels and zoom),
+/// otherwise it edits the display list. Thread: the UI thread, except `FeedFrame` (any) and what holds the UI lock.
 class CCameraView : public CRealView {
 public:
     CCameraView();
@@ -61,6 +62,8 @@ public:
 
 private:
     bool HandleRulerMouse(const ZkInputEvent& event);
+    /// The cross-hair (view type 3) or the magnifier (view type 7) at the mouse.
+    void RenderCursorTools(ZkPainter& painter);
     CUnitExchange m_unitExchange;
     bool m_autoRefresh = false;
     int m_autoRefreshMs = 25;
@@ -73,6 +76,8 @@ private:
     float m_magnifyTimes = 3.0f;
     bool m_clarityVisible = false;
     bool m_rulerDrawing = false;
+    bool m_mouseInside = false;
+    __zk_point_f64_ m_mouse{0, 0};  ///< last mouse position in canvas pixels
     CGridCv m_grid;
     CRulerCv m_rulers;
     CEasyRuler m_ruler;

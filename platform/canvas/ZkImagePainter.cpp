@@ -124,7 +124,7 @@ void ZkImagePainter::DrawImage(ZkImage image, const __zk_rect& target)
         return;
     const int w = target.right - target.left + 1, h = target.bottom - target.top + 1;
     ZkImage scaled = zkCreateImage(zkiGetImageType(m_target), std::max(w, 1), std::max(h, 1));
-    if (scaled && zkScaleEx(image, scaled, 1))
+    if (scaled && zkScaleEx(image, scaled, 0))  // nearest, as the window draws it
         zkCopyPixels(scaled, 0, 0, w, h, m_target, target.left, target.top);
     zkDestroyImage(scaled);
 }

@@ -118,3 +118,34 @@ TEST(CameraView, FramesMarkTheViewChangedForTheRefreshTimer)
     EXPECT_FALSE(view.TakeDirty());
     zkDestroyImage(frame);
 }
+
+TEST(CameraView, CrossHairAndMagnifierFollowTheMouse)
+{
+    CCameraView view;
+    view.Create(nullptr, nullptr, "t", 64, 48, {0, 0, 64, 48});
+    ZkImage frame = zkCreateImage(RIT_RGB, 64, 48);
+    view.FeedFrame(frame, 0);
+    view.SetUserCursorColor(zkRgba(255, 255, 255), 0);
+    const auto whiteAt = [](ZkImage print, int x, int y) { return zkiGetData(print)[y * zkiGetWidthStep(print) + x * 3] > 200; };
+
+    view.SetViewType(3, 0);
+    view.MsgProc(Mouse(ZkInputType::MouseMove, 20, 30), nullptr);
+    ZkImage print = view.GetWindowPrint();
+    EXPECT_TRUE(whiteAt(print, 5, 30)) << "horizontal line through the mouse";
+    EXPECT_TRUE(whiteAt(print, 20, 5)) << "vertical line through the mouse";
+    EXPECT_FALSE(whiteAt(print, 5, 5));
+    zkDestroyImage(print);
+
+    // a bright dot at (40, 20) shows four times larger in the magnifier over it
+    std::uint8_t* dot = zkiGetData(frame) + 20 * zkiGetWidthStep(frame) + 40 * 3;
+    dot[0] = dot[1] = dot[2] = 255;
+    view.FeedFrame(frame, 0);
+    view.SetViewType(7, 0);
+    view.SetMagnifySize(32, 4.0f);
+    view.MsgProc(Mouse(ZkInputType::MouseMove, 40, 20), nullptr);
+    print = view.GetWindowPrint();
+    EXPECT_TRUE(whiteAt(print, 41, 21));
+    EXPECT_TRUE(whiteAt(print, 42, 22)) << "the dot covers several pixels once magnified";
+    zkDestroyImage(print);
+    zkDestroyImage(frame);
+}
