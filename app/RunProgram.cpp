@@ -1,6 +1,7 @@
 // Program starts through the launcher seam.
 #include "RunProgram.h"
 
+#include "AppLog.h"
 #include "FolderHelpers.h"
 #include "MessageBoxSeam.h"
 #include "ProgramLauncher.h"
@@ -13,6 +14,7 @@ void RunProgram(const QString& file, const QString& parameters, const QString& f
         ShowMessage(QStringLiteral("所要执行的文件没有找到\n"), MsgButtons::Ok, MsgIcon::Error);
         return;
     }
+    // there is no elevation to refuse here; a file that cannot be run is logged, not boxed
     if (!CurrentProgramLauncher().StartProgram(file, QProcess::splitCommand(parameters), folder))
-        ShowMessage(QStringLiteral("提升权限被用户拒绝\n"), MsgButtons::Ok, MsgIcon::Error);
+        PostLog(-1, QStringLiteral("程序无法启动：%1").arg(file));
 }

@@ -4,7 +4,6 @@
 #include <QString>
 
 /// Starts `file` with `parameters` (split like a command line, never given to a shell) in
-/// `folder`. A missing file shows "所要执行的文件没有找到\n"; a program that cannot be started
-/// shows "提升权限被用户拒绝\n" (programs start unprivileged here, so no elevation is asked for).
-/// Thread: GUI.
+/// `folder`, unprivileged. A missing file shows "所要执行的文件没有找到\n"; a file that cannot be
+/// started is reported as a log line (level -1). Thread: GUI.
 void RunProgram(const QString& file, const QString& parameters, const QString& folder);

@@ -108,4 +108,8 @@ TEST(RunProgram, ReportsAMissingFileAndPassesArgumentsWithoutAShell)
     RunProgram(folder.Path("lampdesk"), "\"my file.pdf\"; rm -rf x", folder.Path());
     ASSERT_EQ(doubles.launcher.launched.size(), 1u);
     EXPECT_EQ(doubles.launcher.launched[0].arguments, (QStringList{"my file.pdf;", "rm", "-rf", "x"}));
+
+    doubles.launcher.result = false;  // cannot be started: logged, no further box
+    RunProgram(folder.Path("lampdesk"), "", folder.Path());
+    EXPECT_EQ(doubles.boxes.asked.size(), 1u);
 }
