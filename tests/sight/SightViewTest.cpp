@@ -211,7 +211,6 @@ TEST_F(SightViewTest, CreateToolNamesAndSizesByKind)
     view.CreateTool(620, false);
     view.CreateTool(620, false);
     EXPECT_NE(view.FindElement(SL_TOOL, "plex2"), nullptr);
-    EXPECT_EQ(view.CreateTool(1805, false), nullptr);
     EXPECT_EQ(recorder.Count(MsgElementAdded), 9);
 }
 
@@ -249,6 +248,7 @@ TEST_F(SightViewTest, BrokenPreconditionsAreHarmlessInRelease)
     view.AddMark(new TestMark, "", false);
     EXPECT_EQ(view.GetMarkList().size(), 1u);
     EXPECT_EQ(view.CreateTool(-4095, false), nullptr);
+    EXPECT_EQ(view.CreateTool(1805, false), nullptr);
 }
 #endif
 
