@@ -161,10 +161,11 @@ struct PlainCentreSearch {
     }
 };
 
-// Soft random texture: sums of a few random bumps, so that good areas have various shapes.
+// Soft random texture: sums of a few random bumps, so that good areas have various shapes. No row
+// padding, so that a read past the last pixel leaves the buffer (and a sanitizer build notices).
 TestImage BumpyScene(int width, int height, unsigned seed)
 {
-    TestImage image(width, height);
+    TestImage image(width, height, RIT_GRAY, 0);
     std::mt19937 rng(seed);
     std::vector<std::array<double, 4>> bumps(12);
     for (auto& b : bumps) {
