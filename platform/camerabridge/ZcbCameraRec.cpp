@@ -493,6 +493,17 @@ void ZcbCameraRec::Deliver(const RawFrame& frame)
     RaiseGrabSignal();
 }
 
+void ZcbCameraRec::SendEndOfSource()
+{
+    const ZcbFrameArrivalProc callback = m_callback.load();
+    try {
+        if (callback)
+            callback(nullptr, 0, -1.0, m_user.load());
+    } catch (...) {
+        lastError = ZCB_E_INTERNAL;
+    }
+}
+
 void ZcbCameraRec::DeliveryLoop()
 {
     m_deliveryId = std::this_thread::get_id();
@@ -505,19 +516,19 @@ void ZcbCameraRec::DeliveryLoop()
                 break;
             RawFrame frame;
             int code = ZCB_OK;
-            const ReadResult result = m_device->Read(frame, kReadSlice, code);
+            ReadResult result = ReadResult::Failed;
+            try {
+                result = m_device->Read(frame, kReadSlice, code);
+                if (result == ReadResult::Frame && !WaitForStop(Clock::now()))
+                    Deliver(frame);  // a frame read as the stop came is not handed on
+            } catch (...) {
+                result = ReadResult::Failed;  // one bad frame must not end the run
+                code = ZCB_E_INTERNAL;
+            }
             if (WaitForStop(Clock::now()))
                 break;
-            if (result == ReadResult::Frame) {
-                Deliver(frame);
-            } else if (result == ReadResult::End) {
-                const ZcbFrameArrivalProc callback = m_callback.load();
-                try {
-                    if (callback)
-                        callback(nullptr, 0, -1.0, m_user.load());
-                } catch (...) {
-                    lastError = ZCB_E_INTERNAL;
-                }
+            if (result == ReadResult::End) {
+                SendEndOfSource();
                 ended = true;
             } else if (result == ReadResult::Failed) {
                 lastError = code == ZCB_OK ? ZCB_E_DEVICE : code;

@@ -79,6 +79,7 @@ private:
     void DeliveryLoop();
     bool WaitForStop(std::chrono::steady_clock::time_point until);
     void Deliver(const RawFrame& frame);
+    void SendEndOfSource();
     void PackInto(const RawFrame& frame, std::uint8_t* target, bool countCopy);
     void RaiseGrabSignal();
 
