@@ -208,7 +208,9 @@ QString CChildView::LogoCommandText() const
 
 bool CChildView::OnShowToolOptions(CSightView* view, CUCObj* tool)
 {
-    if (m_sightView->IsEditionLocked() || !m_sightView->IsFrameFeeded())
+    if (m_sightView->IsEditionLocked())
+        return false;
+    if ((m_isRunning && m_isRunning()) || !m_sightView->IsFrameFeeded())
         return false;
     if (!view || !tool || view->ListOf(tool) != SL_TOOL)
         return false;  // a stale message about a tool that has gone since
@@ -216,5 +218,6 @@ bool CChildView::OnShowToolOptions(CSightView* view, CUCObj* tool)
         return false;
     ProjectModified = true;
     view->Refresh(3);
+    PostAppMessage(view->GetNotifyWnd(), MsgReadingsChanged, reinterpret_cast<std::intptr_t>(view));
     return true;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class CCanvasWidget;
@@ -65,9 +66,12 @@ public:
     /// Styles a measuring element with the APPEARANCE colours, line style, text and fill, creates it
     /// on the view when asked, and adds it to the sight (placed unless `keepPos`). Takes ownership.
     void AddMeasureElement(CUCObj* element, const QString& name, bool keepPos, bool refresh, bool create);
-    /// Opens the options dialog of a tool unless editing is locked or no frame has been fed yet.
-    /// Returns true when the operator changed the tool.
+    /// Opens the options dialog of a tool unless editing is locked, the sight is running or no frame
+    /// has been fed yet; afterwards the project is modified and the readings are announced
+    /// (MsgReadingsChanged). Returns true when the operator changed the tool.
     bool OnShowToolOptions(CSightView* view, CUCObj* tool);
+    /// How the view learns whether its sight frame is acquiring (the frame sets it; none: never).
+    void SetRunningQuery(std::function<bool()> query) { m_isRunning = std::move(query); }
 
 protected:
     bool event(QEvent* event) override;
@@ -91,4 +95,5 @@ private:
     CCanvasWidget* m_canvas = nullptr;
     QScrollBar* m_hBar = nullptr;
     QScrollBar* m_vBar = nullptr;
+    std::function<bool()> m_isRunning;
 };

@@ -3,6 +3,7 @@
 #include "CCanvasWidget.h"
 #include "CChildView.h"
 #include "CDlgToolOptions.h"
+#include "CMatchCal.h"
 #include "CSightView.h"
 #include "ElementFactory.h"
 #include "LineElements.h"
@@ -233,7 +234,13 @@ TEST_F(ChildViewTest, ToolOptionsNeedAFrameAndUnlockedEditing)
     View().SetEditionState(1);
     EXPECT_FALSE(child->OnShowToolOptions(&View(), tool));
     View().SetEditionState(0);
+    child->SetRunningQuery([] { return true; });
+    EXPECT_FALSE(child->OnShowToolOptions(&View(), tool));
+    child->SetRunningQuery(nullptr);
     EXPECT_FALSE(child->OnShowToolOptions(&View(), nullptr));
+    QString prefix;
+    std::unique_ptr<CCaliber> stray(CreateVisionTool(358, prefix));
+    EXPECT_FALSE(child->OnShowToolOptions(&View(), stray.get()));  // not a tool of this sight
 }
 
 TEST(ToolOptionsDialog, EditsEveryRowWithinItsRange)
@@ -275,6 +282,9 @@ TEST_F(ChildViewTest, PaintsFrameToolElementAndMarkInTheirColours)
     View().SetViewType(-5, 0);
     CCaliber* tool = View().CreateTool(358, false);
     tool->SetBorderColor(zkRgba(0, 255, 0));
+    CCaliber* locator = View().CreateTool(616, false);  // its search area draws in its own colour
+    locator->Move(150, 100);
+    dynamic_cast<CMatchCal*>(locator)->GetArea()->SetBorderColor(zkRgba(255, 0, 255));
     auto* line = static_cast<CFreeLine*>(CreateLineElement(2306));
     child->AddMeasureElement(line, "line1", false, false, true);
     auto* circle = CreateAreaElement(1852);
@@ -290,6 +300,7 @@ TEST_F(ChildViewTest, PaintsFrameToolElementAndMarkInTheirColours)
     EXPECT_GT(CountColour(painted, red), 20) << "line";
     EXPECT_GT(CountColour(painted, yellow), 20) << "area";
     EXPECT_GT(CountColour(painted, blue), 5) << "mark";
+    EXPECT_GT(CountColour(painted, qRgb(255, 0, 255)), 20) << "search area";
 }
 
 TEST_F(ChildViewTest, FedImageIsShownAtTheZoomAndScrollPosition)

@@ -267,12 +267,14 @@ TEST_F(SightViewTest, EventsNotifyByKindAndCode)
     CUCObj* line = AddGauge("l", 2306);
     CUCObj* point = AddGauge("p", 2317);
     CUCObj* tool = AddTool("t");
+    CCaliber* colour = view.CreateTool(1894, false);  // a tool kind inside the area range
     struct Case {
         CUCObj* object;
         int code;
         int readings;
     };
-    const Case cases[] = {{line, 38, 1}, {line, 37, 0}, {point, 37, 1}, {tool, 38, 0}, {tool, 33, 0}, {line, 64, 0}};
+    const Case cases[] = {{line, 38, 1}, {line, 37, 0}, {point, 37, 1}, {tool, 38, 0},
+                          {tool, 33, 0}, {line, 64, 0}, {colour, 38, 0}};
     for (const Case& c : cases) {
         const int before = recorder.Count(MsgReadingsChanged);
         EXPECT_EQ(view.EventProc(c.object, c.code, 0, 0), 0);
