@@ -61,18 +61,27 @@ public:
         }
     }
 
-    // x outer, y inner: among equal scores the left-most column wins.
+    // The first cell in column order (x outer, y inner) strictly better than the threshold and than
+    // every cell before it: the best score, and among equal ones the smallest x, then the smallest y.
+    // Scanned in memory order, with that tie rule.
     int PickBest(T threshold, MatchResult* result) const
     {
         bool found = false;
         T best = threshold;
         int bestX = 0;
         int bestY = 0;
-        for (int x = 0; x < m_matrix.Width(); ++x) {
-            for (int y = 0; y < m_matrix.Height(); ++y) {
-                if (m_matrix.Scored(x, y) && m_direction.Better(m_matrix.At(x, y), best)) {
+        for (int y = 0; y < m_matrix.Height(); ++y) {
+            if (!m_matrix.RowScored(y)) {
+                continue;
+            }
+            for (int x = 0; x < m_matrix.Width(); ++x) {
+                if (!m_matrix.Scored(x, y)) {
+                    continue;
+                }
+                const T value = m_matrix.At(x, y);
+                if (m_direction.Better(value, best) || (found && value == best && x < bestX)) {
                     found = true;
-                    best = m_matrix.At(x, y);
+                    best = value;
                     bestX = x;
                     bestY = y;
                 }

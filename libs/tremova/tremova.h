@@ -49,33 +49,39 @@ typedef struct MatchResult {
 /* Searches a coarse grid (steps template size x ratio) and re-scores around cells passing
  * `candidateThreshold`; returns the best cell (capacity 1) or one peak per connected region of cells
  * passing `acceptThreshold`, best first. searchMode: 0 both axes, 1 along row 0, 2 along column 0.
- * Thresholds of methods 1, 2, 3 and their negatives are fractions of the worst score. Results hold
- * top-left corners. Returns the number written; -1 for methods 1, 2, -1, -2 when the template is
- * larger than the image. */
+ * Thresholds: methods 1, 2, -1, -2 a fraction of the worst score of the full w x h template, 3 and -3 a
+ * fraction of A x 65025, the others raw. Results: top-left corners; scores raw, for -1, -2, -3 divided
+ * by A, A x 255, A x 65025 (A the template area). Returns the number written; -1 for methods 1, 2,
+ * -1, -2 when the template is larger than the image. */
 TREMOVA_API int zkMatchPattern(ZkImage pSrcImg, ZkImage pTemplateImg, ZkImage pMsk, int method, int searchMode,
-                   float stepRatio, double candidateThreshold, double acceptThreshold,
-                   MatchResult* pResultArray, int capacity);
+                               float stepRatio, double candidateThreshold, double acceptThreshold,
+                               MatchResult* pResultArray, int capacity);
 
 /* Best template centre on a coarse grid limited by the search mask (NULL: everywhere), refined by a
- * step-halving descent; at most one result. Returns 1 or 0; -1 when the template is larger than the
+ * step-halving descent; at most one result, strictly better than `threshold`. Thresholds: 1 and 2 a
+ * fraction of the full w x h worst score, -1, -2, 3, -3 of zkCalcMinScore, the others raw. Scores raw,
+ * for -1, -2, -3 as 1 - score / zkCalcMinScore. Returns 1 or 0; -1 when the template is larger than the
  * image. `unused1` and `unused2` are ignored. */
-TREMOVA_API int zkMatchPatternE1(ZkImage pSrcImg, ZkImage pMskScene, ZkImage pTemplateImg, ZkImage pMsk, int method,
-                     int unused1, float stepRatio, double threshold, double unused2,
-                     MatchResult* pResultArray, int capacity);
+TREMOVA_API int zkMatchPatternE1(ZkImage pSrcImg, ZkImage pMskScene, ZkImage pTemplateImg, ZkImage pMsk,
+                                 int method, int unused1, float stepRatio, double threshold, double unused2,
+                                 MatchResult* pResultArray, int capacity);
 
-/* Score of the template centred at (x, y); the worst score when the template would leave the image. */
+/* Score of the template centred at (x, y): raw, for -1, -2, -3 divided as in zkMatchPattern. When the
+ * template would leave the image: zkCalcMinScore, and 1.0 (the worst normalised score) for -1, -2, -3. */
 TREMOVA_API double zkMatchSingle(ZkImage pSrcImg, int x, int y, ZkImage pTemplateImg, ZkImage pMsk, int method);
 
-/* Best centre in the rangeWidth x rangeHeight window centred on (*x, *y). Returns its score (methods
- * 1, 2, 3 and their negatives as 1 - score / worst) and stores the centre in *x, *y; returns 0 and
- * leaves *x, *y when nothing passes `threshold`. */
-TREMOVA_API double zkMatchSingleE1(ZkImage pSrcImg, ZkImage pMskScene, ZkImage pTemplateImg, ZkImage pMsk, int method,
-                       int* x, int* y, int rangeWidth, int rangeHeight, float stepRatio, float threshold);
+/* Best centre in the rangeWidth x rangeHeight window centred on (*x, *y), the window clamped to the
+ * image. Methods 1, 2, 3 and their negatives take the threshold as a fraction of zkCalcMinScore and
+ * return 1 - score / zkCalcMinScore (1 is a perfect match); the others are raw. Stores the centre in
+ * *x, *y; returns 0 and leaves *x, *y when nothing is strictly better than `threshold`. */
+TREMOVA_API double zkMatchSingleE1(ZkImage pSrcImg, ZkImage pMskScene, ZkImage pTemplateImg, ZkImage pMsk,
+                                   int method, int* x, int* y, int rangeWidth, int rangeHeight, float stepRatio,
+                                   float threshold);
 
 /* As zkMatchSingleE1 with template centres from (left, top) to (right, bottom) inclusive. */
-TREMOVA_API double zkMatchSingleE2(ZkImage pSrcImg, ZkImage pMskScene, ZkImage pTemplateImg, ZkImage pMsk, int method,
-                       int left, int top, int right, int bottom, float stepRatio, float threshold,
-                       int* x, int* y);
+TREMOVA_API double zkMatchSingleE2(ZkImage pSrcImg, ZkImage pMskScene, ZkImage pTemplateImg, ZkImage pMsk,
+                                   int method, int left, int top, int right, int bottom, float stepRatio,
+                                   float threshold, int* x, int* y);
 
 /* Worst score of a width x height template (area A: the mask's non-zero bytes, or width x height):
  * method 1 max(A, 1); 2 A x 255; 3 and -3 A x 65025 (A below 1 counts as 1); other codes 0. */

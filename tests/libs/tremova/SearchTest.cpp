@@ -183,6 +183,27 @@ TEST_F(PlantedScene, UnscoredCellsNeverMatch)
     EXPECT_EQ(r.x, -7);
 }
 
+// Two exact copies: the matrix search keeps the first in row order, the centre searches the first in
+// column order.
+TEST_F(PlantedScene, EqualBestScoresResolveByEachSearchsScanOrder)
+{
+    Plant(image, templ, 10, 60);
+    for (int method : {2, -5}) {
+        MatchResult r{};
+        ASSERT_EQ(zkMatchPattern(image.Get(), templ.Get(), nullptr, method, 0, 0.0f, 0.3, 0.3, &r, 1), 1);
+        EXPECT_EQ(r.x, kPlantX) << method;
+        EXPECT_EQ(r.y, kPlantY);
+        ASSERT_EQ(zkMatchPatternE1(image.Get(), nullptr, templ.Get(), nullptr, method, 0, 0.0f, 0.3, 0.0, &r, 1), 1);
+        EXPECT_EQ(r.x, 20) << method;
+        EXPECT_EQ(r.y, 68);
+        int x = 0, y = 0;
+        EXPECT_NEAR(zkMatchSingleE2(image.Get(), nullptr, templ.Get(), nullptr, method, 0, 0, 119, 89, 0.0f, 0.3f, &x, &y),
+                    1.0, 1e-6);
+        EXPECT_EQ(x, 20) << method;
+        EXPECT_EQ(y, 68);
+    }
+}
+
 TEST_F(PlantedScene, OnePeakPerRegionBestFirst)
 {
     TestImage second = BlobTemplate(21, 17, 3);
