@@ -1,10 +1,11 @@
-// The CBarcodeScanner tool base: reads codes from an external scanner on a serial port and has no area of its own.
+// The CBarcodeScanner tool base: an external code scanner on a serial port, without an area of its own.
 #pragma once
 
 #include "CCaliber.h"
 #include "CVisionTool.h"
 
-/// Base of the tool that reads codes from an external scanner on a serial port and has no area of its own; holds its settings. Thread: as `CUCObj`.
+/// Base of the tool that reads codes from an external scanner on a serial port and has no area of its own;
+/// holds its settings. Thread: as `CUCObj`.
 class CBarcodeScanner : public CVisionTool<CCaliber> {
 public:
     explicit CBarcodeScanner(int subclassType);

@@ -6,7 +6,8 @@
 
 #include <vector>
 
-/// Base of the tool that extracts objects from its area by a grey threshold; holds its settings. Thread: as `CUCObj`.
+/// Base of the tool that extracts objects from its area by a grey threshold; holds its settings. Thread: as
+/// `CUCObj`.
 class CBlobExtractor : public CVisionTool<CAreaCal> {
 public:
     explicit CBlobExtractor(int subclassType);

@@ -6,7 +6,8 @@
 
 #include <vector>
 
-/// Base of the tool that extracts objects from its area by a colour range; holds its settings. Thread: as `CUCObj`.
+/// Base of the tool that extracts objects from its area by a colour range; holds its settings. Thread: as
+/// `CUCObj`.
 class CColorBlob : public CVisionTool<CAreaCal> {
 public:
     explicit CColorBlob(int subclassType);

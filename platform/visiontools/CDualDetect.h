@@ -4,7 +4,8 @@
 #include "CMatchCal.h"
 #include "CVisionTool.h"
 
-/// Base of the tool that decides which of two taught states its pattern shows; holds its settings. Thread: as `CUCObj`.
+/// Base of the tool that decides which of two taught states its pattern shows; holds its settings. Thread: as
+/// `CUCObj`.
 class CDualDetect : public CVisionTool<CMatchCal> {
 public:
     explicit CDualDetect(int subclassType);

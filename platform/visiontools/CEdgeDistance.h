@@ -4,7 +4,8 @@
 #include "CAreaCal.h"
 #include "CVisionTool.h"
 
-/// Base of the tool that measures the distance between two edges across its area; holds its settings. Thread: as `CUCObj`.
+/// Base of the tool that measures the distance between two edges across its area; holds its settings. Thread:
+/// as `CUCObj`.
 class CEdgeDistance : public CVisionTool<CAreaCal> {
 public:
     explicit CEdgeDistance(int subclassType);

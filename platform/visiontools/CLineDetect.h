@@ -4,7 +4,8 @@
 #include "CAreaCal.h"
 #include "CVisionTool.h"
 
-/// Base of the tool that fits a line to the edge points across its area; holds its settings. Thread: as `CUCObj`.
+/// Base of the tool that fits a line to the edge points across its area; holds its settings. Thread: as
+/// `CUCObj`.
 class CLineDetect : public CVisionTool<CAreaCal> {
 public:
     explicit CLineDetect(int subclassType);

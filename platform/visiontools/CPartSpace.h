@@ -4,7 +4,8 @@
 #include "CAreaCal.h"
 #include "CVisionTool.h"
 
-/// Base of the tool that measures the widths of parts and the spaces between them across its area; holds its settings. Thread: as `CUCObj`.
+/// Base of the tool that measures the widths of parts and the spaces between them across its area; holds its
+/// settings. Thread: as `CUCObj`.
 class CPartSpace : public CVisionTool<CAreaCal> {
 public:
     explicit CPartSpace(int subclassType);

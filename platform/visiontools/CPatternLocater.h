@@ -4,7 +4,8 @@
 #include "CMatchCal.h"
 #include "CVisionTool.h"
 
-/// Base of the tool that locates one taught pattern and reports its centre and angle; holds its settings. Thread: as `CUCObj`.
+/// Base of the tool that locates one taught pattern and reports its centre and angle; holds its settings.
+/// Thread: as `CUCObj`.
 class CPatternLocater : public CVisionTool<CMatchCal> {
 public:
     explicit CPatternLocater(int subclassType);

@@ -6,7 +6,8 @@
 
 #include <vector>
 
-/// Base of the tool that finds matches of a grey pattern in its search area; holds its settings. Thread: as `CUCObj`.
+/// Base of the tool that finds matches of a grey pattern in its search area; holds its settings. Thread: as
+/// `CUCObj`.
 class CPixelMatch : public CVisionTool<CMatchCal> {
 public:
     explicit CPixelMatch(int subclassType);

@@ -4,7 +4,8 @@
 #include "CMatchCal.h"
 #include "CVisionTool.h"
 
-/// Base of the tool that matches a taught contour in its search area; holds its settings. Thread: as `CUCObj`.
+/// Base of the tool that matches a taught contour in its search area; holds its settings. Thread: as
+/// `CUCObj`.
 class CShapeMatch : public CVisionTool<CMatchCal> {
 public:
     explicit CShapeMatch(int subclassType);
