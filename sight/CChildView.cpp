@@ -7,6 +7,7 @@
 #include "CCanvasWidget.h"
 #include "CDlgToolOptions.h"
 #include "CSightView.h"
+#include "SightCommands.h"
 #include "ZoomSteps.h"
 
 #include <QDebug>
@@ -201,10 +202,7 @@ void CChildView::OnToggleLogo()
     m_sightView->SetZikLogoVisible(m_logoShown, 1);
 }
 
-QString CChildView::LogoCommandText() const
-{
-    return QString::fromUtf8(m_logoShown ? "隐藏ZIK标识" : "显示ZIK标识");
-}
+QString CChildView::LogoCommandText() const { return QString::fromUtf8(CommandState(ID_VIEW_TOGGLE_LOGO).text); }
 
 bool CChildView::OnShowToolOptions(CSightView* view, CUCObj* tool)
 {

@@ -13,6 +13,7 @@ class CCanvasWidget;
 class CSightView;
 class CUCObj;
 class QScrollBar;
+struct SightCommandState;
 
 /// The client window of one sight frame. It owns the sight model (`GetSightView`), creates the
 /// model's canvas window over its client area at construction, keeps the canvas display size and
@@ -30,6 +31,11 @@ public:
     /// False when the canvas window could not be created (the sight frame then gives up the sight).
     bool IsCanvasCreated() const { return m_canvas != nullptr; }
     CCanvasWidget* GetCanvasWindow() const { return m_canvas; }
+
+    /// Runs one of the display commands (SightCommands.h); false for an id that is not this window's.
+    bool OnCommand(int id);
+    /// Check mark and text of a command's menu item; none of the display commands is ever disabled.
+    SightCommandState CommandState(int id) const;
 
     // --- display ---
     /// Sizes the canvas display to the client size (cx, cy), shows a scroll bar in each direction

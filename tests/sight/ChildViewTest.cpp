@@ -10,6 +10,7 @@
 #include "Marks.h"
 #include "ProfileKeys.h"
 #include "Settings.h"
+#include "SightCommands.h"
 #include "ZoomSteps.h"
 
 #include <QComboBox>
@@ -330,4 +331,36 @@ TEST_F(ChildViewTest, FedImageIsShownAtTheZoomAndScrollPosition)
     const int x = static_cast<int>(125 * View().GetLayout().scaleX + View().GetLayout().originX);
     const int y = static_cast<int>(125 * View().GetLayout().scaleY + View().GetLayout().originY);
     EXPECT_TRUE(whiteAt(x, y));
+}
+
+TEST_F(ChildViewTest, CommandsRouteByIdAndShowTheirState)
+{
+    struct Case {
+        int id;
+        bool defaultChecked, centreChecked, fillChecked;
+    };
+    const Case cases[] = {
+        {ID_VIEW_FILL_WINDOW, false, false, true},
+        {ID_VIEW_ZOOM_IN, true, false, false},  // zooming from fill window moves the mark to default
+        {ID_VIEW_CENTER, false, true, false},
+        {ID_VIEW_ACTUAL_SIZE, false, true, false},
+        {ID_VIEW_DEFAULT, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_TRUE(child->OnCommand(c.id));
+        EXPECT_EQ(child->CommandState(ID_VIEW_DEFAULT).checked, c.defaultChecked);
+        EXPECT_EQ(child->CommandState(ID_VIEW_CENTER).checked, c.centreChecked);
+        EXPECT_EQ(child->CommandState(ID_VIEW_FILL_WINDOW).checked, c.fillChecked);
+        EXPECT_FALSE(child->CommandState(ID_VIEW_ACTUAL_SIZE).checked);
+    }
+    for (const SightCommandRow* row = SightDisplayCommands; row->id; ++row) {
+        EXPECT_TRUE(child->CommandState(row->id).handled) << row->id;
+        EXPECT_TRUE(child->CommandState(row->id).enabled) << row->id;
+    }
+    EXPECT_FALSE(child->OnCommand(33058));
+    EXPECT_FALSE(child->CommandState(33058).handled);
+    EXPECT_STREQ(child->CommandState(ID_VIEW_TOGGLE_LOGO).text, "显示ZIK标识");
+    child->OnCommand(ID_VIEW_TOGGLE_LOGO);
+    EXPECT_STREQ(child->CommandState(ID_VIEW_TOGGLE_LOGO).text, "隐藏ZIK标识");
 }
