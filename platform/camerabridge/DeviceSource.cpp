@@ -50,6 +50,5 @@ std::optional<DeviceSource> ParseDeviceSource(const std::string& module, const s
     const std::optional<long long> number = LeadingNumber(text.substr(colon + 1));
     if (!number || *number < 1)
         return std::nullopt;  // device n-1 would be below 0
-    const std::string named = Trimmed(text.substr(0, colon));
-    return DeviceSource{named.empty() ? module : named, static_cast<int>(*number - 1), std::string()};
+    return DeviceSource{module, static_cast<int>(*number - 1), std::string()};
 }

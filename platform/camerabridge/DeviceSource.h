@@ -13,7 +13,6 @@ struct DeviceSource {
 
 /// Netgrab: device 0 with the whole text as its link (empty text: nothing). Any other module: the
 /// text must be a module name, a colon and a number n counted from 1 (the number read from the
-/// start of the text after the last colon); it gives that module (the record's own when the name is
-/// empty) with device n-1 and no source. No colon, no number, or n below 1 gives nothing, and the
-/// caller falls back.
+/// start of the text after the last colon); it gives the module with device n-1 and no source. No
+/// colon, no number, or n below 1 gives nothing, and the caller falls back.
 std::optional<DeviceSource> ParseDeviceSource(const std::string& module, const std::string& text);

@@ -16,7 +16,7 @@ TEST(DeviceSource, ParseTable)
     const Case cases[] = {
         {"Gigegrab", "Gigegrab:1", true, "Gigegrab", 0, ""},
         {"Gigegrab", "Gigegrab:3", true, "Gigegrab", 2, ""},
-        {"Gigegrab", "Capgrab:2", true, "Capgrab", 1, ""},
+        {"Gigegrab", "Capgrab:2", true, "Gigegrab", 1, ""},  // the record names the module
         {"Gigegrab", ":4", true, "Gigegrab", 3, ""},
         {"Gigegrab", "Gigegrab:12abc", true, "Gigegrab", 11, ""},
         {"Gigegrab", "Gigegrab:0", false, "", 0, ""},     // device -1 is refused
