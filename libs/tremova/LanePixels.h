@@ -25,16 +25,15 @@ __attribute__((always_inline)) inline void ForEachLanePixel16(const unsigned cha
     }
     int p = 0;
     for (; p + 16 <= n; p += 16) {
-        __m128i bytes[8];
-        for (int k = 0; k < 8; ++k) {
-            bytes[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + p));
-        }
+        // Transpose first, then hand over: the sums of the caller stay in registers through the hand-over.
+        __m128i lanes[16];
         for (int half = 0; half < 2; ++half) {
             __m128i a[8];
             for (int k = 0; k < 8; ++k) {
-                a[k] = half == 0 ? _mm_unpacklo_epi8(bytes[k], zero) : _mm_unpackhi_epi8(bytes[k], zero);
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + p));
+                a[k] = half == 0 ? _mm_unpacklo_epi8(bytes, zero) : _mm_unpackhi_epi8(bytes, zero);
             }
-            // 8 x 8 transpose of 16-bit values: a[k][j] -> out[j][k].
+            // 8 x 8 transpose of 16-bit values: a[k][j] -> lanes[8 * half + j][k].
             const __m128i b0 = _mm_unpacklo_epi16(a[0], a[1]), b1 = _mm_unpackhi_epi16(a[0], a[1]);
             const __m128i b2 = _mm_unpacklo_epi16(a[2], a[3]), b3 = _mm_unpackhi_epi16(a[2], a[3]);
             const __m128i b4 = _mm_unpacklo_epi16(a[4], a[5]), b5 = _mm_unpackhi_epi16(a[4], a[5]);
@@ -43,15 +42,18 @@ __attribute__((always_inline)) inline void ForEachLanePixel16(const unsigned cha
             const __m128i c2 = _mm_unpacklo_epi32(b1, b3), c3 = _mm_unpackhi_epi32(b1, b3);
             const __m128i c4 = _mm_unpacklo_epi32(b4, b6), c5 = _mm_unpackhi_epi32(b4, b6);
             const __m128i c6 = _mm_unpacklo_epi32(b5, b7), c7 = _mm_unpackhi_epi32(b5, b7);
-            const int base = p + 8 * half;
-            step(base + 0, _mm_unpacklo_epi64(c0, c4));
-            step(base + 1, _mm_unpackhi_epi64(c0, c4));
-            step(base + 2, _mm_unpacklo_epi64(c1, c5));
-            step(base + 3, _mm_unpackhi_epi64(c1, c5));
-            step(base + 4, _mm_unpacklo_epi64(c2, c6));
-            step(base + 5, _mm_unpackhi_epi64(c2, c6));
-            step(base + 6, _mm_unpacklo_epi64(c3, c7));
-            step(base + 7, _mm_unpackhi_epi64(c3, c7));
+            __m128i* out = lanes + 8 * half;
+            out[0] = _mm_unpacklo_epi64(c0, c4);
+            out[1] = _mm_unpackhi_epi64(c0, c4);
+            out[2] = _mm_unpacklo_epi64(c1, c5);
+            out[3] = _mm_unpackhi_epi64(c1, c5);
+            out[4] = _mm_unpacklo_epi64(c2, c6);
+            out[5] = _mm_unpackhi_epi64(c2, c6);
+            out[6] = _mm_unpacklo_epi64(c3, c7);
+            out[7] = _mm_unpackhi_epi64(c3, c7);
+        }
+        for (int j = 0; j < 16; ++j) {
+            step(p + j, lanes[j]);
         }
     }
     for (; p < n; ++p) {
