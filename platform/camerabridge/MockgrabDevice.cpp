@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t kCacheBudgetBytes = 256u << 20;
+constexpr std::size_t kCacheBudgetBytes = 128u << 20;  // per camera: eight 5 MP colour images
 constexpr int kMinFps = 1;
 constexpr int kMaxFps = 600;
 
