@@ -1,0 +1,362 @@
+// Offscreen tests of the sight windows: the application's sight array, activation, deletion, live
+// frames, the end of a video, start-up sights and new image sights.
+#include "CameraTestSupport.h"
+
+#include "AppMessages.h"
+#include "CChildFrame.h"
+#include "CMainFrame.h"
+#include "CQuelmarkApp.h"
+#include "CSightView.h"
+#include "SeamDoubles.h"
+#include "TextCodec.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QMdiArea>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+#include <opencv2/videoio.hpp>
+
+#include <set>
+
+// fontconfig keeps its font cache until the process ends; that is not ours to free
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
+namespace {
+
+CQuelmarkApp* Application()
+{
+    static int argc = 1;
+    static char name[] = "test_camera_ui";
+    static char* argv[] = {name, nullptr};
+    static CQuelmarkApp app(argc, argv);
+    return &app;
+}
+
+// Processes events until the condition holds or ten seconds pass.
+template <typename Condition>
+bool WaitFor(Condition condition)
+{
+    QDeadlineTimer deadline(10000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The first byte of the view's current frame, read under its frame lock.
+int ViewLevel(CChildFrame* sight)
+{
+    CSightView* view = sight->GetSightView();
+    view->LockFrame(0);
+    const int level = FirstByte(view->GetCurFrame());
+    view->UnlockFrame(0);
+    return level;
+}
+
+class SightFrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Application(); }
+    void SetUp() override
+    {
+        RunState = 0;
+        ProjectOpen = false;
+        ProjectModified = false;
+        WorkMode = -200;
+        ShowStartupNotice = false;
+        WriteFolder(QStringLiteral("resource/defacam"), 16, 12);
+        m_app = CQuelmarkApp::Instance();
+        ASSERT_TRUE(m_app);
+        m_frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(m_frame->LoadFrame());
+    }
+    void TearDown() override
+    {
+        m_app->CloseAllSights();
+        m_frame.reset();
+    }
+
+    // Three colour images of the levels 40, 80 and 120.
+    void WriteFolder(const QString& relative, int width, int height)
+    {
+        QDir(m_folder.Path()).mkpath(relative);
+        for (int i = 1; i <= 3; ++i)
+            WriteFilled(m_folder.Path(relative + QStringLiteral("/%1.bmp").arg(i)), RIT_RGB, width, height, 40 * i);
+    }
+    QString FolderSource(const QString& relative = QStringLiteral("resource/defacam")) const
+    {
+        return QStringLiteral("path::") + m_folder.Path(relative);
+    }
+    CChildFrame* OpenMockgrab(int* device, const QString& source)
+    {
+        CChildFrame* sight = nullptr;
+        const QByteArray bytes = source.toUtf8();
+        if (!m_app->OpenCameraSight(QStringLiteral("Mockgrab"), 9999, device, &sight, bytes.constData()))
+            return nullptr;
+        return sight;
+    }
+    std::vector<QString> AskedTexts() const
+    {
+        std::vector<QString> texts;
+        for (const MessageRequest& request : m_seams.boxes.asked)
+            texts.push_back(request.text);
+        return texts;
+    }
+
+    ScopedSeamDoubles m_seams;
+    ProgramFolder m_folder;
+    CQuelmarkApp* m_app = nullptr;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+TEST_F(SightFrameTest, VirtualSightsTakeTheNextFreeDeviceAndUniqueNames)
+{
+    int device = 0;
+    CChildFrame* first = OpenMockgrab(&device, FolderSource());
+    ASSERT_TRUE(first);
+    device = 0;
+    CChildFrame* second = OpenMockgrab(&device, FolderSource());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(device, 1);
+    EXPECT_EQ(second->GetDeviceIndex(), 1);
+    EXPECT_EQ(first->GetSightName(), QStringLiteral("sight1"));
+    EXPECT_EQ(second->GetSightName(), QStringLiteral("sight2"));
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("sight2"));
+    EXPECT_EQ(ViewLevel(second), 255) << "a white first frame until something is grabbed";
+
+    EXPECT_EQ(m_app->GetSightCount(), 2);
+    EXPECT_EQ(m_app->GetSight(0), first);
+    EXPECT_EQ(m_app->GetSight(-1), nullptr);
+    EXPECT_EQ(m_app->GetSight(2), nullptr);
+    EXPECT_TRUE(m_app->IsCameraOpen(QStringLiteral("Mockgrab"), 1));
+    EXPECT_FALSE(m_app->IsCameraOpen(QStringLiteral("mockgrab"), 1)) << "module names compare case-sensitively";
+    EXPECT_EQ(m_app->FindSightByName(QStringLiteral("sight2")), second);
+    second->SetSightName(QStringLiteral("sight1"));
+    EXPECT_EQ(m_app->FindSightByName(QStringLiteral("sight1")), first) << "the earlier of two equal names";
+    EXPECT_EQ(m_app->FindSightByName(QStringLiteral("Sight1")), nullptr);
+    EXPECT_EQ(second->GetSourceString(), FolderSource());
+}
+
+TEST_F(SightFrameTest, ActivationFillsTheCameraStatusPanes)
+{
+    WriteFolder(QStringLiteral("wide"), 20, 10);
+    int device = 0;
+    CChildFrame* first = OpenMockgrab(&device, FolderSource());
+    CChildFrame* second = OpenMockgrab(&device, FolderSource(QStringLiteral("wide")));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(m_frame->StatusText(2), QStringLiteral("分辨率:20x10"));
+    EXPECT_EQ(m_frame->StatusText(1), QStringLiteral("坐标:0,0"));
+    EXPECT_EQ(m_frame->StatusText(3), QStringLiteral("颜色:RGB"));
+    EXPECT_TRUE(m_frame->StatusText(4).startsWith(QStringLiteral("帧率:")));
+    EXPECT_EQ(m_frame->StatusText(5), QStringLiteral("清晰度:0"));
+
+    m_frame->MdiArea()->setActiveSubWindow(first);
+    EXPECT_EQ(m_frame->StatusText(2), QStringLiteral("分辨率:16x12"));
+    m_frame->MdiArea()->setActiveSubWindow(second);
+    EXPECT_EQ(m_frame->StatusText(2), QStringLiteral("分辨率:20x10"));
+    m_frame->OnSightActivated(nullptr, nullptr, -1);
+    EXPECT_EQ(m_frame->StatusText(2), QStringLiteral("分辨率:20x10")) << "unbinding keeps the last texts";
+}
+
+TEST_F(SightFrameTest, DeletingAsksAndReleasesTheSight)
+{
+    int device = 0;
+    QPointer<CChildFrame> sight = OpenMockgrab(&device, FolderSource());
+    ASSERT_TRUE(sight);
+    sight->close();
+    EXPECT_EQ(m_app->GetSightCount(), 1) << "the close box leaves the sight open";
+    EXPECT_TRUE(sight);
+
+    m_seams.boxes.answers = {MsgAnswer::No};
+    m_app->DeleteSight(sight);
+    ASSERT_EQ(AskedTexts(), std::vector<QString>{QStringLiteral("确实需要删除当前视场(sight1)吗？")});
+    EXPECT_EQ(m_seams.boxes.asked[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(m_app->GetSightCount(), 1);
+    EXPECT_FALSE(ProjectModified);
+
+    ProjectOpen = true;
+    m_frame->MdiArea()->setActiveSubWindow(sight);
+    m_seams.boxes.answers = {MsgAnswer::Yes};
+    EXPECT_TRUE(m_frame->ExecuteCommand(33275));
+    EXPECT_EQ(m_app->GetSightCount(), 0);
+    EXPECT_FALSE(sight) << "the window and its camera are gone at once";
+    EXPECT_TRUE(ProjectModified);
+    EXPECT_TRUE(m_frame->ExecuteCommand(33275)) << "with no sight the command does nothing";
+    EXPECT_EQ(m_seams.boxes.asked.size(), 2u);
+}
+
+TEST_F(SightFrameTest, CloseAllSightsClosesEveryRunningSight)
+{
+    int device = 0;
+    std::vector<QPointer<CChildFrame>> sights;
+    for (int i = 0; i < 3; ++i)
+        sights.emplace_back(OpenMockgrab(&device, FolderSource()));
+    ASSERT_NE(sights[1]->StartCamera(1), 0);
+    m_app->CloseAllSights();
+    EXPECT_EQ(m_app->GetSightCount(), 0);
+    EXPECT_TRUE(m_frame->MdiArea()->subWindowList().isEmpty());
+    for (const auto& sight : sights)
+        EXPECT_FALSE(sight);
+}
+
+TEST_F(SightFrameTest, AddedSightsFromAFolderAVideoAndFailures)
+{
+    const QString clip = m_folder.Path(QStringLiteral("clip.avi"));
+    {
+        cv::VideoWriter writer(clip.toStdString(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 25.0, cv::Size(32, 24));
+        ASSERT_TRUE(writer.isOpened());
+        for (int i = 0; i < 3; ++i)
+            writer.write(cv::Mat(24, 32, CV_8UC3, cv::Scalar::all(60)));
+    }
+    ASSERT_TRUE(m_app->CreateCameraSight(1, QStringLiteral("Mockgrab"), m_folder.Path(QStringLiteral("resource/defacam"))));
+    EXPECT_TRUE(ProjectModified);
+    ASSERT_EQ(m_app->GetSightCount(), 1);
+    EXPECT_EQ(ViewLevel(m_app->GetSight(0)), 40) << "a first frame is grabbed";
+
+    ASSERT_TRUE(m_app->CreateCameraSight(1, QStringLiteral("Reelgrab"), clip));
+    CChildFrame* video = m_app->GetSight(1);
+    EXPECT_EQ(video->GetModuleName(), QStringLiteral("Reelgrab"));
+    EXPECT_EQ(video->GetSightName(), QStringLiteral("sight2"));
+    EXPECT_NEAR(ViewLevel(video), 60, 8) << "MJPG is lossy";
+    EXPECT_TRUE(m_seams.boxes.asked.empty());
+
+    EXPECT_FALSE(m_app->CreateCameraSight(1, QStringLiteral("Mockgrab"), m_folder.Path(QStringLiteral("missing"))));
+    EXPECT_FALSE(m_app->CreateCameraSight(0, QStringLiteral("Gigegrab"), QStringLiteral("Gigegrab:0")));
+    EXPECT_FALSE(m_app->CreateCameraSight(0, QStringLiteral("Nosuchgrab"), QStringLiteral("Nosuchgrab:1")));
+    EXPECT_EQ(AskedTexts(), std::vector<QString>(3, QStringLiteral("创建新相机视场失败!")));
+    EXPECT_EQ(m_app->GetSightCount(), 2);
+}
+
+TEST_F(SightFrameTest, ProjectSightsFallBackToTheDefaultFolder)
+{
+    for (auto [module, source] : {std::pair{"Gigegrab", "Gigegrab:1"}, {"Gigegrab", "Gigegrab0"}, {"Nosuchgrab", "x:1"}}) {
+        CChildFrame* sight = nullptr;
+        ASSERT_TRUE(m_app->OpenProjectSight(0, QString::fromLatin1(module), QString::fromLatin1(source), &sight, false))
+            << module << " " << source;
+        ASSERT_TRUE(sight);
+        EXPECT_EQ(sight->GetModuleName(), QStringLiteral("Mockgrab"));
+    }
+    EXPECT_EQ(m_app->GetSightCount(), 3);
+    EXPECT_TRUE(m_seams.boxes.asked.empty()) << "the fallback is silent";
+    EXPECT_FALSE(ProjectModified);
+}
+
+TEST_F(SightFrameTest, LiveSightCyclesThroughTheFolderAndStopsCleanly)
+{
+    WorkMode = -5;
+    int device = 0;
+    CChildFrame* sight = OpenMockgrab(&device, FolderSource());
+    ASSERT_TRUE(sight);
+    zcbSetParam(sight->GetCamera(), "framerate", 100);
+    ASSERT_NE(sight->StartCamera(1), 0);
+    EXPECT_EQ(sight->StartCamera(1), 0) << "a running sight is not started again";
+    EXPECT_TRUE(sight->IsRunning());
+    EXPECT_TRUE(sight->IsEditionLocked()) << "an inspection view locks editing while running";
+
+    std::set<int> seen;
+    EXPECT_TRUE(WaitFor([&] {
+        seen.insert(ViewLevel(sight));
+        return seen.count(40) && seen.count(80) && seen.count(120);
+    }));
+    sight->StopCamera(true);
+    EXPECT_FALSE(sight->IsRunning());
+    EXPECT_FALSE(sight->IsEditionLocked());
+    const int level = ViewLevel(sight);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ViewLevel(sight), level) << "no frame after the stop";
+}
+
+TEST_F(SightFrameTest, EndOfAVideoStopsTheRun)
+{
+    const QString clip = m_folder.Path(QStringLiteral("clip.avi"));
+    {
+        cv::VideoWriter writer(clip.toStdString(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 100.0, cv::Size(32, 24));
+        for (int i = 0; i < 3; ++i)
+            writer.write(cv::Mat(24, 32, CV_8UC3, cv::Scalar::all(60)));
+    }
+    int device = 0;
+    CChildFrame* sight = nullptr;
+    ASSERT_TRUE(m_app->OpenCameraSight(QStringLiteral("Reelgrab"), 9999, &device, &sight, clip.toUtf8().constData()));
+    int stops = 0;
+    QObject::connect(sight, &CChildFrame::RunStopRequested, [&] { ++stops; });
+    RunState = 1;
+    ASSERT_NE(sight->StartCamera(1), 0);
+    EXPECT_TRUE(WaitFor([&] { return stops > 0; }));
+    EXPECT_EQ(RunState.load(), 0) << "the main frame's run stop ran";
+    sight->StopCamera(false);
+}
+
+class StartupSightsTest : public SightFrameTest {};
+
+TEST_F(StartupSightsTest, WithoutTheCameraListOneFolderSightWithItsFirstFrame)
+{
+    m_frame->CreateStartupCameraSights(0);
+    ASSERT_EQ(m_app->GetSightCount(), 1);
+    CChildFrame* sight = m_app->GetSight(0);
+    EXPECT_EQ(sight->GetModuleName(), QStringLiteral("Mockgrab"));
+    EXPECT_EQ(sight->GetSourceString(), FolderSource());
+    EXPECT_EQ(ViewLevel(sight), 40);
+    EXPECT_TRUE(m_seams.boxes.asked.empty());
+    EXPECT_TRUE(ProjectOpen);
+    EXPECT_FALSE(ProjectModified);
+}
+
+TEST_F(StartupSightsTest, AnEmptyCameraListGivesTheNoticeAndTheFolderSight)
+{
+    m_folder.Write(QStringLiteral("plorin.ini"), "[SIGHT]\r\nauto_create_camera_sight=1\r\n");
+    m_folder.Write(QStringLiteral("cameras/profile.cam"), "# only comments\r\n#\r\n");
+    m_frame->CreateStartupCameraSights(0);
+    ASSERT_EQ(m_seams.boxes.asked.size(), 1u);
+    EXPECT_EQ(m_seams.boxes.asked[0].caption, QStringLiteral("温馨提示"));
+    EXPECT_TRUE(m_seams.boxes.asked[0].text.startsWith(QStringLiteral("没有探测到在线摄像头")));
+    ASSERT_EQ(m_app->GetSightCount(), 1);
+    EXPECT_EQ(ViewLevel(m_app->GetSight(0)), 40);
+    EXPECT_TRUE(ProjectOpen);
+}
+
+// Without hardware no listed module opens a device: each row fails silently (a module that loads
+// but offers no device, an unknown module, a device that does not open), then the notice comes once.
+TEST_F(StartupSightsTest, ListedModulesThatOpenNothingAreTriedSilently)
+{
+    m_folder.Write(QStringLiteral("plorin.ini"), "[SIGHT]\r\nauto_create_camera_sight=1\r\n");
+    const std::string rows = "#字段：序号;库名称;模块描述;型号;接口类型;分辨率;颜色;\r\n"
+                             "1;Smartgrab;智能相机;未知;5;未知;未知;\r\n"
+                             "2;Nosuchgrab;x;m;0;\r\n"
+                             "3;Mockgrab;虚拟;m;5;\r\n"  // one device, which needs a source to open
+                             "4;Netgrab;;m;5;\r\n";      // field 3 empty: skipped
+    m_folder.Write(QStringLiteral("cameras/profile.cam"), QByteArray::fromStdString(TextCodec::Utf8ToGbk(rows)));
+    m_frame->CreateStartupCameraSights(0);
+    ASSERT_EQ(m_seams.boxes.asked.size(), 1u);
+    EXPECT_EQ(m_seams.boxes.asked[0].caption, QStringLiteral("温馨提示"));
+    ASSERT_EQ(m_app->GetSightCount(), 1);
+    CChildFrame* sight = m_app->GetSight(0);
+    EXPECT_EQ(sight->GetSourceString(), FolderSource());
+    EXPECT_EQ(sight->GetProfileIndex(), 3) << "the Mockgrab row of the list";
+    EXPECT_EQ(ViewLevel(sight), 40);
+    EXPECT_TRUE(ProjectOpen);
+    EXPECT_FALSE(ProjectModified);
+}
+
+TEST_F(SightFrameTest, NewImageSightTakesTheNextFreeIndexAndASavedSource)
+{
+    int device = 0;
+    ASSERT_TRUE(OpenMockgrab(&device, FolderSource()));
+    ASSERT_TRUE(OpenMockgrab(&device, FolderSource()));
+    const ImageHolder image = MakeFilled(RIT_RGB, 24, 18, 90);
+    SendAppMessage(m_frame.get(), MsgNewImageSight, reinterpret_cast<std::intptr_t>(image.get()), 0);
+    ASSERT_EQ(m_app->GetSightCount(), 3);
+    CChildFrame* sight = m_app->GetSight(2);
+    EXPECT_EQ(sight->GetDeviceIndex(), 2);
+    EXPECT_EQ(ViewLevel(sight), 90);
+    const QStringList saved = QDir(m_folder.Path(QStringLiteral("tmp"))).entryList({QStringLiteral("Mockgrab*.bmp")});
+    EXPECT_EQ(saved.size(), 1);
+    EXPECT_EQ(m_frame->StatusText(2), QStringLiteral("分辨率:24x18"));
+}
+
+}  // namespace
