@@ -41,7 +41,7 @@ void CAutoLayout::MoveDelegate(CWindowDelegate* delegate, int flags)
     window->setGeometry(r);
     window->raise();
     if (flags & (Widen | Heighten))
-        delegate->SetDisplayRect(__zk_rect{r.left(), r.top(), r.right(), r.bottom()}, 0);
+        delegate->SetDisplayRect(__zk_rect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}, 0);  // x, y, w, h
     delegate->Refresh(ZRF_FULL);
 }
 

@@ -1,5 +1,6 @@
 // Dialog anchoring, combo helpers, the colour list and the clipboard picture (offscreen).
 #include "CAutoLayout.h"
+#include "CWindowDelegate.h"
 #include "ClipboardImage.h"
 #include "TestFolder.h"
 #include "WidgetHelpers.h"
@@ -54,6 +55,28 @@ TEST(CAutoLayout, AnchorsAddUpOverSuccessiveResizes)
     }
     EXPECT_EQ(ok->geometry(), QRect(400, 310, 80, 24));  // the sum of both changes
     EXPECT_EQ(list->geometry(), QRect(10, 10, 480, 290));
+}
+
+TEST(CAutoLayout, ADelegateWindowFollowsAndTheCanvasTakesItsSize)
+{
+    QDialog dialog;
+    dialog.resize(400, 300);
+    auto* canvas = new QWidget(&dialog);
+    canvas->setGeometry(10, 10, 300, 200);
+    CWindowDelegate delegate;
+    delegate.Create(canvas, nullptr, "view", 640, 480, __zk_rect{0, 0, 300, 200});
+    CWindowDelegate unbound;
+
+    CAutoLayout layout;
+    layout.Attach(&dialog);
+    layout.OnSize(420, 330);
+    layout.MoveDelegate(&delegate, CAutoLayout::Widen | CAutoLayout::Heighten);
+    layout.MoveDelegate(&unbound, CAutoLayout::Widen);  // no window: left alone
+    layout.Commit();
+    EXPECT_EQ(canvas->geometry(), QRect(10, 10, 320, 230));
+    const __zk_rect display = delegate.GetDisplayRect();
+    EXPECT_EQ(display.right - display.left, 320);
+    EXPECT_EQ(display.bottom - display.top, 230);
 }
 
 TEST(WidgetHelpers, ComboItemData)
