@@ -301,6 +301,27 @@ TEST_F(PlantedScene, SingleMatchExportsTreatPlainAndNormalisedSquaredDifferences
     EXPECT_NEAR(zkMatchSingle(image.Get(), CentreX(), CentreY(), noisy.Get(), nullptr, -3), 900.0 / (357 * 65025.0), 1e-12);
 }
 
+// Above about 181 x 181 the worst squared difference w x h x 65025 no longer fits an int.
+TEST(MatchInterface, LargeTemplatesScaleThresholdsWithoutOverflow)
+{
+    const TestImage templ = BlobTemplate(200, 190, 8);
+    TestImage image = RandomImage(260, 230, 9, 10, 30);
+    Plant(image, templ, 37, 21);
+    for (int method : {3, -3, 2, -2}) {
+        MatchResult r{};
+        const double threshold = (method == 2 || method == -2) ? 0.05 : 0.01;  // fractions of the worst score
+        ASSERT_EQ(zkMatchPattern(image.Get(), templ.Get(), nullptr, method, 0, 0.1f, threshold, threshold, &r, 1), 1)
+            << method;
+        EXPECT_EQ(r.x, 37) << method;
+        EXPECT_EQ(r.y, 21) << method;
+        EXPECT_EQ(r.score, 0.0);
+    }
+    int x = 140, y = 110;
+    EXPECT_EQ(zkMatchSingleE1(image.Get(), nullptr, templ.Get(), nullptr, 3, &x, &y, 20, 20, 0.2f, 0.05f), 1.0);
+    EXPECT_EQ(x, 137);
+    EXPECT_EQ(y, 116);
+}
+
 TEST(MatchInterface, WorstScores)
 {
     const TestImage zeros(3, 3);
@@ -316,6 +337,7 @@ TEST(MatchInterface, WorstScores)
         {3, 3, nullptr, 1, 9.0},    {0, 3, nullptr, 1, 1.0},       {3, 3, zeros.Get(), 3, 65025.0},
         {9, 9, mask.Get(), 3, 3 * 65025.0}, {9, 9, mask.Get(), -3, 3 * 65025.0}, {3, 3, nullptr, -1, 0.0},
         {3, 3, nullptr, -2, 0.0},   {3, 3, nullptr, 4, 0.0},       {3, 3, nullptr, 11, 0.0},
+        {200, 200, nullptr, 3, 40000 * 65025.0},  // beyond the int range
     };
     for (const auto& c : cases) {
         EXPECT_EQ(zkCalcMinScore(c.w, c.h, c.mask, c.method), c.expected) << c.w << "x" << c.h << " method " << c.method;
