@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <atomic>
 #include <fstream>
+#include <thread>
 #include <sstream>
 #include <sys/stat.h>
 #include <tuple>
@@ -173,4 +175,27 @@ TEST_F(PrivateProfile, FailedWriteReportsFalseAndLeavesNoTemporaryFile)
     ASSERT_EQ(::mkdir(m_file.c_str(), 0700), 0);  // the final rename cannot replace a folder, even as root
     EXPECT_FALSE(WritePrivateProfileStringA("COMMON", "word", "x", m_file.c_str()));
     EXPECT_EQ(std::system(("test -z \"$(ls -A '" + m_dir + "' | grep -v '^plorin.ini$')\"").c_str()), 0);
+}
+
+TEST_F(PrivateProfile, AReaderOnAnotherThreadNeverSeesHalfAWrite)
+{
+    const std::string a(3000, 'a'), b(3000, 'b');
+    ASSERT_TRUE(WritePrivateProfileStringA("SLAVECOMM", "request", a.c_str(), m_file.c_str()));
+    std::atomic<bool> done{false};
+    int torn = 0, missing = 0;
+    std::thread reader([&] {
+        while (!done) {
+            const auto value = ReadPrivateProfileValue("SLAVECOMM", "request", m_file);
+            if (!value)
+                ++missing;
+            else if (*value != a && *value != b)
+                ++torn;
+        }
+    });
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(WritePrivateProfileStringA("SLAVECOMM", "request", (i % 2 ? a : b).c_str(), m_file.c_str()));
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(missing, 0);
 }
