@@ -79,8 +79,10 @@ function(quel_add_gtest name)
     if(T_GUI)
         list(APPEND labels gui)
     endif()
-    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUEL_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUEL_BUILD_DIR=${PROJECT_BINARY_DIR}"
-              TIMEOUT 120)
+    # where fixtures live, compiled in: a list-valued ENVIRONMENT does not survive test discovery
+    target_compile_definitions(${name} PRIVATE QUEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                               QUEL_BUILD_DIR="${PROJECT_BINARY_DIR}")
+    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
     if(labels)
         list(APPEND props LABELS "${labels}")
     endif()
