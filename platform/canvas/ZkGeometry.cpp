@@ -84,3 +84,48 @@ int zkCalcArcCenter64(__zk_point_f64_ p0, __zk_point_f64_ p1, __zk_point_f64_ p2
         *radius = std::hypot(ux, uy);
     return 1;
 }
+
+__zk_rect zkgFitRect(int width, int height, const __zk_rect& target, int mode, double* scale)
+{
+    const __zk_rect t = zkgNormalizeRect(target);
+    const double tw = t.right - t.left, th = t.bottom - t.top;
+    double s = 1.0;
+    if (width > 0 && height > 0 && tw > 0 && th > 0) {
+        s = std::min(tw / width, th / height);
+        if (mode == 1)
+            s = std::min(s, 1.0);
+    } else {
+        if (scale)
+            *scale = 1.0;
+        return t;
+    }
+    if (scale)
+        *scale = s;
+    const double w = width * s, h = height * s;
+    const double l = t.left + (tw - w) / 2.0, top = t.top + (th - h) / 2.0;
+    return {static_cast<int>(std::lround(l)), static_cast<int>(std::lround(top)), static_cast<int>(std::lround(l + w)),
+            static_cast<int>(std::lround(top + h))};
+}
+
+bool zkIsPointInPolygon(__zk_point_f64_ p, const __zk_point_f64_* points, int count)
+{
+    if (!points || count < 3)
+        return false;
+    bool inside = false;
+    for (int i = 0, j = count - 1; i < count; j = i++) {
+        const __zk_point_f64_ a = points[i], b = points[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+void zkBoxVertex(const __zk_box_2d_& box, __zk_point_f64_ corners[4])
+{
+    const double a = box.angle * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    const double sx[4] = {-1, 1, 1, -1}, sy[4] = {-1, -1, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        const double x = sx[i] * box.ex, y = sy[i] * box.ey;
+        corners[i] = {box.cx + x * c - y * s, box.cy + x * s + y * c};
+    }
+}

@@ -88,6 +88,15 @@ __zk_rect zkgNormalizeRect(const __zk_rect& rect);
 /// Smallest rectangle holding both.
 __zk_rect zkgUnionRect(const __zk_rect& a, const __zk_rect& b);
 
+/// Fits a width-by-height size into `target` keeping its proportions, centred. Mode 0 scales up
+/// or down, mode 1 only down. `*scale` (when given) receives the factor. An empty size gives
+/// `target` and factor 1.
+__zk_rect zkgFitRect(int width, int height, const __zk_rect& target, int mode, double* scale = nullptr);
+/// Whether a point lies inside a polygon (even-odd rule); false for fewer than three points.
+bool zkIsPointInPolygon(__zk_point_f64_ point, const __zk_point_f64_* points, int count);
+/// The four corners of a turned box, in order around it.
+void zkBoxVertex(const __zk_box_2d_& box, __zk_point_f64_ corners[4]);
+
 /// Direction of the vector (dx, dy) as an angle in [0, 360) degrees (`degrees` non-zero) or
 /// [0, 2 pi) radians, measured from +x towards +y of the canvas. 0 for a zero vector.
 double zkGetNormalAngle(double dy, double dx, int degrees);

@@ -97,7 +97,8 @@ ZkImage zkCloneImage(ZkImage source)
     return copy;
 }
 
-int zkCopyPixels(ZkImage source, int sx, int sy, int width, int height, ZkImage destination, int dx, int dy)
+int zkCopyPixels(ZkImage source, int sx, int sy, int width, int height, ZkImage destination, int dx, int dy,
+                 int /*keyColor*/, int /*mask*/)
 {
     if (!source || !destination || source->type != destination->type || width < 1 || height < 1)
         return 0;
@@ -120,4 +121,24 @@ int zkCopyPixels(ZkImage source, int sx, int sy, int width, int height, ZkImage 
         std::memmove(to, from, static_cast<std::size_t>(w * bpp));
     }
     return static_cast<int>(h);
+}
+
+bool zkSetPixelEx(ZkImage image, std::uint32_t argb, int, int)
+{
+    if (!image)
+        return false;
+    const std::uint8_t a = argb >> 24, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    const int luminance = (299 * r + 587 * g + 114 * b) / 1000;
+    for (int y = 0; y < image->height; ++y) {
+        std::uint8_t* row = image->pixels.data() + static_cast<std::size_t>(y) * image->stride;
+        for (int x = 0; x < image->width; ++x) {
+            switch (image->type) {
+            case RIT_RGB: row[3 * x] = b, row[3 * x + 1] = g, row[3 * x + 2] = r; break;
+            case RIT_RGBA: row[4 * x] = b, row[4 * x + 1] = g, row[4 * x + 2] = r, row[4 * x + 3] = a; break;
+            case RIT_BIN: row[x] = luminance >= 128 ? 1 : 0; break;
+            default: row[x] = static_cast<std::uint8_t>(luminance); break;
+            }
+        }
+    }
+    return true;
 }

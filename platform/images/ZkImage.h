@@ -44,4 +44,10 @@ ZkImage zkCloneImage(ZkImage source);
 /// Copies a block of `width` by `height` pixels from (sx, sy) of `source` to (dx, dy) of
 /// `destination`, clipped to both images; both must have the same type. Returns the number of
 /// rows copied (0 when nothing overlaps or the types differ).
-int zkCopyPixels(ZkImage source, int sx, int sy, int width, int height, ZkImage destination, int dx, int dy);
+/// `keyColor` and `mask` are accepted for callers (who pass -1, -1) and have no effect.
+int zkCopyPixels(ZkImage source, int sx, int sy, int width, int height, ZkImage destination, int dx, int dy,
+                 int keyColor = -1, int mask = -1);
+/// Fills every pixel with `argb` (0xAARRGGBB): colour images take red, green, blue (and alpha
+/// for 32 bits), grey images the luminance, two-level images 1 when the luminance is 128 or
+/// more. The two further arguments are accepted for callers and have no effect. False for null.
+bool zkSetPixelEx(ZkImage image, std::uint32_t argb, int x = 0, int y = 0);

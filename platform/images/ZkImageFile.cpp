@@ -50,7 +50,7 @@ cv::Mat ReadFile(const char* path)
 
 }  // namespace
 
-ZkImage zkLoadImage(const char* path)
+ZkImage zkLoadImage(const char* path, const char* /*format*/, int /*flags*/)
 {
     try {
         const cv::Mat m = ReadFile(path);
@@ -75,12 +75,12 @@ int zkLoadImageInto(const char* path, ZkImage image)
     return ok ? 1 : 0;
 }
 
-int zkSaveImage(ZkImage image, const char* path)
+int zkSaveImage(ZkImage image, const char* path, const char* format, int /*flags*/)
 {
     if (!image || !path || !*path)
         return 0;
     const std::string target = path;
-    const std::string ext = Extension(target);
+    const std::string ext = format && *format ? Extension(std::string("x.") + format) : Extension(target);
     if (!KnownExtension(ext))
         return 0;
     try {

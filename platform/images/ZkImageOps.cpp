@@ -4,6 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -148,4 +149,30 @@ bool zkScaleEx(ZkImage source, ZkImage destination, int interpolation)
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool zkiCast(ZkImage image, int type)
+{
+    if (!image)
+        return false;
+    if (zkiGetImageType(image) == type)
+        return true;
+    ZkImage converted = zkConvertImage(image, type);
+    const bool ok = converted && zkiClone(converted, image);
+    zkDestroyImage(converted);
+    return ok;
+}
+
+bool zkScale(ZkImage image, double factor, int interpolation)
+{
+    if (!image || !std::isfinite(factor) || factor <= 0.0)
+        return false;
+    const double w = std::max(1.0, std::round(zkiGetWidth(image) * factor));
+    const double h = std::max(1.0, std::round(zkiGetHeight(image) * factor));
+    if (w > 1 << 16 || h > 1 << 16)
+        return false;
+    ZkImage scaled = zkCreateImage(zkiGetImageType(image), static_cast<int>(w), static_cast<int>(h));
+    const bool ok = scaled && zkScaleEx(image, scaled, interpolation) && zkiClone(scaled, image);
+    zkDestroyImage(scaled);
+    return ok;
 }

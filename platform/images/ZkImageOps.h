@@ -11,6 +11,8 @@
 bool zkCastImage(ZkImage source, ZkImage destination);
 /// A new image of `type` converted from `source`; null on failure.
 ZkImage zkConvertImage(ZkImage source, int type);
+/// Converts an image to `type` in place (as `zkCastImage`); false, image unchanged, on failure.
+bool zkiCast(ZkImage image, int type);
 /// Shifts the pixels in place by (dx, dy) with bilinear sampling; uncovered pixels take
 /// `fill` (-1: black). Returns false for null.
 bool zkTranslateV2(ZkImage image, double dx, double dy, int fill);
@@ -23,3 +25,6 @@ bool zkRotate(ZkImage image, int quarterTurns);
 /// Scales `source` into `destination`, which keeps its size and type (converted as by
 /// `zkCastImage`); `interpolation` 0 nearest, 1 bilinear, 2 area.
 bool zkScaleEx(ZkImage source, ZkImage destination, int interpolation);
+/// Scales in place by `factor` (the new size rounded, at least 1 by 1); false for a factor that
+/// is not positive and finite, or no memory.
+bool zkScale(ZkImage image, double factor, int interpolation);

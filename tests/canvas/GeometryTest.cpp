@@ -40,3 +40,24 @@ TEST(Geometry, RectangleHelpers)
     EXPECT_EQ(zkgGetCenterPoint({-3, -3, 0, 0}), (__zk_point_{-2, -2}));
     EXPECT_EQ(zkgNormalizeRect({5, 9, 1, 2}), (__zk_rect{1, 2, 5, 9}));
 }
+
+TEST(Geometry, FitRectKeepsProportionsAndPointInPolygon)
+{
+    double scale = 0;
+    EXPECT_EQ(zkgFitRect(640, 480, {0, 0, 160, 120}, 0, &scale), (__zk_rect{0, 0, 160, 120}));
+    EXPECT_DOUBLE_EQ(scale, 0.25);
+    EXPECT_EQ(zkgFitRect(100, 50, {0, 0, 720, 576}, 0, &scale), (__zk_rect{0, 108, 720, 468}));
+    EXPECT_EQ(zkgFitRect(100, 50, {0, 0, 720, 576}, 1, &scale), (__zk_rect{310, 263, 410, 313}));
+    EXPECT_DOUBLE_EQ(scale, 1.0) << "mode 1 never enlarges";
+    EXPECT_EQ(zkgFitRect(0, 50, {0, 0, 10, 10}, 0, &scale), (__zk_rect{0, 0, 10, 10}));
+
+    const __zk_point_f64_ square[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    EXPECT_TRUE(zkIsPointInPolygon({5, 5}, square, 4));
+    EXPECT_FALSE(zkIsPointInPolygon({15, 5}, square, 4));
+    EXPECT_FALSE(zkIsPointInPolygon({5, 5}, square, 2));
+
+    __zk_point_f64_ corners[4];
+    zkBoxVertex({10, 10, 4, 2, 90}, corners);
+    EXPECT_NEAR(corners[0].x, 12.0, 1e-9);
+    EXPECT_NEAR(corners[0].y, 6.0, 1e-9);
+}

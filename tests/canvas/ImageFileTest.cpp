@@ -86,6 +86,23 @@ TEST(ImageFile, JpegKeepsSizeAndTypeAndTwoLevelSavesAsGrey)
     zkDestroyImage(bin);
 }
 
+TEST(ImageFile, FormatHintOverridesTheExtension)
+{
+    TempDir dir;
+    ZkImage image = Pattern(RIT_RGB);
+    const std::string thumb = dir.File("__sight1_42.bm_");
+    ASSERT_EQ(zkSaveImage(image, thumb.c_str(), "bmp", 0), 1);
+    std::ifstream in(thumb, std::ios::binary);
+    char magic[2] = {};
+    in.read(magic, 2);
+    EXPECT_EQ(std::string(magic, 2), "BM");
+    ZkImage back = zkLoadImage(thumb.c_str(), "bmp", 0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(SamePixels(image, back, 0));
+    zkDestroyImage(back);
+    zkDestroyImage(image);
+}
+
 TEST(ImageFile, BadInputFailsCleanly)
 {
     TempDir dir;

@@ -114,3 +114,23 @@ TEST(ImageOps, MatViewSharesThePixels)
     EXPECT_TRUE(zkiAsMat(nullptr).empty());
     zkDestroyImage(image);
 }
+
+TEST(ImageOps, InPlaceCastScaleAndFill)
+{
+    ZkImage image = zkCreateImage(RIT_GRAY, 10, 4);
+    ASSERT_TRUE(zkSetPixelEx(image, 0xFF00FF00u, 0, 0));  // opaque green
+    EXPECT_NEAR(*Px(image, 9, 3), 150, 1) << "grey takes the luminance";
+    ASSERT_TRUE(zkiCast(image, RIT_RGB));
+    EXPECT_EQ(zkiGetImageType(image), RIT_RGB);
+    ASSERT_TRUE(zkSetPixelEx(image, 0xFF102030u));
+    EXPECT_EQ(Px(image, 0, 0)[0], 0x30) << "blue byte first";
+    EXPECT_EQ(Px(image, 0, 0)[2], 0x10);
+    ASSERT_TRUE(zkScale(image, 0.5, 2));
+    EXPECT_EQ(zkiGetWidth(image), 5);
+    EXPECT_EQ(zkiGetHeight(image), 2);
+    EXPECT_EQ(Px(image, 4, 1)[1], 0x20);
+    EXPECT_FALSE(zkScale(image, 0.0, 2));
+    EXPECT_FALSE(zkiCast(image, 12));
+    EXPECT_EQ(zkiGetImageType(image), RIT_RGB) << "a failed cast leaves the image as it was";
+    zkDestroyImage(image);
+}
