@@ -117,6 +117,27 @@ private:
                                   [this](int x, int y) { return m_scorer.Score<T>(x, y); });
     }
 
+    // Scores the neighbours the lazy reads would score, as one group (scores depend only on position).
+    void ScoreAhead(const long long* nx, const long long* ny, int n)
+    {
+        MatchScorer::Position pending[8];
+        int count = 0;
+        for (int k = 0; k < n; ++k) {
+            if (InRange(nx[k], ny[k]) && Selected(static_cast<int>(nx[k]), static_cast<int>(ny[k]))) {
+                const int x = static_cast<int>(nx[k]) - m_halfW;
+                const int y = static_cast<int>(ny[k]) - m_halfH;
+                if (!m_matrix.Scored(x, y)) {
+                    pending[count++] = {x, y};
+                }
+            }
+        }
+        T scores[8];
+        m_scorer.ScoreMany(pending, count, scores);
+        for (int k = 0; k < count; ++k) {
+            m_matrix.Store(pending[k].x, pending[k].y, scores[k]);
+        }
+    }
+
     // Moves to the strictly best neighbour at the half steps, halving them after each move; among
     // equal values the earlier neighbour, and the current cell over all of them, wins.
     void Descend(long long x, long long y, int a, int b)
@@ -139,6 +160,7 @@ private:
             } else {
                 add(x, y + b), add(x, y - b);
             }
+            ScoreAhead(nx, ny, n);
             int move = -1;
             for (int k = 0; k < n; ++k) {
                 const T value = LazyScore(nx[k], ny[k]);
