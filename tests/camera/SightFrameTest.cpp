@@ -292,6 +292,42 @@ TEST_F(SightFrameTest, EndOfAVideoStopsTheRun)
     sight->StopCamera(false);
 }
 
+TEST_F(SightFrameTest, GrabAndTriggeredShotFollowTheRunMode)
+{
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", m_folder.Path().toUtf8());  // the documents folder lies under it
+    int device = 0;
+    CChildFrame* sight = OpenMockgrab(&device, FolderSource());
+    ASSERT_TRUE(sight);
+    EXPECT_TRUE(sight->CanGrabFrame());
+    sight->OnGrabFrame();
+    EXPECT_EQ(ViewLevel(sight), 40) << "stopped: one still capture is shown";
+
+    ASSERT_NE(sight->StartCamera(2), 0);  // a Mockgrab inspection start is triggered
+    EXPECT_FALSE(sight->CanGrabFrame());
+    const ImageHolder copy = MakeFilled(RIT_GRAY, 1, 1, 0);
+    std::vector<int> shots;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(sight->TriggerShot(copy.get()));
+        shots.push_back(FirstByte(copy.get()));
+    }
+    EXPECT_EQ(shots, (std::vector<int>{40, 80})) << "the start reopens the folder at its first image";
+    EXPECT_EQ(zkiGetWidth(copy.get()), 16);
+    EXPECT_EQ(ViewLevel(sight), 40) << "the shot does not feed the view";
+    sight->OnGrabFrame();
+    const QDir documents(m_folder.Path(QStringLiteral("Documents")));
+    EXPECT_TRUE(documents.entryList(QDir::Files).isEmpty()) << "nothing is grabbed during an inspection run";
+    sight->StopCamera(false);
+
+    ASSERT_NE(sight->StartCamera(1), 0);
+    sight->OnGrabFrame();
+    sight->StopCamera(false);
+    qputenv("HOME", home);
+    EXPECT_EQ(documents.entryList({QStringLiteral("zol*.bmp")}, QDir::Files).size(), 1);
+    const QDir tmp(m_folder.Path(QStringLiteral("tmp")));
+    EXPECT_EQ(tmp.entryList({QStringLiteral("__sight1_*.bm_")}, QDir::Files).size(), 1) << "the thumbnail";
+}
+
 class StartupSightsTest : public SightFrameTest {};
 
 TEST_F(StartupSightsTest, WithoutTheCameraListOneFolderSightWithItsFirstFrame)
