@@ -15,6 +15,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <tuple>
 
 CChildView::CChildView(QWidget* parent) : QWidget(parent), m_sightView(std::make_unique<CSightView>())
 {
@@ -106,11 +107,12 @@ void CChildView::SetDisplaySize(int cx, int cy)
     m_canvas->setGeometry(0, 0, canvasW, canvasH);
     view.SetDisplaySize(canvasW, canvasH, 0);  // the bars take their room from the canvas
     view.GetScrollBarRange(&w, &h);
-    for (auto [bar, wanted, range] : {std::tuple{m_hBar, wantH, w}, std::tuple{m_vBar, wantV, h}}) {
+    for (auto [bar, axis, wanted, range] : {std::tuple{m_hBar, 0, wantH, w}, std::tuple{m_vBar, 1, wantV, h}}) {
         bar->setVisible(wanted);
         bar->setEnabled(wanted);
         bar->setRange(0, std::max(range, 0));
         bar->setPageStep(std::max(ScrollPageFor(range), 1));
+        bar->setValue(view.GetScrollBarPos(axis));  // the view clamped its position to the new range
     }
     m_hBar->setGeometry(0, canvasH, canvasW, barH);
     m_vBar->setGeometry(canvasW, 0, barW, canvasH);

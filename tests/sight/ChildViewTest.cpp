@@ -159,6 +159,18 @@ TEST_F(ChildViewTest, ScrollBarsFollowTheCanvasAndStayInRange)
     child->OnVScroll(2, 0);
     EXPECT_EQ(View().GetScrollBarPos(1), 0);
 
+    child->OnHScroll(7, 0);
+    child->OnZoomOut();  // a smaller range: the bar follows wherever the view put its position
+    int smallerX = 0, smallerY = 0;
+    View().GetScrollBarRange(&smallerX, &smallerY);
+    ASSERT_LT(smallerX, rangeX);
+    const int kept = View().GetScrollBarPos(0);
+    EXPECT_LE(kept, smallerX);
+    child->OnHScroll(0, 0);
+    EXPECT_EQ(View().GetScrollBarPos(0), kept - 1);
+    child->OnHScroll(7, 0);
+    EXPECT_EQ(View().GetScrollBarPos(0), smallerX);
+
     child->OnFillWindow();
     EXPECT_FALSE(child->IsHorizontalBarShown());
     EXPECT_FALSE(child->IsVerticalBarShown());
