@@ -158,9 +158,30 @@ bool CCameraView::HandleRulerMouse(const ZkInputEvent& e)
     return true;
 }
 
+unsigned CCameraView::GetPixelColor(int x, int y) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_frameMutex);
+    if (!m_frameFed || !m_frame || x < 0 || y < 0 || x >= zkiGetWidth(m_frame) || y >= zkiGetHeight(m_frame))
+        return 0;
+    const int type = zkiGetImageType(m_frame);
+    const std::uint8_t* p = zkiGetData(m_frame) + static_cast<std::size_t>(y) * zkiGetWidthStep(m_frame);
+    if (type == RIT_RGB || type == RIT_RGBA) {
+        p += x * (type == RIT_RGB ? 3 : 4);
+        return static_cast<unsigned>(p[2]) << 16 | static_cast<unsigned>(p[1]) << 8 | p[0];
+    }
+    const unsigned v = type == RIT_BIN ? (p[x] ? 255u : 0u) : p[x];
+    return v << 16 | v << 8 | v;
+}
+
 int CCameraView::MsgProc(const ZkInputEvent& event, int* result)
 {
     SyncContext();
+    if (event.type == ZkInputType::MouseMove && m_cursorNotify) {
+        const __zk_point_f64_ c = zkvWindowToCanvas(m_context.layout, event.x, event.y);
+        const int x = static_cast<int>(std::floor(c.x)), y = static_cast<int>(std::floor(c.y));
+        if (x >= 0 && y >= 0 && x < m_canvasWidth && y < m_canvasHeight)
+            m_cursorNotify(x, y, GetPixelColor(x, y));
+    }
     bool used = false;
     if (m_viewType == -2) {
         used = !m_editLocked && HandleRulerMouse(event);
@@ -191,7 +212,10 @@ int CCameraView::MsgProc(const ZkInputEvent& event, int* result)
             Refresh(ZRF_OBJECTS);
             used = true;
         } else if (event.type == ZkInputType::MouseRelease && m_dragBox) {
+            CPickBox* released = m_dragBox;
             m_dragBox = nullptr;
+            if (m_pickBoxNotify)
+                m_pickBoxNotify(released);
             used = true;
         }
     } else {

@@ -43,6 +43,15 @@ public:
     QObject* GetNotifyWnd() const { return m_notifyWnd; }
     /// Called after the manual ruler finished or changed a drawing (view type -2).
     void SetRulerNotify(std::function<void()> notify) { m_rulerNotify = std::move(notify); }
+    /// Called on every mouse move over the canvas with the canvas pixel under the cursor and
+    /// its colour as 0x00RRGGBB (0 without a frame); the sight forwards it as the cursor-pixel
+    /// message. Thread: UI.
+    void SetCursorNotify(std::function<void(int x, int y, unsigned rgb)> notify) { m_cursorNotify = std::move(notify); }
+    /// Called when the operator released a pick box after dragging it (view types -3 and -4);
+    /// the sight asks for the plot viewer of the ROI box from here.
+    void SetPickBoxNotify(std::function<void(CPickBox* box)> notify) { m_pickBoxNotify = std::move(notify); }
+    /// Colour of a frame pixel as 0x00RRGGBB; 0 outside the frame or without one. Takes the frame lock.
+    unsigned GetPixelColor(int x, int y) const;
 
     void SetToolVisible(int tool, int visible, int redraw);
     bool IsToolVisible(int tool) const;
@@ -71,6 +80,8 @@ private:
     int m_viewType = -5;
     QObject* m_notifyWnd = nullptr;
     std::function<void()> m_rulerNotify;
+    std::function<void(int, int, unsigned)> m_cursorNotify;
+    std::function<void(CPickBox*)> m_pickBoxNotify;
     int m_toolsVisible = 0;
     int m_magnifySize = 32;
     float m_magnifyTimes = 3.0f;

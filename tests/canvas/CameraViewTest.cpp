@@ -88,10 +88,14 @@ TEST(CameraView, PickBoxesShowInTheirModesAndDrag)
     EXPECT_TRUE(view.GetPickBox(1)->IsVisible());
     EXPECT_FALSE(view.GetPickBox(0)->IsVisible());
     const __zk_rect before = view.GetPickBox(1)->GetCurRect();
+    CPickBox* released = nullptr;
+    view.SetPickBoxNotify([&](CPickBox* box) { released = box; });
     view.MsgProc(Mouse(ZkInputType::MousePress, 100, 100), nullptr);
     view.MsgProc(Mouse(ZkInputType::MouseMove, 110, 105), nullptr);
+    EXPECT_EQ(released, nullptr);
     view.MsgProc(Mouse(ZkInputType::MouseRelease, 110, 105), nullptr);
     EXPECT_EQ(view.GetPickBox(1)->GetCurRect().left, before.left + 10);
+    EXPECT_EQ(released, view.GetPickBox(1));
 
     ZkImage frame = zkCreateImage(RIT_GRAY, 720, 576);
     view.FeedFrame(frame, 0);
@@ -147,5 +151,27 @@ TEST(CameraView, CrossHairAndMagnifierFollowTheMouse)
     EXPECT_TRUE(whiteAt(print, 41, 21));
     EXPECT_TRUE(whiteAt(print, 42, 22)) << "the dot covers several pixels once magnified";
     zkDestroyImage(print);
+    zkDestroyImage(frame);
+}
+
+TEST(CameraView, CursorNotifyReportsThePixelUnderTheMouse)
+{
+    CCameraView view;
+    view.Create(nullptr, nullptr, "t", 40, 30, {0, 0, 20, 15});
+    view.SetViewScale(0.5, 0.5);
+    ZkImage frame = zkCreateImage(RIT_RGB, 40, 30);
+    std::uint8_t* p = zkiGetData(frame) + 10 * zkiGetWidthStep(frame) + 20 * 3;
+    p[0] = 0x30, p[1] = 0x20, p[2] = 0x10;
+    view.FeedFrame(frame, 0);
+    int x = -1, y = -1;
+    unsigned rgb = 0;
+    view.SetCursorNotify([&](int cx, int cy, unsigned c) { x = cx, y = cy, rgb = c; });
+    view.MsgProc(Mouse(ZkInputType::MouseMove, 10, 5), nullptr);
+    EXPECT_EQ(x, 20);
+    EXPECT_EQ(y, 10);
+    EXPECT_EQ(rgb, 0x102030u);
+    x = -1;
+    view.MsgProc(Mouse(ZkInputType::MouseMove, 25, 5), nullptr);
+    EXPECT_EQ(x, -1) << "outside the canvas nothing is reported";
     zkDestroyImage(frame);
 }
