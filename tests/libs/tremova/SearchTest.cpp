@@ -240,6 +240,22 @@ TEST_F(PlantedScene, MaskedNormalisedDifferencesScaleThresholdAndScoreApart)
     EXPECT_EQ(r.x, kPlantX);
     EXPECT_DOUBLE_EQ(r.score, 51.0 / (area * 255));
     EXPECT_EQ(zkMatchPattern(image.Get(), noisy.Get(), mask.Get(), -2, 0, 0.25f, 0.3, 50.0 / (full * 255), &r, 1), 0);
+
+    // The search-mask search scales 2 by the full area and -2 by the masked one, and needs a score
+    // strictly better than the threshold: 52 / (w x h x 255) lets 51 pass for 2 only. The plant sits on
+    // the grid of centres (steps of 2 from (10, 8)) so that no descent is needed to reach it.
+    TestImage onGrid = RandomImage(120, 90, 4, 10, 30);
+    Plant(onGrid, templ, 46, 32);
+    const double tight = 52.0 / (full * 255);
+    ASSERT_EQ(zkMatchPatternE1(onGrid.Get(), nullptr, noisy.Get(), mask.Get(), 2, 0, 0.0f, tight, 0.0, &r, 1), 1);
+    EXPECT_EQ(r.x, 56);
+    EXPECT_EQ(r.y, 40);
+    EXPECT_EQ(r.score, 51.0);
+    EXPECT_EQ(zkMatchPatternE1(onGrid.Get(), nullptr, noisy.Get(), mask.Get(), -2, 0, 0.0f, tight, 0.0, &r, 1), 0);
+    ASSERT_EQ(zkMatchPatternE1(onGrid.Get(), nullptr, noisy.Get(), mask.Get(), -2, 0, 0.0f, 52.0 / (area * 255), 0.0,
+                               &r, 1),
+              1);
+    EXPECT_DOUBLE_EQ(r.score, 1.0 - 51.0 / (area * 255));
 }
 
 TEST_F(PlantedScene, TemplateLargerThanTheImage)
