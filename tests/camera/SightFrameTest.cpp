@@ -28,15 +28,6 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-CQuelmarkApp* Application()
-{
-    static int argc = 1;
-    static char name[] = "test_camera_ui";
-    static char* argv[] = {name, nullptr};
-    static CQuelmarkApp app(argc, argv);
-    return &app;
-}
-
 // Processes events until the condition holds or ten seconds pass.
 template <typename Condition>
 bool WaitFor(Condition condition)
@@ -62,7 +53,6 @@ int ViewLevel(CChildFrame* sight)
 
 class SightFrameTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Application(); }
     void SetUp() override
     {
         RunState = 0;
