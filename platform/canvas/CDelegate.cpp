@@ -3,8 +3,25 @@
 #include "CUCObj.h"
 #include "ZkCanvasHost.h"
 
+#include <algorithm>
+
 CDelegate::CDelegate() = default;
-CDelegate::~CDelegate() = default;
+CDelegate::~CDelegate()
+{
+    for (CUCObj* object : m_bound)
+        object->m_delegate = nullptr;
+}
+
+void CDelegate::AttachObject(CUCObj* object)
+{
+    if (object && std::find(m_bound.begin(), m_bound.end(), object) == m_bound.end())
+        m_bound.push_back(object);
+}
+
+void CDelegate::DetachObject(CUCObj* object)
+{
+    m_bound.erase(std::remove(m_bound.begin(), m_bound.end(), object), m_bound.end());
+}
 
 int CDelegate::Initialize() { return 1; }
 void CDelegate::Finalize() {}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CUCObj;
 class QObject;
@@ -54,6 +55,10 @@ public:
     /// An object is being destroyed: drop every reference to it. Called by `CUCObj`'s destructor.
     virtual void ForgetUC(CUCObj* object);
 
+    /// Bookkeeping of the objects bound to this delegate (called by `CUCObj::BindDelegate`).
+    void AttachObject(CUCObj* object);
+    void DetachObject(CUCObj* object);
+
     // --- non-virtual ---
     /// The drawing context with the current view layout; never null. Thread: UI.
     ZkgContext* GetDC()
@@ -74,6 +79,7 @@ protected:
     QObject* m_window = nullptr;
     ZkCanvasHost* m_host = nullptr;
     std::string m_canvasName;
+    std::vector<CUCObj*> m_bound;  // objects bound to this delegate; unbound when it dies
     int m_designMode = 1;
     bool m_created = false;
 };

@@ -49,14 +49,18 @@ CUCObj::CUCObj(const CUCObj& other) = default;
 
 CUCObj::~CUCObj()
 {
-    if (m_delegate)
+    if (m_delegate) {
         m_delegate->ForgetUC(this);
+        m_delegate->DetachObject(this);
+    }
 }
 
 CUCObj* CUCObj::FinishClone(CUCObj* copy, CDelegate* delegate)
 {
-    copy->m_delegate = delegate;
+    copy->m_delegate = nullptr;  // the copy was never registered with the source's delegate
     copy->m_shot = nullptr;
+    copy->m_selectState = ZSS_NONE;
+    copy->CUCObj::BindDelegate(delegate);
     return copy;
 }
 
@@ -124,7 +128,16 @@ int CUCObj::Serialize(ZkStream* stream, int read)
 
 int CUCObj::SerializeBody(ZkStream*, int) { return 1; }
 
-void CUCObj::BindDelegate(CDelegate* delegate) { m_delegate = delegate; }
+void CUCObj::BindDelegate(CDelegate* delegate)
+{
+    if (delegate == m_delegate)
+        return;
+    if (m_delegate)
+        m_delegate->DetachObject(this);
+    m_delegate = delegate;
+    if (m_delegate)
+        m_delegate->AttachObject(this);
+}
 
 void CUCObj::SetClientRect(int x, int y, int width, int height)
 {

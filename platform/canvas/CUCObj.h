@@ -44,6 +44,8 @@ public:
     /// Writes (`read` 0) or reads (`read` 1) the object as one tagged object whose tag is the
     /// kind. Non-zero on success; a failed read leaves the object usable but incomplete.
     virtual int Serialize(ZkStream* stream, int read);
+    /// Draws on `delegate` from now on (null unbinds). Overrides must call this base. A
+    /// delegate that is destroyed first unbinds its objects, so none keeps a dangling pointer.
     virtual void BindDelegate(CDelegate* delegate);
     virtual void SetClientRect(int x, int y, int width, int height);
     virtual __zk_rect GetClientRect() const;
@@ -73,7 +75,8 @@ public:
     virtual const ZkReadings* GetResult();
 
     // --- further virtual operations ---
-    /// A complete, independent copy of the same kind and name, bound to `delegate` (may be null).
+    /// A complete, independent copy of the same kind and name, bound to `delegate` (may be
+    /// null) and not selected.
     virtual CUCObj* Clone(CDelegate* delegate) const = 0;
     /// Draws the object (called by `Show` only while visible).
     virtual void Draw(ZkPainter& painter) const;
@@ -150,6 +153,7 @@ protected:
     ZkImage m_shot = nullptr;  ///< borrowed; see Shot
 
 private:
+    friend class CDelegate;  // unbinds its objects when it goes first
     void SerializeCommon(ZkStream* stream, int read, bool* ok);
     int m_subclassType;
     bool m_aligned = false;

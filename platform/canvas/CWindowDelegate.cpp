@@ -14,10 +14,6 @@ CWindowDelegate::CWindowDelegate() { UpdateLayout(); }
 
 CWindowDelegate::~CWindowDelegate()
 {
-    for (CUCObj* obj : m_list) {
-        if (obj->GetDelegate() == this)
-            obj->BindDelegate(nullptr);
-    }
     m_list.clear();
     zkDestroyImage(m_frame);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <cstring>
 #include <thread>
 
@@ -204,4 +205,20 @@ TEST(WindowDelegate, WindowPrintShowsFrameAndObjects)
     EXPECT_GT(edge[2], 150) << "the red border is drawn (alpha 0 is opaque)";
     zkDestroyImage(print);
     zkDestroyImage(frame);
+}
+
+TEST(WindowDelegate, ADelegateThatGoesFirstUnbindsItsObjects)
+{
+    TestBox listed, bound;
+    {
+        CCameraView view;
+        listed.Create(&view, "a", -1, -1);
+        bound.Create(&view, "b", -1, -1);
+        view.AddUC(&listed, 0);
+        std::unique_ptr<CUCObj> clone(listed.Clone(&view));
+        EXPECT_EQ(clone->GetDelegate(), &view);
+    }
+    EXPECT_EQ(listed.GetDelegate(), nullptr);
+    EXPECT_EQ(bound.GetDelegate(), nullptr);
+    bound.Move(1, 1);  // and the objects stay usable
 }
