@@ -318,6 +318,26 @@ TEST_F(SightFrameTest, GrabAndTriggeredShotFollowTheRunMode)
     EXPECT_EQ(tmp.entryList({QStringLiteral("__sight1_*.bm_")}, QDir::Files).size(), 1) << "the thumbnail";
 }
 
+TEST_F(SightFrameTest, SourceChangeReplacesTheCameraOnlyWhenTheNewOneOpens)
+{
+    WriteFolder(QStringLiteral("wide"), 20, 10);
+    int device = 0;
+    CChildFrame* sight = OpenMockgrab(&device, FolderSource());
+    ASSERT_TRUE(sight);
+    const ZcbCamera before = sight->GetCamera();
+    sight->ChangeSource(m_folder.Path(QStringLiteral("missing")));
+    EXPECT_EQ(sight->GetCamera(), before);
+    EXPECT_EQ(sight->Image().Width(), 16);
+
+    sight->ChangeSource(FolderSource(QStringLiteral("wide")));
+    EXPECT_NE(sight->GetCamera(), before);
+    EXPECT_EQ(sight->GetSourceString(), FolderSource(QStringLiteral("wide")));
+    EXPECT_EQ(sight->Image().Width(), 20);
+    EXPECT_EQ(sight->GetSightView()->GetCanvasWidth(), 20);
+    sight->OnGrabFrame();
+    EXPECT_EQ(ViewLevel(sight), 40) << "frames come from the new camera";
+}
+
 class StartupSightsTest : public SightFrameTest {};
 
 TEST_F(StartupSightsTest, WithoutTheCameraListOneFolderSightWithItsFirstFrame)
