@@ -158,6 +158,40 @@ bool CCameraView::HandleRulerMouse(const ZkInputEvent& e)
     return true;
 }
 
+bool CCameraView::HandlePickBoxMouse(const ZkInputEvent& event)
+{
+    CPickBox* box = m_viewType == -4 ? &m_subWindowBox : &m_roiBox;
+    const __zk_point_f64_ c = zkvWindowToCanvas(m_context.layout, event.x, event.y);
+    const __zk_point_ ci{static_cast<int>(std::floor(c.x)), static_cast<int>(std::floor(c.y))};
+    if (event.type == ZkInputType::MousePress && event.button == ZBTN_LEFT) {
+        const double margin = 4.0 / std::max(m_context.layout.scaleX, 1e-6);
+        const int hit = box->HitTest(c, margin);
+        m_dragBox = hit >= 0 ? box : nullptr;
+        m_dragHit = hit;
+        m_dragLast = ci;
+        return m_dragBox != nullptr;
+    }
+    if (!m_dragBox)
+        return false;
+    if (event.type == ZkInputType::MouseMove) {
+        if (m_dragHit > 0)
+            m_dragBox->MoveHandle(m_dragHit - 1, c);
+        else
+            m_dragBox->Move(ci.x - m_dragLast.x, ci.y - m_dragLast.y);
+        m_dragLast = ci;
+        Refresh(ZRF_OBJECTS);
+        return true;
+    }
+    if (event.type == ZkInputType::MouseRelease) {
+        CPickBox* released = m_dragBox;
+        m_dragBox = nullptr;
+        if (m_pickBoxNotify)
+            m_pickBoxNotify(released);
+        return true;
+    }
+    return false;
+}
+
 unsigned CCameraView::GetPixelColor(int x, int y) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_frameMutex);
@@ -193,31 +227,7 @@ int CCameraView::MsgProc(const ZkInputEvent& event, int* result)
             used = true;
         }
     } else if (m_viewType == -3 || m_viewType == -4) {
-        CPickBox* box = m_viewType == -4 ? &m_subWindowBox : &m_roiBox;
-        const __zk_point_f64_ c = zkvWindowToCanvas(m_context.layout, event.x, event.y);
-        const double margin = 4.0 / std::max(m_context.layout.scaleX, 1e-6);
-        if (event.type == ZkInputType::MousePress && event.button == ZBTN_LEFT) {
-            const int hit = box->HitTest(c, margin);
-            m_dragBox = hit >= 0 ? box : nullptr;
-            m_dragHit = hit;
-            m_dragLast = {static_cast<int>(std::floor(c.x)), static_cast<int>(std::floor(c.y))};
-            used = m_dragBox != nullptr;
-        } else if (event.type == ZkInputType::MouseMove && m_dragBox) {
-            const __zk_point_ ci{static_cast<int>(std::floor(c.x)), static_cast<int>(std::floor(c.y))};
-            if (m_dragHit > 0)
-                m_dragBox->MoveHandle(m_dragHit - 1, c);
-            else
-                m_dragBox->Move(ci.x - m_dragLast.x, ci.y - m_dragLast.y);
-            m_dragLast = ci;
-            Refresh(ZRF_OBJECTS);
-            used = true;
-        } else if (event.type == ZkInputType::MouseRelease && m_dragBox) {
-            CPickBox* released = m_dragBox;
-            m_dragBox = nullptr;
-            if (m_pickBoxNotify)
-                m_pickBoxNotify(released);
-            used = true;
-        }
+        used = HandlePickBoxMouse(event);
     } else {
         return CRealView::MsgProc(event, result);
     }

@@ -71,6 +71,7 @@ public:
 
 private:
     bool HandleRulerMouse(const ZkInputEvent& event);
+    bool HandlePickBoxMouse(const ZkInputEvent& event);
     /// The cross-hair (view type 3) or the magnifier (view type 7) at the mouse.
     void RenderCursorTools(ZkPainter& painter);
     CUnitExchange m_unitExchange;

@@ -365,70 +365,18 @@ int CWindowDelegate::MsgProc(const ZkInputEvent& event, int* result)
 bool CWindowDelegate::HandleMouse(const ZkInputEvent& event)
 {
     const __zk_point_f64_ c = zkvWindowToCanvas(m_context.layout, event.x, event.y);
-    const __zk_point_ ci{static_cast<int>(std::floor(c.x)), static_cast<int>(std::floor(c.y))};
     switch (event.type) {
-    case ZkInputType::MousePress: {
-        if (event.button != ZBTN_LEFT || m_editLocked)
-            return false;
-        int hit = -1;
-        CUCObj* obj = TopObjectAt(c.x, c.y, &hit);
-        if (!obj) {
-            SelectAll(0);
-            EventProc(nullptr, ZOE_SELECTION, 0, 0);
-            Refresh(ZRF_OBJECTS);
-            return true;
-        }
-        if (event.modifiers & ZMOD_CONTROL) {
-            obj->SetSelectState(obj->IsSelected() ? ZSS_NONE : ZSS_MULTI);
-        } else if (!obj->IsSelected()) {
-            SelectUC(obj, false);
-        }
-        EventProc(obj, ZOE_SELECTION, GetUCCount(1), 0);
-        if (obj->IsSelected() && !(obj->GetStyle() & ZOS_LOCKED)) {
-            m_dragObject = obj;
-            m_dragHit = hit;
-            m_dragLast = ci;
-            m_dragMoved = false;
-        }
-        Refresh(ZRF_OBJECTS);
-        return true;
-    }
-    case ZkInputType::MouseMove: {
-        if (!m_dragObject || m_editLocked)
-            return false;
-        std::lock_guard<std::recursive_mutex> ui(m_uiMutex);
-        if (m_dragHit > 0) {
-            m_dragObject->MoveHandle(m_dragHit - 1, c);
-        } else if (ci.x != m_dragLast.x || ci.y != m_dragLast.y) {
-            m_dragObject->Move(ci.x - m_dragLast.x, ci.y - m_dragLast.y);
-        } else {
-            return true;
-        }
-        m_dragLast = ci;
-        m_dragMoved = true;
-        Refresh(ZRF_OBJECTS);
-        return true;
-    }
-    case ZkInputType::MouseRelease: {
-        if (!m_dragObject || event.button != ZBTN_LEFT)
-            return false;
-        CUCObj* obj = m_dragObject;
-        const bool moved = m_dragMoved;
-        const int hit = m_dragHit;
-        m_dragObject = nullptr;
-        if (moved)
-            EventProc(obj, hit > 0 ? ZOE_CHANGED : ZOE_MOVED, 0, 0);
-        return true;
-    }
+    case ZkInputType::MousePress: return OnPress(event, c);
+    case ZkInputType::MouseMove: return OnDrag(c);
+    case ZkInputType::MouseRelease: return event.button == ZBTN_LEFT && OnRelease();
     case ZkInputType::MouseDoubleClick: {
         if (event.button != ZBTN_LEFT || m_editLocked)
             return false;
         int hit = -1;
         CUCObj* obj = TopObjectAt(c.x, c.y, &hit);
-        if (!obj)
-            return false;
-        EventProc(obj, ZOE_OPTIONS, 0, 0);
-        return true;
+        if (obj)
+            EventProc(obj, ZOE_OPTIONS, 0, 0);
+        return obj != nullptr;
     }
     case ZkInputType::KeyRelease:
         if ((event.key == ZKEY_ENTER || event.key == ZKEY_RETURN) && !m_editLocked && GetUCAt(0, 1)) {
@@ -439,6 +387,62 @@ bool CWindowDelegate::HandleMouse(const ZkInputEvent& event)
     default:
         return false;
     }
+}
+
+bool CWindowDelegate::OnPress(const ZkInputEvent& event, __zk_point_f64_ c)
+{
+    if (event.button != ZBTN_LEFT || m_editLocked)
+        return false;
+    int hit = -1;
+    CUCObj* obj = TopObjectAt(c.x, c.y, &hit);
+    if (!obj) {
+        SelectAll(0);
+        EventProc(nullptr, ZOE_SELECTION, 0, 0);
+        Refresh(ZRF_OBJECTS);
+        return true;
+    }
+    if (event.modifiers & ZMOD_CONTROL)
+        obj->SetSelectState(obj->IsSelected() ? ZSS_NONE : ZSS_MULTI);
+    else if (!obj->IsSelected())
+        SelectUC(obj, false);
+    EventProc(obj, ZOE_SELECTION, GetUCCount(1), 0);
+    if (obj->IsSelected() && !(obj->GetStyle() & ZOS_LOCKED)) {
+        m_dragObject = obj;
+        m_dragHit = hit;
+        m_dragLast = {static_cast<int>(std::floor(c.x)), static_cast<int>(std::floor(c.y))};
+        m_dragMoved = false;
+    }
+    Refresh(ZRF_OBJECTS);
+    return true;
+}
+
+bool CWindowDelegate::OnDrag(__zk_point_f64_ c)
+{
+    if (!m_dragObject || m_editLocked)
+        return false;
+    const __zk_point_ ci{static_cast<int>(std::floor(c.x)), static_cast<int>(std::floor(c.y))};
+    std::lock_guard<std::recursive_mutex> ui(m_uiMutex);  // a tool may be inspecting
+    if (m_dragHit > 0)
+        m_dragObject->MoveHandle(m_dragHit - 1, c);
+    else if (ci.x != m_dragLast.x || ci.y != m_dragLast.y)
+        m_dragObject->Move(ci.x - m_dragLast.x, ci.y - m_dragLast.y);
+    else
+        return true;
+    m_dragLast = ci;
+    m_dragMoved = true;
+    Refresh(ZRF_OBJECTS);
+    return true;
+}
+
+bool CWindowDelegate::OnRelease()
+{
+    if (!m_dragObject)
+        return false;
+    CUCObj* obj = m_dragObject;
+    m_dragObject = nullptr;
+    if (m_dragMoved)
+        EventProc(obj, m_dragHit > 0 ? ZOE_CHANGED : ZOE_MOVED, 0, 0);
+    return true;
 }
 
 namespace {

@@ -120,6 +120,9 @@ protected:
     void SyncContext() override;
     CUCObj* TopObjectAt(double x, double y, int* hit) const;
     bool HandleMouse(const ZkInputEvent& event);
+    bool OnPress(const ZkInputEvent& event, __zk_point_f64_ canvas);
+    bool OnDrag(__zk_point_f64_ canvas);
+    bool OnRelease();
 
     mutable std::recursive_mutex m_frameMutex;  // guards m_frame, m_frameFed
     ZkImage m_frame = nullptr;
