@@ -10,8 +10,8 @@
 #include "CSightView.h"
 #include "CameraProfile.h"
 #include "MessageBoxSeam.h"
+#include "SightCamera.h"
 #include "SightSource.h"
-#include "ZcbCameraPtr.h"
 
 #include <QMdiArea>
 
@@ -71,13 +71,9 @@ ZcbCamera CQuelmarkApp::OpenCameraSight(const QString& module, int profileIndex,
         while (IsCameraOpen(module, *deviceIndex))
             ++*deviceIndex;
     }
-    ZcbCameraPtr camera = ZcbCreateCamera(SightModulePath(module).toStdString(), source, ZCB_CREATE_SIGHT);
+    ZcbCameraPtr camera = OpenSightCamera(module, *deviceIndex, source, host);
     if (!camera)
         return nullptr;
-    if (module == QLatin1String("Capgrab"))
-        zcbSetParam(camera.get(), "id", 327);
-    if (!zcbOpen(camera.get(), *deviceIndex, host))
-        return nullptr;  // the handle is destroyed unopened
 
     auto* sight = new CChildFrame;
     host->MdiArea()->addSubWindow(sight);

@@ -10,13 +10,11 @@
 #include "FrameTexts.h"
 #include "MessageBoxSeam.h"
 #include "Settings.h"
+#include "SightCamera.h"
 #include "SightRegistry.h"
 #include "StartupProfile.h"
 #include "TickCount.h"
-#include "ZcbCameraPtr.h"
 #include "ZkImageFile.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -80,15 +78,13 @@ int CMainFrame::OpenModuleDevices(int, int profileIndex, const QString& module, 
     SightRegistry* sights = Sights();
     if (!sights)
         return 0;
-    const QString path = AppFolder + QStringLiteral("/cameras/") + module;
-    const ZcbCameraPtr handle = ZcbCreateCamera(path.toStdString(), nullptr, ZCB_CREATE_ENUMERATE);
-    if (!handle) {
-        const ZcbErrorInfo error = ZcbLastError();
-        if (error.code != ZCB_E_NO_MODULE)
-            ShowMessage(QString::fromStdString(error.text));
+    QString error;
+    const int count = CountModuleDevices(AppFolder + QStringLiteral("/cameras/") + module, kMaxModuleDevices, &error);
+    if (count < 0) {
+        if (!error.isEmpty())
+            ShowMessage(error);
         return 0;
     }
-    const int count = std::min(zcbEnumerateDevice(handle.get()), kMaxModuleDevices);
     for (int device = 0; device < count; ++device)
         OpenCameraDevice(module, profileIndex, device);
     return sights->GetSightCount();
