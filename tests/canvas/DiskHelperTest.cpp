@@ -1,9 +1,11 @@
 // The tagged stream: round trips and the handling of short, corrupt and hostile input.
 #include "CDiskHelper.h"
+#include "ZkFileStream.h"
 #include "ZkStream.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -113,4 +115,33 @@ TEST(DiskHelper, WritesFailWhenTheStreamIsFull)
     s.SetWriteLimit(8);
     EXPECT_TRUE(CDiskHelper::Write(&s, 1));
     EXPECT_FALSE(CDiskHelper::Write(&s, 2));
+}
+
+TEST(FileStream, CommitWritesWholeAndFailuresLeaveTheOldFile)
+{
+    const std::string dir = ::testing::TempDir();
+    const std::string path = dir + "/zkfilestream.ybx";
+    {
+        auto out = ZkFileStream::CreateWrite(path);
+        CDiskHelper::BEGIN_OBJ_OUT(out.get(), 609);
+        CDiskHelper::Write(out.get(), "sight1");
+        CDiskHelper::END_OBJ_OUT(out.get(), 609);
+        ASSERT_TRUE(out->Commit());
+    }
+    {
+        auto abandoned = ZkFileStream::CreateWrite(path);
+        CDiskHelper::Write(abandoned.get(), 99);  // never committed: the file keeps its body
+    }
+    auto in = ZkFileStream::OpenRead(path);
+    ASSERT_NE(in, nullptr);
+    char name[16];
+    EXPECT_TRUE(CDiskHelper::BEGIN_OBJ_IN(in.get(), 609));
+    EXPECT_TRUE(CDiskHelper::Read(in.get(), name, sizeof name));
+    EXPECT_STREQ(name, "sight1");
+    EXPECT_FALSE(in->WriteBytes("x", 1)) << "a reading stream does not write";
+    EXPECT_EQ(ZkFileStream::OpenRead(path, 4), nullptr) << "larger than allowed";
+    EXPECT_EQ(ZkFileStream::OpenRead(dir + "/no-such-file"), nullptr);
+    auto nowhere = ZkFileStream::CreateWrite(dir + "/no-such-dir/x.ybx");
+    EXPECT_FALSE(nowhere->Commit());
+    std::remove(path.c_str());
 }
