@@ -171,6 +171,7 @@ CCanvasWidget* CreateCanvasWindow(CWindowDelegate* delegate, QWidget* parent, co
 {
     if (!delegate)
         return nullptr;
+    InstallQtPrintRenderer();  // a canvas window means a GUI application: prints can use Qt
     auto* widget = new CCanvasWidget(delegate, parent);
     widget->setGeometry(rect);
     const __zk_rect r{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};

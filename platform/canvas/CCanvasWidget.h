@@ -45,12 +45,12 @@ private:
 };
 
 /// Makes canvas prints (`CWindowDelegate::GetWindowPrint`) draw with Qt, so texts in every
-/// script survive; falls back to the built-in painter while no QGuiApplication exists. Call
-/// once at start-up on the GUI thread.
+/// script survive; falls back to the built-in painter while no QGuiApplication exists.
+/// `CreateCanvasWindow` installs it; call it yourself only for prints without any window.
 void InstallQtPrintRenderer();
 
 /// Creates the canvas window for `delegate` inside `parent` and binds the delegate to it
-/// (`CDelegate::Create` with the widget as window and host). Returns the widget, owned by
+/// (`CDelegate::Create` with the widget as window and host); installs the Qt print renderer. Returns the widget, owned by
 /// `parent`, or null when the delegate refused the binding.
 CCanvasWidget* CreateCanvasWindow(CWindowDelegate* delegate, QWidget* parent, const char* name, int width, int height,
                                   const QRect& rect);

@@ -302,7 +302,7 @@ void CWindowDelegate::Render(ZkPainter& painter) { RenderCanvas(painter); }
 
 void CWindowDelegate::RenderCanvas(ZkPainter& painter)
 {
-    SyncContext();
+    // no SyncContext here: prints render on worker threads, and the window syncs in GetDC
     std::lock_guard<std::recursive_mutex> ui(m_uiMutex);
     {
         std::lock_guard<std::recursive_mutex> frame(m_frameMutex);
@@ -446,15 +446,15 @@ bool CWindowDelegate::OnRelease()
 }
 
 namespace {
-ZkPrintRenderer g_printRenderer = nullptr;
+std::atomic<ZkPrintRenderer> g_printRenderer{nullptr};  // set on the GUI thread, read by any printing thread
 }
 
 void CWindowDelegate::SetPrintRenderer(ZkPrintRenderer renderer) { g_printRenderer = renderer; }
 
 ZkImage CWindowDelegate::GetWindowPrint()
 {
-    if (g_printRenderer) {
-        if (ZkImage print = g_printRenderer(*this))
+    if (const ZkPrintRenderer renderer = g_printRenderer.load()) {
+        if (ZkImage print = renderer(*this))
             return print;
     }
     ZkImage print = zkCreateImage(RIT_RGB, m_canvasWidth, m_canvasHeight);

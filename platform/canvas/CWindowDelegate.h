@@ -77,7 +77,7 @@ public:
     /// The canvas as drawn (frame and visible objects) as a new 24-bit image at canvas size,
     /// owned by the caller; null without memory. Uses the installed print renderer (the Qt one
     /// draws every script), else the built-in image painter (ASCII text only).
-    ZkImage GetWindowPrint();
+    ZkImage GetWindowPrint();  ///< thread: any (takes the UI and frame locks)
     /// Installs the renderer `GetWindowPrint` prefers; null restores the built-in one.
     /// Thread: call once at start-up, before any print.
     static void SetPrintRenderer(ZkPrintRenderer renderer);
