@@ -442,7 +442,7 @@ int CAreaCal::SerializeBody(ZkStream* stream, int read)
     }
     int style = 0;
     if (!CDiskHelper::Read(stream, &type) || !CDiskHelper::Read(stream, &style) || !CDiskHelper::Read(stream, &count) ||
-        count < 0 || count > 4096)
+        count < 0 || count > 4096 || !((type >= ZPK_RECT && type <= ZPK_SECTOR) || type == ZPK_CUSTOM))
         return 0;
     std::vector<double> values(static_cast<std::size_t>(count));
     for (double& v : values) {

@@ -422,12 +422,17 @@ bool CWindowDelegate::OnDrag(__zk_point_f64_ c)
         return false;
     const __zk_point_ ci{static_cast<int>(std::floor(c.x)), static_cast<int>(std::floor(c.y))};
     std::lock_guard<std::recursive_mutex> ui(m_uiMutex);  // a tool may be inspecting
-    if (m_dragHit > 0)
+    if (m_dragHit > 0) {
         m_dragObject->MoveHandle(m_dragHit - 1, c);
-    else if (ci.x != m_dragLast.x || ci.y != m_dragLast.y)
-        m_dragObject->Move(ci.x - m_dragLast.x, ci.y - m_dragLast.y);
-    else
+    } else if (ci.x != m_dragLast.x || ci.y != m_dragLast.y) {
+        // a body drag moves every selected object that is not locked
+        for (CUCObj* obj : m_list) {
+            if (obj->IsSelected() && !(obj->GetStyle() & ZOS_LOCKED))
+                obj->Move(ci.x - m_dragLast.x, ci.y - m_dragLast.y);
+        }
+    } else {
         return true;
+    }
     m_dragLast = ci;
     m_dragMoved = true;
     Refresh(ZRF_OBJECTS);
@@ -440,8 +445,17 @@ bool CWindowDelegate::OnRelease()
         return false;
     CUCObj* obj = m_dragObject;
     m_dragObject = nullptr;
-    if (m_dragMoved)
-        EventProc(obj, m_dragHit > 0 ? ZOE_CHANGED : ZOE_MOVED, 0, 0);
+    if (!m_dragMoved)
+        return true;
+    if (m_dragHit > 0) {
+        EventProc(obj, ZOE_CHANGED, 0, 0);
+        return true;
+    }
+    const std::vector<CUCObj*> moved = m_list;  // EventProc may change the list
+    for (CUCObj* o : moved) {
+        if (o->IsSelected() && !(o->GetStyle() & ZOS_LOCKED) && HasUC(o))
+            EventProc(o, ZOE_MOVED, 0, 0);
+    }
     return true;
 }
 

@@ -6,7 +6,8 @@ enum ZkObjectEvent : int {
     /// The operator asked for an object's options: a double click on it (or Enter while it is
     /// the first selected object).
     ZOE_OPTIONS = 33,
-    /// An object was dragged as a whole and released at a new place (its shape is unchanged).
+    /// An object was dragged as a whole and released at a new place (its shape is unchanged);
+    /// raised for each selected object the drag moved.
     ZOE_MOVED = 37,
     /// An object's shape was edited: one of its handles was dragged and released.
     ZOE_CHANGED = 38,

@@ -116,6 +116,28 @@ TEST_F(ViewFixture, DraggingRaisesMovedOrChangedAndDoubleClickAsksForOptions)
     EXPECT_EQ(view.events.back().object, &b);
 }
 
+TEST_F(ViewFixture, DraggingOneOfSeveralSelectedObjectsMovesThemAll)
+{
+    view.SelectAll(1);
+    b.SetStyle(ZOS_LOCKED);
+    Send(Mouse(ZkInputType::MousePress, 50, 40));
+    Send(Mouse(ZkInputType::MouseMove, 55, 40));
+    Send(Mouse(ZkInputType::MouseRelease, 55, 40));
+    EXPECT_EQ(a.GetCurRect().left, 5);
+    EXPECT_EQ(b.GetCurRect().left, 200) << "a locked object stays";
+    a.SetStyle(0), b.SetStyle(0);
+    view.events.clear();
+    Send(Mouse(ZkInputType::MousePress, 250, 40));
+    Send(Mouse(ZkInputType::MouseMove, 250, 50));
+    Send(Mouse(ZkInputType::MouseRelease, 250, 50));
+    EXPECT_EQ(a.GetCurRect().top, 10);
+    EXPECT_EQ(b.GetCurRect().top, 10);
+    int moved = 0;
+    for (const auto& e : view.events)
+        moved += e.code == ZOE_MOVED;
+    EXPECT_EQ(moved, 2);
+}
+
 TEST_F(ViewFixture, EditLockBlocksSelectionAndEditing)
 {
     view.SetEditionState(1);
