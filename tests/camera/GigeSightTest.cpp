@@ -1,0 +1,117 @@
+// Physical-camera sights against Aravis's fake GigE Vision camera on 127.0.0.1: the start-up list
+// opening the module's devices, a second open of a shown device, and the source text of a sight.
+#include "CameraTestSupport.h"
+
+#include "CChildFrame.h"
+#include "CMainFrame.h"
+#include "CQuelmarkApp.h"
+#include "CSightView.h"
+#include "SeamDoubles.h"
+#include "ZcbCameraPtr.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+
+extern char** environ;
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
+namespace {
+
+class GigeSightTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string program = FAKE_GV_CAMERA;
+        if (program.empty())
+            GTEST_SKIP() << "arv-fake-gv-camera-0.8 is not installed";
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-i"), const_cast<char*>("127.0.0.1"),
+                        nullptr};
+        ASSERT_EQ(posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+        const ZcbCameraPtr probe = ZcbCreateCamera("cameras/Gigegrab", nullptr, ZCB_CREATE_ENUMERATE);
+        ASSERT_TRUE(probe);
+        // discovery answers once the fake camera listens; each round waits on the network itself
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (zcbEnumerateDevice(probe.get()) < 1 && std::chrono::steady_clock::now() < deadline) {
+        }
+        ASSERT_GE(zcbEnumerateDevice(probe.get()), 1) << "the fake camera did not answer discovery";
+
+        RunState = 0;
+        ProjectOpen = false;
+        ProjectModified = false;
+        WorkMode = -200;
+        ShowStartupNotice = false;
+        m_app = CQuelmarkApp::Instance();
+        m_frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(m_frame->LoadFrame());
+    }
+    void TearDown() override
+    {
+        if (m_app)
+            m_app->CloseAllSights();
+        m_frame.reset();
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    ScopedSeamDoubles m_seams;
+    ProgramFolder m_folder;
+    pid_t m_pid = -1;
+    CQuelmarkApp* m_app = nullptr;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+TEST_F(GigeSightTest, StartupListOpensTheModulesDevicesAndRefusesASecondOpen)
+{
+    m_folder.Write(QStringLiteral("plorin.ini"), "[SIGHT]\r\nauto_create_camera_sight=1\r\n");
+    m_folder.Write(QStringLiteral("cameras/profile.cam"), "#\r\n1;Smartgrab;s;m;5;\r\n2;Gigegrab;g;m;0;\r\n");
+    m_frame->CreateStartupCameraSights(0);
+    EXPECT_TRUE(m_seams.boxes.asked.empty());
+    ASSERT_EQ(m_app->GetSightCount(), 1);
+    CChildFrame* sight = m_app->GetSight(0);
+    EXPECT_EQ(sight->GetModuleName(), QStringLiteral("Gigegrab"));
+    EXPECT_EQ(sight->GetProfileIndex(), 2);
+    EXPECT_EQ(sight->GetSourceString(), QStringLiteral("Gigegrab0"));
+    int flip = -5;
+    zcbGetParam(sight->GetCamera(), "Flip", &flip);
+    EXPECT_EQ(flip, 2);
+    EXPECT_EQ(FirstByte(sight->GetSightView()->GetCurFrame()), 255) << "no first frame for a physical camera";
+    EXPECT_TRUE(m_frame->StatusText(2).startsWith(QStringLiteral("分辨率:")));
+    EXPECT_TRUE(ProjectOpen);
+    EXPECT_FALSE(ProjectModified);
+
+    EXPECT_FALSE(m_app->CreateCameraSight(0, QStringLiteral("Gigegrab"), QStringLiteral("Gigegrab:1")));
+    std::vector<QString> asked;
+    for (const MessageRequest& request : m_seams.boxes.asked)
+        asked.push_back(request.text);
+    EXPECT_EQ(asked, (std::vector<QString>{QStringLiteral("相机已经打开"), QStringLiteral("创建新相机视场失败!")}));
+    EXPECT_EQ(m_app->GetSightCount(), 1);
+
+    ASSERT_NE(sight->StartCamera(1), 0);
+    CSightView* view = sight->GetSightView();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool fed = false;
+    while (!fed && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        view->LockFrame(0);
+        const ZkImage frame = view->GetCurFrame();
+        const std::uint8_t* p = zkiGetData(frame);
+        fed = std::any_of(p, p + zkiGetSize(frame), [](std::uint8_t b) { return b != 255; });  // not the white first frame
+        view->UnlockFrame(0);
+    }
+    EXPECT_TRUE(fed) << "live frames of the camera reach the view";
+    sight->StopCamera(true);
+}
+
+}  // namespace
