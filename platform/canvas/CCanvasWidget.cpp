@@ -71,11 +71,26 @@ void CCanvasWidget::OnTimer()
 void CCanvasWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(64, 64, 64));
-    if (!m_delegate)
+    if (!m_delegate) {
+        painter.fillRect(rect(), QColor(64, 64, 64));
         return;
-    ZkQtPainter zk(&painter, m_delegate->GetLayout());
-    m_delegate->Render(zk);
+    }
+    if (m_delegate->TryLockUI()) {
+        if (m_picture.size() != size())
+            m_picture = QImage(size(), QImage::Format_RGB32);
+        m_picture.fill(QColor(64, 64, 64));
+        {
+            QPainter onPicture(&m_picture);
+            ZkQtPainter zk(&onPicture, m_delegate->GetLayout());
+            m_delegate->Render(zk);
+        }
+        m_delegate->UnlockUI();
+    } else {
+        QTimer::singleShot(25, this, [this] { update(); });  // try again on the next tick
+    }
+    painter.fillRect(rect(), QColor(64, 64, 64));
+    if (!m_picture.isNull())
+        painter.drawImage(0, 0, m_picture);
 }
 
 void CCanvasWidget::resizeEvent(QResizeEvent* event)

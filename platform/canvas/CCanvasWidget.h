@@ -3,12 +3,15 @@
 
 #include "ZkCanvasHost.h"
 
+#include <QImage>
 #include <QWidget>
 
 class CWindowDelegate;
 class QTimer;
 
-/// Paints its delegate with QPainter and forwards input to `CDelegate::MsgProc`. For a
+/// Paints its delegate with QPainter and forwards input to `CDelegate::MsgProc`. While another
+/// thread holds the delegate's UI lock (a tool inspecting) it shows its last picture and
+/// paints again on the next tick instead of blocking the GUI thread. For a
 /// `CCameraView` with auto refresh on it polls the view's changed flag on a UI timer (25 ms by
 /// default), so camera threads only touch the view under its frame lock and never this widget.
 /// Keys the delegate does not use go on to the parent. Thread: GUI.
@@ -42,6 +45,7 @@ private:
     bool Forward(QMouseEvent* event, int type);
     CWindowDelegate* m_delegate;
     QTimer* m_timer;
+    QImage m_picture;  // the last complete paint, shown while a tool holds the UI lock
 };
 
 /// Makes canvas prints (`CWindowDelegate::GetWindowPrint`) draw with Qt, so texts in every

@@ -150,6 +150,7 @@ void CWindowDelegate::LockFrame(int) { m_frameMutex.lock(); }
 void CWindowDelegate::UnlockFrame(int) { m_frameMutex.unlock(); }
 void CWindowDelegate::LockUI() { m_uiMutex.lock(); }
 void CWindowDelegate::UnlockUI() { m_uiMutex.unlock(); }
+bool CWindowDelegate::TryLockUI() { return m_uiMutex.try_lock(); }
 
 void CWindowDelegate::SetSightFormat(int type, int width, int height)
 {

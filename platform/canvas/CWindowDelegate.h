@@ -64,6 +64,9 @@ public:
     void UnlockFrame(int flag);
     void LockUI();
     void UnlockUI();
+    /// Takes the UI lock only when it is free at once (the window then paints; otherwise it
+    /// shows its last picture rather than wait for an inspecting tool).
+    bool TryLockUI();
     /// Canvas format without a frame: type, width, height (bad values ignored).
     void SetSightFormat(int type, int width, int height);
     int GetCanvasWidth() const { return m_canvasWidth; }   ///< thread: any

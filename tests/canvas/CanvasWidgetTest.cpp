@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -141,6 +142,25 @@ TEST_F(CanvasFixture, AutoRefreshRepaintsAfterACameraThreadFeeds)
     camera.join();
     EXPECT_TRUE(WaitFor([&] { return counter.paints > before; }));
     EXPECT_EQ(QColor(Grab().pixel(5, 5)), QColor(200, 200, 200));
+}
+
+TEST_F(CanvasFixture, AToolHoldingTheUiLockNeverBlocksPainting)
+{
+    const QImage before = Grab();
+    std::atomic<bool> locked{false}, release{false};
+    std::thread inspector([&] {
+        view.LockUI();
+        locked = true;
+        while (!release)
+            std::this_thread::yield();
+        view.UnlockUI();
+    });
+    while (!locked)
+        std::this_thread::yield();
+    const QImage during = Grab();  // returns at once with the last picture
+    release = true;
+    inspector.join();
+    EXPECT_EQ(during, before);
 }
 
 TEST_F(CanvasFixture, MouseInputReachesTheDelegate)
