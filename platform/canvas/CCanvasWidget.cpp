@@ -76,8 +76,11 @@ void CCanvasWidget::paintEvent(QPaintEvent*)
         return;
     }
     if (m_delegate->TryLockUI()) {
-        if (m_picture.size() != size())
-            m_picture = QImage(size(), QImage::Format_RGB32);
+        const qreal dpr = devicePixelRatioF();
+        if (m_picture.size() != size() * dpr || m_picture.devicePixelRatio() != dpr) {
+            m_picture = QImage(size() * dpr, QImage::Format_RGB32);  // device pixels, sharp on HiDPI screens
+            m_picture.setDevicePixelRatio(dpr);
+        }
         m_picture.fill(QColor(64, 64, 64));
         {
             QPainter onPicture(&m_picture);
