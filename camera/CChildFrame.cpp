@@ -44,6 +44,8 @@ CChildFrame::CChildFrame(QWidget* parent) : QMdiSubWindow(parent)
 
 CChildFrame::~CChildFrame()
 {
+    // the base class still reports the deactivation of a window being destroyed: not to this part
+    disconnect(this, &QMdiSubWindow::windowStateChanged, this, &CChildFrame::OnWindowStateChanged);
     // the camera goes before the view its callback feeds
     StopCamera(true);
     m_camera.reset();
