@@ -20,19 +20,46 @@ cv::Scalar Bgr(__zk_rgba_ c) { return {double(c.blue), double(c.green), double(c
 // Opacity of a colour whose alpha 0 means opaque.
 double Opacity(__zk_rgba_ c) { return 1.0 - c.alpha / 255.0; }
 
+// Draws on the part of `target` inside `roi` only, so a translucent shape costs its own area,
+// not a copy of the whole image. `draw` gets the region and the offset of its top-left.
 template <class DrawFn>
-void Blend(cv::Mat& target, __zk_rgba_ color, DrawFn draw)
+void Blend(cv::Mat& target, __zk_rgba_ color, cv::Rect roi, DrawFn draw)
 {
     const double opacity = Opacity(color);
-    if (opacity <= 0.0 || target.empty())
+    roi &= cv::Rect(0, 0, target.cols, target.rows);
+    if (opacity <= 0.0 || target.empty() || roi.empty())
         return;
+    cv::Mat region = target(roi);
     if (opacity >= 1.0) {
-        draw(target);
+        draw(region, roi.tl());
         return;
     }
-    cv::Mat layer = target.clone();
-    draw(layer);
-    cv::addWeighted(layer, opacity, target, 1.0 - opacity, 0.0, target);
+    cv::Mat layer = region.clone();
+    draw(layer, roi.tl());
+    cv::addWeighted(layer, opacity, region, 1.0 - opacity, 0.0, region);
+}
+
+// Bounding box of fixed-point points, grown by `margin` pixels.
+cv::Rect Bounds(const std::vector<cv::Point>& pts, int margin)
+{
+    if (pts.empty())
+        return {};
+    int minX = pts[0].x, maxX = pts[0].x, minY = pts[0].y, maxY = pts[0].y;
+    for (const cv::Point& p : pts) {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    const int l = (minX >> kShift) - margin, t = (minY >> kShift) - margin;
+    return {l, t, (maxX >> kShift) + margin - l + 1, (maxY >> kShift) + margin - t + 1};
+}
+
+std::vector<cv::Point> Shifted(const std::vector<cv::Point>& pts, cv::Point offset)
+{
+    std::vector<cv::Point> out;
+    out.reserve(pts.size());
+    for (const cv::Point& p : pts)
+        out.emplace_back(p.x - offset.x * int(kUnit), p.y - offset.y * int(kUnit));
+    return out;
 }
 
 }  // namespace
@@ -59,9 +86,15 @@ void ZkImagePainter::Shape(const std::vector<__zk_point_f64_>& points, bool clos
     std::vector<cv::Point> pts;
     for (const auto& p : points)
         pts.push_back(Fixed(p.x, p.y));
-    if (closed && m_fill && pts.size() >= 3)
-        Blend(m, m_brush, [&](cv::Mat& t) { cv::fillPoly(t, std::vector<std::vector<cv::Point>>{pts}, Bgr(m_brush), cv::LINE_AA, kShift); });
-    Blend(m, m_pen, [&](cv::Mat& t) { cv::polylines(t, pts, closed, Bgr(m_pen), m_penWidth, cv::LINE_AA, kShift); });
+    const cv::Rect box = Bounds(pts, m_penWidth + 2);
+    if (closed && m_fill && pts.size() >= 3) {
+        Blend(m, m_brush, box, [&](cv::Mat& t, cv::Point o) {
+            cv::fillPoly(t, std::vector<std::vector<cv::Point>>{Shifted(pts, o)}, Bgr(m_brush), cv::LINE_AA, kShift);
+        });
+    }
+    Blend(m, m_pen, box, [&](cv::Mat& t, cv::Point o) {
+        cv::polylines(t, Shifted(pts, o), closed, Bgr(m_pen), m_penWidth, cv::LINE_AA, kShift);
+    });
 }
 
 void ZkImagePainter::DrawLine(double x0, double y0, double x1, double y1) { Shape({{x0, y0}, {x1, y1}}, false); }
@@ -113,8 +146,10 @@ void ZkImagePainter::DrawText(double x, double y, const std::string& text, __zk_
     else if (anchor == ZTA_CENTER)
         by = y + size.height / 2.0, x -= size.width / 2.0;
     cv::Mat m = zkiAsMat(m_target);
-    Blend(m, color, [&](cv::Mat& t) {
-        cv::putText(t, ascii, cv::Point(int(x), int(by)), cv::FONT_HERSHEY_SIMPLEX, scale, Bgr(color), 1, cv::LINE_AA);
+    const cv::Rect box(int(x) - 2, int(by) - size.height - 2, size.width + 4, size.height + baseline + 4);
+    Blend(m, color, box, [&](cv::Mat& t, cv::Point o) {
+        cv::putText(t, ascii, cv::Point(int(x) - o.x, int(by) - o.y), cv::FONT_HERSHEY_SIMPLEX, scale, Bgr(color), 1,
+                    cv::LINE_AA);
     });
 }
 
@@ -123,6 +158,10 @@ void ZkImagePainter::DrawImage(ZkImage image, const __zk_rect& target)
     if (!image || !m_target)
         return;
     const int w = target.right - target.left + 1, h = target.bottom - target.top + 1;
+    if (w == zkiGetWidth(image) && h == zkiGetHeight(image) && zkiGetImageType(image) == zkiGetImageType(m_target)) {
+        zkCopyPixels(image, 0, 0, w, h, m_target, target.left, target.top);  // the usual print: frame at canvas size
+        return;
+    }
     ZkImage scaled = zkCreateImage(zkiGetImageType(m_target), std::max(w, 1), std::max(h, 1));
     if (scaled && zkScaleEx(image, scaled, 0))  // nearest, as the window draws it
         zkCopyPixels(scaled, 0, 0, w, h, m_target, target.left, target.top);
