@@ -290,7 +290,7 @@ TEST_F(SightFrameTest, GrabAndTriggeredShotFollowTheRunMode)
     CChildFrame* sight = OpenMockgrab(&device, FolderSource());
     ASSERT_TRUE(sight);
     EXPECT_TRUE(sight->CanGrabFrame());
-    sight->OnGrabFrame();
+    ASSERT_TRUE(m_frame->ExecuteCommand(32837));  // "抓取帧" reaches the active sight
     EXPECT_EQ(ViewLevel(sight), 40) << "stopped: one still capture is shown";
 
     ASSERT_NE(sight->StartCamera(2), 0);  // a Mockgrab inspection start is triggered
