@@ -11,9 +11,11 @@
 #include "SightNames.h"
 #include "SightSource.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QMdiArea>
+#include <QMenu>
 #include <QStringList>
 
 namespace {
@@ -32,6 +34,10 @@ CChildFrame::CChildFrame(QWidget* parent) : QMdiSubWindow(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);  // sights are removed by the application, never closed
     setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
+    if (QMenu* menu = systemMenu())
+        for (QAction* action : menu->actions())
+            if (action->shortcut() == QKeySequence(QKeySequence::Close))
+                action->setEnabled(false);  // the close item is greyed, as the close box is gone
     m_childView = new CChildView(this);
     m_childView->setObjectName(QStringLiteral("childView"));
     setWidget(m_childView);

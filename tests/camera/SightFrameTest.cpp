@@ -10,9 +10,11 @@
 #include "SeamDoubles.h"
 #include "TextCodec.h"
 
+#include <QAction>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -161,6 +163,16 @@ TEST_F(SightFrameTest, DeletingAsksAndReleasesTheSight)
     ASSERT_TRUE(sight);
     sight->close();
     EXPECT_EQ(m_app->GetSightCount(), 1) << "the close box leaves the sight open";
+    EXPECT_TRUE(m_frame->ExecuteCommand(57602));  // File close only asks the window to close
+    EXPECT_TRUE(sight);
+    int closeItems = 0;
+    for (const QAction* action : sight->systemMenu()->actions()) {
+        if (action->shortcut() == QKeySequence(QKeySequence::Close)) {
+            ++closeItems;
+            EXPECT_FALSE(action->isEnabled()) << "the system menu's close item is greyed";
+        }
+    }
+    EXPECT_EQ(closeItems, 1);
     EXPECT_TRUE(sight);
 
     m_seams.boxes.answers = {MsgAnswer::No};
