@@ -1,7 +1,7 @@
 // The CAngle1E measuring element.
 #pragma once
 
-#include "CLineGauge.h"
+#include "CAngleGauge.h"
 
 /// `zkGetNormalAngle`).
 class CAngle1E : public CAngleGauge {

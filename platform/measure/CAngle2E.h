@@ -1,7 +1,7 @@
 // The CAngle2E measuring element.
 #pragma once
 
-#include "CLineGauge.h"
+#include "CAngleGauge.h"
 
 /// 2387: two segments (points 0-1 and 2-3); reads "angle" between their directions (0 to 180).
 class CAngle2E : public CAngleGauge {

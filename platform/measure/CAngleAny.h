@@ -1,7 +1,7 @@
 // The CAngleAny measuring element.
 #pragma once
 
-#include "CLineGauge.h"
+#include "CAngleGauge.h"
 
 /// 2386: three points, the second the apex; reads "angle" (0 to 180 degrees).
 class CAngleAny : public CAngleGauge {

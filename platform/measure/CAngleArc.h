@@ -1,7 +1,7 @@
 // The CAngleArc measuring element.
 #pragma once
 
-#include "CLineGauge.h"
+#include "CAngleGauge.h"
 
 /// 2389: an arc (cx, cy, r, start, end); reads "angle", its sweep.
 class CAngleArc : public CAngleGauge {

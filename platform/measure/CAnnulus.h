@@ -1,7 +1,7 @@
 // The CAnnulus measuring element.
 #pragma once
 
-#include "CLineGauge.h"
+#include "CAreaGauge.h"
 
 /// 1857: an annulus (cx, cy, inner r, outer r); reads "width", "inner" and "outer".
 class CAnnulus : public CAreaGauge {

@@ -1,7 +1,7 @@
 // The CCircle measuring element.
 #pragma once
 
-#include "CLineGauge.h"
+#include "CAreaGauge.h"
 
 /// 1852: a circle (cx, cy, r, r); reads "radius" and "diameter".
 class CCircle : public CAreaGauge {

@@ -1,7 +1,7 @@
 // The CEllipse measuring element.
 #pragma once
 
-#include "CLineGauge.h"
+#include "CAreaGauge.h"
 
 /// 1856: an ellipse (cx, cy, rx, ry, angle); reads "rx" and "ry".
 class CEllipse : public CAreaGauge {

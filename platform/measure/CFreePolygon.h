@@ -1,7 +1,7 @@
 // The CFreePolygon measuring element.
 #pragma once
 
-#include "CLineGauge.h"
+#include "CAreaGauge.h"
 
 /// 1812: any polygon of three or more vertices.
 class CFreePolygon : public CAreaGauge {

@@ -1,7 +1,7 @@
 // The CRectMv measuring element.
 #pragma once
 
-#include "CLineGauge.h"
+#include "CAreaGauge.h"
 
 /// 1802: a rectangle (left, top, right, bottom); reads "width" and "height" too.
 class CRectMv : public CAreaGauge {

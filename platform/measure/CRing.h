@@ -1,7 +1,7 @@
 // The CRing measuring element.
 #pragma once
 
-#include "CLineGauge.h"
+#include "CAreaGauge.h"
 
 /// 1858: part of an annulus (cx, cy, inner r, outer r, start, end); reads "width" and "sweep".
 class CRing : public CAreaGauge {

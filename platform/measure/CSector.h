@@ -1,7 +1,7 @@
 // The CSector measuring element.
 #pragma once
 
-#include "CLineGauge.h"
+#include "CAreaGauge.h"
 
 /// 1855: a sector (cx, cy, r, start, end); reads "radius" and "sweep".
 class CSector : public CAreaGauge {

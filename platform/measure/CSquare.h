@@ -1,7 +1,7 @@
 // The CSquare measuring element.
 #pragma once
 
-#include "CLineGauge.h"
+#include "CAreaGauge.h"
 
 /// 1803: a square: the rectangle keeps equal sides (the longer one); reads "side".
 class CSquare : public CAreaGauge {

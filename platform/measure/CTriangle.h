@@ -1,7 +1,7 @@
 // The CTriangle measuring element.
 #pragma once
 
-#include "CLineGauge.h"
+#include "CAreaGauge.h"
 
 /// 1807: any triangle (three vertices).
 class CTriangle : public CAreaGauge {

@@ -1,7 +1,7 @@
 // The base of the circle elements fixed by drawn points.
 #pragma once
 
-#include "CLineGauge.h"
+#include "CAreaGauge.h"
 
 /// Base of the circles fixed by drawn points: the points are the handles, the circle follows.
 class ZkPointCircleGauge : public CAreaGauge {

@@ -1,7 +1,7 @@
 // The base of the regular polygon elements: vertices evenly on one circle.
 #pragma once
 
-#include "CLineGauge.h"
+#include "CAreaGauge.h"
 
 /// spaced; dragging a vertex sets radius and phase.
 class ZkRegularPolygonGauge : public CAreaGauge {
