@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QStringList>
 
+#include <cstdint>
+
 namespace {
 constexpr int kCmdFileClose = 57602;
 constexpr int kCmdGrabFrame = 32837;
@@ -73,6 +75,12 @@ bool CChildFrame::InitSight(SightCameraRecord record)
     m_view->SetMagnifySize(SightInt("magnifier_size", 32), static_cast<float>(times));
     m_initialised = true;
     m_view->SetNotifyWnd(MainWindowReceiver());
+    m_view->SetCursorNotify([](int x, int y, unsigned rgb) {
+        // x in the low and y in the high 16 bits, each as a signed 16-bit number
+        const auto position = static_cast<std::uint32_t>(static_cast<std::uint16_t>(x)) |
+                              static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16;
+        PostToMainWindow(MsgCursorPixel, static_cast<std::intptr_t>(position), static_cast<std::intptr_t>(rgb));
+    });
     return true;
 }
 

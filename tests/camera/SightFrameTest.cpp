@@ -3,12 +3,15 @@
 #include "CameraTestSupport.h"
 
 #include "AppMessages.h"
+#include "CCanvasWidget.h"
+#include "CChildView.h"
 #include "CChildFrame.h"
 #include "CMainFrame.h"
 #include "CQuelmarkApp.h"
 #include "CSightView.h"
 #include "SeamDoubles.h"
 #include "TextCodec.h"
+#include "ZkInputEvent.h"
 
 #include <QAction>
 #include <QDeadlineTimer>
@@ -348,6 +351,26 @@ TEST_F(SightFrameTest, SourceChangeReplacesTheCameraOnlyWhenTheNewOneOpens)
     EXPECT_EQ(sight->GetSightView()->GetCanvasWidth(), 20);
     sight->OnGrabFrame();
     EXPECT_EQ(ViewLevel(sight), 40) << "frames come from the new camera";
+}
+
+TEST_F(SightFrameTest, CursorPixelsReachTheStatusPanes)
+{
+    SendAppMessage(m_frame.get(), MsgCursorPixel, 0x0005FFFF, 0xFF8000);
+    EXPECT_EQ(m_frame->StatusText(1), QStringLiteral("坐标:-1,5")) << "the low word is a signed x";
+    EXPECT_EQ(m_frame->StatusText(3), QStringLiteral("颜色:255,128,0(151)"));
+
+    int device = 0;
+    CChildFrame* sight = OpenMockgrab(&device, FolderSource());
+    ASSERT_TRUE(sight);
+    sight->OnGrabFrame();
+    const CCanvasWidget* canvas = sight->GetChildView()->GetCanvasWindow();
+    ZkInputEvent move;
+    move.x = canvas->width() / 2;
+    move.y = canvas->height() / 2;
+    int result = 0;
+    sight->GetSightView()->MsgProc(move, &result);
+    EXPECT_TRUE(WaitFor([&] { return m_frame->StatusText(3) == QStringLiteral("颜色:40,40,40(40)"); }));
+    EXPECT_TRUE(m_frame->StatusText(1).startsWith(QStringLiteral("坐标:")));
 }
 
 class StartupSightsTest : public SightFrameTest {};
