@@ -31,8 +31,7 @@ TEST(ElementFactory, BuildsExactlyTheKindsWithAClass)
         EXPECT_EQ(area != nullptr, kAreaKinds.count(kind) > 0) << kind;
         EXPECT_EQ(mark != nullptr, kMarkKinds.count(kind) > 0) << kind;
         for (CUCObj* made : {line.get(), area.get(), mark.get()}) {
-            // the comment mark class still reports the label's kind; left to the marks layer
-            if (made && kind != -4073) {
+            if (made) {
                 EXPECT_EQ(made->GetSubclassType(), kind);
             }
         }
