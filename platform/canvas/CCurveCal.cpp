@@ -225,20 +225,14 @@ void CCurveCal::MoveHandle(int index, __zk_point_f64_ p)
 void CCurveCal::SaveGeometry(std::vector<double>* out) const
 {
     CCaliber::SaveGeometry(out);
-    out->push_back(static_cast<double>(m_geom.values.size()));
-    out->insert(out->end(), m_geom.values.begin(), m_geom.values.end());
+    m_geom.AppendTo(out);
 }
 
 void CCurveCal::RestoreGeometry(const std::vector<double>& in, std::size_t* pos)
 {
     CCaliber::RestoreGeometry(in, pos);
-    if (*pos >= in.size())
+    if (!m_geom.TakeFrom(in, pos))
         return;
-    const auto n = static_cast<std::size_t>(in[*pos]);
-    if (in.size() < *pos + 1 + n)
-        return;
-    m_geom.values.assign(in.begin() + static_cast<long>(*pos + 1), in.begin() + static_cast<long>(*pos + 1 + n));
-    *pos += 1 + n;
     SyncFromGeometry();
     OnGeometryChanged();
 }

@@ -56,3 +56,21 @@ __zk_rect ZkGeometryValues::Bounds(double radius) const
     return {static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)),
             static_cast<int>(std::ceil(maxX)), static_cast<int>(std::ceil(maxY))};
 }
+
+void ZkGeometryValues::AppendTo(std::vector<double>* out) const
+{
+    out->push_back(static_cast<double>(values.size()));
+    out->insert(out->end(), values.begin(), values.end());
+}
+
+bool ZkGeometryValues::TakeFrom(const std::vector<double>& in, std::size_t* pos)
+{
+    if (*pos >= in.size())
+        return false;
+    const auto n = static_cast<std::size_t>(in[*pos]);
+    if (in.size() < *pos + 1 + n)
+        return false;
+    values.assign(in.begin() + static_cast<long>(*pos + 1), in.begin() + static_cast<long>(*pos + 1 + n));
+    *pos += 1 + n;
+    return true;
+}

@@ -24,4 +24,9 @@ struct ZkGeometryValues {
     void Rotate(double cx, double cy, double angleDeg);
     /// Bounding rectangle of the points, grown by `radius` around each (for circles).
     __zk_rect Bounds(double radius) const;
+    /// Appends the values to a saved-geometry list as {count, values...}.
+    void AppendTo(std::vector<double>* out) const;
+    /// Takes the values back from a saved-geometry list at `*pos`; false, with nothing
+    /// changed, when the list holds no complete record there.
+    bool TakeFrom(const std::vector<double>& in, std::size_t* pos);
 };
