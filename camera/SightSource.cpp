@@ -2,8 +2,8 @@
 #include "SightSource.h"
 
 #include "AppGlobals.h"
+#include "DeviceSource.h"
 #include "FolderHelpers.h"
-#include "NumberText.h"
 
 namespace {
 const QString kPathPrefix = QStringLiteral("path::");
@@ -41,17 +41,15 @@ std::optional<CameraTarget> ParseDeviceSource(const QString& module, const QStri
     CameraTarget target;
     target.module = module;
     if (module == QLatin1String("Netgrab")) {
-        target.source = source;
+        target.source = source;  // an empty link is refused by the camera when it is created
         target.hasSource = true;
         return target;
     }
-    const qsizetype last = source.lastIndexOf(QLatin1Char(':'));
-    if (last < 0)
+    // the bridge owns the device-index rule for "module:n" texts
+    const std::optional<DeviceSource> device = ::ParseDeviceSource(module.toStdString(), source.toStdString());
+    if (!device)
         return std::nullopt;
-    const int number = NumberText::ParseInt(source.mid(last + 1).toStdString());
-    if (number < 1)
-        return std::nullopt;  // counted from 1: 0, a sign or no digits would give an index below 0
-    target.deviceIndex = number - 1;
+    target.deviceIndex = device->deviceIndex;
     return target;
 }
 
