@@ -240,7 +240,8 @@ TEST_F(SightFrameTest, AddedSightsFromAFolderAVideoAndFailures)
 
 TEST_F(SightFrameTest, ProjectSightsFallBackToTheDefaultFolder)
 {
-    for (auto [module, source] : {std::pair{"Gigegrab", "Gigegrab:1"}, {"Gigegrab", "Gigegrab0"}, {"Nosuchgrab", "x:1"}}) {
+    // Smartgrab never has a device; a GigE camera could be found when the fake one of another test runs
+    for (auto [module, source] : {std::pair{"Smartgrab", "Smartgrab:1"}, {"Gigegrab", "Gigegrab0"}, {"Nosuchgrab", "x:1"}}) {
         CChildFrame* sight = nullptr;
         ASSERT_TRUE(m_app->OpenProjectSight(0, QString::fromLatin1(module), QString::fromLatin1(source), &sight, false))
             << module << " " << source;
