@@ -36,6 +36,11 @@ public:
     bool OnCommand(int id);
     /// Check mark and text of a command's menu item; none of the display commands is ever disabled.
     SightCommandState CommandState(int id) const;
+    /// The main window's command routing (see CMainFrame): runs a display command; false for others.
+    Q_INVOKABLE bool OnCmdMsg(int id) { return OnCommand(id); }
+    /// The routing's update query: -1 for an id that is not this window's, else 1 (enabled) with
+    /// bit 2 and bit 4 carrying the check mark of the three alignment commands.
+    Q_INVOKABLE int OnUpdateCmdUi(int id) const;
 
     // --- display ---
     /// Sizes the canvas display to the client size (cx, cy), shows a scroll bar in each direction

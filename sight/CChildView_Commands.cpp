@@ -44,3 +44,15 @@ SightCommandState CChildView::CommandState(int id) const
     state.handled = true;
     return state;
 }
+
+int CChildView::OnUpdateCmdUi(int id) const
+{
+    constexpr int kEnabled = 1, kHasCheck = 2, kChecked = 4;
+    const SightCommandState state = CommandState(id);
+    if (!state.handled)
+        return -1;
+    const bool alignment = id == ID_VIEW_DEFAULT || id == ID_VIEW_CENTER || id == ID_VIEW_FILL_WINDOW;
+    if (!alignment)
+        return kEnabled;
+    return kEnabled | kHasCheck | (state.checked ? kChecked : 0);
+}
