@@ -1,0 +1,296 @@
+// An operator's pass over the program offscreen: every command in every work mode with the sight
+// stopped and live, every program message, frames, zoom, scrolling, resizing and deleting the sight.
+#include "../camera/CameraTestSupport.h"
+
+#include "AppMessages.h"
+#include "CChildFrame.h"
+#include "CChildView.h"
+#include "CMainFrame.h"
+#include "CQuelmarkApp.h"
+#include "CSightView.h"
+#include "CommandTable.h"
+#include "SeamDoubles.h"
+#include "SightCommands.h"
+#include "ToolbarTable.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QMdiArea>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+// fontconfig keeps its font cache until the process ends; that is not ours to free
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
+namespace {
+
+constexpr int kCmdDeleteSight = 33275;
+constexpr int kCmdGrabFrame = 32837;
+constexpr int kCmdFileClose = 57602;
+
+// MsgNewImageSight is left out: its image is required (the sight-frame tests send a real one)
+const AppMessage kMessages[] = {
+    MsgSegObjectPicked,   MsgCameraSetupChanged,   MsgRulerNotify,
+    MsgMediaNotify,       MsgVideoSourceEnded,  MsgSightElementsChanged, MsgReadingsChanged,
+    MsgShowToolOptions,   MsgInspectDone,       MsgFrameGrabbed,         MsgThumbnailPicked,
+    MsgPlayResultSound,   MsgToolInspectFailed, MsgElementAdded,         MsgElementsRemoving,
+    MsgLogLine,           MsgCursorPixel,       MsgImagePadOpen,         MsgImagePadSelected,
+    MsgUndoLastResult,    MsgSlaveDataReceived, MsgMotionCommError,      MsgShowPlotViewer,
+    MsgMotionEmergency,   MsgMotionPaused,      MsgArrangeOriginPicked,
+};
+
+// Processes events until the condition holds or ten seconds pass.
+template <typename Condition>
+bool WaitFor(Condition condition)
+{
+    QDeadlineTimer deadline(10000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void Drain()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Every command an operator can reach: the main window's table, its toolbar buttons, the sight
+// frame's and the child view's commands. Deleting the sight is exercised on its own.
+std::vector<int> AllCommandIds()
+{
+    std::set<int> ids;
+    for (const CommandEntry& entry : MainFrameCommands())
+        ids.insert(entry.id);
+    for (const ToolbarSpec& bar : MainFrameToolbars())
+        for (const ToolbarButton& button : bar.buttons)
+            if (button.commandId != 0)
+                ids.insert(button.commandId);
+    for (const SightCommandRow* row = SightDisplayCommands; row->id; ++row)
+        ids.insert(row->id);
+    ids.insert(kCmdGrabFrame);
+    ids.insert(kCmdFileClose);
+    ids.erase(kCmdDeleteSight);
+    return {ids.begin(), ids.end()};
+}
+
+std::vector<const CommandEntry*> WorkModeCommands()
+{
+    std::vector<const CommandEntry*> modes;
+    for (const CommandEntry& entry : MainFrameCommands())
+        if (entry.action == CommandAction::SetWorkMode)
+            modes.push_back(&entry);
+    return modes;
+}
+
+class OperatorPassTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RunState = 0;
+        ProjectOpen = false;
+        ProjectModified = false;
+        WorkMode = -200;
+        ShowStartupNotice = false;
+        // a grab in a monitor run saves to the documents folder: the program folder's, not the user's
+        m_configHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_folder.Path().toUtf8());
+        m_folder.Write(QStringLiteral("user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"" + m_folder.Path(QStringLiteral("documents")).toUtf8() + "\"\n");
+        const QDir samples(QStringLiteral(QUEL_SOURCE_DIR "/res/zol/resource/defacam"));
+        for (const QString& name : samples.entryList(QDir::Files))
+            QFile::copy(samples.filePath(name), m_folder.Path(QStringLiteral("resource/defacam/") + name));
+        // a modal dialog opened by a command is rejected as soon as its own event loop runs
+        m_modalCloser.setInterval(0);
+        QObject::connect(&m_modalCloser, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++m_modalsClosed;
+                modal->close();
+            }
+        });
+        m_modalCloser.start();
+
+        m_app = CQuelmarkApp::Instance();
+        ASSERT_TRUE(m_app);
+        m_frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(m_frame->LoadFrame());
+        m_frame->resize(1024, 768);
+        m_frame->show();
+        m_frame->CreateStartupCameraSights(0);
+        m_frame->ApplyMenuCustomisation();
+        m_frame->RestoreToolWindowState();
+        Drain();
+    }
+    void TearDown() override
+    {
+        m_app->CloseAllSights();
+        m_frame.reset();
+        m_modalCloser.stop();
+        if (m_configHome.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_configHome);
+        RunState = 0;
+    }
+
+    CChildFrame* Sight() const { return m_app->GetSightCount() ? m_app->GetSight(0) : nullptr; }
+
+    // Runs every command once through the window's routing, as menus and toolbars do.
+    void RunEveryCommand(const char* when)
+    {
+        for (int id : AllCommandIds()) {
+            SCOPED_TRACE(testing::Message() << when << ", command " << id);
+            m_frame->UpdateCommandUi();
+            const bool handled = m_frame->ExecuteCommand(id);
+            if (FindMainFrameCommand(id)) {
+                EXPECT_TRUE(handled) << "a command of the window's own table";
+            }
+            Drain();
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        }
+    }
+
+    // The run state is set again for each mode, as the stop command clears it.
+    void RunInEveryWorkMode(const char* when, int runState)
+    {
+        for (const CommandEntry* mode : WorkModeCommands()) {
+            SCOPED_TRACE(testing::Message() << "work mode command " << mode->id);
+            RunState = runState;
+            m_frame->ExecuteCommand(mode->id);
+            if (m_frame->CommandAction(mode->id)->isEnabled()) {
+                EXPECT_EQ(WorkMode, mode->mode);
+            }
+            RunEveryCommand(when);
+        }
+    }
+
+    // Posts every message with empty parameters to the main window, and to the sight and its view.
+    void PostEveryMessage()
+    {
+        const int sights = m_app->GetSightCount();
+        CChildFrame* sight = Sight();
+        QObject* const receivers[] = {m_frame.get(), sight, sight ? sight->GetChildView() : nullptr};
+        for (QObject* receiver : receivers)
+            for (AppMessage message : kMessages)
+                PostAppMessage(receiver, message, 0, 0);
+        Drain();
+        EXPECT_EQ(m_app->GetSightCount(), sights) << "no message with empty parameters opens or closes a sight";
+    }
+
+    ScopedSeamDoubles m_seams;
+    ProgramFolder m_folder;
+    QByteArray m_configHome;
+    QTimer m_modalCloser;
+    int m_modalsClosed = 0;
+    CQuelmarkApp* m_app = nullptr;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+TEST_F(OperatorPassTest, EveryCommandInEveryWorkModeStoppedAndLive)
+{
+    CChildFrame* sight = Sight();
+    ASSERT_TRUE(sight) << "start-up opens the sample-image sight";
+    m_frame->MdiArea()->setActiveSubWindow(sight);
+    RunInEveryWorkMode("stopped", 0);
+    ASSERT_EQ(Sight(), sight) << "no command closes the sight";
+
+    for (int runMode : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "camera started for run " << runMode);
+        sight->StopCamera(true);
+        ASSERT_NE(sight->StartCamera(runMode), 0);
+        RunInEveryWorkMode("live", runMode);
+        sight->StopCamera(true);
+    }
+    RunState = 0;
+    EXPECT_TRUE(m_seams.boxes.asked.empty());
+    EXPECT_FALSE(QDir(m_folder.Path(QStringLiteral("documents"))).isEmpty()) << "the monitor run's grab was saved";
+}
+
+TEST_F(OperatorPassTest, DisplayCommandsReachTheActiveSightThroughTheWindow)
+{
+    CChildFrame* sight = Sight();
+    ASSERT_TRUE(sight);
+    m_frame->MdiArea()->setActiveSubWindow(sight);
+    CChildView* view = sight->GetChildView();
+    const int zoom = view->ZoomIndex();
+    EXPECT_TRUE(m_frame->ExecuteCommand(ID_VIEW_ZOOM_IN));
+    EXPECT_NE(view->ZoomIndex(), zoom);
+    EXPECT_TRUE(m_frame->ExecuteCommand(ID_VIEW_TOGGLE_LOGO));
+    EXPECT_TRUE(view->IsLogoShown());
+    EXPECT_TRUE(m_frame->ExecuteCommand(ID_VIEW_CENTER));
+    EXPECT_EQ(view->DisplayMode(), 1);
+    m_frame->UpdateCommandUi();
+    for (const SightCommandRow* row = SightDisplayCommands; row->id; ++row) {
+        if (QAction* action = m_frame->CommandAction(row->id)) {
+            EXPECT_TRUE(action->isEnabled()) << row->id;
+        }
+    }
+    if (QAction* action = m_frame->CommandAction(ID_VIEW_CENTER)) {
+        EXPECT_TRUE(action->isChecked());
+    }
+}
+
+TEST_F(OperatorPassTest, MessagesFramesZoomScrollResizeThenDeleteTheSight)
+{
+    QPointer<CChildFrame> sight = Sight();
+    ASSERT_TRUE(sight);
+    m_frame->MdiArea()->setActiveSubWindow(sight);
+    PostEveryMessage();
+
+    // frames from the sample images while the operator zooms, scrolls and resizes
+    zcbSetParam(sight->GetCamera(), "framerate", 100);
+    ASSERT_NE(sight->StartCamera(1), 0);
+    CSightView* model = sight->GetSightView();
+    EXPECT_TRUE(WaitFor([&] {
+        model->LockFrame(0);
+        const ZkImage frame = model->GetCurFrame();
+        const bool sample = frame && zkiGetWidth(frame) > 16;
+        model->UnlockFrame(0);
+        return sample;
+    })) << "a sample image reaches the view";
+    PostEveryMessage();
+    CChildView* view = sight->GetChildView();
+    for (int step = 0; step < 40; ++step)
+        view->OnZoomIn();
+    for (int code = 0; code <= 7; ++code) {
+        view->OnHScroll(code, 5);
+        view->OnVScroll(code, 5);
+    }
+    view->OnHScroll(5, 1 << 20);
+    view->OnVScroll(4, -100);
+    for (int step = 0; step < 80; ++step)
+        view->OnZoomOut();
+    for (const QSize size : {QSize(1, 1), QSize(3000, 2000), QSize(200, 150), QSize(1024, 768)}) {
+        m_frame->resize(size);
+        sight->resize(size / 2);
+        Drain();
+    }
+    for (int tile : {57650, 57651, 57652, 33371})
+        EXPECT_TRUE(m_frame->ExecuteCommand(tile));
+    sight->StopCamera(true);
+
+    m_seams.boxes.answers = {MsgAnswer::Yes};
+    EXPECT_TRUE(m_frame->ExecuteCommand(kCmdDeleteSight));
+    EXPECT_FALSE(sight) << "the sight is gone after the answer Yes";
+    ASSERT_EQ(m_app->GetSightCount(), 0);
+
+    RunEveryCommand("no sight");
+    EXPECT_TRUE(m_frame->ExecuteCommand(kCmdDeleteSight));
+    PostEveryMessage();
+    m_frame->resize(640, 480);
+    Drain();
+    EXPECT_EQ(m_seams.boxes.asked.size(), 1u) << "only the delete question";
+}
+
+}  // namespace
