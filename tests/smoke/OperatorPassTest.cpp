@@ -215,6 +215,12 @@ TEST_F(OperatorPassTest, EveryCommandInEveryWorkModeStoppedAndLive)
     RunState = 0;
     EXPECT_TRUE(m_seams.boxes.asked.empty());
     EXPECT_FALSE(QDir(m_folder.Path(QStringLiteral("documents"))).isEmpty()) << "the monitor run's grab was saved";
+
+    // the operator closes the program while the sight is live
+    ASSERT_NE(sight->StartCamera(1), 0);
+    EXPECT_TRUE(m_frame->close());
+    m_frame.reset();
+    EXPECT_EQ(m_app->GetSightCount(), 0) << "the sight left the application with its window";
 }
 
 TEST_F(OperatorPassTest, DisplayCommandsReachTheActiveSightThroughTheWindow)
