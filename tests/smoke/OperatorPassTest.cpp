@@ -3,6 +3,7 @@
 #include "../camera/CameraTestSupport.h"
 
 #include "AppMessages.h"
+#include "CCanvasWidget.h"
 #include "CChildFrame.h"
 #include "CChildView.h"
 #include "CMainFrame.h"
@@ -17,12 +18,15 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 // fontconfig keeps its font cache until the process ends; that is not ours to free
@@ -65,6 +69,33 @@ void Drain()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
+}
+
+void SendMouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+// Left clicks with a move between (a two-point ruler, a drag), a double click, a right click and
+// the delete key on the sight's canvas.
+void OperateCanvas(QWidget* canvas)
+{
+    const QPointF from(canvas->width() / 4.0, canvas->height() / 4.0), to(canvas->width() / 2.0, canvas->height() / 2.0);
+    SendMouse(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(canvas, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    SendMouse(canvas, QEvent::MouseButtonRelease, (from + to) / 2, Qt::LeftButton, Qt::NoButton);
+    SendMouse(canvas, QEvent::MouseMove, to, Qt::NoButton, Qt::NoButton);
+    SendMouse(canvas, QEvent::MouseButtonPress, to, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(canvas, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    SendMouse(canvas, QEvent::MouseButtonDblClick, to, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(canvas, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    SendMouse(canvas, QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
+    SendMouse(canvas, QEvent::MouseButtonRelease, from, Qt::RightButton, Qt::NoButton);
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &key);
+    }
 }
 
 // Every command an operator can reach: the main window's table, its toolbar buttons, the sight
@@ -170,6 +201,14 @@ protected:
             m_frame->ExecuteCommand(mode->id);
             if (m_frame->CommandAction(mode->id)->isEnabled()) {
                 EXPECT_EQ(WorkMode, mode->mode);
+            }
+            if (CChildFrame* sight = Sight()) {
+                // the mode reaches the view as a new sight takes it: the window's switch comes later
+                CSightView* view = sight->GetSightView();
+                if (WorkMode == -2)
+                    view->GetRuler()->SetRulerType(std::max(RulerType, 0));
+                view->SetViewType(WorkMode, 0);
+                OperateCanvas(sight->GetChildView()->GetCanvasWindow());
             }
             RunEveryCommand(when);
         }
@@ -277,13 +316,15 @@ TEST_F(OperatorPassTest, MessagesFramesZoomScrollResizeThenDeleteTheSight)
     view->OnVScroll(4, -100);
     for (int step = 0; step < 80; ++step)
         view->OnZoomOut();
-    for (const QSize size : {QSize(1, 1), QSize(3000, 2000), QSize(200, 150), QSize(1024, 768)}) {
-        m_frame->resize(size);
-        sight->resize(size / 2);
-        Drain();
+    // every arrangement, which each resize of the window applies again
+    for (int arrangement : {57650, 57651, 57652, 33371}) {
+        EXPECT_TRUE(m_frame->ExecuteCommand(arrangement));
+        for (const QSize size : {QSize(1, 1), QSize(3000, 2000), QSize(200, 150), QSize(1024, 768)}) {
+            m_frame->resize(size);
+            sight->resize(size / 2);
+            Drain();
+        }
     }
-    for (int tile : {57650, 57651, 57652, 33371})
-        EXPECT_TRUE(m_frame->ExecuteCommand(tile));
     sight->StopCamera(true);
 
     m_seams.boxes.answers = {MsgAnswer::Yes};
