@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -144,11 +145,12 @@ protected:
             QFile::copy(samples.filePath(name), m_folder.Path(QStringLiteral("resource/defacam/") + name));
         // a modal dialog opened by a command is rejected as soon as its own event loop runs
         m_modalCloser.setInterval(0);
-        QObject::connect(&m_modalCloser, &QTimer::timeout, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                ++m_modalsClosed;
+        QObject::connect(&m_modalCloser, &QTimer::timeout, [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else if (modal)
                 modal->close();
-            }
         });
         m_modalCloser.start();
 
@@ -231,7 +233,6 @@ protected:
     ProgramFolder m_folder;
     QByteArray m_configHome;
     QTimer m_modalCloser;
-    int m_modalsClosed = 0;
     CQuelmarkApp* m_app = nullptr;
     std::unique_ptr<CMainFrame> m_frame;
 };
