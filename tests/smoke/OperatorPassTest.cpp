@@ -326,8 +326,13 @@ TEST_F(OperatorPassTest, MessagesFramesZoomScrollResizeThenDeleteTheSight)
             Drain();
         }
     }
-    sight->StopCamera(true);
 
+    // the sight is deleted live, with a grab saved and messages for it and its view still queued
+    EXPECT_TRUE(m_frame->ExecuteCommand(kCmdGrabFrame));
+    for (AppMessage message : kMessages) {
+        PostAppMessage(sight, message, 0, 0);
+        PostAppMessage(view, message, 0, 0);
+    }
     m_seams.boxes.answers = {MsgAnswer::Yes};
     EXPECT_TRUE(m_frame->ExecuteCommand(kCmdDeleteSight));
     EXPECT_FALSE(sight) << "the sight is gone after the answer Yes";
