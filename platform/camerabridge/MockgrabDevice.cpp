@@ -2,6 +2,7 @@
 #include "MockgrabDevice.h"
 
 #include "CameraBridge.h"
+#include "FrameRateParam.h"
 #include "SourcePath.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -9,8 +10,6 @@
 namespace {
 
 constexpr std::size_t kCacheBudgetBytes = 128u << 20;  // per camera: eight 5 MP colour images
-constexpr int kMinFps = 1;
-constexpr int kMaxFps = 600;
 
 }  // namespace
 
@@ -117,32 +116,9 @@ ReadResult MockgrabDevice::CaptureOne(RawFrame& frame, std::chrono::milliseconds
     return Read(frame, timeout, error);  // decoded images are not shared with a stream: no copy needed
 }
 
-int MockgrabDevice::GetParam(const std::string& key, int& value)
-{
-    if (key != "framerate")
-        return ZCB_E_UNSUPPORTED;
-    value = static_cast<int>(m_fps.load() + 0.5);
-    return ZCB_OK;
-}
-
-int MockgrabDevice::SetParam(const std::string& key, int value)
-{
-    if (key != "framerate")
-        return ZCB_E_UNSUPPORTED;
-    if (value < kMinFps || value > kMaxFps)
-        return ZCB_E_ARGUMENT;
-    m_fps = value;
-    return ZCB_OK;
-}
-
-int MockgrabDevice::ParamRange(const std::string& key, int& min, int& max)
-{
-    if (key != "framerate")
-        return ZCB_E_UNSUPPORTED;
-    min = kMinFps;
-    max = kMaxFps;
-    return ZCB_OK;
-}
+int MockgrabDevice::GetParam(const std::string& key, int& value) { return FrameRateParam::Get(m_fps, key, value); }
+int MockgrabDevice::SetParam(const std::string& key, int value) { return FrameRateParam::Set(m_fps, key, value); }
+int MockgrabDevice::ParamRange(const std::string& key, int& min, int& max) { return FrameRateParam::Range(key, min, max); }
 
 std::string MockgrabDevice::SourceText() const
 {

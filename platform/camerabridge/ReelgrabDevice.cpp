@@ -2,14 +2,15 @@
 #include "ReelgrabDevice.h"
 
 #include "CameraBridge.h"
+#include "FrameRateParam.h"
 #include "SourcePath.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kMinFps = 1;
-constexpr int kMaxFps = 600;
+using FrameRateParam::kMaxFps;
+using FrameRateParam::kMinFps;
 constexpr double kDefaultFps = 25.0;
 
 }  // namespace
@@ -110,29 +111,6 @@ ReadResult ReelgrabDevice::CaptureOne(RawFrame& frame, std::chrono::milliseconds
     return error == ZCB_OK ? Read(frame, timeout, error) : ReadResult::Failed;
 }
 
-int ReelgrabDevice::GetParam(const std::string& key, int& value)
-{
-    if (key != "framerate")
-        return ZCB_E_UNSUPPORTED;
-    value = static_cast<int>(m_fps.load() + 0.5);
-    return ZCB_OK;
-}
-
-int ReelgrabDevice::SetParam(const std::string& key, int value)
-{
-    if (key != "framerate")
-        return ZCB_E_UNSUPPORTED;
-    if (value < kMinFps || value > kMaxFps)
-        return ZCB_E_ARGUMENT;
-    m_fps = value;
-    return ZCB_OK;
-}
-
-int ReelgrabDevice::ParamRange(const std::string& key, int& min, int& max)
-{
-    if (key != "framerate")
-        return ZCB_E_UNSUPPORTED;
-    min = kMinFps;
-    max = kMaxFps;
-    return ZCB_OK;
-}
+int ReelgrabDevice::GetParam(const std::string& key, int& value) { return FrameRateParam::Get(m_fps, key, value); }
+int ReelgrabDevice::SetParam(const std::string& key, int value) { return FrameRateParam::Set(m_fps, key, value); }
+int ReelgrabDevice::ParamRange(const std::string& key, int& min, int& max) { return FrameRateParam::Range(key, min, max); }
