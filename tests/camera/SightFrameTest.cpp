@@ -1,5 +1,6 @@
 // Offscreen tests of the sight windows: the application's sight array, activation, deletion, live
 // frames, the end of a video, start-up sights and new image sights.
+#include "ProgramGlobalsReset.h"
 #include "CameraTestSupport.h"
 
 #include "AppMessages.h"
@@ -60,11 +61,7 @@ class SightFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RunState = 0;
-        ProjectOpen = false;
-        ProjectModified = false;
-        WorkMode = -200;
-        ShowStartupNotice = false;
+        ResetProgramGlobals();
         WriteFolder(QStringLiteral("resource/defacam"), 16, 12);
         m_app = CQuelmarkApp::Instance();
         ASSERT_TRUE(m_app);

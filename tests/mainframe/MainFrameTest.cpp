@@ -1,4 +1,5 @@
 // Offscreen smoke tests of the main window: structure, log lines from threads, routing and closing.
+#include "ProgramGlobalsReset.h"
 #include "AppGlobals.h"
 #include "AppLog.h"
 #include "CLabelUrl.h"
@@ -79,11 +80,7 @@ class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RunState = 0;
-        ProjectOpen = false;
-        ProjectModified = false;
-        WorkMode = -200;
-        ShowStartupNotice = false;
+        ResetProgramGlobals();
         m_frame = std::make_unique<CMainFrame>();
         ASSERT_TRUE(m_frame->LoadFrame());
         QCoreApplication::processEvents();

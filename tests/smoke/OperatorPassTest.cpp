@@ -1,5 +1,6 @@
 // An operator's pass over the program offscreen: every command in every work mode with the sight
 // stopped and live, every program message, frames, zoom, scrolling, resizing and deleting the sight.
+#include "ProgramGlobalsReset.h"
 #include "../camera/CameraTestSupport.h"
 
 #include "AppMessages.h"
@@ -131,11 +132,7 @@ class OperatorPassTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RunState = 0;
-        ProjectOpen = false;
-        ProjectModified = false;
-        WorkMode = -200;
-        ShowStartupNotice = false;
+        ResetProgramGlobals();
         // a grab in a monitor run saves to the documents folder: the program folder's, not the user's
         m_configHome = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", m_folder.Path().toUtf8());

@@ -1,0 +1,13 @@
+// Puts the program-wide state back to what a fresh start holds, for tests that share one process.
+#pragma once
+
+#include "AppGlobals.h"
+
+inline void ResetProgramGlobals()
+{
+    RunState = 0;
+    ProjectOpen = false;
+    ProjectModified = false;
+    WorkMode = -200;
+    ShowStartupNotice = false;  // no start-up notice dialog in tests
+}
