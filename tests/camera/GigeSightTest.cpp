@@ -1,6 +1,8 @@
 // Physical-camera sights against Aravis's fake GigE Vision camera on 127.0.0.1: the start-up list
 // opening the module's devices, a second open of a shown device, and the source text of a sight.
 #include "CameraTestSupport.h"
+#include "FakeGigeCameraProcess.h"
+#include "ProgramGlobalsReset.h"
 
 #include "CChildFrame.h"
 #include "CMainFrame.h"
@@ -11,14 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
-
-extern char** environ;
 
 extern "C" const char* __lsan_default_suppressions()
 {
@@ -34,22 +30,14 @@ protected:
         const std::string program = FAKE_GV_CAMERA;
         if (program.empty())
             GTEST_SKIP() << "arv-fake-gv-camera-0.8 is not installed";
-        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-i"), const_cast<char*>("127.0.0.1"),
-                        nullptr};
-        ASSERT_EQ(posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+        m_fake = std::make_unique<FakeGigeCameraProcess>(program);
+        ASSERT_TRUE(m_fake->Started());
         const ZcbCameraPtr probe = ZcbCreateCamera("cameras/Gigegrab", nullptr, ZCB_CREATE_ENUMERATE);
         ASSERT_TRUE(probe);
-        // discovery answers once the fake camera listens; each round waits on the network itself
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (zcbEnumerateDevice(probe.get()) < 1 && std::chrono::steady_clock::now() < deadline) {
-        }
-        ASSERT_GE(zcbEnumerateDevice(probe.get()), 1) << "the fake camera did not answer discovery";
+        ASSERT_TRUE(FakeGigeCameraProcess::WaitForDiscovery(probe.get()))
+            << "the fake camera did not answer discovery";
 
-        RunState = 0;
-        ProjectOpen = false;
-        ProjectModified = false;
-        WorkMode = -200;
-        ShowStartupNotice = false;
+        ResetProgramGlobals();
         m_app = CQuelmarkApp::Instance();
         m_frame = std::make_unique<CMainFrame>();
         ASSERT_TRUE(m_frame->LoadFrame());
@@ -59,15 +47,12 @@ protected:
         if (m_app)
             m_app->CloseAllSights();
         m_frame.reset();
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
+        m_fake.reset();  // after every camera of it is closed
     }
 
     ScopedSeamDoubles m_seams;
     ProgramFolder m_folder;
-    pid_t m_pid = -1;
+    std::unique_ptr<FakeGigeCameraProcess> m_fake;
     CQuelmarkApp* m_app = nullptr;
     std::unique_ptr<CMainFrame> m_frame;
 };

@@ -1,19 +1,15 @@
 // Gigegrab against Aravis's fake GigE Vision camera, run as its own process on 127.0.0.1.
+#include "FakeGigeCameraProcess.h"
 #include "ZcbCameraPtr.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
-
-extern char** environ;
 
 namespace {
 
@@ -54,29 +50,22 @@ protected:
         const std::string program = FAKE_GV_CAMERA;
         if (program.empty())
             GTEST_SKIP() << "arv-fake-gv-camera-0.8 is not installed";
-        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-i"), const_cast<char*>("127.0.0.1"),
-                        nullptr};
-        ASSERT_EQ(posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+        m_fake = std::make_unique<FakeGigeCameraProcess>(program);
+        ASSERT_TRUE(m_fake->Started());
         m_camera = ZcbCreateCamera(kModule, nullptr, -1);
         ASSERT_TRUE(m_camera);
-        // Discovery answers once the fake camera listens; each round waits on the network itself.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (zcbEnumerateDevice(m_camera.get()) < 1 && std::chrono::steady_clock::now() < deadline) {
-        }
-        ASSERT_GE(zcbEnumerateDevice(m_camera.get()), 1) << "the fake camera did not answer discovery";
+        ASSERT_TRUE(FakeGigeCameraProcess::WaitForDiscovery(m_camera.get()))
+            << "the fake camera did not answer discovery";
         ASSERT_EQ(zcbOpen(m_camera.get(), 0, nullptr), 1) << ZcbLastError(m_camera.get()).text;
     }
 
     void TearDown() override
     {
-        m_camera.reset();
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
+        m_camera.reset();  // before the fake camera goes
+        m_fake.reset();
     }
 
-    pid_t m_pid = -1;
+    std::unique_ptr<FakeGigeCameraProcess> m_fake;
     ZcbCameraPtr m_camera;
 };
 
