@@ -1,6 +1,7 @@
 // Offscreen tests of the sight windows: the application's sight array, activation, deletion, live
 // frames, the end of a video, start-up sights and new image sights.
 #include "ProgramGlobalsReset.h"
+#include "WaitForEvents.h"
 #include "CameraTestSupport.h"
 
 #include "AppMessages.h"
@@ -33,19 +34,6 @@ extern "C" const char* __lsan_default_suppressions()
 }
 
 namespace {
-
-// Processes events until the condition holds or ten seconds pass.
-template <typename Condition>
-bool WaitFor(Condition condition)
-{
-    QDeadlineTimer deadline(10000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // The first byte of the view's current frame, read under its frame lock.
 int ViewLevel(CChildFrame* sight)

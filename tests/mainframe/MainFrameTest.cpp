@@ -1,5 +1,6 @@
 // Offscreen smoke tests of the main window: structure, log lines from threads, routing and closing.
 #include "ProgramGlobalsReset.h"
+#include "WaitForEvents.h"
 #include "AppGlobals.h"
 #include "AppLog.h"
 #include "CLabelUrl.h"
@@ -54,19 +55,6 @@ private:
     std::unique_ptr<QApplication> m_app;
 };
 const ::testing::Environment* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// Processes events until the condition holds or five seconds pass.
-template <typename Condition>
-bool WaitFor(Condition condition)
-{
-    QDeadlineTimer deadline(5000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 std::vector<int> ButtonIds(const QToolBar* bar)
 {

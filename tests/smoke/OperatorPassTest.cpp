@@ -1,6 +1,7 @@
 // An operator's pass over the program offscreen: every command in every work mode with the sight
 // stopped and live, every program message, frames, zoom, scrolling, resizing and deleting the sight.
 #include "ProgramGlobalsReset.h"
+#include "WaitForEvents.h"
 #include "../camera/CameraTestSupport.h"
 
 #include "AppMessages.h"
@@ -53,19 +54,6 @@ const AppMessage kMessages[] = {
     MsgUndoLastResult,    MsgSlaveDataReceived, MsgMotionCommError,      MsgShowPlotViewer,
     MsgMotionEmergency,   MsgMotionPaused,      MsgArrangeOriginPicked,
 };
-
-// Processes events until the condition holds or ten seconds pass.
-template <typename Condition>
-bool WaitFor(Condition condition)
-{
-    QDeadlineTimer deadline(10000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 void Drain()
 {
