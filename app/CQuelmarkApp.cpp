@@ -8,6 +8,7 @@
 #include "SingleInstance.h"
 #include "StartupSettings.h"
 #include "TempFiles.h"
+#include "WidgetFileDialogHost.h"
 #include "WidgetMessageBoxHost.h"
 
 #include <QDir>
@@ -56,6 +57,7 @@ CQuelmarkApp::CQuelmarkApp(int& argc, char** argv) : QApplication(argc, argv)
 CQuelmarkApp::~CQuelmarkApp()
 {
     SetMessageBoxHost(nullptr);
+    SetFileDialogHost(nullptr);
     SetProgramLauncher(nullptr);
 }
 
@@ -79,6 +81,8 @@ bool CQuelmarkApp::InitInstance()
 
     m_messageBoxes = std::make_unique<WidgetMessageBoxHost>(QString::fromLatin1(kAppTitle));
     SetMessageBoxHost(m_messageBoxes.get());
+    m_fileDialogs = std::make_unique<WidgetFileDialogHost>();
+    SetFileDialogHost(m_fileDialogs.get());
     m_launcher = std::make_unique<DesktopLauncher>();
     SetProgramLauncher(m_launcher.get());
 
@@ -102,6 +106,7 @@ int CQuelmarkApp::ExitInstance()
 {
     m_mainFrame.reset();
     SetMessageBoxHost(nullptr);
+    SetFileDialogHost(nullptr);
     SetProgramLauncher(nullptr);
     m_singleInstance.reset();
     return m_exitCode;

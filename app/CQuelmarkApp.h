@@ -12,6 +12,7 @@ class CChildFrame;
 class CMainFrame;
 class DesktopLauncher;
 class SingleInstance;
+class WidgetFileDialogHost;
 class WidgetMessageBoxHost;
 
 /// Thread: GUI. Other layers reach it through CQuelmarkApp::Instance() and the main frame through
@@ -64,6 +65,7 @@ private:
     void OnDeleteSight();
 
     std::unique_ptr<WidgetMessageBoxHost> m_messageBoxes;
+    std::unique_ptr<WidgetFileDialogHost> m_fileDialogs;
     std::unique_ptr<DesktopLauncher> m_launcher;
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<CMainFrame> m_mainFrame;

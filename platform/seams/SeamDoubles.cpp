@@ -29,14 +29,26 @@ bool RecordingLauncher::OpenDocument(const QString& path)
     return result;
 }
 
+FileDialogAnswer ScriptedFileDialogHost::Ask(const FileDialogRequest& request)
+{
+    asked.push_back(request);
+    if (answers.empty())
+        return {};
+    const FileDialogAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
 ScopedSeamDoubles::ScopedSeamDoubles()
 {
     SetMessageBoxHost(&boxes);
     SetProgramLauncher(&launcher);
+    SetFileDialogHost(&files);
 }
 
 ScopedSeamDoubles::~ScopedSeamDoubles()
 {
     SetMessageBoxHost(nullptr);
+    SetFileDialogHost(nullptr);
     SetProgramLauncher(nullptr);
 }

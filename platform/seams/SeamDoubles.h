@@ -2,6 +2,7 @@
 // and a launcher that records every start.
 #pragma once
 
+#include "FileDialogSeam.h"
 #include "MessageBoxSeam.h"
 #include "ProgramLauncher.h"
 
@@ -33,7 +34,15 @@ public:
     std::vector<LaunchRecord> launched;
 };
 
-/// Installs both doubles for the life of a test and removes them afterwards.
+/// Answers from `answers` in order, then cancels; records every request.
+class ScriptedFileDialogHost : public FileDialogHost {
+public:
+    FileDialogAnswer Ask(const FileDialogRequest& request) override;
+    std::deque<FileDialogAnswer> answers;
+    std::vector<FileDialogRequest> asked;
+};
+
+/// Installs the doubles for the life of a test and removes them afterwards.
 class ScopedSeamDoubles {
 public:
     ScopedSeamDoubles();
@@ -42,4 +51,5 @@ public:
     ScopedSeamDoubles& operator=(const ScopedSeamDoubles&) = delete;
     ScriptedMessageBoxHost boxes;
     RecordingLauncher launcher;
+    ScriptedFileDialogHost files;
 };
