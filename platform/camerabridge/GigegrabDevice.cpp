@@ -2,6 +2,7 @@
 #include "GigegrabDevice.h"
 
 #include "CameraBridge.h"
+#include "DiscoveryRounds.h"
 
 #include <arv.h>
 #include <opencv2/imgproc.hpp>
@@ -37,12 +38,9 @@ constexpr std::chrono::seconds kDiscoveryReuse{5};
 std::vector<Discovered> g_discovered;                    // guarded by g_discoveryMutex
 std::chrono::steady_clock::time_point g_discoveredAt;    // guarded by g_discoveryMutex
 
-std::vector<Discovered> Discover(bool fresh)
+// One round: Aravis asks the network and waits about a second for answers.
+std::vector<Discovered> DiscoveryRound()
 {
-    std::lock_guard<std::mutex> lock(g_discoveryMutex);
-    const auto now = std::chrono::steady_clock::now();
-    if (!fresh && g_discoveredAt != std::chrono::steady_clock::time_point() && now - g_discoveredAt < kDiscoveryReuse)
-        return g_discovered;
     arv_update_device_list();
     std::vector<Discovered> devices;
     const unsigned count = arv_get_n_devices();
@@ -58,8 +56,18 @@ std::vector<Discovered> Discover(bool fresh)
                       ",serial=" + field(arv_get_device_serial_nbr(i));
         devices.push_back(device);
     }
+    return devices;
+}
+
+std::vector<Discovered> Discover(bool fresh)
+{
+    std::lock_guard<std::mutex> lock(g_discoveryMutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (!fresh && g_discoveredAt != std::chrono::steady_clock::time_point() && now - g_discoveredAt < kDiscoveryReuse)
+        return g_discovered;
+    std::vector<Discovered> devices = DiscoverInRounds(DiscoveryRound);
     g_discovered = devices;
-    g_discoveredAt = now;
+    g_discoveredAt = std::chrono::steady_clock::now();
     return devices;
 }
 
