@@ -34,8 +34,8 @@ bool MakePrivateFolder(const std::string& path, std::string* error)
     const bool made = ::mkdir(path.c_str(), kPrivateMode) == 0;
     if (!made && errno != EEXIST)
         return Fail(error, std::strerror(errno));
-    // opened without following a symlink, and checked through that descriptor, so the name cannot
-    // be swapped between the check and the use
+    // checked through a descriptor opened without following a symlink: what is checked is the
+    // folder itself, never what a link points to
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return Fail(error, "not a folder, or a symlink");
