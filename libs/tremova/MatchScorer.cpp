@@ -169,7 +169,8 @@ void AddLanePairs(float* products, float* imageSquares, const std::uint8_t* temp
 }  // namespace
 
 MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method)
-    : m_image(image.imageData), m_imageStride(image.widthStep), m_method(method)
+    : m_image(image.imageData), m_imageStride(image.widthStep), m_method(method), m_level(ActiveVectorLevel()),
+      m_cellsPerRow(image.width - templ.width + 1), m_templWidth(templ.width)
 {
     for (int r = 0; r < templ.height; ++r) {
         const unsigned char* trow = templ.imageData + static_cast<std::ptrdiff_t>(r) * templ.widthStep;
@@ -191,6 +192,11 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
         }
     }
     m_count = static_cast<int>(m_templ.size());
+    m_fullRows = static_cast<int>(m_runs.size()) == templ.height &&
+                 std::all_of(m_runs.begin(), m_runs.end(), [&](const Run& run) { return run.length == templ.width; });
+    if (method == 3 || method == 4 || method == -4) {
+        m_templFloat.assign(m_templ.begin(), m_templ.end());
+    }
 
     const std::uint8_t* t = m_templ.data();
     if (method == 5 || method == -5) {
@@ -345,11 +351,7 @@ float MatchScorer::CrossNormalised(const unsigned char* window) const
         sumImageSq = AddIntegerTerms(sumImageSq, t, p, run.length, ImageSq{});
         sumProduct = AddIntegerTerms(sumProduct, t, p, run.length, Product{});
     }
-    const float root = std::sqrt(sumImageSq * m_sumTemplSqFloat);
-    if (static_cast<double>(root) <= 1e-11) {
-        return -1.0f;
-    }
-    return sumProduct / root;
+    return FinishScore(sumProduct, sumImageSq);
 }
 
 // The mean's sum as AddIntegerTerms forms it, with the exact integer part summed 16 bytes at a time.
@@ -414,11 +416,151 @@ float MatchScorer::Correlation(const unsigned char* window) const
             sumDe += d * e[k];
         }
     }
-    const float root = std::sqrt(sumDd * m_sumCentredSq);
-    if (static_cast<double>(root) <= 1e-9) {
-        return 0.0f;
+    return FinishScore(sumDe, sumDd);
+}
+
+// The last step of the single-precision scores from their sums, shared by every path so that all of
+// them round alike: first is the sum the score stands on, second the image-side sum of -4 and -5.
+float MatchScorer::FinishScore(float first, float second) const
+{
+    if (m_method == -4) {
+        const float root = std::sqrt(second * m_sumTemplSqFloat);
+        return static_cast<double>(root) <= 1e-11 ? -1.0f : first / root;
     }
-    return sumDe / root;
+    if (m_method == -5) {
+        const float root = std::sqrt(second * m_sumCentredSq);
+        return static_cast<double>(root) <= 1e-9 ? 0.0f : first / root;
+    }
+    return first;
+}
+
+void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out) const
+{
+    if (!HasLaneKernel()) {
+        for (int i = 0; i < n; ++i) {
+            out[i] = ScoreFloat(positions[i].x, positions[i].y);
+        }
+        return;
+    }
+    const int lanes = m_level == VectorLevel::Avx512 ? kAvx512Lanes : (m_level == VectorLevel::Avx2 ? kAvx2Lanes : 0);
+    int local[64] = {};
+    std::vector<int> heap;
+    int* scattered = n <= 64 ? local : (heap.resize(static_cast<std::size_t>(n)), heap.data());
+    int scatteredCount = 0;
+    for (int i = 0; i < n;) {
+        int j = i + 1;
+        while (j < n && positions[j].y == positions[i].y && positions[j].x == positions[j - 1].x + 1) {
+            ++j;
+        }
+        // A row kernel pass costs about one pass of the scattered lanes, so it pays from half its lanes.
+        if (lanes > 0 && m_cellsPerRow >= lanes && 2 * (j - i) >= lanes) {
+            ScoreRow(positions[i].x, positions[i].y, j - i, out + i);
+        } else {
+            for (int k = i; k < j; ++k) {
+                scattered[scatteredCount++] = k;
+            }
+        }
+        i = j;
+    }
+    ScoreScattered(positions, scattered, scatteredCount, out);
+}
+
+// Any positions, eight windows at a time through the portable lane walk.
+void MatchScorer::ScoreScattered(const Position* positions, const int* which, int count, float* out) const
+{
+    for (int start = 0; start < count; start += kLanes) {
+        const int group = count - start < kLanes ? count - start : kLanes;
+        if (group == 1) {
+            const Position& p = positions[which[start]];
+            out[which[start]] = ScoreFloat(p.x, p.y);
+            continue;
+        }
+        const unsigned char* windows[kLanes];
+        for (int k = 0; k < kLanes; ++k) {
+            const Position& p = positions[which[start + (k < group ? k : 0)]];  // spare lanes repeat the first
+            windows[k] = Window(p.x, p.y);
+        }
+        float scores[kLanes];
+        ScoreLanes(windows, scores);
+        for (int k = 0; k < group; ++k) {
+            out[which[start + k]] = scores[k];
+        }
+    }
+}
+
+// Cells x0 .. x0 + n - 1 of row y through the row kernels, in passes of up to kMaxRowVectors vectors.
+// A pass that would run past the row's last cell is moved left to end there instead: the cells it scores
+// twice get the same scores, and no read leaves the image.
+void MatchScorer::ScoreRow(int x0, int y, int n, float* out) const
+{
+    const bool avx512 = m_level == VectorLevel::Avx512;
+    const int lanes = avx512 ? kAvx512Lanes : kAvx2Lanes;
+    RowSums sums = RowSums::Products;
+    switch (m_method) {
+    case 3: sums = RowSums::SquaredDifferences; break;
+    case 4: sums = RowSums::Products; break;
+    case -4: sums = RowSums::ProductsAndSquares; break;
+    case 5: sums = RowSums::Covariance; break;
+    default: sums = RowSums::CovarianceAndVariance; break;
+    }
+    const bool centred = m_method == 5 || m_method == -5;
+    float first[kMaxRowVectors * kAvx512Lanes];
+    float second[kMaxRowVectors * kAvx512Lanes];
+    float means[kMaxRowVectors * kAvx512Lanes];
+    std::vector<std::uint32_t> columns;
+    const int end = x0 + n;
+    for (int x = x0; x < end;) {
+        const int vectors = std::min({kMaxRowVectors, (end - x + lanes - 1) / lanes, m_cellsPerRow / lanes});
+        const int cells = vectors * lanes;
+        const int gx = std::min(x, m_cellsPerRow - cells);
+        const unsigned char* firstWindow = Window(gx, y);
+        if (centred) {
+            RowMeans(firstWindow, cells, columns, means);
+        }
+        const RowInput input{firstWindow, m_runs.data(), static_cast<int>(m_runs.size()),
+                             centred ? m_centred.data() : m_templFloat.data(), centred ? means : nullptr};
+        if (avx512) {
+            RowSumsAvx512(sums, input, vectors, first, second);
+        } else {
+            RowSumsAvx2(sums, input, vectors, first, second);
+        }
+        const int done = std::min(end, gx + cells) - x;
+        for (int c = 0; c < done; ++c) {
+            out[x - x0 + c] = FinishScore(first[x - gx + c], second[x - gx + c]);
+        }
+        x += done;
+    }
+}
+
+// Means of neighbouring windows as WindowMean forms them. When the sums are exact and every template
+// row takes part whole, column sums slide along the row instead of summing each window again.
+void MatchScorer::RowMeans(const unsigned char* firstWindow, int cells, std::vector<std::uint32_t>& columns,
+                           float* means) const
+{
+    if (!m_fullRows || static_cast<std::uint64_t>(m_count) * 255 >= kExactFloatLimit) {
+        for (int c = 0; c < cells; ++c) {
+            means[c] = WindowMean(firstWindow + c);
+        }
+        return;
+    }
+    const int span = cells + m_templWidth - 1;
+    columns.assign(static_cast<std::size_t>(span), 0);
+    for (const Run& run : m_runs) {
+        const unsigned char* p = firstWindow + run.imageOffset;
+        for (int c = 0; c < span; ++c) {
+            columns[c] += p[c];
+        }
+    }
+    std::uint32_t sum = 0;
+    for (int c = 0; c < m_templWidth; ++c) {
+        sum += columns[c];
+    }
+    const float count = static_cast<float>(m_count);
+    means[0] = static_cast<float>(sum) / count;
+    for (int c = 1; c < cells; ++c) {
+        sum += columns[c + m_templWidth - 1] - columns[c - 1];
+        means[c] = static_cast<float>(sum) / count;
+    }
 }
 
 // The lane walk needs SSE2; elsewhere every window is scored alone, with the same results.
@@ -456,12 +598,7 @@ void MatchScorer::ScoreLanes(const unsigned char* const* windows, float* out) co
             }
         }
         for (int k = 0; k < L; ++k) {
-            if (m_method == -4) {
-                const float root = std::sqrt(second[k] * m_sumTemplSqFloat);
-                out[k] = static_cast<double>(root) <= 1e-11 ? -1.0f : first[k] / root;
-            } else {
-                out[k] = first[k];
-            }
+            out[k] = FinishScore(first[k], second[k]);
         }
         return;
     }
@@ -471,12 +608,7 @@ void MatchScorer::ScoreLanes(const unsigned char* const* windows, float* out) co
         CentredLanes<false>(windows, first, second);
     }
     for (int k = 0; k < L; ++k) {
-        if (m_method == -5) {
-            const float root = std::sqrt(second[k] * m_sumCentredSq);
-            out[k] = static_cast<double>(root) <= 1e-9 ? 0.0f : first[k] / root;
-        } else {
-            out[k] = first[k];
-        }
+        out[k] = FinishScore(first[k], second[k]);
     }
 }
 
