@@ -1,6 +1,8 @@
 // The eight scorers: integer counts, and single-precision sums kept in the order a pixel walk adds them.
 #include "MatchScorer.h"
 
+#include "ByteSums.h"
+
 #if defined(__SSE2__)
 #include "LanePixels.h"
 #endif
@@ -268,15 +270,12 @@ double MatchScorer::ScoreDouble(int x, int y) const
     return static_cast<double>(ScoreFloat(x, y));
 }
 
+// Integer counts are exact in any order: each run's bytes are summed by the widest instructions.
 std::uint32_t MatchScorer::Xor(const unsigned char* window) const
 {
     std::uint32_t sum = 0;
     for (const Run& run : m_runs) {
-        const std::uint8_t* t = m_templ.data() + run.templateStart;
-        const unsigned char* p = window + run.imageOffset;
-        for (int k = 0; k < run.length; ++k) {
-            sum += static_cast<std::uint32_t>(t[k] ^ p[k]);
-        }
+        sum += SumXor(m_templ.data() + run.templateStart, window + run.imageOffset, run.length, m_level);
     }
     return sum;
 }
@@ -285,11 +284,7 @@ std::uint32_t MatchScorer::Sad(const unsigned char* window) const
 {
     std::uint32_t sum = 0;
     for (const Run& run : m_runs) {
-        const std::uint8_t* t = m_templ.data() + run.templateStart;
-        const unsigned char* p = window + run.imageOffset;
-        for (int k = 0; k < run.length; ++k) {
-            sum += AbsDiff(t[k], p[k]);
-        }
+        sum += SumAbsDiff(m_templ.data() + run.templateStart, window + run.imageOffset, run.length, m_level);
     }
     return sum;
 }

@@ -156,7 +156,7 @@ private:
 template <typename T>
 int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method, int mode,
                     float stepRatio, int minStep, T worst, T candidate, T accept, MatchResult* results,
-                    int capacity)
+                    int capacity, std::int64_t* scoredCells)
 {
     ScoreMatrix<T> matrix(image.width - templ.width + 1, image.height - templ.height + 1, worst);
     const MatchScorer scorer(image, templ, mask, method);
@@ -164,6 +164,9 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     search.CoarseGrid(StepFromProduct(static_cast<float>(templ.width) * stepRatio, minStep),
                       StepFromProduct(static_cast<float>(templ.height) * stepRatio, minStep));
     search.RescoreNeighbours(candidate);
+    if (scoredCells) {
+        *scoredCells = matrix.ScoredCount();
+    }
     return PickPeaks(matrix, method, accept, results, capacity);
 }
 
@@ -171,26 +174,26 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
 
 int MatchMatrixInt(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method, int searchMode,
                    float stepRatio, std::uint32_t candidate, std::uint32_t accept, MatchResult* results,
-                   int capacity)
+                   int capacity, std::int64_t* scoredCells)
 {
     if (image.width < templ.width || image.height < templ.height) {
         return -1;
     }
     return RunMatrixSearch<std::uint32_t>(image, templ, mask, method, searchMode, stepRatio, 2,
                                           WorstScoreInt(method, templ.width, templ.height), candidate, accept,
-                                          results, capacity);
+                                          results, capacity, scoredCells);
 }
 
 int MatchMatrixFloat(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method,
                      int searchMode, float stepRatio, float candidate, float accept, MatchResult* results,
-                     int capacity)
+                     int capacity, std::int64_t* scoredCells)
 {
     if (image.width < templ.width || image.height < templ.height) {
         return 0;
     }
     return RunMatrixSearch<float>(image, templ, mask, method, searchMode, stepRatio, 1,
                                   static_cast<float>(WorstScore(method, templ.width, templ.height)), candidate,
-                                  accept, results, capacity);
+                                  accept, results, capacity, scoredCells);
 }
 
 }  // namespace tremova

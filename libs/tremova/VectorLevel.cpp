@@ -35,7 +35,7 @@ VectorLevel DetectedVectorLevel()
     // libgcc's check includes the operating system's support for the wide registers.
     static const VectorLevel level = [] {
         __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx512f")) {
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
             return VectorLevel::Avx512;
         }
         if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {

@@ -6,7 +6,7 @@ namespace tremova {
 /// Ordered: each level includes the ones below it.
 enum class VectorLevel { Portable = 0, Avx2 = 1, Avx512 = 2 };
 
-/// The widest level this processor and operating system run (AVX2 needs FMA as well). Any thread.
+/// The widest level this processor and operating system run (AVX2 with FMA; AVX-512 F and BW). Any thread.
 VectorLevel DetectedVectorLevel();
 /// The detected level, lowered to the cap. Any thread; scorers read it when they are made.
 VectorLevel ActiveVectorLevel();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -165,6 +166,41 @@ TEST(VectorPaths, EveryLevelScoresEachWindowAsTheOneWindowScorerDoes)
 
 // Results and scores of whole searches, exhaustive (ratio 0) and coarse, at each level beside the
 // portable one.
+// The integer counts are exact, so a literal walk is their reference at every level.
+TEST(VectorPaths, CountsAreExactAtEveryLevel)
+{
+    const std::vector<Case> cases = RandomCases();
+    for (VectorLevel level : Levels()) {
+        const LevelCap cap(level);
+        for (const Case& c : cases) {
+            const int mw = c.image.Width() - c.templ.Width() + 1;
+            const int mh = c.image.Height() - c.templ.Height() + 1;
+            for (int method : {1, 2}) {
+                SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
+                const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), c.mask ? c.mask->Get() : nullptr, method);
+                int off = 0;
+                for (int y = 0; y < mh; y += 3) {
+                    for (int x = 0; x < mw; x += 2) {
+                        std::uint32_t literal = 0;
+                        for (int r = 0; r < c.templ.Height(); ++r) {
+                            for (int k = 0; k < c.templ.Width(); ++k) {
+                                if (c.mask && !c.mask->At(k, r)) {
+                                    continue;
+                                }
+                                const int t = c.templ.At(k, r);
+                                const int i = c.image.At(x + k, y + r);
+                                literal += static_cast<std::uint32_t>(method == 1 ? (t ^ i) : std::abs(t - i));
+                            }
+                        }
+                        off += scorer.ScoreInt(x, y) != literal;
+                    }
+                }
+                EXPECT_EQ(off, 0);
+            }
+        }
+    }
+}
+
 TEST(VectorPaths, SearchesGiveTheSameResultsAtEveryLevel)
 {
     const TestImage image = RandomImage(131, 57, 8, 30, 220);
