@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::uint64_t kExactFloatLimit = 1u << 24;  // every integer below it is a float
 constexpr int kExactRunLimit = 65536;                  // terms up to 65025: run sums below it fit 32 bits
+constexpr int kExactCellLimit = 65536;                 // the same for a whole window's sum
 
 // Adds integer terms one by one to a float sum, each addition rounded. While the total stays below
 // 2^24 every partial sum is exact, so an integer sum gives the same float and may be vectorised.
@@ -198,6 +199,7 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
                  std::all_of(m_runs.begin(), m_runs.end(), [&](const Run& run) { return run.length == templ.width; });
     if (method == 3 || method == 4 || method == -4) {
         m_templFloat.assign(m_templ.begin(), m_templ.end());
+        m_templ16.assign(m_templ.begin(), m_templ.end());
     }
 
     const std::uint8_t* t = m_templ.data();
@@ -460,27 +462,60 @@ void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out) c
     ScoreScattered(positions, scattered, scatteredCount, out);
 }
 
-// Any positions, eight windows at a time through the portable lane walk.
+// Any positions: first as exact integer sums where those give the score, the rest eight windows at a
+// time through the portable lane walk.
 void MatchScorer::ScoreScattered(const Position* positions, const int* which, int count, float* out) const
 {
+    int local[64] = {};
+    std::vector<int> heap;
+    const int* rest = which;
+    if (!m_templ16.empty() && m_count <= kExactCellLimit) {
+        int* left = count <= 64 ? local : (heap.resize(static_cast<std::size_t>(count)), heap.data());
+        int leftCount = 0;
+        for (int i = 0; i < count; ++i) {
+            const Position& p = positions[which[i]];
+            if (!ExactScore(Window(p.x, p.y), out + which[i])) {
+                left[leftCount++] = which[i];
+            }
+        }
+        rest = left;
+        count = leftCount;
+    }
     for (int start = 0; start < count; start += kLanes) {
         const int group = count - start < kLanes ? count - start : kLanes;
         if (group == 1) {
-            const Position& p = positions[which[start]];
-            out[which[start]] = ScoreFloat(p.x, p.y);
+            const Position& p = positions[rest[start]];
+            out[rest[start]] = ScoreFloat(p.x, p.y);
             continue;
         }
         const unsigned char* windows[kLanes];
         for (int k = 0; k < kLanes; ++k) {
-            const Position& p = positions[which[start + (k < group ? k : 0)]];  // spare lanes repeat the first
+            const Position& p = positions[rest[start + (k < group ? k : 0)]];  // spare lanes repeat the first
             windows[k] = Window(p.x, p.y);
         }
         float scores[kLanes];
         ScoreLanes(windows, scores);
         for (int k = 0; k < group; ++k) {
-            out[which[start + k]] = scores[k];
+            out[rest[start + k]] = scores[k];
         }
     }
+}
+
+// Methods 3, 4, -4: the exact integer sums of the window. When they stay below 2^24, so did every partial
+// sum of the pixel walk, whose single-precision additions were then all exact: the score is theirs.
+bool MatchScorer::ExactScore(const unsigned char* window, float* out) const
+{
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+    const ExactTerms terms = m_method == 3 ? ExactTerms::SquaredDifferences : ExactTerms::Products;
+    const bool squares = m_method == -4;
+    ExactTermSums(terms, squares, m_templ16.data(), window, m_runs.data(), static_cast<int>(m_runs.size()), m_level,
+                  &first, &second);
+    if (first >= kExactFloatLimit || (squares && second >= kExactFloatLimit)) {
+        return false;
+    }
+    *out = FinishScore(static_cast<float>(first), static_cast<float>(second));
+    return true;
 }
 
 // Cells x0 .. x0 + n - 1 of row y through the row kernels, in passes of up to kMaxRowVectors vectors.

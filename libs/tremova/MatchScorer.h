@@ -64,6 +64,7 @@ private:
     float FinishScore(float first, float second) const;
     void ScoreManyFloat(const Position* positions, int n, float* out) const;
     void ScoreScattered(const Position* positions, const int* which, int count, float* out) const;
+    bool ExactScore(const unsigned char* window, float* out) const;
     void ScoreRow(int x0, int y, int n, float* out) const;
     void RowMeans(const unsigned char* firstWindow, int cells, std::vector<std::uint32_t>& columns,
                   float* means) const;
@@ -81,6 +82,7 @@ private:
     int m_templWidth;
     bool m_fullRows = false;             // every template row takes part whole (no mask, or all set)
     std::vector<float> m_templFloat;     // m_templ as floats, for the row kernels
+    std::vector<std::int16_t> m_templ16; // m_templ widened, for the exact integer sums
     int m_count = 0;
     std::vector<Run> m_runs;
     std::vector<std::uint8_t> m_templ;   // template pixels that take part, in walk order

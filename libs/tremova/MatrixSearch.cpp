@@ -6,6 +6,8 @@
 #include "PeakPicker.h"
 #include "ScoreMatrix.h"
 
+#include <algorithm>
+#include <type_traits>
 #include <vector>
 
 namespace tremova {
@@ -89,7 +91,7 @@ private:
                 }
                 anyCurrent = true;
                 if (x + 1 < mw && !m_matrix.Scored(x + 1, y)) {
-                    m_matrix.Store(x + 1, y, m_scorer.Score<T>(x + 1, y));
+                    StoreAhead(x + 1, y);
                 }
                 Queue(x - 1, y);
             }
@@ -127,6 +129,29 @@ private:
         Flush();
     }
 
+    // Stores the score of a right neighbour that the visit needs now. A good area grows to the right one
+    // cell at a time, so the cells after it are scored together ahead of need (single precision only,
+    // where the row kernels score neighbours at once) and held back until the visit reaches them: a cell
+    // counts as scored only once the visit has asked for it. Stretches double while the growth goes on.
+    void StoreAhead(int x, int y)
+    {
+        const int have = static_cast<int>(m_ahead.size());
+        if (m_aheadY != y || x < m_aheadX || x >= m_aheadX + have) {
+            const bool continues = m_aheadY == y && x == m_aheadX + have;
+            int length = std::is_same<T, float>::value ? (continues ? std::min(2 * have, kMaxAhead) : kFirstAhead) : 1;
+            length = std::min(length, m_matrix.Width() - x);
+            m_aheadPositions.clear();
+            for (int k = 0; k < length; ++k) {
+                m_aheadPositions.push_back({x + k, y});
+            }
+            m_ahead.resize(static_cast<std::size_t>(length));
+            m_scorer.ScoreMany(m_aheadPositions.data(), length, m_ahead.data());
+            m_aheadX = x;
+            m_aheadY = y;
+        }
+        m_matrix.Store(x, y, m_ahead[static_cast<std::size_t>(x - m_aheadX)]);
+    }
+
     // A cell already scored keeps its value: scoring it again would give the same.
     void Queue(int x, int y)
     {
@@ -151,6 +176,12 @@ private:
     int m_mode;
     std::vector<MatchScorer::Position> m_pending;
     std::vector<T> m_scores;
+    static constexpr int kFirstAhead = 16;
+    static constexpr int kMaxAhead = 64;
+    std::vector<MatchScorer::Position> m_aheadPositions;
+    std::vector<T> m_ahead;  // scores of cells m_aheadX .. on row m_aheadY, not yet stored
+    int m_aheadX = 0;
+    int m_aheadY = -1;
 };
 
 template <typename T>

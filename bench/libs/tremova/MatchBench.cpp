@@ -221,7 +221,11 @@ public:
                 continue;
             }
             const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            double& kept = g_outcomes[run.benchmark_name()].seconds;
+            std::string name = run.benchmark_name();
+            for (const char* suffix : {"/min_time:", "/iterations:"}) {
+                name = name.substr(0, name.find(suffix));  // the options Google Benchmark appends
+            }
+            double& kept = g_outcomes[name].seconds;
             if (kept <= 0 || seconds < kept) {
                 kept = seconds;
             }
@@ -296,9 +300,13 @@ void PrintSummary(const std::vector<std::unique_ptr<Scene>>& scenes)
             }
         }
     }
-    std::printf("Worst coarse ratio against one-thread OpenCV: %.1fx (%s); worst exhaustive speed-up over the baseline: "
-                "%.1fx (%s)\n",
-                coarse.value, coarse.where.c_str(), exhaustive.value, exhaustive.where.c_str());
+    const auto text = [](const Worst& w) {
+        char figure[32];
+        std::snprintf(figure, sizeof figure, "%.1fx", w.value);
+        return w.where.empty() ? std::string("none measured") : std::string(figure) + " (" + w.where + ")";
+    };
+    std::printf("Worst coarse ratio against one-thread OpenCV: %s; worst exhaustive speed-up over the baseline: %s\n",
+                text(coarse).c_str(), text(exhaustive).c_str());
 }
 
 }  // namespace
@@ -324,9 +332,11 @@ int main(int argc, char** argv)
                 auto* b = benchmark::RegisterBenchmark(name.c_str(), [&s, p, ex, name](benchmark::State& st) {
                     BenchSearch(st, s, p.method, ex, name);
                 });
-                b->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+                b->Unit(benchmark::kMillisecond);
                 if (ex && Work(s) > kLongWork) {
                     b->Iterations(1);  // seconds each: one run, and the summary keeps the fastest repetition
+                } else {
+                    b->MinTime(kMinSeconds);
                 }
             }
             benchmark::RegisterBenchmark(Name("baseline", s, p.method).c_str(), [&s, p](benchmark::State& st) {

@@ -97,6 +97,11 @@ std::vector<Case> RandomCases()
         }
         cases.push_back(std::move(c));
     }
+    // 41 x 41 of full-range noise: sums of squared differences and of products just past 2^24, where an
+    // integer sum would still fit but single-precision additions already round.
+    cases.push_back({"sums just past 2^24", RandomImage(75, 50, 41), RandomImage(41, 41, 42), nullptr});
+    cases.push_back({"sums just past 2^24 masked", RandomImage(75, 50, 43), RandomImage(41, 41, 44),
+                     std::make_unique<TestImage>(RandomImage(41, 41, 45, 0, 8))});
     const std::uint8_t levels[] = {0, 255, 77};
     for (std::uint8_t value : levels) {
         cases.push_back({"constant image " + std::to_string(value), Filled(70, 20, value), RandomImage(9, 5, value), nullptr});
