@@ -25,61 +25,6 @@ std::uint32_t Tail(const std::uint8_t* a, const std::uint8_t* b, int k, int n, s
     return sum;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-
-// XOR bits summed as the absolute differences of the XOR against zero.
-template <bool kXor>
-std::uint32_t Sse2Sum(const std::uint8_t* a, const std::uint8_t* b, int n)
-{
-    __m128i acc = _mm_setzero_si128();
-    int k = 0;
-    for (; k + 16 <= n; k += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
-        acc = _mm_add_epi64(acc, kXor ? _mm_sad_epu8(_mm_xor_si128(x, y), _mm_setzero_si128()) : _mm_sad_epu8(x, y));
-    }
-    const auto sum = static_cast<std::uint32_t>(_mm_cvtsi128_si32(acc) + _mm_cvtsi128_si32(_mm_srli_si128(acc, 8)));
-    return Tail<kXor>(a, b, k, n, sum);
-}
-
-template <bool kXor>
-__attribute__((target("avx2"))) std::uint32_t Avx2Sum(const std::uint8_t* a, const std::uint8_t* b, int n)
-{
-    __m256i acc = _mm256_setzero_si256();
-    int k = 0;
-    for (; k + 32 <= n; k += 32) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k));
-        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k));
-        acc = _mm256_add_epi64(acc, kXor ? _mm256_sad_epu8(_mm256_xor_si256(x, y), _mm256_setzero_si256())
-                                         : _mm256_sad_epu8(x, y));
-    }
-    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
-    const auto sum = static_cast<std::uint32_t>(_mm_cvtsi128_si32(half) + _mm_cvtsi128_si32(_mm_srli_si128(half, 8)));
-    return k < n ? sum + Sse2Sum<kXor>(a + k, b + k, n - k) : sum;
-}
-
-template <bool kXor>
-__attribute__((target("avx512f,avx512bw,avx2"))) std::uint32_t Avx512Sum(const std::uint8_t* a, const std::uint8_t* b,
-                                                                         int n)
-{
-    __m512i acc = _mm512_setzero_si512();
-    int k = 0;
-    for (; k + 64 <= n; k += 64) {
-        const __m512i x = _mm512_loadu_si512(a + k);
-        const __m512i y = _mm512_loadu_si512(b + k);
-        acc = _mm512_add_epi64(acc, kXor ? _mm512_sad_epu8(_mm512_xor_si512(x, y), _mm512_setzero_si512())
-                                         : _mm512_sad_epu8(x, y));
-    }
-    alignas(64) long long parts[8];
-    _mm512_store_si512(parts, acc);
-    long long total = 0;
-    for (long long part : parts) {
-        total += part;
-    }
-    const auto sum = static_cast<std::uint32_t>(total);
-    return k < n ? sum + Avx2Sum<kXor>(a + k, b + k, n - k) : sum;
-}
-
 // Scalar form, also the tails of the vector forms.
 template <ExactTerms kTerms, bool kSquares>
 void ExactTail(const std::int16_t* t, const std::uint8_t* p, int k, int n, std::uint32_t* first, std::uint32_t* second)
@@ -91,6 +36,101 @@ void ExactTail(const std::int16_t* t, const std::uint8_t* p, int k, int n, std::
             *second += static_cast<std::uint32_t>(p[k] * p[k]);
         }
     }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// The absolute differences of 16, 32 or 64 bytes summed into 64-bit lanes by one instruction; XOR bits
+// as the absolute differences of the XOR against zero. Lanes are kept over all runs and added up once.
+template <bool kXor>
+std::uint32_t Sse2Sums(const std::uint8_t* templ, const unsigned char* window, const TemplateRun* runs, int runCount)
+{
+    __m128i acc = _mm_setzero_si128();
+    std::uint32_t sum = 0;
+    for (int r = 0; r < runCount; ++r) {
+        const std::uint8_t* a = templ + runs[r].templateStart;
+        const std::uint8_t* b = window + runs[r].imageOffset;
+        const int n = runs[r].length;
+        int k = 0;
+        for (; k + 16 <= n; k += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+            acc = _mm_add_epi64(acc, kXor ? _mm_sad_epu8(_mm_xor_si128(x, y), _mm_setzero_si128()) : _mm_sad_epu8(x, y));
+        }
+        sum = Tail<kXor>(a, b, k, n, sum);
+    }
+    return sum + static_cast<std::uint32_t>(_mm_cvtsi128_si32(acc) + _mm_cvtsi128_si32(_mm_srli_si128(acc, 8)));
+}
+
+template <bool kXor>
+__attribute__((target("avx2"))) std::uint32_t Avx2Sums(const std::uint8_t* templ, const unsigned char* window,
+                                                       const TemplateRun* runs, int runCount)
+{
+    __m256i acc = _mm256_setzero_si256();
+    std::uint32_t sum = 0;
+    for (int r = 0; r < runCount; ++r) {
+        const std::uint8_t* a = templ + runs[r].templateStart;
+        const std::uint8_t* b = window + runs[r].imageOffset;
+        const int n = runs[r].length;
+        int k = 0;
+        for (; k + 32 <= n; k += 32) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k));
+            const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k));
+            acc = _mm256_add_epi64(acc, kXor ? _mm256_sad_epu8(_mm256_xor_si256(x, y), _mm256_setzero_si256())
+                                             : _mm256_sad_epu8(x, y));
+        }
+        for (; k + 16 <= n; k += 16) {
+            const __m256i x = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k)));
+            const __m256i y = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k)));
+            const __m256i sad = kXor ? _mm256_sad_epu8(_mm256_xor_si256(x, y), _mm256_setzero_si256()) : _mm256_sad_epu8(x, y);
+            acc = _mm256_add_epi64(acc, _mm256_zextsi128_si256(_mm256_castsi256_si128(sad)));
+        }
+        sum = Tail<kXor>(a, b, k, n, sum);
+    }
+    alignas(32) long long parts[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(parts), acc);
+    return sum + static_cast<std::uint32_t>(parts[0] + parts[1] + parts[2] + parts[3]);
+}
+
+// Tails through masked loads, which read nothing past the run.
+template <bool kXor>
+__attribute__((target("avx512f,avx512bw,avx2"))) std::uint32_t Avx512Sums(const std::uint8_t* templ,
+                                                                         const unsigned char* window,
+                                                                         const TemplateRun* runs, int runCount)
+{
+    __m512i acc = _mm512_setzero_si512();
+    for (int r = 0; r < runCount; ++r) {
+        const std::uint8_t* a = templ + runs[r].templateStart;
+        const std::uint8_t* b = window + runs[r].imageOffset;
+        const int n = runs[r].length;
+        for (int k = 0; k < n; k += 64) {
+            const __mmask64 take = n - k >= 64 ? ~0ull : ((1ull << (n - k)) - 1ull);
+            const __m512i x = _mm512_maskz_loadu_epi8(take, a + k);
+            const __m512i y = _mm512_maskz_loadu_epi8(take, b + k);
+            acc = _mm512_add_epi64(acc, kXor ? _mm512_sad_epu8(_mm512_xor_si512(x, y), _mm512_setzero_si512())
+                                             : _mm512_sad_epu8(x, y));
+        }
+    }
+    alignas(64) long long parts[8];
+    _mm512_store_si512(parts, acc);
+    long long total = 0;
+    for (long long part : parts) {
+        total += part;
+    }
+    return static_cast<std::uint32_t>(total);
+}
+
+template <bool kXor>
+std::uint32_t Sums(const std::uint8_t* templ, const unsigned char* window, const TemplateRun* runs, int runCount,
+                   VectorLevel level)
+{
+    if (level == VectorLevel::Avx512) {
+        return Avx512Sums<kXor>(templ, window, runs, runCount);
+    }
+    if (level == VectorLevel::Avx2) {
+        return Avx2Sums<kXor>(templ, window, runs, runCount);
+    }
+    return Sse2Sums<kXor>(templ, window, runs, runCount);
 }
 
 // Pairs of neighbouring 16-bit terms multiply-added into 32-bit lanes, kept over all runs and added up
@@ -212,24 +252,17 @@ void Exact(const std::int16_t* templ, const unsigned char* window, const Templat
     }
 }
 
-template <bool kXor>
-std::uint32_t Sum(const std::uint8_t* a, const std::uint8_t* b, int n, VectorLevel level)
-{
-    if (level == VectorLevel::Avx512 && n >= 64) {
-        return Avx512Sum<kXor>(a, b, n);
-    }
-    if (level >= VectorLevel::Avx2 && n >= 32) {
-        return Avx2Sum<kXor>(a, b, n);
-    }
-    return Sse2Sum<kXor>(a, b, n);
-}
-
 #else
 
 template <bool kXor>
-std::uint32_t Sum(const std::uint8_t* a, const std::uint8_t* b, int n, VectorLevel)
+std::uint32_t Sums(const std::uint8_t* templ, const unsigned char* window, const TemplateRun* runs, int runCount,
+                   VectorLevel)
 {
-    return Tail<kXor>(a, b, 0, n, 0);
+    std::uint32_t sum = 0;
+    for (int r = 0; r < runCount; ++r) {
+        sum = Tail<kXor>(templ + runs[r].templateStart, window + runs[r].imageOffset, 0, runs[r].length, sum);
+    }
+    return sum;
 }
 
 template <ExactTerms kTerms, bool kSquares>
@@ -246,14 +279,10 @@ void Exact(const std::int16_t* templ, const unsigned char* window, const Templat
 
 }  // namespace
 
-std::uint32_t SumAbsDiff(const std::uint8_t* a, const std::uint8_t* b, int n, VectorLevel level)
+std::uint32_t ByteSums(bool xorBits, const std::uint8_t* templ, const unsigned char* window, const TemplateRun* runs,
+                       int runCount, VectorLevel level)
 {
-    return Sum<false>(a, b, n, level);
-}
-
-std::uint32_t SumXor(const std::uint8_t* a, const std::uint8_t* b, int n, VectorLevel level)
-{
-    return Sum<true>(a, b, n, level);
+    return xorBits ? Sums<true>(templ, window, runs, runCount, level) : Sums<false>(templ, window, runs, runCount, level);
 }
 
 void ExactTermSums(ExactTerms terms, bool squares, const std::int16_t* templ, const unsigned char* window,

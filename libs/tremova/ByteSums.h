@@ -8,10 +8,11 @@
 
 namespace tremova {
 
-/// Sum of |a[k] - b[k]| for k < n. Integer sums are exact, so any order gives the same; n < 2^24.
-std::uint32_t SumAbsDiff(const std::uint8_t* a, const std::uint8_t* b, int n, VectorLevel level);
-/// Sum of (a[k] XOR b[k]) for k < n.
-std::uint32_t SumXor(const std::uint8_t* a, const std::uint8_t* b, int n, VectorLevel level);
+/// Sum over the template pixels that take part (templ, in run order) of |t - i|, or of (t XOR i) with
+/// `xorBits`, against the window's pixels the runs point at. Integer sums are exact, so any order gives
+/// the same; the count of pixels x 255 must stay below 2^32.
+std::uint32_t ByteSums(bool xorBits, const std::uint8_t* templ, const unsigned char* window, const TemplateRun* runs,
+                       int runCount, VectorLevel level);
 
 /// Exact integer sums of a template against one window: the squared differences (t - i)^2 or the
 /// products t x i into *first, and (with `squares`) the image squares i^2 into *second. templ holds the

@@ -275,20 +275,12 @@ double MatchScorer::ScoreDouble(int x, int y) const
 // Integer counts are exact in any order: each run's bytes are summed by the widest instructions.
 std::uint32_t MatchScorer::Xor(const unsigned char* window) const
 {
-    std::uint32_t sum = 0;
-    for (const Run& run : m_runs) {
-        sum += SumXor(m_templ.data() + run.templateStart, window + run.imageOffset, run.length, m_level);
-    }
-    return sum;
+    return ByteSums(true, m_templ.data(), window, m_runs.data(), static_cast<int>(m_runs.size()), m_level);
 }
 
 std::uint32_t MatchScorer::Sad(const unsigned char* window) const
 {
-    std::uint32_t sum = 0;
-    for (const Run& run : m_runs) {
-        sum += SumAbsDiff(m_templ.data() + run.templateStart, window + run.imageOffset, run.length, m_level);
-    }
-    return sum;
+    return ByteSums(false, m_templ.data(), window, m_runs.data(), static_cast<int>(m_runs.size()), m_level);
 }
 
 float MatchScorer::Ssd(const unsigned char* window) const
