@@ -423,6 +423,16 @@ float MatchScorer::FinishScore(float first, float second) const
     return first;
 }
 
+// One vector of a row kernel pass: the lanes' windows start at (x, y) and lie side by side; lanes
+// first .. first + count - 1 are wanted, into out[outIndex ..].
+struct MatchScorer::RowBlock {
+    int x;
+    int y;
+    int first;
+    int count;
+    int outIndex;
+};
+
 void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out) const
 {
     if (!HasLaneKernel()) {
@@ -436,14 +446,23 @@ void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out) c
     std::vector<int> heap;
     int* scattered = n <= 64 ? local : (heap.resize(static_cast<std::size_t>(n)), heap.data());
     int scatteredCount = 0;
+    std::vector<RowBlock> blocks;
     for (int i = 0; i < n;) {
         int j = i + 1;
         while (j < n && positions[j].y == positions[i].y && positions[j].x == positions[j - 1].x + 1) {
             ++j;
         }
-        // A row kernel pass costs about one pass of the scattered lanes, so it pays from half its lanes.
+        // A vector of neighbours costs about one pass of the scattered lanes, so it pays from half its lanes.
         if (lanes > 0 && m_cellsPerRow >= lanes && 2 * (j - i) >= lanes) {
-            ScoreRow(positions[i].x, positions[i].y, j - i, out + i);
+            // A vector that would run past the row's last cell is moved left to end there: the cells it
+            // scores twice get the same scores, and no read leaves the image.
+            const int end = positions[i].x + (j - i);
+            for (int x = positions[i].x; x < end;) {
+                const int gx = std::min(x, m_cellsPerRow - lanes);
+                const int count = std::min(end, gx + lanes) - x;
+                blocks.push_back({gx, positions[i].y, x - gx, count, i + (x - positions[i].x)});
+                x += count;
+            }
         } else {
             for (int k = i; k < j; ++k) {
                 scattered[scatteredCount++] = k;
@@ -451,7 +470,50 @@ void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out) c
         }
         i = j;
     }
+    for (std::size_t b = 0; b < blocks.size(); b += kMaxRowVectors) {
+        ScoreBlocks(blocks.data() + b, static_cast<int>(std::min<std::size_t>(kMaxRowVectors, blocks.size() - b)), out);
+    }
     ScoreScattered(positions, scattered, scatteredCount, out);
+}
+
+// One row kernel pass over up to kMaxRowVectors blocks, each its own chain of additions.
+void MatchScorer::ScoreBlocks(const RowBlock* blocks, int count, float* out) const
+{
+    const bool avx512 = m_level == VectorLevel::Avx512;
+    const int lanes = avx512 ? kAvx512Lanes : kAvx2Lanes;
+    RowSums sums = RowSums::Products;
+    switch (m_method) {
+    case 3: sums = RowSums::SquaredDifferences; break;
+    case 4: sums = RowSums::Products; break;
+    case -4: sums = RowSums::ProductsAndSquares; break;
+    case 5: sums = RowSums::Covariance; break;
+    default: sums = RowSums::CovarianceAndVariance; break;
+    }
+    const bool centred = m_method == 5 || m_method == -5;
+    float first[kMaxRowVectors * kAvx512Lanes];
+    float second[kMaxRowVectors * kAvx512Lanes];
+    float means[kMaxRowVectors * kAvx512Lanes];
+    RowInput input{{}, m_runs.data(), static_cast<int>(m_runs.size()),
+                   centred ? m_centred.data() : m_templFloat.data(), centred ? means : nullptr};
+    std::vector<std::uint32_t> columns;
+    for (int v = 0; v < count; ++v) {
+        input.windows[v] = Window(blocks[v].x, blocks[v].y);
+        if (centred) {
+            RowMeans(input.windows[v], lanes, columns, means + lanes * v);
+        }
+    }
+    if (avx512) {
+        RowSumsAvx512(sums, input, count, first, second);
+    } else {
+        RowSumsAvx2(sums, input, count, first, second);
+    }
+    for (int v = 0; v < count; ++v) {
+        const RowBlock& b = blocks[v];
+        for (int c = 0; c < b.count; ++c) {
+            const int lane = lanes * v + b.first + c;
+            out[b.outIndex + c] = FinishScore(first[lane], second[lane]);
+        }
+    }
 }
 
 // Any positions: first as exact integer sums where those give the score, the rest eight windows at a
@@ -508,50 +570,6 @@ bool MatchScorer::ExactScore(const unsigned char* window, float* out) const
     }
     *out = FinishScore(static_cast<float>(first), static_cast<float>(second));
     return true;
-}
-
-// Cells x0 .. x0 + n - 1 of row y through the row kernels, in passes of up to kMaxRowVectors vectors.
-// A pass that would run past the row's last cell is moved left to end there instead: the cells it scores
-// twice get the same scores, and no read leaves the image.
-void MatchScorer::ScoreRow(int x0, int y, int n, float* out) const
-{
-    const bool avx512 = m_level == VectorLevel::Avx512;
-    const int lanes = avx512 ? kAvx512Lanes : kAvx2Lanes;
-    RowSums sums = RowSums::Products;
-    switch (m_method) {
-    case 3: sums = RowSums::SquaredDifferences; break;
-    case 4: sums = RowSums::Products; break;
-    case -4: sums = RowSums::ProductsAndSquares; break;
-    case 5: sums = RowSums::Covariance; break;
-    default: sums = RowSums::CovarianceAndVariance; break;
-    }
-    const bool centred = m_method == 5 || m_method == -5;
-    float first[kMaxRowVectors * kAvx512Lanes];
-    float second[kMaxRowVectors * kAvx512Lanes];
-    float means[kMaxRowVectors * kAvx512Lanes];
-    std::vector<std::uint32_t> columns;
-    const int end = x0 + n;
-    for (int x = x0; x < end;) {
-        const int vectors = std::min({kMaxRowVectors, (end - x + lanes - 1) / lanes, m_cellsPerRow / lanes});
-        const int cells = vectors * lanes;
-        const int gx = std::min(x, m_cellsPerRow - cells);
-        const unsigned char* firstWindow = Window(gx, y);
-        if (centred) {
-            RowMeans(firstWindow, cells, columns, means);
-        }
-        const RowInput input{firstWindow, m_runs.data(), static_cast<int>(m_runs.size()),
-                             centred ? m_centred.data() : m_templFloat.data(), centred ? means : nullptr};
-        if (avx512) {
-            RowSumsAvx512(sums, input, vectors, first, second);
-        } else {
-            RowSumsAvx2(sums, input, vectors, first, second);
-        }
-        const int done = std::min(end, gx + cells) - x;
-        for (int c = 0; c < done; ++c) {
-            out[x - x0 + c] = FinishScore(first[x - gx + c], second[x - gx + c]);
-        }
-        x += done;
-    }
 }
 
 // Means of neighbouring windows as WindowMean forms them. When the sums are exact and every template

@@ -31,12 +31,15 @@ TREMOVA_AVX2 void Avx2Sums(const RowInput& in, float* first, float* second)
     }
     for (int r = 0; r < in.runCount; ++r) {
         const TemplateRun run = in.runs[r];
-        const unsigned char* base = in.firstWindow + run.imageOffset;
+        const unsigned char* base[kVectors];
+        for (int v = 0; v < kVectors; ++v) {
+            base[v] = in.windows[v] + run.imageOffset;
+        }
         const float* t = in.templ + run.templateStart;
         for (int k = 0; k < run.length; ++k) {
             const __m256 tk = _mm256_set1_ps(t[k]);
             for (int v = 0; v < kVectors; ++v) {
-                const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + k + L * v));
+                const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base[v] + k));
                 const __m256 i = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes));
                 if (kSums == RowSums::SquaredDifferences) {
                     const __m256 d = _mm256_sub_ps(tk, i);
@@ -76,12 +79,15 @@ TREMOVA_AVX512 void Avx512Sums(const RowInput& in, float* first, float* second)
     }
     for (int r = 0; r < in.runCount; ++r) {
         const TemplateRun run = in.runs[r];
-        const unsigned char* base = in.firstWindow + run.imageOffset;
+        const unsigned char* base[kVectors];
+        for (int v = 0; v < kVectors; ++v) {
+            base[v] = in.windows[v] + run.imageOffset;
+        }
         const float* t = in.templ + run.templateStart;
         for (int k = 0; k < run.length; ++k) {
             const __m512 tk = _mm512_set1_ps(t[k]);
             for (int v = 0; v < kVectors; ++v) {
-                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + k + L * v));
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base[v] + k));
                 const __m512 i = _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(bytes));
                 if (kSums == RowSums::SquaredDifferences) {
                     const __m512 d = _mm512_sub_ps(tk, i);

@@ -21,13 +21,18 @@ enum class RowSums {
     CovarianceAndVariance,   // first: as Covariance, second: sum of (i - mean)^2
 };
 
-/// Window k (0 .. lanes x vectors - 1) has its top-left pixel at firstWindow + k.
+constexpr int kAvx2Lanes = 8;
+constexpr int kAvx512Lanes = 16;
+constexpr int kMaxRowVectors = 4;
+
+/// Vector v holds the windows whose top-left pixels are windows[v] + 0 .. lanes - 1: neighbours on a row.
+/// The vectors' rows are independent of each other, so short stretches of different rows share a pass.
 struct RowInput {
-    const unsigned char* firstWindow;
+    const unsigned char* windows[kMaxRowVectors];
     const TemplateRun* runs;
     int runCount;
     const float* templ;  // per pixel that takes part: t, or e = t - mean of t for the covariance sums
-    const float* means;  // per window, the covariance sums only
+    const float* means;  // per window (lanes x v + k), the covariance sums only
 };
 
 /// Lane k of every sum adds its own window's terms one by one in pixel order, each addition rounded to
@@ -37,9 +42,5 @@ struct RowInput {
 /// vectors: 1 .. 4. Call only at the level's own VectorLevel (see VectorLevel.h).
 void RowSumsAvx2(RowSums sums, const RowInput& input, int vectors, float* first, float* second);
 void RowSumsAvx512(RowSums sums, const RowInput& input, int vectors, float* first, float* second);
-
-constexpr int kAvx2Lanes = 8;
-constexpr int kAvx512Lanes = 16;
-constexpr int kMaxRowVectors = 4;
 
 }  // namespace tremova
