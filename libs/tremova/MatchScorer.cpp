@@ -563,10 +563,14 @@ bool MatchScorer::ExactScore(const unsigned char* window, float* out) const
     std::uint32_t second = 0;
     const ExactTerms terms = m_method == 3 ? ExactTerms::SquaredDifferences : ExactTerms::Products;
     const bool squares = m_method == -4;
-    ExactTermSums(terms, squares, m_templ16.data(), window, m_runs.data(), static_cast<int>(m_runs.size()), m_level,
-                  &first, &second);
-    if (first >= kExactFloatLimit || (squares && second >= kExactFloatLimit)) {
-        return false;
+    constexpr int kRunsPerCheck = 16;  // bright windows pass 2^24 early: stop there
+    const int runCount = static_cast<int>(m_runs.size());
+    for (int r = 0; r < runCount; r += kRunsPerCheck) {
+        ExactTermSums(terms, squares, m_templ16.data(), window, m_runs.data() + r, std::min(kRunsPerCheck, runCount - r),
+                      m_level, &first, &second);
+        if (first >= kExactFloatLimit || (squares && second >= kExactFloatLimit)) {
+            return false;
+        }
     }
     *out = FinishScore(static_cast<float>(first), static_cast<float>(second));
     return true;

@@ -132,13 +132,16 @@ private:
     // Stores the score of a right neighbour that the visit needs now. A good area grows to the right one
     // cell at a time, so the cells after it are scored together ahead of need (single precision only,
     // where the row kernels score neighbours at once) and held back until the visit reaches them: a cell
-    // counts as scored only once the visit has asked for it. Stretches double while the growth goes on.
+    // counts as scored only once the visit has asked for it. Stretches grow while the growth goes on.
     void StoreAhead(int x, int y)
     {
         const int have = static_cast<int>(m_ahead.size());
         if (m_aheadY != y || x < m_aheadX || x >= m_aheadX + have) {
             const bool continues = m_aheadY == y && x == m_aheadX + have;
-            int length = std::is_same<T, float>::value ? (continues ? std::min(2 * have, kMaxAhead) : kFirstAhead) : 1;
+            // A row kernel pass of one vector takes about as long as one of four: its additions wait on each
+            // other. So at the wide levels the first stretch already fills a pass.
+            const int first = m_scorer.Level() == VectorLevel::Avx512 ? 64 : (m_scorer.Level() == VectorLevel::Avx2 ? 32 : 8);
+            int length = std::is_same<T, float>::value ? (continues ? std::min(2 * have, kMaxAhead) : first) : 1;
             length = std::min(length, m_matrix.Width() - x);
             m_aheadPositions.clear();
             for (int k = 0; k < length; ++k) {
@@ -176,7 +179,6 @@ private:
     int m_mode;
     std::vector<MatchScorer::Position> m_pending;
     std::vector<T> m_scores;
-    static constexpr int kFirstAhead = 16;
     static constexpr int kMaxAhead = 64;
     std::vector<MatchScorer::Position> m_aheadPositions;
     std::vector<T> m_ahead;  // scores of cells m_aheadX .. on row m_aheadY, not yet stored
