@@ -61,4 +61,9 @@ void SetVectorLevelCap(VectorLevel cap)
     Cap().store(static_cast<int>(cap), std::memory_order_relaxed);
 }
 
+VectorLevel VectorLevelCap()
+{
+    return static_cast<VectorLevel>(Cap().load(std::memory_order_relaxed));
+}
+
 }  // namespace tremova

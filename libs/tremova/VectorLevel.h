@@ -13,5 +13,7 @@ VectorLevel ActiveVectorLevel();
 /// Caps the level for scorers made from now on, so tests can run the portable path on any machine.
 /// The cap starts from the environment variable TREMOVA_ISA (portable, avx2 or avx512), else no cap.
 void SetVectorLevelCap(VectorLevel cap);
+/// The cap in force.
+VectorLevel VectorLevelCap();
 
 }  // namespace tremova

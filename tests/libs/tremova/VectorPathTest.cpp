@@ -22,11 +22,14 @@ using tremova::VectorLevel;
 
 namespace {
 
-// Restores the level cap when a test ends, also when it fails.
+// Restores the level cap the process had (TREMOVA_ISA may have set one) when a test ends or fails.
 class LevelCap {
 public:
-    explicit LevelCap(VectorLevel cap) { tremova::SetVectorLevelCap(cap); }
-    ~LevelCap() { tremova::SetVectorLevelCap(VectorLevel::Avx512); }
+    explicit LevelCap(VectorLevel cap) : m_previous(tremova::VectorLevelCap()) { tremova::SetVectorLevelCap(cap); }
+    ~LevelCap() { tremova::SetVectorLevelCap(m_previous); }
+
+private:
+    VectorLevel m_previous;
 };
 
 std::vector<VectorLevel> Levels()
@@ -138,6 +141,18 @@ std::vector<MatchScorer::Position> Positions(int mw, int mh, unsigned seed)
                              static_cast<int>(rng() % static_cast<unsigned>(mh))});
     }
     return positions;
+}
+
+// The suite's second run sets TREMOVA_ISA=portable, standing in for a processor without the wide
+// instructions: every scorer made then must use the portable path.
+TEST(VectorPaths, TheEnvironmentCapsTheLevel)
+{
+    const char* isa = std::getenv("TREMOVA_ISA");
+    if (isa && std::string(isa) == "portable") {
+        EXPECT_EQ(tremova::ActiveVectorLevel(), VectorLevel::Portable);
+    } else {
+        EXPECT_EQ(tremova::ActiveVectorLevel(), tremova::DetectedVectorLevel());
+    }
 }
 
 TEST(VectorPaths, EveryLevelScoresEachWindowAsTheOneWindowScorerDoes)
