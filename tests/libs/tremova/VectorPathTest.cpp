@@ -143,6 +143,19 @@ std::vector<MatchScorer::Position> Positions(int mw, int mh, unsigned seed)
     return positions;
 }
 
+// Calls f(level, case, matrix width, matrix height) for every level this processor runs and every case,
+// with the level in force.
+template <typename F> void ForEachLevelAndCase(F f)
+{
+    const std::vector<Case> cases = RandomCases();
+    for (VectorLevel level : Levels()) {
+        const LevelCap cap(level);
+        for (const Case& c : cases) {
+            f(level, c, c.image.Width() - c.templ.Width() + 1, c.image.Height() - c.templ.Height() + 1);
+        }
+    }
+}
+
 // The suite's second run sets TREMOVA_ISA=portable, standing in for a processor without the wide
 // instructions: every scorer made then must use the portable path.
 TEST(VectorPaths, TheEnvironmentCapsTheLevel)
@@ -157,70 +170,58 @@ TEST(VectorPaths, TheEnvironmentCapsTheLevel)
 
 TEST(VectorPaths, EveryLevelScoresEachWindowAsTheOneWindowScorerDoes)
 {
-    const std::vector<Case> cases = RandomCases();
-    for (VectorLevel level : Levels()) {
-        const LevelCap cap(level);
-        for (const Case& c : cases) {
-            const int mw = c.image.Width() - c.templ.Width() + 1;
-            const int mh = c.image.Height() - c.templ.Height() + 1;
-            const std::vector<MatchScorer::Position> positions = Positions(mw, mh, static_cast<unsigned>(mw * 31 + mh));
-            for (int method : {3, 4, -4, 5, -5, -3, 2}) {
-                SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
-                const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), c.mask ? c.mask->Get() : nullptr, method);
-                ASSERT_EQ(scorer.Level(), level);
-                std::vector<float> many(positions.size());
-                std::vector<double> manyDouble(positions.size());
-                scorer.ScoreMany(positions.data(), static_cast<int>(positions.size()), many.data());
-                scorer.ScoreMany(positions.data(), static_cast<int>(positions.size()), manyDouble.data());
-                int off = 0;
-                for (std::size_t i = 0; i < positions.size(); ++i) {
-                    const float one = scorer.ScoreFloat(positions[i].x, positions[i].y);
-                    off += Bits(many[i]) != Bits(one);
-                    off += manyDouble[i] != scorer.ScoreDouble(positions[i].x, positions[i].y);
-                }
-                EXPECT_EQ(off, 0) << "of " << positions.size() << " positions";
+    ForEachLevelAndCase([](VectorLevel level, const Case& c, int mw, int mh) {
+        const std::vector<MatchScorer::Position> positions = Positions(mw, mh, static_cast<unsigned>(mw * 31 + mh));
+        for (int method : {3, 4, -4, 5, -5, -3, 2}) {
+            SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
+            const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), c.mask ? c.mask->Get() : nullptr, method);
+            ASSERT_EQ(scorer.Level(), level);
+            std::vector<float> many(positions.size());
+            std::vector<double> manyDouble(positions.size());
+            scorer.ScoreMany(positions.data(), static_cast<int>(positions.size()), many.data());
+            scorer.ScoreMany(positions.data(), static_cast<int>(positions.size()), manyDouble.data());
+            int off = 0;
+            for (std::size_t i = 0; i < positions.size(); ++i) {
+                const float one = scorer.ScoreFloat(positions[i].x, positions[i].y);
+                off += Bits(many[i]) != Bits(one);
+                off += manyDouble[i] != scorer.ScoreDouble(positions[i].x, positions[i].y);
             }
+            EXPECT_EQ(off, 0) << "of " << positions.size() << " positions";
         }
-    }
+    });
+}
+
+// The integer counts are exact, so a literal walk is their reference at every level.
+TEST(VectorPaths, CountsAreExactAtEveryLevel)
+{
+    ForEachLevelAndCase([](VectorLevel level, const Case& c, int mw, int mh) {
+        for (int method : {1, 2}) {
+            SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
+            const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), c.mask ? c.mask->Get() : nullptr, method);
+            int off = 0;
+            for (int y = 0; y < mh; y += 3) {
+                for (int x = 0; x < mw; x += 2) {
+                    std::uint32_t literal = 0;
+                    for (int r = 0; r < c.templ.Height(); ++r) {
+                        for (int k = 0; k < c.templ.Width(); ++k) {
+                            if (c.mask && !c.mask->At(k, r)) {
+                                continue;
+                            }
+                            const int t = c.templ.At(k, r);
+                            const int i = c.image.At(x + k, y + r);
+                            literal += static_cast<std::uint32_t>(method == 1 ? (t ^ i) : std::abs(t - i));
+                        }
+                    }
+                    off += scorer.ScoreInt(x, y) != literal;
+                }
+            }
+            EXPECT_EQ(off, 0);
+        }
+    });
 }
 
 // Results and scores of whole searches, exhaustive (ratio 0) and coarse, at each level beside the
 // portable one.
-// The integer counts are exact, so a literal walk is their reference at every level.
-TEST(VectorPaths, CountsAreExactAtEveryLevel)
-{
-    const std::vector<Case> cases = RandomCases();
-    for (VectorLevel level : Levels()) {
-        const LevelCap cap(level);
-        for (const Case& c : cases) {
-            const int mw = c.image.Width() - c.templ.Width() + 1;
-            const int mh = c.image.Height() - c.templ.Height() + 1;
-            for (int method : {1, 2}) {
-                SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
-                const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), c.mask ? c.mask->Get() : nullptr, method);
-                int off = 0;
-                for (int y = 0; y < mh; y += 3) {
-                    for (int x = 0; x < mw; x += 2) {
-                        std::uint32_t literal = 0;
-                        for (int r = 0; r < c.templ.Height(); ++r) {
-                            for (int k = 0; k < c.templ.Width(); ++k) {
-                                if (c.mask && !c.mask->At(k, r)) {
-                                    continue;
-                                }
-                                const int t = c.templ.At(k, r);
-                                const int i = c.image.At(x + k, y + r);
-                                literal += static_cast<std::uint32_t>(method == 1 ? (t ^ i) : std::abs(t - i));
-                            }
-                        }
-                        off += scorer.ScoreInt(x, y) != literal;
-                    }
-                }
-                EXPECT_EQ(off, 0);
-            }
-        }
-    }
-}
-
 TEST(VectorPaths, SearchesGiveTheSameResultsAtEveryLevel)
 {
     const TestImage image = RandomImage(131, 57, 8, 30, 220);
