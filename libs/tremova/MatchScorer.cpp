@@ -423,15 +423,38 @@ float MatchScorer::FinishScore(float first, float second) const
     return first;
 }
 
-// One vector of a row kernel pass: the lanes' windows start at (x, y) and lie side by side; lanes
-// first .. first + count - 1 are wanted, into out[outIndex ..].
-struct MatchScorer::RowBlock {
-    int x;
-    int y;
-    int first;
-    int count;
-    int outIndex;
-};
+namespace {
+
+// Positions along one row at most two cells apart: every other cell, as grids of step 2 and the cells
+// they leave between them come, is still cheaper through the row kernels than window by window.
+int RowGroupEnd(const MatchScorer::Position* positions, int n, int i)
+{
+    int j = i + 1;
+    while (j < n && positions[j].y == positions[i].y && positions[j].x > positions[j - 1].x &&
+           positions[j].x - positions[j - 1].x <= 2) {
+        ++j;
+    }
+    return j;
+}
+
+// Cuts positions i .. j - 1 of one row group into vectors of `lanes` neighbouring windows; a vector that
+// would run past the row's last cell is moved left to end there (cells it scores twice get the same
+// scores, and no read leaves the image).
+void CutIntoBlocks(const MatchScorer::Position* positions, int i, int j, int lanes, int cellsPerRow,
+                   std::vector<RowBlock>& blocks)
+{
+    for (int k = i; k < j;) {
+        const int gx = std::min(positions[k].x, cellsPerRow - lanes);
+        int end = k;
+        while (end < j && positions[end].x < gx + lanes) {
+            ++end;
+        }
+        blocks.push_back({gx, positions[i].y, k, end});
+        k = end;
+    }
+}
+
+}  // namespace
 
 void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out) const
 {
@@ -448,21 +471,10 @@ void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out) c
     int scatteredCount = 0;
     std::vector<RowBlock> blocks;
     for (int i = 0; i < n;) {
-        int j = i + 1;
-        while (j < n && positions[j].y == positions[i].y && positions[j].x == positions[j - 1].x + 1) {
-            ++j;
-        }
+        const int j = RowGroupEnd(positions, n, i);
         // A vector of neighbours costs about one pass of the scattered lanes, so it pays from half its lanes.
         if (lanes > 0 && m_cellsPerRow >= lanes && 2 * (j - i) >= lanes) {
-            // A vector that would run past the row's last cell is moved left to end there: the cells it
-            // scores twice get the same scores, and no read leaves the image.
-            const int end = positions[i].x + (j - i);
-            for (int x = positions[i].x; x < end;) {
-                const int gx = std::min(x, m_cellsPerRow - lanes);
-                const int count = std::min(end, gx + lanes) - x;
-                blocks.push_back({gx, positions[i].y, x - gx, count, i + (x - positions[i].x)});
-                x += count;
-            }
+            CutIntoBlocks(positions, i, j, lanes, m_cellsPerRow, blocks);
         } else {
             for (int k = i; k < j; ++k) {
                 scattered[scatteredCount++] = k;
@@ -471,13 +483,14 @@ void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out) c
         i = j;
     }
     for (std::size_t b = 0; b < blocks.size(); b += kMaxRowVectors) {
-        ScoreBlocks(blocks.data() + b, static_cast<int>(std::min<std::size_t>(kMaxRowVectors, blocks.size() - b)), out);
+        ScoreBlocks(positions, blocks.data() + b, static_cast<int>(std::min<std::size_t>(kMaxRowVectors, blocks.size() - b)),
+                    out);
     }
     ScoreScattered(positions, scattered, scatteredCount, out);
 }
 
 // One row kernel pass over up to kMaxRowVectors blocks, each its own chain of additions.
-void MatchScorer::ScoreBlocks(const RowBlock* blocks, int count, float* out) const
+void MatchScorer::ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const
 {
     const bool avx512 = m_level == VectorLevel::Avx512;
     const int lanes = avx512 ? kAvx512Lanes : kAvx2Lanes;
@@ -509,9 +522,9 @@ void MatchScorer::ScoreBlocks(const RowBlock* blocks, int count, float* out) con
     }
     for (int v = 0; v < count; ++v) {
         const RowBlock& b = blocks[v];
-        for (int c = 0; c < b.count; ++c) {
-            const int lane = lanes * v + b.first + c;
-            out[b.outIndex + c] = FinishScore(first[lane], second[lane]);
+        for (int k = b.begin; k < b.end; ++k) {
+            const int lane = lanes * v + positions[k].x - b.x;
+            out[k] = FinishScore(first[lane], second[lane]);
         }
     }
 }

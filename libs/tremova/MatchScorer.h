@@ -65,8 +65,7 @@ private:
     void ScoreManyFloat(const Position* positions, int n, float* out) const;
     void ScoreScattered(const Position* positions, const int* which, int count, float* out) const;
     bool ExactScore(const unsigned char* window, float* out) const;
-    struct RowBlock;
-    void ScoreBlocks(const RowBlock* blocks, int count, float* out) const;
+    void ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const;
     void RowMeans(const unsigned char* firstWindow, int cells, std::vector<std::uint32_t>& columns,
                   float* means) const;
     void ScoreLanes(const unsigned char* const* windows, float* out) const;

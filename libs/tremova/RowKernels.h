@@ -35,6 +35,15 @@ struct RowInput {
     const float* means;  // per window (lanes x v + k), the covariance sums only
 };
 
+/// One vector of a row kernel pass as its caller plans it: the lanes' windows start at (x, y) and lie
+/// side by side; positions begin .. end - 1 of the caller's list lie among them.
+struct RowBlock {
+    int x;
+    int y;
+    int begin;
+    int end;
+};
+
 /// Lane k of every sum adds its own window's terms one by one in pixel order, each addition rounded to
 /// single precision, so each sum is the one a walk over that window alone gives: products of 8-bit
 /// values are exact in single precision, so a fused multiply-add adds them as a multiply then an add

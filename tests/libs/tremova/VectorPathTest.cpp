@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -105,6 +106,8 @@ std::vector<Case> RandomCases()
     cases.push_back({"sums just past 2^24", RandomImage(75, 50, 41), RandomImage(41, 41, 42), nullptr});
     cases.push_back({"sums just past 2^24 masked", RandomImage(75, 50, 43), RandomImage(41, 41, 44),
                      std::make_unique<TestImage>(RandomImage(41, 41, 45, 0, 8))});
+    // Every term the largest: the 16-bit lane sums of the byte kernels must move on before they overflow.
+    cases.push_back({"every difference 255", Filled(75, 50, 255), Filled(41, 41, 0), nullptr});
     const std::uint8_t levels[] = {0, 255, 77};
     for (std::uint8_t value : levels) {
         cases.push_back({"constant image " + std::to_string(value), Filled(70, 20, value), RandomImage(9, 5, value), nullptr});
@@ -117,7 +120,7 @@ std::vector<Case> RandomCases()
 }
 
 // Whole rows, row stretches of every length up to a few vector widths at the left and right ends and
-// inside, and scattered positions, in one list.
+// inside, rows with gaps, and scattered positions, in one list.
 std::vector<MatchScorer::Position> Positions(int mw, int mh, unsigned seed)
 {
     std::vector<MatchScorer::Position> positions;
@@ -135,6 +138,13 @@ std::vector<MatchScorer::Position> Positions(int mw, int mh, unsigned seed)
                 positions.push_back({x, y});
             }
         }
+    }
+    // Every other cell, as grids of step 2 leave them, and gaps of one and two cells mixed.
+    for (int x = 0; x < mw; x += 2) {
+        positions.push_back({x, mh / 3});
+    }
+    for (int x = 1; x < mw; x += 1 + x % 2) {
+        positions.push_back({x, (2 * mh) / 3});
     }
     for (int k = 0; k < 40; ++k) {
         positions.push_back({static_cast<int>(rng() % static_cast<unsigned>(mw)),
@@ -160,12 +170,14 @@ template <typename F> void ForEachLevelAndCase(F f)
 // instructions: every scorer made then must use the portable path.
 TEST(VectorPaths, TheEnvironmentCapsTheLevel)
 {
-    const char* isa = std::getenv("TREMOVA_ISA");
-    if (isa && std::string(isa) == "portable") {
-        EXPECT_EQ(tremova::ActiveVectorLevel(), VectorLevel::Portable);
-    } else {
-        EXPECT_EQ(tremova::ActiveVectorLevel(), tremova::DetectedVectorLevel());
+    const std::string isa = std::getenv("TREMOVA_ISA") ? std::getenv("TREMOVA_ISA") : "";
+    VectorLevel expected = tremova::DetectedVectorLevel();
+    if (isa == "portable") {
+        expected = VectorLevel::Portable;
+    } else if (isa == "avx2") {
+        expected = std::min(expected, VectorLevel::Avx2);
     }
+    EXPECT_EQ(tremova::ActiveVectorLevel(), expected);
 }
 
 TEST(VectorPaths, EveryLevelScoresEachWindowAsTheOneWindowScorerDoes)
@@ -198,22 +210,30 @@ TEST(VectorPaths, CountsAreExactAtEveryLevel)
         for (int method : {1, 2}) {
             SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
             const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), c.mask ? c.mask->Get() : nullptr, method);
+            auto literal = [&](int x, int y) {
+                std::uint32_t sum = 0;
+                for (int r = 0; r < c.templ.Height(); ++r) {
+                    for (int k = 0; k < c.templ.Width(); ++k) {
+                        if (!c.mask || c.mask->At(k, r)) {
+                            const int t = c.templ.At(k, r);
+                            const int i = c.image.At(x + k, y + r);
+                            sum += static_cast<std::uint32_t>(method == 1 ? (t ^ i) : std::abs(t - i));
+                        }
+                    }
+                }
+                return sum;
+            };
             int off = 0;
             for (int y = 0; y < mh; y += 3) {
                 for (int x = 0; x < mw; x += 2) {
-                    std::uint32_t literal = 0;
-                    for (int r = 0; r < c.templ.Height(); ++r) {
-                        for (int k = 0; k < c.templ.Width(); ++k) {
-                            if (c.mask && !c.mask->At(k, r)) {
-                                continue;
-                            }
-                            const int t = c.templ.At(k, r);
-                            const int i = c.image.At(x + k, y + r);
-                            literal += static_cast<std::uint32_t>(method == 1 ? (t ^ i) : std::abs(t - i));
-                        }
-                    }
-                    off += scorer.ScoreInt(x, y) != literal;
+                    off += scorer.ScoreInt(x, y) != literal(x, y);
                 }
+            }
+            const std::vector<MatchScorer::Position> positions = Positions(mw, mh, static_cast<unsigned>(mw + 7 * mh));
+            std::vector<std::uint32_t> many(positions.size());
+            scorer.ScoreMany(positions.data(), static_cast<int>(positions.size()), many.data());
+            for (std::size_t i = 0; i < positions.size(); ++i) {
+                off += many[i] != literal(positions[i].x, positions[i].y);
             }
             EXPECT_EQ(off, 0);
         }
