@@ -1,5 +1,6 @@
 // tremova's matrix search (coarse at ratio 0.25, and exhaustive) beside OpenCV's matchTemplate and
-// beside today's one-window scorer, kept frozen as the baseline.
+// beside today's one-window scorer, kept frozen as the baseline. Run it pinned to one core
+// (taskset -c N); --benchmark_repetitions=3 keeps the fastest of three runs of each row.
 #include "BaselineScorer.h"
 #include "BenchScenes.h"
 #include "MatchMethods.h"
