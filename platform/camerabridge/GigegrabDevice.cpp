@@ -126,7 +126,9 @@ int GigegrabDevice::Open(int index)
         m_camera = nullptr;
         return m_deviceId.empty() ? ZCB_E_DEVICE : ZCB_E_SOURCE;
     }
-    if (!IsSupported(arv_camera_get_pixel_format(m_camera, &error)) || !Ok(error)) {
+    const ArvPixelFormat format = arv_camera_get_pixel_format(m_camera, &error);
+    const bool formatRead = Ok(error);  // frees the error: Aravis refuses a call handed a set one
+    if (!formatRead || !IsSupported(format)) {
         arv_camera_set_pixel_format(m_camera, ARV_PIXEL_FORMAT_MONO_8, &error);
         if (!Ok(error)) {
             Close();
