@@ -5,11 +5,15 @@
 #include "ProgramGlobalsReset.h"
 
 #include "CChildFrame.h"
+#include "CDlgAddCam.h"
 #include "CMainFrame.h"
 #include "CQuelmarkApp.h"
 #include "CSightView.h"
 #include "SeamDoubles.h"
 #include "ZcbCameraPtr.h"
+
+#include <QComboBox>
+#include <QListWidget>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +101,23 @@ TEST_F(GigeSightTest, StartupListOpensTheModulesDevicesAndRefusesASecondOpen)
     }
     EXPECT_TRUE(fed) << "live frames of the camera reach the view";
     sight->StopCamera(true);
+}
+
+TEST_F(GigeSightTest, AddCameraDialogListsTheCameraAndItsLineOpensASight)
+{
+    m_folder.Write(QStringLiteral("cameras/profile.cam"), "#\r\n2;Gigegrab;GigE;m;0;\r\n");
+    CDlgAddCam dialog;
+    ASSERT_EQ(dialog.Combo()->count(), 1);
+    ASSERT_GE(dialog.List()->count(), 1);
+    EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("Gigegrab:1"));
+    dialog.OnOK();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    const AddCameraChoice choice = dialog.Choice();
+    EXPECT_EQ(choice.module, QStringLiteral("Gigegrab"));
+    EXPECT_EQ(choice.source, QStringLiteral("Gigegrab:1"));
+    ASSERT_TRUE(m_app->CreateCameraSight(choice.kind, choice.module, choice.source));
+    ASSERT_EQ(m_app->GetSightCount(), 1);
+    EXPECT_EQ(m_app->GetSight(0)->GetSourceString(), QStringLiteral("Gigegrab0"));
 }
 
 }  // namespace
