@@ -23,7 +23,13 @@
 namespace {
 constexpr int kCmdFileClose = 57602;
 constexpr int kCmdGrabFrame = 32837;
+constexpr int kCmdForceGrey = 33278;
+constexpr int kCmdBlankFrame = 33243;
+constexpr int kCmdSaveImage = 32840;
+constexpr int kCmdOpenImage = 32839;
 constexpr int kUiEnabled = 1;
+constexpr int kUiHasCheck = 2;
+constexpr int kUiChecked = 4;
 const QString kSight = QStringLiteral("SIGHT");
 
 int SightInt(const char* key, int defaultValue)
@@ -241,6 +247,10 @@ bool CChildFrame::OnCmdMsg(int id)
     switch (id) {
     case kCmdFileClose: close(); return true;  // the close request is refused
     case kCmdGrabFrame: OnGrabFrame(); return true;
+    case kCmdForceGrey: OnForceGrey(); return true;
+    case kCmdBlankFrame: OnBlankFrame(); return true;
+    case kCmdSaveImage: OnSaveImage(); return true;
+    case kCmdOpenImage: OnOpenImage(); return true;
     default: return false;
     }
 }
@@ -250,6 +260,15 @@ int CChildFrame::OnUpdateCmdUi(int id)
     switch (id) {
     case kCmdFileClose: return kUiEnabled;
     case kCmdGrabFrame: return CanGrabFrame() ? kUiEnabled : 0;
+    case kCmdForceGrey: {
+        const bool enabled = m_camera && m_runMode.load() <= 1;
+        return (enabled ? kUiEnabled : 0) | kUiHasCheck | (m_image.IsForceGrey() ? kUiChecked : 0);
+    }
+    case kCmdBlankFrame:
+    case kCmdOpenImage: return m_camera && m_runMode.load() == 0 ? kUiEnabled : 0;
+    case kCmdSaveImage: return m_view->IsFrameFeeded() ? kUiEnabled : 0;
     default: return -1;
     }
 }
+
+QString CChildFrame::OnUpdateCmdText(int) const { return QString(); }

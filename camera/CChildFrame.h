@@ -104,8 +104,26 @@ public:
     /// The enable rule of 32837.
     bool CanGrabFrame() const;
 
+    // --- image commands (CChildFrame_Image.cpp) ---
+    /// 33278: force grey on or off, from the next frame on.
+    void OnForceGrey();
+    /// 33243: the sight image filled with [APPEARANCE] blank_frame_color, shown.
+    void OnBlankFrame();
+    /// 32840: the view's current frame saved to a file the operator chooses; a failed save is logged.
+    void OnSaveImage();
+    /// 32839: an image file shown in the sight through LoadImageToSight; a failed open is logged.
+    void OnOpenImage();
+    /// Shows `image` (kept by the caller, cast in place to the sight's type) on a white canvas of
+    /// the sight's size at the top left. An image larger than the sight with a `path` asks
+    /// CDlgLargeImage: crop, scale to fit, or a new virtual sight (MsgNewImageSight to the main
+    /// window); Cancel shows nothing. Without a path a larger image is cropped. The sight image
+    /// itself is not changed.
+    void LoadImageToSight(ZkImage image, const char* path);
+
     Q_INVOKABLE bool OnCmdMsg(int id);
     Q_INVOKABLE int OnUpdateCmdUi(int id);
+    /// A replacement menu text for a command whose text changes; empty to keep the menu's own.
+    Q_INVOKABLE QString OnUpdateCmdText(int id) const;
 
     int m_redMagicForce = 15;   ///< [SIGHT] red_magic_force
     int m_greenMagicForce = 15; ///< [SIGHT] green_magic_force

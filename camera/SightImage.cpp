@@ -188,3 +188,12 @@ ZkImage SightImage::Clone() const
     std::lock_guard<std::mutex> lock(m_mutex);
     return zkCloneImage(m_image);
 }
+
+bool SightImage::Fill(std::uint32_t argb, CWindowDelegate* view)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_image || !zkSetPixelEx(m_image, argb))
+        return false;
+    ApplyForceGrey();
+    return !view || view->FeedFrame(m_image, 1);
+}
