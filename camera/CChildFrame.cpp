@@ -24,6 +24,7 @@ namespace {
 constexpr int kCmdFileClose = 57602;
 constexpr int kCmdGrabFrame = 32837;
 constexpr int kCmdForceGrey = 33278;
+constexpr int kCmdCameraProperties = 33135;
 constexpr int kCmdBlankFrame = 33243;
 constexpr int kCmdSaveImage = 32840;
 constexpr int kCmdOpenImage = 32839;
@@ -248,6 +249,7 @@ bool CChildFrame::OnCmdMsg(int id)
     case kCmdFileClose: close(); return true;  // the close request is refused
     case kCmdGrabFrame: OnGrabFrame(); return true;
     case kCmdForceGrey: OnForceGrey(); return true;
+    case kCmdCameraProperties: OnCameraProperties(); return true;
     case kCmdBlankFrame: OnBlankFrame(); return true;
     case kCmdSaveImage: OnSaveImage(); return true;
     case kCmdOpenImage: OnOpenImage(); return true;
@@ -264,6 +266,7 @@ int CChildFrame::OnUpdateCmdUi(int id)
         const bool enabled = m_camera && m_runMode.load() <= 1;
         return (enabled ? kUiEnabled : 0) | kUiHasCheck | (m_image.IsForceGrey() ? kUiChecked : 0);
     }
+    case kCmdCameraProperties: return m_camera && m_runMode.load() <= 1 ? kUiEnabled : 0;
     case kCmdBlankFrame:
     case kCmdOpenImage: return m_camera && m_runMode.load() == 0 ? kUiEnabled : 0;
     case kCmdSaveImage: return m_view->IsFrameFeeded() ? kUiEnabled : 0;

@@ -105,6 +105,9 @@ public:
     bool CanGrabFrame() const;
 
     // --- image commands (CChildFrame_Image.cpp) ---
+    /// 33135: the camera property dialog; a new image source it returns replaces the source of a
+    /// stopped image-folder or video-file sight.
+    void OnCameraProperties();
     /// 33278: force grey on or off, from the next frame on.
     void OnForceGrey();
     /// 33243: the sight image filled with [APPEARANCE] blank_frame_color, shown.

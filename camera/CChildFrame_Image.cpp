@@ -3,7 +3,11 @@
 
 #include "AppLog.h"
 #include "AppMessages.h"
+#include "CDlgCameraProperty.h"
 #include "CDlgLargeImage.h"
+#include "CameraProfile.h"
+#include "MessageBoxSeam.h"
+#include "SightSource.h"
 #include "CSightView.h"
 #include "FileDialogSeam.h"
 #include "FolderHelpers.h"
@@ -31,6 +35,38 @@ void CopyWhole(ZkImage source, ZkImage canvas)
 }
 
 }  // namespace
+
+void CChildFrame::OnCameraProperties()
+{
+    if (!m_camera)
+        return;
+    CameraCapability capability{};
+    if (!zcbGetCapability(m_camera.get(), &capability, sizeof capability)) {
+        ShowMessage(QStringLiteral("无法获取相机性能"));
+        return;
+    }
+    QString source;
+    {
+        CDlgCameraProperty dialog(this, m_camera.get(), m_module, CameraParamPath(m_module), m_deviceIndex, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        source = dialog.m_imageSource;
+    }  // closed (and its settings saved) before the camera may change
+    if (source.isEmpty())
+        return;
+    if (IsRunning()) {
+        ShowMessage(QStringLiteral("只能在视场相机停止运行状态，更改图像源"));
+        return;
+    }
+    bool isFile = false;
+    if (m_module == QLatin1String("Mockgrab")) {
+        if (NormalizeImageSource(QStringLiteral("bmp|jpg|tif|png"), &source, &isFile))
+            ChangeSource(source);
+    } else if (m_module == QLatin1String("Reelgrab")) {
+        if (NormalizeImageSource(QStringLiteral("avi|mp4|mov"), &source, &isFile) && isFile)
+            ChangeSource(source);
+    }
+}
 
 void CChildFrame::OnForceGrey() { m_image.SetForceGrey(!m_image.IsForceGrey()); }
 
