@@ -25,6 +25,7 @@ constexpr int kCmdFileClose = 57602;
 constexpr int kCmdGrabFrame = 32837;
 constexpr int kCmdForceGrey = 33278;
 constexpr int kCmdCameraProperties = 33135;
+constexpr int kCmdRecordVideo = 32828;
 constexpr int kCmdBlankFrame = 33243;
 constexpr int kCmdSaveImage = 32840;
 constexpr int kCmdOpenImage = 32839;
@@ -55,6 +56,7 @@ CChildFrame::CChildFrame(QWidget* parent) : QMdiSubWindow(parent)
     if (!m_created)
         qWarning("Failed to create view window");
     connect(this, &QMdiSubWindow::windowStateChanged, this, &CChildFrame::OnWindowStateChanged);
+    PrepareSink();
 }
 
 CChildFrame::~CChildFrame()
@@ -129,6 +131,7 @@ int CChildFrame::SetupCamera(ZcbCamera camera, const QString& module, bool apply
     if (!format || !m_image.Reset(format->type, format->width, format->height))
         return -1;
     m_view->SetSightFormat(format->type, format->width, format->height);
+    ResetVideoDescEx(&m_videoDesc, 0x8018, format->width, format->height, 400000, format->type == 8 ? 8 : 24);
     m_image.Feed(m_view, 0);
     return 0;
 }
@@ -200,6 +203,7 @@ bool CChildFrame::event(QEvent* event)
         switch (message->Message()) {
         case MsgVideoSourceEnded: OnVideoSourceEnded(); return true;
         case MsgCameraSetupChanged: OnCameraSetupChanged(); return true;
+        case MsgMediaNotify: OnMediaNotify(message->WParam(), message->LParam()); return true;
         default: break;
         }
     }
@@ -250,6 +254,7 @@ bool CChildFrame::OnCmdMsg(int id)
     case kCmdGrabFrame: OnGrabFrame(); return true;
     case kCmdForceGrey: OnForceGrey(); return true;
     case kCmdCameraProperties: OnCameraProperties(); return true;
+    case kCmdRecordVideo: OnRecordVideo(); return true;
     case kCmdBlankFrame: OnBlankFrame(); return true;
     case kCmdSaveImage: OnSaveImage(); return true;
     case kCmdOpenImage: OnOpenImage(); return true;
@@ -267,6 +272,7 @@ int CChildFrame::OnUpdateCmdUi(int id)
         return (enabled ? kUiEnabled : 0) | kUiHasCheck | (m_image.IsForceGrey() ? kUiChecked : 0);
     }
     case kCmdCameraProperties: return m_camera && m_runMode.load() <= 1 ? kUiEnabled : 0;
+    case kCmdRecordVideo: return m_runMode.load() == 1 ? kUiEnabled : 0;
     case kCmdBlankFrame:
     case kCmdOpenImage: return m_camera && m_runMode.load() == 0 ? kUiEnabled : 0;
     case kCmdSaveImage: return m_view->IsFrameFeeded() ? kUiEnabled : 0;
@@ -274,4 +280,9 @@ int CChildFrame::OnUpdateCmdUi(int id)
     }
 }
 
-QString CChildFrame::OnUpdateCmdText(int) const { return QString(); }
+QString CChildFrame::OnUpdateCmdText(int id) const
+{
+    if (id == kCmdRecordVideo)
+        return IsRecording() ? QStringLiteral("停止录制") : QStringLiteral("录制视频");
+    return QString();
+}

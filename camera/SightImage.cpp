@@ -197,3 +197,12 @@ bool SightImage::Fill(std::uint32_t argb, CWindowDelegate* view)
     ApplyForceGrey();
     return !view || view->FeedFrame(m_image, 1);
 }
+
+MqSample* SightImage::CreateSample(const MqVideoDesc& desc) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::size_t size = zkiGetSize(m_image);
+    if (!m_image || size != static_cast<std::size_t>(desc.dataSize))
+        return nullptr;
+    return mqCreateSample(&desc, sizeof desc, zkiGetData(m_image), static_cast<int>(size));
+}
