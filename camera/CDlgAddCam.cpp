@@ -51,6 +51,8 @@ CDlgAddCam::CDlgAddCam(QWidget* parent, bool newSight) : QDialog(parent), m_newS
     m_stack->addWidget(m_list);
     m_stack->addWidget(m_tree);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
 
     auto* grid = new QGridLayout(this);
     grid->addLayout(kindRow, 0, 0, 1, 5);

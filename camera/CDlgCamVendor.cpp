@@ -4,6 +4,7 @@
 #include "AddCameraModel.h"
 
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -21,6 +22,8 @@ CDlgCamVendor::CDlgCamVendor(QWidget* parent) : QDialog(parent)
         m_list->addItem(item);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list);
     layout->addWidget(buttons);

@@ -5,6 +5,7 @@
 #include "LinkText.h"
 
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,8 @@ CDlgIpCamOptions::CDlgIpCamOptions(QWidget* parent) : QDialog(parent)
     m_why = new QLabel(this);
     m_why->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("描述"), m_descriptionEdit);
     form->addRow(QStringLiteral("链接"), m_linkEdit);

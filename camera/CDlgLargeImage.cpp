@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFormLayout>
 #include <QLabel>
 #include <QRadioButton>
@@ -28,6 +29,8 @@ CDlgLargeImage::CDlgLargeImage(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("旋转方式"), m_rotations);
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CDlgLargeImage::OnOK);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
