@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -171,6 +172,8 @@ void CDlgAddCam::OnVendorChanged()
         if (video)
             m_tree->SetFileFilter(QStringLiteral("avi|mp4|mov"));
         m_source = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        if (!IsDirectory(m_source))
+            m_source = QDir::homePath();  // many Linux homes have no desktop folder
     }
 }
 

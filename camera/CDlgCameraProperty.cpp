@@ -32,7 +32,11 @@ CDlgCameraProperty::CDlgCameraProperty(CChildFrame* sight, ZcbCamera camera, con
     setWindowTitle(QStringLiteral("相机参数"));
     m_model = std::make_unique<CameraPropertyModel>(
         camera, module, paramFile, deviceIndex, [this] { return m_sight && m_sight->IsRunning(); },
-        [this] { SendAppMessage(m_sight, MsgCameraSetupChanged); });
+        [this] {
+            SendAppMessage(m_sight, MsgCameraSetupChanged);
+            if (m_sight && !m_sight->IsRunning() && m_sight->CanGrabFrame())
+                m_sight->OnGrabFrame();  // a stopped sight shows the new format at once
+        });
 
     auto* sliders = new QGridLayout;
     for (int i = 0; i < 4; ++i) {

@@ -4,7 +4,10 @@
 #include "ProgramGlobalsReset.h"
 
 #include "CChildFrame.h"
+#include "CDlgCameraProperty.h"
 #include "CDlgLargeImage.h"
+#include "CDlgSelDirect.h"
+#include "CFileShellTreeCtrl.h"
 #include "CMainFrame.h"
 #include "CQuelmarkApp.h"
 #include "CSightView.h"
@@ -14,6 +17,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -180,6 +185,49 @@ TEST_F(ImageCommandsTest, LargerImagesAskHowAndWithoutAPathAreCropped)
     ASSERT_EQ(m_app->GetSightCount(), 2) << "a new virtual sight";
     EXPECT_EQ(ViewPixel(m_app->GetSight(1), 79, 0), 0xC8C8C8);
     EXPECT_EQ(ViewPixel(m_sight, 5, 5), 0xC8C8C8);
+}
+
+}  // namespace
+
+namespace {
+
+// 33135 on an image-folder sight: the source button opens the chooser, and the chosen folder becomes
+// the sight's source while stopped; running, the change is refused with a message.
+TEST_F(ImageCommandsTest, CameraPropertiesPickANewImageSource)
+{
+    QDir(m_folder.Path()).mkpath(QStringLiteral("other"));
+    WriteFilled(m_folder.Path(QStringLiteral("other/1.bmp")), RIT_RGB, 40, 30, 150);
+    QFile::copy(QStringLiteral(QUEL_SOURCE_DIR "/res/zol/cameras/Mockgrab.param"),
+                m_folder.Path(QStringLiteral("cameras/Mockgrab.param")));
+    auto pick = [this](const QString& folder) {
+        QTimer::singleShot(0, [this, folder] {
+            auto* dialog = qobject_cast<CDlgCameraProperty*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            EXPECT_EQ(dialog->OptionButton()->text(), QStringLiteral("图像源"));
+            EXPECT_FALSE(dialog->BalanceButton()->isEnabled());
+            QTimer::singleShot(0, [this, folder] {
+                if (auto* chooser = qobject_cast<CDlgSelDirect*>(QApplication::activeModalWidget())) {
+                    chooser->Tree()->SelectPath(m_folder.Path(folder));
+                    chooser->OnConfirm();
+                }
+            });
+            dialog->OnOptionWindow();
+        });
+    };
+    pick(QStringLiteral("other"));
+    ASSERT_TRUE(m_frame->ExecuteCommand(33135));
+    EXPECT_EQ(m_sight->GetSourceString(), QStringLiteral("path::") + m_folder.Path(QStringLiteral("other")));
+
+    ASSERT_NE(m_sight->StartCamera(1), 0);
+    const QString before = m_sight->GetSourceString();
+    QDir(m_folder.Path()).mkpath(QStringLiteral("third"));
+    pick(QStringLiteral("third"));
+    ASSERT_TRUE(m_frame->ExecuteCommand(33135));
+    EXPECT_EQ(m_sight->GetSourceString(), before);
+    ASSERT_FALSE(m_seams.boxes.asked.empty());
+    EXPECT_EQ(m_seams.boxes.asked.back().text, QStringLiteral("只能在视场相机停止运行状态，更改图像源"));
+    m_sight->StopCamera(true);
 }
 
 }  // namespace
