@@ -62,30 +62,17 @@ void CMediaObject::SetExceptionHandler(MediaExceptionProc onError, MediaExceptio
     m_user = user;
 }
 
-void CMediaObject::RaiseError(int code)
+void CMediaObject::Raise(bool error, int code)
 {
     MediaExceptionProc proc;
     void* user;
     {
         std::lock_guard<std::mutex> lock(m_handlerMutex);
-        proc = m_onError;
+        proc = error ? m_onError : m_onEvent;
         user = m_user;
     }
     if (proc)
         proc(this, code, user);  // outside the lock: the handler may post or log
-}
-
-void CMediaObject::RaiseEvent(int code)
-{
-    MediaExceptionProc proc;
-    void* user;
-    {
-        std::lock_guard<std::mutex> lock(m_handlerMutex);
-        proc = m_onEvent;
-        user = m_user;
-    }
-    if (proc)
-        proc(this, code, user);
 }
 
 namespace {
@@ -230,7 +217,7 @@ void CMediaSink::Run(Encoder& e)
                     std::lock_guard<std::mutex> lock(e.mutex);
                     e.complete = true;
                 }
-                RaiseEvent(kSegmentComplete);
+                Raise(false, kSegmentComplete);
                 continue;
             }
             const std::int64_t pts = std::llround(std::max(0.0, offset) * e.fps);
@@ -270,7 +257,7 @@ void CMediaSink::Run(Encoder& e)
                     std::lock_guard<std::mutex> lock(e.mutex);
                     e.failed = true;
                 }
-                RaiseError(ret);
+                Raise(true, ret);
             }
         }
     } catch (...) {

@@ -22,8 +22,8 @@ public:
     virtual void Stop() = 0;
 
 protected:
-    void RaiseError(int code);
-    void RaiseEvent(int code);
+    /// Calls the error (`error`) or the event handler with a code, on the calling thread.
+    void Raise(bool error, int code);
 
 private:
     std::mutex m_handlerMutex;  // guards the three below

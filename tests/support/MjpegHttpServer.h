@@ -2,10 +2,10 @@
 // Basic authentication.
 #pragma once
 
+#include "LoopbackListener.h"
+
 #include <opencv2/imgcodecs.hpp>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,15 +27,9 @@ public:
         std::vector<unsigned char> jpeg;
         cv::imencode(".jpg", frame, jpeg);
         m_jpeg.assign(jpeg.begin(), jpeg.end());
-        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(m_listener, 8) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        m_listener = OpenLoopbackListener(m_port);
+        if (m_listener < 0)
             return;
-        m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { Accept(); });
     }
     ~MjpegHttpServer()
