@@ -105,7 +105,6 @@ void CChildFrame::OnMediaNotify(std::intptr_t wParam, std::intptr_t lParam)
     }
     if (!IsRecording())
         return;
-    m_sink->Stop();
     const double maxHours = ProfileReadReal(kSight, QStringLiteral("max_video_record_time"), QStringLiteral("24.0"), 124);
     const int minutes = DurationMinutes(55);
     ++m_segmentCount;
@@ -114,6 +113,6 @@ void CChildFrame::OnMediaNotify(std::intptr_t wParam, std::intptr_t lParam)
         return;
     }
     m_sink->SetFrameRate(FrameRate());
-    if (m_sink->Play(SegmentPath(m_videoPath, m_segmentCount).toUtf8().constData()) != 0)
+    if (m_sink->Continue(SegmentPath(m_videoPath, m_segmentCount).toUtf8().constData()) != 0)
         OnRecordVideo();
 }

@@ -29,6 +29,7 @@ struct CMediaSink::Encoder {
     std::condition_variable idle;
     bool busy = false;
     std::deque<std::unique_ptr<MqSample, void (*)(MqSample*)>> queue;
+    std::unique_ptr<MqSample, void (*)(MqSample*)> crossing{nullptr, &mqDestroySample};  // completed the file
     bool stop = false;
     bool failed = false;
     bool complete = false;
@@ -216,6 +217,7 @@ void CMediaSink::Run(Encoder& e)
                 {
                     std::lock_guard<std::mutex> lock(e.mutex);
                     e.complete = true;
+                    e.crossing = std::move(sample);
                 }
                 Raise(false, kSegmentComplete);
                 continue;
@@ -266,7 +268,19 @@ void CMediaSink::Run(Encoder& e)
     }
 }
 
-void CMediaSink::Stop()
+void CMediaSink::Stop() { mqDestroySample(Finish()); }
+
+int CMediaSink::Continue(const char* path)
+{
+    MqSample* crossing = Finish();
+    const int result = Play(path);
+    if (!crossing || (result == 0 && Receive(crossing)))
+        return result;
+    mqDestroySample(crossing);
+    return result;
+}
+
+MqSample* CMediaSink::Finish()
 {
     std::unique_ptr<Encoder> encoder;
     {
@@ -274,7 +288,7 @@ void CMediaSink::Stop()
         encoder = std::move(m_encoder);
     }
     if (!encoder)
-        return;
+        return nullptr;
     Encoder& e = *encoder;
     {
         std::lock_guard<std::mutex> lock(e.mutex);
@@ -286,6 +300,7 @@ void CMediaSink::Stop()
     if (avcodec_send_frame(e.codec, nullptr) >= 0)
         DrainPackets(e.codec, e.format, e.stream, e.packet);
     av_write_trailer(e.format);  // after a write failure this may fail too: the file so far stays
+    return e.crossing.release();
 }
 
 bool CMediaSink::WaitUntilIdle(int timeoutMs)

@@ -62,6 +62,9 @@ public:
     int Play(const char* path) override;
     /// Encodes what is queued, writes the file's end and closes it; joins the thread.
     void Stop() override;
+    /// After event 3: stops and plays the next file, which starts with the sample that completed
+    /// the last one, so a segmented recording loses no frame. Play's result.
+    int Continue(const char* path);
     bool IsPlaying() const;
     /// Queues a sample; true when it was taken (the sink owns it then). False when stopped, failed,
     /// complete or the queue is full (the caller keeps it). Thread: any.
@@ -73,6 +76,8 @@ public:
 private:
     struct Encoder;
     void Run(Encoder& encoder);
+    /// Stop's work; answers the sample that completed the file, if one did.
+    MqSample* Finish();
 
     int m_durationSeconds = 60;
     int m_bitRate = 1700000;

@@ -102,9 +102,7 @@ TEST_F(MediaSinkTest, SegmentsFollowSampleTimeAtTheCameraRate)
         ASSERT_TRUE(m_sink.WaitUntilIdle(5000));
         if (m_events.completed.load() > segment) {
             segment = m_events.completed.load();
-            m_sink.Stop();
-            ASSERT_EQ(m_sink.Play(File("rec_" + std::to_string(segment) + ".avi").c_str()), 0);
-            ASSERT_TRUE(m_sink.Receive(MakeSample(64, 48, 24, 100, 0.1 * i)));  // the crossing frame starts it
+            ASSERT_EQ(m_sink.Continue(File("rec_" + std::to_string(segment) + ".avi").c_str()), 0);
         }
     }
     m_sink.Stop();
@@ -112,8 +110,10 @@ TEST_F(MediaSinkTest, SegmentsFollowSampleTimeAtTheCameraRate)
     EXPECT_EQ(m_events.error.load(), 0);
     const char* const files[] = {"rec.avi", "rec_1.avi", "rec_2.avi"};
     const double seconds[] = {1.0, 1.0, 0.5};
+    const int frames[] = {10, 10, 5};  // the frame that completes a file starts the next
     for (int i = 0; i < 3; ++i) {
         const VideoInfo video = ReadVideo(File(files[i]));
+        EXPECT_EQ(video.frames, frames[i]) << files[i];
         EXPECT_EQ(video.width, 720) << files[i];
         EXPECT_EQ(video.height, 576) << files[i];
         EXPECT_NEAR(video.seconds, seconds[i], 0.15) << files[i];
