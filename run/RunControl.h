@@ -51,7 +51,7 @@ public:
     /// The clock the timed trigger uses (borrowed). Default: the steady clock.
     void SetClock(RunClock* clock);
 
-    const InspectRunContext& Context() const { return m_context; }
+    const InspectRunContext& RunContext() const { return m_context; }
     ResultOutput& Device() { return *m_output; }
     bool IsWorkerRunning() const { return m_workerRunning.load(); }
 
