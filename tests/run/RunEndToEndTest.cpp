@@ -171,3 +171,24 @@ TEST_F(RunEndToEndTest, ManualRunAnsweredByThePromptSavesItsRecordImages)
 }
 
 }  // namespace
+
+namespace {
+
+using WorkModeTest = RunEndToEndTest;
+
+TEST_F(WorkModeTest, AModeReachesEverySightsViewAndARulerModeItsRuler)
+{
+    CSightView* view = m_sight->GetSightView();
+    m_frame->SetWorkMode(-1, -1);
+    EXPECT_EQ(view->GetViewType(), -1);
+    m_frame->SetWorkMode(-2, 3);
+    EXPECT_EQ(view->GetViewType(), -2);
+    EXPECT_EQ(view->GetRuler()->GetRulerType(), 3);
+    m_frame->SetWorkMode(-2, -1);
+    EXPECT_EQ(view->GetRuler()->GetRulerType(), 0) << "a negative ruler type sets the first ruler";
+    EXPECT_EQ(RulerType, -1) << "but is kept as given";
+    m_frame->SetWorkMode(-5, -1);
+    EXPECT_EQ(view->GetViewType(), -5);
+}
+
+}  // namespace
