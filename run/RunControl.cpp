@@ -40,7 +40,12 @@ RunControl::RunControl(RunControlHost& host, CAppVarsManager& store, CInterprete
 {
 }
 
-RunControl::~RunControl() { OnStopRun(); }
+RunControl::~RunControl()
+{
+    OnStopRun();
+    if (m_context.mainWindow && ScriptTraceReceiver() == m_context.mainWindow)
+        SetScriptTraceReceiver(nullptr);  // the window may go before the next script runs
+}
 
 void RunControl::SetClock(RunClock* clock) { m_clock = clock ? clock : &SteadyRunClock(); }
 
