@@ -59,15 +59,21 @@ std::vector<RunSight> RunControl::RunSights()
     return sights;
 }
 
-bool RunControl::OnMonitorRun()
+std::vector<RunSight> RunControl::SightsToStart()
 {
     if (RunState.load() != 0)
-        return false;
-    const std::vector<RunSight> sights = RunSights();
-    if (sights.empty()) {
+        return {};
+    std::vector<RunSight> sights = RunSights();
+    if (sights.empty())
         PostLog(-1, QStringLiteral("没有活动视场，无法运行"));
+    return sights;
+}
+
+bool RunControl::OnMonitorRun()
+{
+    const std::vector<RunSight> sights = SightsToStart();
+    if (sights.empty())
         return false;
-    }
     const int frameInfoMode = GetShowFrameInfo();
     for (const RunSight& sight : sights) {
         PurgeRunFiles(AppFolder + QStringLiteral("/tmp"), RunFileKind::TempFile, sight.name);
@@ -121,13 +127,9 @@ void RunControl::CloseInspection()
 
 bool RunControl::OnInspectRun()
 {
-    if (RunState.load() != 0)
+    const std::vector<RunSight> sights = SightsToStart();
+    if (sights.empty())
         return false;
-    const std::vector<RunSight> sights = RunSights();
-    if (sights.empty()) {
-        PostLog(-1, QStringLiteral("没有活动视场，无法运行"));
-        return false;
-    }
     MailAlertsEnabled = 1;
     ScriptStopping = 0;
     m_context.saveImages = GetSaveImageWhenInspect();

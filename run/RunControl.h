@@ -68,6 +68,8 @@ private:
     void ZolRefresh() override;
 
     std::vector<RunSight> RunSights();
+    /// The run sights while idle; empty (with a log line when there is no sight) otherwise.
+    std::vector<RunSight> SightsToStart();
     void PurgeAtInspectionStart(const std::vector<RunSight>& sights);
     bool ComposeScript();
     bool StartCameras(const std::vector<RunSight>& sights, int mode);
