@@ -183,11 +183,15 @@ TEST_F(RunCoreTest, DefectImagesOnlySaveTheCyclesJudgedBadInQualityInspection)
     QDir(m_folder.Path(QStringLiteral("logimg"))).removeRecursively();
     QDir(m_folder.Path()).mkpath(QStringLiteral("logimg"));
     InspectTaskType = 0;
-    AfterInspectScript.clear();
-    m_seams.prompts.answers = {true, true};
+    AfterInspectScript = QStringLiteral("trace(zol.total)");
+    m_receiver.lines.clear();
+    m_seams.prompts.answers = {true, true, true};
     ASSERT_TRUE(m_run->OnInspectRun());
     ASSERT_TRUE(ProcessUntil([&] { return RunState.load() == 0; }));
     EXPECT_TRUE(LogImages().isEmpty());
+    EXPECT_EQ(m_receiver.lines.filter(QStringLiteral("trace -> ")),
+              (QStringList{"trace -> 0.000000 ", "trace -> 1.000000 ", "trace -> 2.000000 "}))
+        << "without saving the counter never wraps: zol.total is 0..n-1";
 }
 
 TEST_F(RunCoreTest, AFailedShotClearsCycleOkAndLeavesThePanesAlone)
