@@ -9,7 +9,6 @@
 #include "InspectionCycle.h"
 #include "LogLine.h"
 #include "ManualResetEvent.h"
-#include "TsanAnnotations.h"
 
 #include <system_error>
 
@@ -80,7 +79,6 @@ void InspectionWorker::RunCycle()
 void InspectionWorker::PostDone()
 {
     InspectRunContext& context = *m_links.context;
-    TsanReleaseBeforePost(&context);
     PostAppMessage(context.mainWindow, MsgInspectDone, context.cycleOk.load(),
                    reinterpret_cast<std::intptr_t>(context.store),
                    std::make_unique<InspectDonePayload>(context.runSerial));

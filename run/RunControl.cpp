@@ -20,7 +20,6 @@
 #include "SightImage.h"
 #include "TimedTrigger.h"
 #include "TriggerPromptSeam.h"
-#include "TsanAnnotations.h"
 
 #include <QDateTime>
 
@@ -171,9 +170,9 @@ bool RunControl::OnInspectRun()
     m_context.cycleOk = 0;
     m_context.store = &m_store;
     SetScriptTraceReceiver(m_context.mainWindow);
+    m_host.SetWorkMode(-5, -1);  // before the worker exists: the views' type is no longer written once it runs
     if (!StartThreads(sights))
         return false;
-    m_host.SetWorkMode(-5, -1);
     if (TriggerType.load() == 0)
         PromptManualTrigger();
     return true;
@@ -287,7 +286,6 @@ void RunControl::PushImages(int verdict)
 
 void RunControl::OnInspectDone(CAppMessageEvent* message)
 {
-    TsanAcquireOnReceipt(&m_context);
     const auto* payload = dynamic_cast<const InspectDonePayload*>(message->Payload());
     if (RunState.load() == 0 || !payload || payload->serial != m_context.runSerial)
         return;

@@ -16,18 +16,18 @@ extern "C" void __tsan_release(void* addr);
 
 /// ThreadSanitizer does not see the lock inside QCoreApplication::postEvent as ordering the
 /// poster's writes before the receiver's reads; these say so (nothing in other builds).
-inline void TsanReleaseBeforePost(void* addr)
+inline void TsanReleaseBeforePost(const void* addr)
 {
 #ifdef QUEL_TSAN
-    __tsan_release(addr);
+    __tsan_release(const_cast<void*>(addr));
 #else
     (void)addr;
 #endif
 }
-inline void TsanAcquireOnReceipt(void* addr)
+inline void TsanAcquireOnReceipt(const void* addr)
 {
 #ifdef QUEL_TSAN
-    __tsan_acquire(addr);
+    __tsan_acquire(const_cast<void*>(addr));
 #else
     (void)addr;
 #endif
