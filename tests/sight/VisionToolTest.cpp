@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <map>
+#include <set>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -77,24 +79,53 @@ TEST(VisionToolFactory, OtherKindsGiveNothing)
     }
 }
 
-TEST(VisionTool, InspectFailsWithAClearErrorAndNoPass)
+namespace {
+
+std::vector<std::pair<std::string, int>> ReadingList(const ZkReadings* r)
 {
+    std::vector<std::pair<std::string, int>> list;
+    for (int k = 0; k < zrdGetCount(r); ++k)
+        list.emplace_back(zrdGetTag(r, k), zrdGetType(r, k));
+    return list;
+}
+
+}  // namespace
+
+TEST(VisionTool, EveryKindKeepsItsReadingListThroughFailures)
+{
+    const std::set<std::string> tableFields = {"left", "top", "right", "bottom", "angle", "image", "move", "inspect"};
     for (int i = 0; i < GetVisionToolCount(); ++i) {
         const int kind = VisionToolKindTable[i].kind;
         SCOPED_TRACE(kind);
         auto tool = Make(kind);
         tool->Create(nullptr, "t", -1, -1);
-        ZkImage image = zkCreateImage(RIT_RGB, 320, 240);
-        tool->Shot(image);
+        const auto list = ReadingList(tool->GetResult());
+        ASSERT_GE(list.size(), 3u);
+        EXPECT_EQ(list[0], (std::pair<std::string, int>{"pass", ZRD_INT}));
+        EXPECT_EQ(list[1], (std::pair<std::string, int>{"error", ZRD_INT}));
+        for (const auto& [tag, type] : list) {
+            EXPECT_EQ(tableFields.count(tag), 0u) << tag;
+            EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(tag[0])) || tag[0] == '_') << tag;
+        }
+
         int error = 0;
+        EXPECT_EQ(tool->Inspect(&error), 0) << "no shot";
+        EXPECT_EQ(error, kind == 1128 ? -6 : -1);
+        EXPECT_EQ(tool->GetResult()->Number("error"), error);
+        EXPECT_EQ(tool->GetResult()->Number("pass", -1), 0);
+        EXPECT_EQ(ReadingList(tool->GetResult()), list);
+
+        ZkImage image = zkCreateImage(RIT_RGB, 640, 480);
+        tool->Shot(image);
+        tool->Inspect(&error);
+        EXPECT_EQ(ReadingList(tool->GetResult()), list) << "same list after a run on a blank frame";
+        tool->Move(700, 0);
+        tool->Shot(image);
         EXPECT_EQ(tool->Inspect(&error), 0);
-        EXPECT_EQ(error, -8);
-        const ZkReadings* readings = tool->GetResult();
-        ASSERT_NE(readings, nullptr);
-        EXPECT_EQ(readings->Find("pass"), nullptr);
-        ASSERT_NE(readings->Find("message"), nullptr);
-        EXPECT_FALSE(readings->Find("message")->texts.empty());
-        EXPECT_EQ(tool->Inspect(nullptr), 0);
+        if (kind != 1128 && (kind < 614 || kind > 622)) {
+            EXPECT_EQ(error, -2) << "an area tool off the image";
+        }
+        EXPECT_EQ(ReadingList(tool->GetResult()), list);
         tool->Destroy(0);
         zkDestroyImage(image);
     }
