@@ -65,6 +65,25 @@ Candidate Probe(const cv::Mat& search, const cv::Mat& pattern, int side, double 
     return {{x0 + maxLoc.x + half, y0 + maxLoc.y + half}, angle, maxVal};
 }
 
+// The peak score at `angle` near `centre`, raised to the top of the parabolas through its neighbours,
+// so comparing angles is not biased by where the part sits between two pixels.
+double PeakScore(const cv::Mat& search, const cv::Mat& pattern, int side, double angle, cv::Point2d centre)
+{
+    cv::Mat scores;
+    cv::Point at;
+    const Candidate c = Probe(search, pattern, side, angle, centre, 1, &scores, &at);
+    double peak = c.score;
+    const auto lift = [](double l, double m, double r) {
+        const double den = l - 2 * m + r;
+        return den < 0 ? -(l - r) * (l - r) / (8.0 * den) : 0.0;
+    };
+    if (at.x > 0 && at.x + 1 < scores.cols)
+        peak += lift(scores.at<float>(at.y, at.x - 1), c.score, scores.at<float>(at.y, at.x + 1));
+    if (at.y > 0 && at.y + 1 < scores.rows)
+        peak += lift(scores.at<float>(at.y - 1, at.x), c.score, scores.at<float>(at.y + 1, at.x));
+    return peak;
+}
+
 }  // namespace
 
 void CorrelationMatcher::SetPattern(const cv::Mat& pattern) { m_pattern = pattern.clone(); }
@@ -154,10 +173,13 @@ std::vector<CorrelationHit> CorrelationMatcher::Find(const cv::Mat& search, doub
                 c.pos = c.pos * 2.0;  // pyrDown centres level pixel i on finer pixel 2i
             const double step = stepAt(l);
             Candidate best{c.pos, c.angle, -2.0};
-            for (int d = -1; d <= 1; ++d) {
+            // the finest level scans densely: the coarser levels may settle a step off
+            const int span = l == 0 && top > 0 ? 2 * int(std::ceil(stepAt(1) / step)) : 2;
+            const double spacing = l == 0 && top > 0 ? step : step / 2.0;
+            for (int d = -span; d <= span; ++d) {
                 if (range == 0 && d != 0)
                     continue;
-                double a = c.angle + d * step;
+                double a = c.angle + d * spacing;
                 if (!any)
                     a = std::clamp(a, -range, range);
                 const Candidate p = Probe(levels[l].search, levels[l].pattern, sideAt(l), a, c.pos, l == top ? 1 : 2);
@@ -175,10 +197,17 @@ std::vector<CorrelationHit> CorrelationMatcher::Find(const cv::Mat& search, doub
         CorrelationHit hit{c.pos.x, c.pos.y, c.angle, c.score};
         if (subpixel) {
             if (range > 0) {
-                const double step = stepAt(0) / 2.0;
-                const double l = Probe(search, m_pattern, side0, c.angle - step, c.pos, 1).score;
-                const double r = Probe(search, m_pattern, side0, c.angle + step, c.pos, 1).score;
-                hit.angle = c.angle + step * Parabola(l, c.score, r);
+                // two rounds of parabolas through neighbouring angles, the second at half the spacing
+                double angle = c.angle, centre = PeakScore(search, m_pattern, side0, angle, c.pos);
+                for (double step : {stepAt(0) / 2.0, stepAt(0) / 4.0}) {
+                    const double l = PeakScore(search, m_pattern, side0, angle - step, c.pos);
+                    const double r = PeakScore(search, m_pattern, side0, angle + step, c.pos);
+                    angle += step * Parabola(l, centre, r);
+                    if (!any)
+                        angle = std::clamp(angle, -range, range);
+                    centre = PeakScore(search, m_pattern, side0, angle, c.pos);
+                }
+                hit.angle = angle;
             }
             cv::Mat scores;
             cv::Point at;
