@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kFeatures = 9;              // seven log Hu moments, circularity, aspect
+constexpr int kFeatures = 4;  // spread and elongation (first two Hu moments), circularity, aspect
 constexpr std::size_t kPerClass = 1 + kFeatures;  // sample count, then the feature means
 
 // Features of the largest object (Otsu split, the object being the side the border is not).
@@ -33,8 +33,9 @@ bool ShapeFeatures(const cv::Mat& gray, std::vector<double>* features, std::vect
     double hu[7];
     cv::HuMoments(cv::moments(*largest), hu);
     features->clear();
-    for (double h : hu)
-        features->push_back(h == 0.0 ? 0.0 : -std::copysign(1.0, h) * std::log10(std::fabs(h)));
+    // the higher Hu moments of round or square shapes are near zero and their logarithms mere noise
+    features->push_back(hu[0]);
+    features->push_back(std::sqrt(std::max(hu[1], 0.0)));
     const double area = cv::contourArea(*largest), perimeter = cv::arcLength(*largest, true);
     features->push_back(4.0 * CV_PI * area / std::max(perimeter * perimeter, 1e-9));
     const cv::RotatedRect box = cv::minAreaRect(*largest);
@@ -108,7 +109,7 @@ bool CFeatureMatch::InspectShot(int* code)
         if ((d = std::sqrt(d)) < bestDistance)
             bestDistance = d, best = int(k);
     }
-    const double score = 1.0 / (1.0 + bestDistance);
+    const double score = 1.0 / (1.0 + 4.0 * bestDistance);  // features lie in 0..1
     m_result.SetInt("class", best);
     m_result.SetReal("score", score);
     const cv::Moments m = cv::moments(outline);
