@@ -42,8 +42,9 @@ bool CEasyOcr::InspectShot(int* code)
         *code = kToolNoLibrary;
         return false;
     }
-    static const char* const kWhitelists[] = {"0123456789", "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
-                                              "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", ""};
+    // the blank stays in every list: without it Tesseract joins the words and reports no confidence
+    static const char* const kWhitelists[] = {"0123456789 ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ ",
+                                              "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ ", ""};
     cv::Mat pixels = area.pixels.clone();
     const double inside = cv::mean(pixels, area.mask)[0];
     pixels.setTo(cv::Scalar(inside), ~area.mask);

@@ -60,16 +60,8 @@ public:
         return passed ? 1 : 0;
     }
 
-    /// Teaches the tool from `image` (null: the last shot) within `rect` (null: where the tool
-    /// stands now). Returns 1, or 0 for a kind that does not learn, no image, or an area outside.
-    virtual int Learn(ZkImage image, const __zk_rect* rect)
-    {
-        (void)image, (void)rect;
-        return 0;
-    }
-    /// Forgets what the tool learned.
-    void ClearLearned() { m_model.Clear(); }
-    bool IsLearned() const { return !m_model.Empty(); }
+    void ClearLearned() override { m_model.Clear(); }
+    bool IsLearned() const override { return !m_model.Empty(); }
     const ToolModel& Model() const { return m_model; }
 
     const ToolParamTable& Params() const { return m_params; }

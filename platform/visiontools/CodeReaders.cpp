@@ -17,7 +17,7 @@ std::vector<zbar::zbar_symbol_type_t> ZbarTypes(CodeFamily family)
     case CodeFamily::Code128: return {zbar::ZBAR_CODE128};
     case CodeFamily::Code39: return {zbar::ZBAR_CODE39};
     case CodeFamily::Ean13: return {zbar::ZBAR_EAN13};
-    case CodeFamily::UpcA: return {zbar::ZBAR_UPCA};
+    case CodeFamily::UpcA: return {zbar::ZBAR_EAN13, zbar::ZBAR_UPCA};  // zbar reads UPC-A through its EAN-13 decoder
     case CodeFamily::Interleaved25: return {zbar::ZBAR_I25};
     case CodeFamily::AllMatrix:
     case CodeFamily::Qr: return {zbar::ZBAR_QRCODE};
@@ -50,6 +50,8 @@ void DecodeZbar(const cv::Mat& gray, CodeFamily family, std::vector<DecodedCode>
         }
         if (x1 < x0)
             x0 = y0 = x1 = y1 = 0;
+        if (family == CodeFamily::UpcA && s->get_type() != zbar::ZBAR_UPCA)
+            continue;
         out->push_back({s->get_data(), s->get_type_name(), cv::Rect2d(x0, y0, x1 - x0, y1 - y0)});
     }
     image.set_data(nullptr, 0);
