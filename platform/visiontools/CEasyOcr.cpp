@@ -45,9 +45,12 @@ bool CEasyOcr::InspectShot(int* code)
     // the blank stays in every list: without it Tesseract joins the words and reports no confidence
     static const char* const kWhitelists[] = {"0123456789 ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ ",
                                               "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ ", ""};
+    cv::Scalar inside, spread;
+    cv::meanStdDev(area.pixels, inside, spread, area.mask);
+    if (spread[0] < 2.0)
+        return false;  // a plain surface holds no print
     cv::Mat pixels = area.pixels.clone();
-    const double inside = cv::mean(pixels, area.mask)[0];
-    pixels.setTo(cv::Scalar(inside), ~area.mask);
+    pixels.setTo(inside, ~area.mask);
     if (cv::mean(pixels)[0] < 128)
         cv::bitwise_not(pixels, pixels);  // light print on a dark part
     const double scale = std::clamp(kReadHeight / std::max(1, ParamInt("char_height", 24)), 0.25, 6.0);

@@ -8,7 +8,6 @@
 #include "ZkReadings.h"
 
 #include <string>
-#include <utility>
 
 class ZkStream;
 
@@ -19,12 +18,9 @@ class ZkStream;
 template <class Base>
 class CVisionTool : public Base {
 public:
-    template <class... Args>
-    explicit CVisionTool(Args&&... args) : Base(std::forward<Args>(args)...)
-    {
-        this->m_result.Declare("pass", ZRD_INT);
-        this->m_result.Declare("error", ZRD_INT);
-    }
+    // two plain constructors, not a forwarding one, which would outbid the copy constructor
+    explicit CVisionTool(int subclassType) : Base(subclassType) { DeclareCommonReadings(); }
+    CVisionTool(int subclassType, int pickType) : Base(subclassType, pickType) { DeclareCommonReadings(); }
 
     int GetParamCount() const override { return m_params.Count(); }
     bool GetParamInfo(int index, ZkParamInfo* info) const override
@@ -76,6 +72,11 @@ public:
 
 protected:
     CVisionTool(const CVisionTool& other) = default;
+    void DeclareCommonReadings()
+    {
+        this->m_result.Declare("pass", ZRD_INT);
+        this->m_result.Declare("error", ZRD_INT);
+    }
     int SerializeBody(ZkStream* stream, int read) override
     {
         return Base::SerializeBody(stream, read) && m_params.Serialize(stream, read) &&
