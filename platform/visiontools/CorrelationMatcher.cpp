@@ -155,7 +155,7 @@ std::vector<CorrelationHit> CorrelationMatcher::Find(const cv::Mat& search, doub
     }
     std::sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
     std::vector<Candidate> kept;
-    const std::size_t keep = std::size_t(std::max(4, 2 * maxHits + 2));
+    const std::size_t keep = std::size_t(std::max(3, 2 * maxHits + 1));
     for (const Candidate& c : cands) {
         bool near = false;
         for (const Candidate& k : kept)
@@ -166,9 +166,9 @@ std::vector<CorrelationHit> CorrelationMatcher::Find(const cv::Mat& search, doub
             break;
     }
 
-    // follow each candidate down, halving the angle step
-    for (Candidate& c : kept) {
-        for (int l = top; l >= 0; --l) {
+    // follow the candidates down, halving the angle step; weak ones are dropped on the way
+    for (int l = top; l >= 0; --l) {
+        for (Candidate& c : kept) {
             if (l != top)
                 c.pos = c.pos * 2.0;  // pyrDown centres level pixel i on finer pixel 2i
             const double step = stepAt(l);
@@ -188,6 +188,10 @@ std::vector<CorrelationHit> CorrelationMatcher::Find(const cv::Mat& search, doub
             }
             c = best;
         }
+        std::sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+        const double floor = kept.empty() ? 0.0 : kept.front().score - 0.15;
+        while (kept.size() > std::size_t(maxHits) && kept.back().score < floor)
+            kept.pop_back();
     }
 
     // finest level: parabolic angle, then parabolic place at that angle

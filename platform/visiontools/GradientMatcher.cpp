@@ -109,9 +109,12 @@ GradientHit GradientMatcher::Find(const cv::Mat& search, double angleRange) cons
     GradientHit best{0, 0, 0, -2.0};
     if (m_points.empty() || search.cols < 16 || search.rows < 16)
         return best;
-    std::vector<cv::Point2d> offsets, dirs;
+    std::vector<cv::Point2d> offsets, dirs, coarseOffsets, coarseDirs;
     for (const EdgePoint& p : m_points)
         offsets.push_back(p.offset), dirs.push_back(p.dir);
+    const std::size_t coarseStride = std::max<std::size_t>(1, m_points.size() / 64);  // the quarter-size pass needs fewer
+    for (std::size_t i = 0; i < m_points.size(); i += coarseStride)
+        coarseOffsets.push_back(m_points[i].offset), coarseDirs.push_back(m_points[i].dir);
 
     // quarter size: every place and angle step
     cv::Mat small;
@@ -125,7 +128,7 @@ GradientHit GradientMatcher::Find(const cv::Mat& search, double angleRange) cons
     std::vector<Cand> cands;
     for (int k = -steps; k <= steps; ++k) {
         const double angle = steps ? std::clamp(k * coarseStep, -angleRange, angleRange) : 0.0;
-        Turned(offsets, dirs, angle, &o, &d);
+        Turned(coarseOffsets, coarseDirs, angle, &o, &d);
         for (int y = 0; y < small.rows; ++y)
             for (int x = 0; x < small.cols; ++x) {
                 const double s = coarseScore.At(o, d, x, y);

@@ -1,6 +1,7 @@
 // Tesseract set up for single text lines.
 #include "OcrEngine.h"
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 
 OcrEngine::OcrEngine() = default;
@@ -33,6 +34,9 @@ std::string OcrEngine::ReadLine(const cv::Mat& gray, const std::string& whitelis
     *confidence = 0.0;
     if (!m_api || gray.empty())
         return {};
+    // one line reads in tens of milliseconds on one thread; Tesseract's OpenMP team on a busy
+    // inspection machine makes it a second or more
+    omp_set_num_threads(1);
     m_api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     m_api->SetVariable("tessedit_char_whitelist", whitelist.c_str());
     m_api->SetImage(gray.data, gray.cols, gray.rows, 1, static_cast<int>(gray.step));
