@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -137,4 +138,20 @@ TEST_F(SampleInspection, HolesWashersSwatchesAndShaft)
     length->Shot(shaft.image);
     ASSERT_EQ(length->Inspect(nullptr), 1);
     EXPECT_NEAR(Num(length, "distance"), 520, 1.5);
+}
+
+TEST_F(SampleInspection, CartonQrAndDataMatrix)
+{
+    Sample carton("06_carton_matrix_codes.png");
+    ASSERT_NE(carton.image, nullptr);
+    CCaliber* codes = view.CreateTool(1127, false);
+    codes->SetClientRect(60, 100, 520, 240);
+    SetParam(codes, "count", 2);
+    view.InspectFrame(carton.image);
+    ASSERT_EQ(Num(codes, "count"), 2);
+    std::set<std::string> texts;
+    const ZkReadings::Reading* r = codes->GetResult()->Find("text");
+    texts.insert(r->texts.begin(), r->texts.end());
+    EXPECT_EQ(texts, (std::set<std::string>{"QM-2026-0042/P-100", "LOT 20261215"}));
+    EXPECT_EQ(Num(codes, "pass"), 1);
 }
