@@ -23,10 +23,7 @@ bool FindOutline(const AreaPixels& area, double threshold, ObjectOutline* out)
 {
     cv::Mat objects;
     cv::threshold(area.pixels, objects, threshold - 0.5, 255, cv::THRESH_BINARY);
-    const double border = (cv::mean(objects.row(0))[0] + cv::mean(objects.row(objects.rows - 1))[0] +
-                           cv::mean(objects.col(0))[0] + cv::mean(objects.col(objects.cols - 1))[0]) / 4.0;
-    if (border > 127)
-        cv::bitwise_not(objects, objects);
+    ObjectsAgainstBorder(&objects);
     objects &= area.mask;
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(objects, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE, area.origin);

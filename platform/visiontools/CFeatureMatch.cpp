@@ -19,10 +19,7 @@ bool ShapeFeatures(const cv::Mat& gray, std::vector<double>* features, std::vect
 {
     cv::Mat objects;
     cv::threshold(gray, objects, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    const double border = (cv::mean(objects.row(0))[0] + cv::mean(objects.row(objects.rows - 1))[0] +
-                           cv::mean(objects.col(0))[0] + cv::mean(objects.col(objects.cols - 1))[0]) / 4.0;
-    if (border > 127)
-        cv::bitwise_not(objects, objects);
+    ObjectsAgainstBorder(&objects);
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(objects, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
     const auto largest = std::max_element(contours.begin(), contours.end(), [](const auto& a, const auto& b) {

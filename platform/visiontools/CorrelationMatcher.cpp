@@ -1,6 +1,8 @@
 // Pyramid correlation search: coarse angles and places, refinement level by level, parabolic peaks.
 #include "CorrelationMatcher.h"
 
+#include "ToolPixels.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -27,12 +29,6 @@ cv::Mat TurnedCrop(const cv::Mat& pattern, double angle, int side)
     cv::Mat out;
     cv::warpAffine(pattern, out, m, cv::Size(side, side), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     return out;
-}
-
-double Parabola(double l, double c, double r)
-{
-    const double den = l - 2 * c + r;
-    return den < 0 ? std::clamp(0.5 * (l - r) / den, -0.5, 0.5) : 0.0;
 }
 
 struct Candidate {
@@ -206,7 +202,7 @@ std::vector<CorrelationHit> CorrelationMatcher::Find(const cv::Mat& search, doub
                 for (double step : {stepAt(0) / 2.0, stepAt(0) / 4.0}) {
                     const double l = PeakScore(search, m_pattern, side0, angle - step, c.pos);
                     const double r = PeakScore(search, m_pattern, side0, angle + step, c.pos);
-                    angle += step * Parabola(l, centre, r);
+                    angle += step * ParabolaOffset(l, centre, r);
                     if (!any)
                         angle = std::clamp(angle, -range, range);
                     centre = PeakScore(search, m_pattern, side0, angle, c.pos);
@@ -218,9 +214,9 @@ std::vector<CorrelationHit> CorrelationMatcher::Find(const cv::Mat& search, doub
             const Candidate p = Probe(search, m_pattern, side0, hit.angle, c.pos, 1, &scores, &at);
             double ox = 0, oy = 0;
             if (at.x > 0 && at.x + 1 < scores.cols)
-                ox = Parabola(scores.at<float>(at.y, at.x - 1), scores.at<float>(at.y, at.x), scores.at<float>(at.y, at.x + 1));
+                ox = ParabolaOffset(scores.at<float>(at.y, at.x - 1), scores.at<float>(at.y, at.x), scores.at<float>(at.y, at.x + 1));
             if (at.y > 0 && at.y + 1 < scores.rows)
-                oy = Parabola(scores.at<float>(at.y - 1, at.x), scores.at<float>(at.y, at.x), scores.at<float>(at.y + 1, at.x));
+                oy = ParabolaOffset(scores.at<float>(at.y - 1, at.x), scores.at<float>(at.y, at.x), scores.at<float>(at.y + 1, at.x));
             hit.x = p.pos.x + ox;
             hit.y = p.pos.y + oy;
             hit.score = std::max(p.score, c.score);

@@ -1,6 +1,8 @@
 // Gradient-direction scoring with a quarter-size pass and a full-size refinement.
 #include "GradientMatcher.h"
 
+#include "ToolPixels.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -29,12 +31,6 @@ Field Directions(const cv::Mat& gray, double contrast)
     f.nx.setTo(0.0f, weak);
     f.ny.setTo(0.0f, weak);
     return f;
-}
-
-double Parabola(double l, double c, double r)
-{
-    const double den = l - 2 * c + r;
-    return den < 0 ? std::clamp(0.5 * (l - r) / den, -0.5, 0.5) : 0.0;
 }
 
 }  // namespace
@@ -167,15 +163,15 @@ GradientHit GradientMatcher::Find(const cv::Mat& search, double angleRange) cons
         return best;
     // parabolas through the neighbours in x, y and angle
     Turned(offsets, dirs, best.angle, &o, &d);
-    const double sx = Parabola(fineScore.At(o, d, best.x - 1, best.y), best.score, fineScore.At(o, d, best.x + 1, best.y));
-    const double sy = Parabola(fineScore.At(o, d, best.x, best.y - 1), best.score, fineScore.At(o, d, best.x, best.y + 1));
+    const double sx = ParabolaOffset(fineScore.At(o, d, best.x - 1, best.y), best.score, fineScore.At(o, d, best.x + 1, best.y));
+    const double sy = ParabolaOffset(fineScore.At(o, d, best.x, best.y - 1), best.score, fineScore.At(o, d, best.x, best.y + 1));
     double sa = 0.0;
     if (angleRange > 0) {
         Turned(offsets, dirs, best.angle - fineStep, &o, &d);
         const double l = fineScore.At(o, d, best.x, best.y);
         Turned(offsets, dirs, best.angle + fineStep, &o, &d);
         const double r = fineScore.At(o, d, best.x, best.y);
-        sa = Parabola(l, best.score, r) * fineStep;
+        sa = ParabolaOffset(l, best.score, r) * fineStep;
     }
     best.x += sx;
     best.y += sy;

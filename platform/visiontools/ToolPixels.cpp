@@ -138,10 +138,7 @@ std::vector<ProfileEdge> FindProfileEdges(const std::vector<float>& profile, dou
             continue;
         if ((polarity == 1 && g[i] < 0) || (polarity == 2 && g[i] > 0))
             continue;
-        const double l = std::fabs(g[i - 1]), r = std::fabs(g[i + 1]);
-        const double den = l - 2 * a + r;
-        const double offset = den != 0.0 ? std::clamp(0.5 * (l - r) / den, -0.5, 0.5) : 0.0;
-        edges.push_back({i + offset, g[i]});
+        edges.push_back({i + ParabolaOffset(std::fabs(g[i - 1]), a, std::fabs(g[i + 1])), g[i]});
     }
     return edges;
 }
@@ -186,4 +183,19 @@ std::vector<float> LineProfile(const cv::Mat& gray, cv::Point2d a, cv::Point2d b
         profile[std::size_t(i)] = float(sum / (2 * half + 1));
     }
     return profile;
+}
+
+double ParabolaOffset(double l, double c, double r)
+{
+    const double den = l - 2 * c + r;
+    return den < 0 ? std::clamp(0.5 * (l - r) / den, -0.5, 0.5) : 0.0;
+}
+
+void ObjectsAgainstBorder(cv::Mat* objects)
+{
+    const cv::Mat& m = *objects;
+    const double border = (cv::mean(m.row(0))[0] + cv::mean(m.row(m.rows - 1))[0] + cv::mean(m.col(0))[0] +
+                           cv::mean(m.col(m.cols - 1))[0]) / 4.0;
+    if (border > 127)
+        cv::bitwise_not(*objects, *objects);
 }

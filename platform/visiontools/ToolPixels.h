@@ -59,3 +59,10 @@ std::vector<float> ColumnProfile(const AreaStrip& strip);
 /// Grey values along an image segment from `a` to `b`, one per pixel of length, each the mean of
 /// `width` samples across it.
 std::vector<float> LineProfile(const cv::Mat& gray, cv::Point2d a, cv::Point2d b, int width);
+
+/// Offset in [-0.5, 0.5] of the top of the parabola through three neighbouring samples around a
+/// maximum `c`; 0 when they do not curve down.
+double ParabolaOffset(double l, double c, double r);
+/// Inverts a binary image (255 objects) when its border is mostly set, so the objects are whatever
+/// the border is not.
+void ObjectsAgainstBorder(cv::Mat* objects);
