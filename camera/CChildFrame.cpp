@@ -241,7 +241,7 @@ bool CChildFrame::OnCmdMsg(int id)
     switch (id) {
     case kCmdFileClose: close(); return true;  // the close request is refused
     case kCmdGrabFrame: OnGrabFrame(); return true;
-    default: return false;
+    default: return OnMarkCommand(id);
     }
 }
 
@@ -250,6 +250,6 @@ int CChildFrame::OnUpdateCmdUi(int id)
     switch (id) {
     case kCmdFileClose: return kUiEnabled;
     case kCmdGrabFrame: return CanGrabFrame() ? kUiEnabled : 0;
-    default: return -1;
+    default: return MarkCommandState(id);
     }
 }

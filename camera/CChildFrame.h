@@ -107,6 +107,14 @@ public:
     Q_INVOKABLE bool OnCmdMsg(int id);
     Q_INVOKABLE int OnUpdateCmdUi(int id);
 
+    // --- elements ---
+    /// One of the eight mark commands: the mark with its preset goes through its options window
+    /// and is added on OK; false for another id.
+    bool OnMarkCommand(int id);
+    /// The update answer of a mark command (-1 for another id): enabled in view types -1 and -5
+    /// while editing is unlocked.
+    int MarkCommandState(int id) const;
+
     int m_redMagicForce = 15;   ///< [SIGHT] red_magic_force
     int m_greenMagicForce = 15; ///< [SIGHT] green_magic_force
     int m_blueMagicForce = 15;  ///< [SIGHT] blue_magic_force

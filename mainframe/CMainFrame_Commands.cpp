@@ -9,6 +9,7 @@
 #include "CPaneReport.h"
 #include "CommandTable.h"
 #include "FrameTexts.h"
+#include "SightCommands.h"
 #include "ToolbarTable.h"
 
 #include <QAction>
@@ -40,19 +41,26 @@ struct SubmenuSpec {
 const std::vector<SubmenuSpec> kSubmenus = {
     {"手工测量", {33140, 33356, 33146, 33147, 33148, 33149, 33150, 33172, 33151, 33180}},
     {"辅助", {33145, 33295}},
+    {"调整Z序", {33220, 33221, 33222, 33223}},
+    {"标记控件", {33246, 33247}},
+    {"模式识别类", {33058, 33059, 33060, 33061, 33439, 33438, 33314, 33367, 33465}},
+    {"物体提取类", {33062, 33157, 33158}},
+    {"尺寸测量类", {33067, 33289, 33290, 33291, 33315, 33316}},
+    {"条码读取类", {33065, 33066, 33468}},
+    {"其它类", {33063, 33064}},
+    {"标记", {33052, 33053, 33055, 33056, 33054, 33057, 33463, 33462}},
+    {"中心刻度", {32793, 32794, 32795, 32796}},
+    {"手工测量单位", {33090, 33091, 33092, 33093, 33095}},
 };
 
 const std::vector<MenuSpec> kMenus = {
     {"文件(&F)", {33309, 33113, 32790, 0, 33114, 33307}},
-    {"编辑(&E)", {33107, 33327, 33328, 0, 33110, 33109, 33359, 33265, 0, 33220, 33221, 33222, 33223, 0,
-                  33246, 33361, 0, 33248}},
+    {"编辑(&E)", {33107, 33327, 33328, 0, 33110, 33109, 33359, 33265, 0, -3, -4, 0, 33361, 0, 33248}},
     {"模式(&T)", {33139, -1, 33141, 33183, -2, 0, 33137, 33351}},
     {"相机(&C)", {32834, 32833, 32836, 33293, 0, 32837}},
-    {" 控件(&K)", {33062, 33157, 33158, 33063, 33064, 33065, 33066, 33468, 33067, 33291, 33315, 33316,
-                   33289, 33290, 0, 33058, 33059, 33060, 33061, 33439, 33438, 33314, 33367, 33465, 0,
-                   33052, 33053, 33054, 33055, 33056, 33057, 33462, 33463}},
-    {"标定(&J)", {}},
-    {"显示(&V)", {32808, 32807, 32809, 0, 32805, 32810, 32811}},
+    {" 控件(&K)", {-5, -6, -7, -8, -9, 0, -10}},
+    {"标定(&J)", {-12}},
+    {"显示(&V)", {32808, 32807, 32809, 0, 32805, 32810, 32811, 0, -11, 32812}},
     {"助理(&A)", {33411}},
     {"窗口(&W)", {32889, 33284, 33285, 32893, 0, 57650, 57651, 57652, 33371}},
     {"帮助(&H)", {}},
@@ -77,6 +85,16 @@ int RoutedUpdate(QObject* target, int id)
         QMetaObject::invokeMethod(target, "OnUpdateCmdUi", Qt::DirectConnection, Q_RETURN_ARG(int, state),
                                   Q_ARG(int, id));
     return state;
+}
+
+// A routed object's replacement text for a command's item; empty to keep the item's own.
+QString RoutedText(QObject* target, int id)
+{
+    QString text;
+    if (HasMethod(target, "CommandText(int)"))
+        QMetaObject::invokeMethod(target, "CommandText", Qt::DirectConnection, Q_RETURN_ARG(QString, text),
+                                  Q_ARG(int, id));
+    return text;
 }
 
 bool RoutedCommand(QObject* target, int id)
@@ -127,6 +145,14 @@ void CMainFrame::CreateCommands()
             action->setToolTip(tip);
             action->setStatusTip(tip);
         }
+    for (const SightCommandRow* row = SightCommandTable; row->id; ++row) {
+        QAction* action = actionFor(row->id);
+        action->setText(QString::fromUtf8(row->menuText));
+        if (row->statusText)
+            action->setStatusTip(QString::fromUtf8(row->statusText));
+        if (row->tooltip)
+            action->setToolTip(QString::fromUtf8(row->tooltip));
+    }
 }
 
 void CMainFrame::CreateMenus()
@@ -188,9 +214,16 @@ void CMainFrame::UpdateCommandUi()
     QObject* const before[] = {sight ? sight->widget() : nullptr, sight};
     for (const auto& [id, action] : m_actions) {
         int routed = -1;
-        for (QObject* target : before)
-            if (routed < 0)
-                routed = RoutedUpdate(target, id);
+        for (QObject* target : before) {
+            if (routed >= 0)
+                break;
+            routed = RoutedUpdate(target, id);
+            if (routed >= 0) {
+                const QString text = RoutedText(target, id);
+                if (!text.isEmpty())
+                    action->setText(text);
+            }
+        }
         if (routed < 0) {
             if (const CommandEntry* entry = FindMainFrameCommand(id)) {
                 const CommandUiState ui = EvaluateCommandRule(*entry, state);

@@ -3,6 +3,7 @@
 
 #include "CUCObj.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -138,4 +139,13 @@ bool ShowToolOptionsDialog(CUCObj* tool, QWidget* parent)
         return false;
     CDlgToolOptions dialog(tool, parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+int ktrShowIndicaterOptionWin(CUCObj* mark, int /*flags*/)
+{
+    if (!mark)
+        return 0;
+    CDlgToolOptions dialog(mark, QApplication::activeWindow());
+    dialog.setWindowTitle(QString::fromUtf8("标记参数 - %1").arg(QString::fromStdString(mark->GetName())));
+    return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // The sight model: element lists, naming, the display list per view type, placement and z-order.
 #include "CSightView.h"
 
+#include "AppGlobals.h"
 #include "AppMessages.h"
 #include "CCaliber.h"
 #include "CUCObj.h"
@@ -368,9 +369,10 @@ int CSightView::EventProc(CUCObj* object, int code, std::intptr_t, std::intptr_t
     if (!object)
         return 0;
     const int kind = object->GetSubclassType();
-    if (code == ZOE_CHANGED && MeasureFamilyOf(kind) != MeasureFamily::None)
-        PostToNotify(MsgReadingsChanged);
-    else if (code == ZOE_MOVED && kind == 2317)
+    if (code == ZOE_MOVED || code == ZOE_CHANGED)
+        ProjectModified = true;  // a dragged or reshaped element is a stored edit
+    // a moved area reports a new centre, so every measuring element rereads on a move too
+    if ((code == ZOE_CHANGED || code == ZOE_MOVED) && MeasureFamilyOf(kind) != MeasureFamily::None)
         PostToNotify(MsgReadingsChanged);
     else if (code == ZOE_OPTIONS && IsFrameFeeded() && IsVisionToolKind(kind) && GetBindWnd())
         PostAppMessage(GetBindWnd()->parent(), MsgShowToolOptions, reinterpret_cast<std::intptr_t>(this),

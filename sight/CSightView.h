@@ -28,7 +28,7 @@ public:
     CSightView();
     ~CSightView() override;
 
-    /// Code 38 on a measuring element and code 37 on a point element post MsgReadingsChanged;
+    /// Codes 37 and 38 modify the project; on a measuring element they post MsgReadingsChanged;
     /// code 33 on a vision tool while a frame is fed posts MsgShowToolOptions to the parent of
     /// the canvas window (the child view). Returns 0.
     int EventProc(CUCObj* object, int code, std::intptr_t wParam, std::intptr_t lParam) override;

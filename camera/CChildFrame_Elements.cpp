@@ -1,0 +1,87 @@
+// The sight frame's element operations: the mark commands and what the navigator does to an element.
+#include "CChildFrame.h"
+
+#include "AppGlobals.h"
+#include "CChildView.h"
+#include "CDlgToolOptions.h"
+#include "CSightView.h"
+#include "Marks.h"
+#include "SightCommandRules.h"
+
+#include <memory>
+
+namespace {
+
+struct MarkRow {
+    int id;
+    const char* baseName;
+};
+const MarkRow kMarkRows[] = {
+    {ID_MARK_POINT, "pos"},     {ID_MARK_ARROW, "line"},   {ID_MARK_COMMENT, "comment"}, {ID_MARK_SHAPE, "shape"},
+    {ID_MARK_TEXT, "label"},    {ID_MARK_PICTURE, "picbox"}, {ID_MARK_REFER_POS, "rpos"}, {ID_MARK_ZERO_POS, "zpos"},
+};
+
+constexpr int kLabelFrameStyle = 0x80;
+constexpr int kUiEnabled = 1;
+
+// A new mark of a command with its preset applied; null for another id.
+std::unique_ptr<CUCObj> MakeMark(int id, CSightView* view)
+{
+    std::unique_ptr<CUCObj> mark;
+    switch (id) {
+    case ID_MARK_POINT: mark = std::make_unique<CMark>(); break;
+    case ID_MARK_ARROW: mark = std::make_unique<CLine>(); break;
+    case ID_MARK_COMMENT: mark = std::make_unique<CComment>(); break;
+    case ID_MARK_SHAPE: mark = std::make_unique<CShapeEx>(); break;
+    case ID_MARK_TEXT: mark = std::make_unique<CLabel>(); break;
+    case ID_MARK_PICTURE: mark = std::make_unique<CPicture>(); break;
+    case ID_MARK_REFER_POS: mark = std::make_unique<CReferPos>(); break;
+    case ID_MARK_ZERO_POS: mark = std::make_unique<CZeroPos>(); break;
+    default: return nullptr;
+    }
+    mark->Create(view, "", -1, -1);
+    if (auto* point = dynamic_cast<CMark*>(mark.get())) {
+        point->SetClientRect(10, 10, 23, 23);
+    } else if (auto* line = dynamic_cast<CLine*>(mark.get())) {
+        const __zk_point_ p0 = line->GetEndPoint(0);
+        line->SetEndPoint(1, p0.x + 58, p0.y);
+    } else if (auto* comment = dynamic_cast<CComment*>(mark.get())) {
+        comment->SetCaption("点赞！");
+        comment->SetFontSize(12);
+    } else if (auto* label = dynamic_cast<CLabel*>(mark.get())) {
+        label->SetCaption("点赞！");
+        label->SetStyle(label->GetStyle() & ~kLabelFrameStyle);
+        label->SetFontSize(12);
+    }
+    return mark;
+}
+
+}  // namespace
+
+bool CChildFrame::OnMarkCommand(int id)
+{
+    const MarkRow* row = nullptr;
+    for (const MarkRow& r : kMarkRows)
+        if (r.id == id)
+            row = &r;
+    if (!row)
+        return false;
+    if (MarkCommandState(id) != kUiEnabled)
+        return true;  // a stale menu item: refused
+    std::unique_ptr<CUCObj> mark = MakeMark(id, m_view);
+    if (ktrShowIndicaterOptionWin(mark.get(), 0) != 1) {
+        mark->Destroy(0);
+        return true;
+    }
+    m_childView->AddMark(mark.release(), QString::fromUtf8(row->baseName), true);
+    ProjectModified = true;
+    return true;
+}
+
+int CChildFrame::MarkCommandState(int id) const
+{
+    if (!IsMarkCommand(id))
+        return -1;
+    const int type = m_view->GetViewType();
+    return (type == -1 || type == -5) && !m_view->IsEditionLocked() ? kUiEnabled : 0;
+}
