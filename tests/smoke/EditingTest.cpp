@@ -1,0 +1,344 @@
+// Editing a sight through the program: creation commands, rulers, mouse edits, shortcuts and the
+// element clipboard, on the application, its main window and a Mockgrab sight, offscreen.
+#include "ProgramGlobalsReset.h"
+#include "ModalAnswer.h"
+#include "../camera/CameraTestSupport.h"
+
+#include "CCanvasWidget.h"
+#include "CChildFrame.h"
+#include "CChildView.h"
+#include "CMainFrame.h"
+#include "CQuelmarkApp.h"
+#include "CSightView.h"
+#include "CUCEditHelper.h"
+#include "LineElements.h"
+#include "AngleElements.h"
+#include "AreaElements.h"
+#include "Marks.h"
+#include "SeamDoubles.h"
+#include "SightCommands.h"
+#include "ViewTransform.h"
+#include "ZkParamInfo.h"
+#include "VisionToolKindTable.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMdiArea>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kModeInspect = 33139, kModeMeasure = 33140;
+
+class EditingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramGlobals();
+        const QDir samples(QStringLiteral(QUEL_SOURCE_DIR "/res/zol/resource/defacam"));
+        for (const QString& name : samples.entryList(QDir::Files))
+            QFile::copy(samples.filePath(name), m_folder.Path(QStringLiteral("resource/defacam/") + name));
+        m_app = CQuelmarkApp::Instance();
+        ASSERT_TRUE(m_app);
+        m_frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(m_frame->LoadFrame());
+        m_frame->resize(1024, 768);
+        m_frame->show();
+        m_frame->CreateStartupCameraSights(0);
+        ASSERT_EQ(m_app->GetSightCount(), 1);
+        m_frame->MdiArea()->setActiveSubWindow(Sight());
+        SwitchMode(kModeInspect);
+        View()->OnActualSize();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        m_app->CloseAllSights();
+        m_frame.reset();
+        ClearElementClipboards();
+        ResetProgramGlobals();
+    }
+
+    CChildFrame* Sight(int i = 0) const { return m_app->GetSight(i); }
+    CChildView* View(int i = 0) const { return Sight(i)->GetChildView(); }
+    CSightView* Model(int i = 0) const { return Sight(i)->GetSightView(); }
+    QWidget* Canvas() const { return View()->GetCanvasWindow(); }
+
+    // A mode command, then the view's part of the switch for every sight the window's step has not reached.
+    void SwitchMode(int id)
+    {
+        m_frame->UpdateCommandUi();
+        m_frame->ExecuteCommand(id);
+        for (int i = 0; i < m_app->GetSightCount(); ++i)
+            if (Model(i)->GetViewType() != WorkMode || WorkMode == -2)
+                View(i)->ApplyWorkMode(WorkMode, RulerType);
+    }
+    // The window point of a canvas point of the active sight.
+    QPoint At(double x, double y) const
+    {
+        const ZkgContext* dc = Model()->GetDC();
+        return {zkgConvertXToWindow(dc, x), zkgConvertYToWindow(dc, y)};
+    }
+    void Click(double x, double y, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(Canvas(), button, {}, At(x, y));
+    }
+    void Drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(Canvas(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(Canvas(), (from + to) / 2);
+        QTest::mouseMove(Canvas(), to);
+        QTest::mouseRelease(Canvas(), Qt::LeftButton, {}, to);
+    }
+    void SetZoom(double scale)
+    {
+        View()->OnActualSize();
+        while (Model()->GetViewScale(0) < scale - 1e-6)
+            View()->OnZoomIn();
+        ASSERT_NEAR(Model()->GetViewScale(0), scale, 1e-6);
+    }
+
+    ScopedSeamDoubles m_seams;
+    ProgramFolder m_folder;
+    CQuelmarkApp* m_app = nullptr;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+__zk_point_ TopLeft(const CUCObj* element)
+{
+    const __zk_rect r = element->GetCurRect();
+    return {r.left, r.top};
+}
+
+}  // namespace
+
+TEST_F(EditingTest, EveryToolCommandCreatesItsKindInInspectionModeAndIsOffInRulerMode)
+{
+    for (const SightCommandRow* row = SightCommandTable; row->id; ++row) {
+        if (!row->toolKind)
+            continue;
+        SCOPED_TRACE(row->id);
+        SwitchMode(kModeMeasure);
+        ProjectModified = false;
+        const std::size_t before = Model()->GetToolList().size();
+        m_frame->UpdateCommandUi();
+        ASSERT_TRUE(m_frame->CommandAction(row->id)->isEnabled());
+        EXPECT_TRUE(m_frame->ExecuteCommand(row->id));
+        EXPECT_EQ(WorkMode, -5) << "a tool switches to inspection mode first";
+        EXPECT_EQ(Model()->GetViewType(), -5);
+        ASSERT_EQ(Model()->GetToolList().size(), before + 1);
+        const CUCObj* tool = Model()->GetToolList().back().get();
+        EXPECT_EQ(tool->GetSubclassType(), row->toolKind);
+        EXPECT_TRUE(Model()->HasUC(tool)) << "shown on the canvas";
+        EXPECT_TRUE(ProjectModified);
+        EXPECT_EQ(m_frame->CommandAction(row->id)->text(), QString::fromUtf8(row->menuText));
+    }
+    SwitchMode(33146);  // the single-line ruler
+    m_frame->UpdateCommandUi();
+    const std::size_t tools = Model()->GetToolList().size();
+    EXPECT_FALSE(m_frame->CommandAction(33062)->isEnabled());
+    m_frame->ExecuteCommand(33062);
+    EXPECT_EQ(Model()->GetToolList().size(), tools);
+}
+
+TEST_F(EditingTest, MarkCommandsAddOnOkAndNothingOnCancel)
+{
+    const int ids[] = {ID_MARK_POINT, ID_MARK_ARROW, ID_MARK_COMMENT, ID_MARK_SHAPE,
+                       ID_MARK_TEXT,  ID_MARK_PICTURE, ID_MARK_REFER_POS, ID_MARK_ZERO_POS};
+    {
+        ModalAnswer cancel(ModalAnswer::Reject);
+        for (int id : ids)
+            EXPECT_TRUE(m_frame->ExecuteCommand(id));
+        EXPECT_EQ(cancel.Answered(), 8);
+        EXPECT_TRUE(Model()->GetMarkList().empty());
+    }
+    ModalAnswer ok(ModalAnswer::Accept);
+    for (int id : ids)
+        m_frame->ExecuteCommand(id);
+    ASSERT_EQ(Model()->GetMarkList().size(), 8u);
+    EXPECT_EQ(Model()->GetMarkList()[0]->GetName(), "pos1");
+    EXPECT_EQ(Model()->GetMarkList()[6]->GetName(), "rpos1");
+    EXPECT_TRUE(IsMarkKind(Model()->GetMarkList()[0]->GetSubclassType()));
+    SwitchMode(33183);  // ROI analysis: no marks
+    m_frame->UpdateCommandUi();
+    EXPECT_FALSE(m_frame->CommandAction(ID_MARK_POINT)->isEnabled());
+}
+
+TEST_F(EditingTest, EveryRulerMakesItsElementAtTwoZooms)
+{
+    struct Ruler {
+        int command;
+        std::vector<__zk_point_> clicks;
+        bool rightEnd;
+        const char* stem;  // empty: adds nothing
+    };
+    const std::vector<Ruler> rulers = {
+        {33146, {{100, 100}, {200, 100}}, false, "line"},
+        {33147, {{100, 100}, {200, 100}, {200, 200}}, true, "poly"},
+        {33148, {{100, 100}, {200, 100}, {200, 200}}, false, "aany"},
+        {33149, {{100, 100}, {200, 100}}, false, "c2"},
+        {33150, {{100, 100}, {150, 50}, {200, 100}}, false, "arc"},
+        {33151, {{100, 100}, {200, 100}, {150, 200}}, true, "fp"},
+        {33172, {{100, 100}, {200, 160}}, false, "rm"},
+        {33356, {{120, 120}}, false, "pa"},
+        {33180, {{120, 120}}, false, ""},
+        {33149, {{100, 100}, {115, 100}}, false, ""},            // 15 apart: a radius of 7 is too small
+        {33150, {{100, 100}, {150, 100}, {200, 100}}, false, ""},  // collinear: no arc
+        {33172, {{100, 100}, {103, 140}}, false, ""},            // 4 wide: too small
+    };
+    for (double zoom : {1.0, 2.0}) {
+        SetZoom(zoom);
+        for (const Ruler& r : rulers) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", command " << r.command);
+            SwitchMode(r.command);
+            const std::size_t before = Model()->GetMeasureList().size();
+            for (const __zk_point_& p : r.clicks)
+                Click(p.x, p.y);
+            if (r.rightEnd)
+                Click(r.clicks.back().x, r.clicks.back().y, Qt::RightButton);
+            if (!*r.stem) {
+                EXPECT_EQ(Model()->GetMeasureList().size(), before);
+                continue;
+            }
+            ASSERT_EQ(Model()->GetMeasureList().size(), before + 1);
+            const CUCObj* element = Model()->GetMeasureList().back().get();
+            EXPECT_EQ(element->GetName(), std::string(r.stem) + (zoom == 1.0 ? "1" : "2"));
+            const __zk_rect box = element->GetCurRect();
+            EXPECT_NEAR(box.left, r.command == 33356 ? 120 : 100, 12) << "placed in canvas pixels";
+        }
+    }
+}
+
+TEST_F(EditingTest, DragsMoveByHalfAtZoomTwoHandlesReshapeDeleteEmptiesAndLockStopsDrags)
+{
+    ModalAnswer ok(ModalAnswer::Accept);
+    struct Family {
+        const char* name;
+        int modeCommand;
+        std::function<CUCObj*()> make;
+    };
+    const Family families[] = {
+        {"tool", kModeInspect, [this] { return Model()->CreateTool(358, true); }},
+        {"mark", kModeInspect, [this] {
+             m_frame->ExecuteCommand(ID_MARK_COMMENT);
+             return Model()->GetMarkList().back().get();
+         }},
+        {"line", kModeMeasure, [this] {
+             auto* line = new CFreeLine;
+             line->Create(Model(), "", -1, -1);
+             for (int i = 0; i < 4; ++i)
+                 line->SetGeometryAt(i, i % 2 ? 120 : (i ? 260 : 140), i == 3);
+             View()->AddMeasureElement(line, "line1", true, true, false);
+             return line;
+         }},
+        {"angle", kModeMeasure, [this] {
+             auto* angle = new CAngleAny;
+             angle->Create(Model(), "", -1, -1);
+             const double g[] = {140, 120, 220, 120, 220, 220};
+             for (int i = 0; i < 6; ++i)
+                 angle->SetGeometryAt(i, g[i], i == 5);
+             View()->AddMeasureElement(angle, "aany1", true, true, false);
+             return angle;
+         }},
+        {"area", kModeMeasure, [this] {
+             auto* rect = new CRectMv;
+             rect->Create(Model(), "", -1, -1);
+             const double g[] = {140, 120, 260, 200};
+             for (int i = 0; i < 4; ++i)
+                 rect->SetGeometryAt(i, g[i], i == 3);
+             View()->AddMeasureElement(rect, "rm1", true, true, false);
+             return rect;
+         }},
+    };
+    SetZoom(2.0);
+    for (const Family& f : families) {
+        SCOPED_TRACE(f.name);
+        SwitchMode(f.modeCommand);
+        CUCObj* element = f.make();
+        ASSERT_TRUE(element);
+        ASSERT_TRUE(Model()->HasUC(element));
+        ProjectModified = false;
+
+        const __zk_point_ start = TopLeft(element);
+        const __zk_rect r = element->GetCurRect();
+        const QPoint inside = At(r.left + 2, r.top + 2);
+        Drag(inside, inside + QPoint(40, 20));
+        EXPECT_EQ(TopLeft(element).x - start.x, 20) << "window pixels are half canvas pixels";
+        EXPECT_EQ(TopLeft(element).y - start.y, 10);
+        EXPECT_TRUE(ProjectModified);
+
+        const __zk_rect before = element->GetCurRect();
+        const __zk_point_f64_ handle = element->GetHandlePos(element->GetHandleCount() - 1);
+        const QPoint h = At(handle.x, handle.y);
+        Drag(h, h + QPoint(30, 30));
+        const __zk_rect after = element->GetCurRect();
+        EXPECT_NE(std::make_pair(after.right - after.left, after.bottom - after.top),
+                  std::make_pair(before.right - before.left, before.bottom - before.top))
+            << "a handle drag reshapes";
+
+        m_frame->ExecuteCommand(ID_EDIT_LOCK);
+        const __zk_point_ locked = TopLeft(element);
+        Drag(At(element->GetCurRect().left + 2, element->GetCurRect().top + 2), inside + QPoint(-60, -60));
+        EXPECT_EQ(TopLeft(element).x, locked.x) << "锁住编辑 stops the mouse";
+        m_frame->ExecuteCommand(ID_EDIT_LOCK);
+
+        QTest::mouseClick(Canvas(), Qt::LeftButton, {}, At(element->GetCurRect().left + 2, element->GetCurRect().top + 2));
+        ASSERT_EQ(Model()->GetUCAt(0, 1), element);
+        QTest::keyClick(Canvas(), Qt::Key_Delete);
+        EXPECT_EQ(Model()->ListOf(element), 0) << "Delete removed it from the sight";
+        EXPECT_EQ(Model()->GetUCCount(0), 0);
+    }
+}
+
+TEST_F(EditingTest, ATunedToolPastedTwiceIntoAnotherSightKeepsPlaceAndSettingsWithUniqueNames)
+{
+    CCaliber* tool = Model()->CreateTool(358, true);
+    ASSERT_TRUE(tool && tool->GetParamCount() > 0);
+    ZkParamInfo row;
+    ASSERT_TRUE(tool->GetParamInfo(0, &row));
+    const double tuned = row.minimum + (row.maximum - row.minimum) / 2 + 1;
+    ASSERT_TRUE(tool->SetParamValue(0, tuned, row.text));
+    ASSERT_TRUE(tool->GetParamInfo(0, &row));
+    const double stored = row.value;
+    tool->Move(13, 7);
+    const __zk_rect place = tool->GetCurRect();
+    Model()->SelectUC(tool, false);
+    QTest::keyClick(Canvas(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ToolClipboard().GetCount(), 1);
+
+    ASSERT_TRUE(m_app->CreateCameraSight(1, QStringLiteral("Mockgrab"), m_folder.Path(QStringLiteral("resource/defacam"))));
+    ASSERT_EQ(m_app->GetSightCount(), 2);
+    m_frame->MdiArea()->setActiveSubWindow(Sight(1));
+    SwitchMode(kModeInspect);
+    EXPECT_TRUE(m_frame->ExecuteCommand(ID_EDIT_PASTE_ELEMENT));
+    EXPECT_TRUE(m_frame->ExecuteCommand(ID_EDIT_PASTE_ELEMENT));
+    const SightElementList& pasted = Model(1)->GetToolList();
+    ASSERT_EQ(pasted.size(), 2u);
+    EXPECT_NE(pasted[0]->GetName(), pasted[1]->GetName());
+    for (const auto& copy : pasted) {
+        EXPECT_EQ(copy->GetCurRect().left, place.left);
+        EXPECT_EQ(copy->GetCurRect().top, place.top);
+        ZkParamInfo copied;
+        ASSERT_TRUE(copy->GetParamInfo(0, &copied));
+        EXPECT_EQ(copied.value, stored);
+    }
+    EXPECT_EQ(Model(1)->GetUCAt(0, 1), pasted[1].get()) << "the pasted element is selected";
+
+    // cut in the first sight: pasted once; then the first sight goes and the clipboard is empty
+    m_frame->MdiArea()->setActiveSubWindow(Sight(0));
+    Model(0)->SelectUC(tool, false);
+    EXPECT_TRUE(m_frame->ExecuteCommand(ID_EDIT_CUT_ELEMENT));
+    EXPECT_TRUE(Model(0)->GetToolList().empty());
+    m_frame->ExecuteCommand(ID_EDIT_COPY_ELEMENT);  // nothing selected: the cut content stays
+    EXPECT_EQ(ToolClipboard().ContentState(), 1);
+    CChildFrame* second = Sight(1);
+    m_seams.boxes.answers.push_back(MsgAnswer::Yes);
+    m_app->DeleteSight(Sight(0));
+    ASSERT_EQ(m_app->GetSight(0), second);
+    m_frame->MdiArea()->setActiveSubWindow(second);
+    EXPECT_EQ(View(0)->OnPaste(), 1) << "a clone outlives its source sight";
+    EXPECT_EQ(View(0)->OnPaste(), 0) << "cut content pastes once";
+    EXPECT_EQ(Model(0)->GetToolList().size(), 3u);
+}
