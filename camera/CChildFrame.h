@@ -11,6 +11,7 @@
 
 class CChildView;
 class CSightView;
+class CUCObj;
 
 /// A camera handed to a new sight: the sight takes the handle over.
 struct SightCameraRecord {
@@ -115,6 +116,20 @@ public:
     /// while editing is unlocked.
     int MarkCommandState(int id) const;
 
+    // --- the navigator's operations on a named element of a category (0x2000, 0x4000, 0x8000);
+    // a name that no element of the category bears does nothing ---
+    void DuplicateElement(const QString& name, int category);
+    void DeleteElement(const QString& name, int category);
+    void ToggleElementVisible(const QString& name, int category);
+    /// Tools: the child view's options; marks and measuring elements: their dialog, while stopped.
+    void ShowElementOptions(const QString& name, int category);
+    /// While stopped: switches to the work mode that shows the element and selects it alone.
+    void SelectElement(const QString& name, int category);
+    /// Renames through CDlgRename; true with the chosen name on OK.
+    bool RenameElement(const QString& name, int category, QString* newName);
+    /// Renames the sight itself through CDlgRename; true with the chosen name on OK.
+    bool RenameSight(QString* newName);
+
     int m_redMagicForce = 15;   ///< [SIGHT] red_magic_force
     int m_greenMagicForce = 15; ///< [SIGHT] green_magic_force
     int m_blueMagicForce = 15;  ///< [SIGHT] blue_magic_force
@@ -141,6 +156,8 @@ private:
     void OnVideoSourceEnded();
     void SaveGrabbedFrame();
     void RefreshTitle();
+    CUCObj* FindNavigatorElement(const QString& name, int category) const;
+    void ElementsEdited();
 
     bool m_created = false;
     bool m_initialised = false;

@@ -2,7 +2,10 @@
 #include "CChildFrame.h"
 
 #include "AppGlobals.h"
+#include "AppMessages.h"
 #include "CChildView.h"
+#include "CDlgElem2Options.h"
+#include "CDlgRename.h"
 #include "CDlgToolOptions.h"
 #include "CSightView.h"
 #include "Marks.h"
@@ -84,4 +87,135 @@ int CChildFrame::MarkCommandState(int id) const
         return -1;
     const int type = m_view->GetViewType();
     return (type == -1 || type == -5) && !m_view->IsEditionLocked() ? kUiEnabled : 0;
+}
+
+// --- what the navigator does to an element ---
+
+namespace {
+
+int ListBitOfCategory(int category)
+{
+    switch (category) {
+    case EC_TOOL: return SL_TOOL;
+    case EC_MARK: return SL_MARK;
+    case EC_MEASURE: return SL_MEASURE;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+CUCObj* CChildFrame::FindNavigatorElement(const QString& name, int category) const
+{
+    const int listBit = ListBitOfCategory(category);
+    return listBit ? m_view->FindElement(listBit, name) : nullptr;  // a stale navigator item finds nothing
+}
+
+void CChildFrame::ElementsEdited()
+{
+    ProjectModified = true;
+    m_view->Refresh(ZRF_FULL);
+    PostAppMessage(m_view->GetNotifyWnd(), MsgSightElementsChanged, reinterpret_cast<std::intptr_t>(m_view), 0);
+}
+
+void CChildFrame::DuplicateElement(const QString& name, int category)
+{
+    CUCObj* element = FindNavigatorElement(name, category);
+    if (!element)
+        return;
+    CUCObj* copy = element->Clone(nullptr);
+    if (!copy)
+        return;
+    const QString wanted = QString::fromStdString(element->GetName());
+    switch (category) {
+    case EC_TOOL: m_view->AddTool(copy, wanted, false, true); break;
+    case EC_MARK: m_view->AddMark(copy, wanted, true); break;
+    default: m_view->AddMeasureElement(copy, wanted, true); break;
+    }
+    ElementsEdited();
+}
+
+void CChildFrame::DeleteElement(const QString& name, int category)
+{
+    if (CUCObj* element = FindNavigatorElement(name, category)) {
+        m_view->RemoveElement(element, ListBitOfCategory(category));
+        ElementsEdited();
+    }
+}
+
+void CChildFrame::ToggleElementVisible(const QString& name, int category)
+{
+    if (CUCObj* element = FindNavigatorElement(name, category)) {
+        element->SetVisible(!element->IsVisible());
+        ProjectModified = true;
+        m_view->Refresh(ZRF_FULL);
+    }
+}
+
+bool CChildFrame::RenameElement(const QString& name, int category, QString* newName)
+{
+    CUCObj* element = FindNavigatorElement(name, category);
+    if (!element)
+        return false;
+    CDlgRename dialog(m_view, 0, QString::fromStdString(element->GetName()), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const std::string chosen = dialog.Name().toStdString();
+    element->SetName(chosen);
+    if (category != EC_MARK)
+        element->SetCaption(chosen);
+    if (newName)
+        *newName = dialog.Name();
+    ElementsEdited();
+    return true;
+}
+
+void CChildFrame::ShowElementOptions(const QString& name, int category)
+{
+    CUCObj* element = FindNavigatorElement(name, category);
+    if (!element)
+        return;
+    if (category == EC_TOOL) {
+        SendAppMessage(m_childView, MsgShowToolOptions, reinterpret_cast<std::intptr_t>(m_view),
+                       reinterpret_cast<std::intptr_t>(element));
+    } else if (!IsRunning() && category == EC_MARK) {
+        if (ktrShowIndicaterOptionWin(element, 0) == 1) {
+            ProjectModified = true;
+            m_view->Refresh(ZRF_FULL);
+        }
+    } else if (!IsRunning() && category == EC_MEASURE) {
+        if (ShowMeasureElementOptions(element, this)) {
+            ProjectModified = true;
+            m_view->Refresh(ZRF_FULL);
+        }
+    }
+}
+
+void CChildFrame::SelectElement(const QString& name, int category)
+{
+    CUCObj* element = FindNavigatorElement(name, category);
+    if (!element || IsRunning())
+        return;
+    const int mode = WorkMode;
+    if (category == EC_TOOL && mode != -5)
+        m_childView->RequestWorkMode(-5, -1);
+    else if (category == EC_MARK && mode != -5 && mode != -1)
+        m_childView->RequestWorkMode(-5, -1);
+    else if (category == EC_MEASURE && mode != -1)
+        m_childView->RequestWorkMode(-1, -1);
+    m_view->SelectAll(0);
+    element->SetSelectState(1);
+    m_view->Refresh(ZRF_FULL);
+}
+
+bool CChildFrame::RenameSight(QString* newName)
+{
+    CDlgRename dialog(m_view, 1, GetSightName(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    SetSightName(dialog.Name());
+    ProjectModified = true;
+    if (newName)
+        *newName = dialog.Name();
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "AppMessages.h"
 #include "CChildFrame.h"
 #include "CPageCalcElem2.h"
+#include "CPaneNavigate.h"
 #include "CSightView.h"
 #include "CameraProfile.h"
 #include "FrameTexts.h"
@@ -134,6 +135,7 @@ void CMainFrame::AdoptSight(CChildFrame* sight)
     });
     connect(sight, &CChildFrame::RunStopRequested, this, &CMainFrame::OnStopRun);
     connect(sight, &CChildFrame::StatusTextRequested, this, &CMainFrame::SetStatusText);
+    m_navigator->AddSight(sight->GetModuleName(), sight->GetSightName(), sight->GetDeviceIndex());
 }
 
 void CMainFrame::OnNewImageSight(CAppMessageEvent* message)

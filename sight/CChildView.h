@@ -94,6 +94,9 @@ public:
     // --- work mode ---
     /// The view's part of a work-mode switch: ruler type (mode -2), view type, display list.
     void ApplyWorkMode(int mode, int rulerType);
+    /// Asks the main window to switch every sight; applies the view's part itself when no main
+    /// window did.
+    void RequestWorkMode(int mode, int rulerType);
 
     // --- editing commands; each re-checks the rule its menu item shows ---
     /// Creates a tool of the kind at the view's top-left (inspection mode first); null when refused.
@@ -138,7 +141,6 @@ private:
     SightEditState EditState() const;
     bool OnEditCommand(int id);
     SightCommandState EditCommandState(int id) const;
-    void RequestWorkMode(int mode, int rulerType);
     void NotifyRemoving(CUCObj* element);
     void NotifyChanged(bool send);
     bool AddCopyToSight(CUCObj* copy);
