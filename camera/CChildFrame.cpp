@@ -44,6 +44,7 @@ CChildFrame::CChildFrame(QWidget* parent) : QMdiSubWindow(parent)
     m_childView->setObjectName(QStringLiteral("childView"));
     setWidget(m_childView);
     m_view = m_childView->GetSightView();
+    m_childView->SetImageCommandHandler([this](CChildView::ImageCommand command) { OnImageCommand(static_cast<int>(command)); });
     m_created = m_childView->IsCanvasCreated();
     if (!m_created)
         qWarning("Failed to create view window");
@@ -241,7 +242,12 @@ bool CChildFrame::OnCmdMsg(int id)
     switch (id) {
     case kCmdFileClose: close(); return true;  // the close request is refused
     case kCmdGrabFrame: OnGrabFrame(); return true;
-    default: return OnMarkCommand(id);
+    default:
+        if (IsImageCommand(id)) {
+            CopySightImageToClipboard();
+            return true;
+        }
+        return OnMarkCommand(id);
     }
 }
 
@@ -250,6 +256,6 @@ int CChildFrame::OnUpdateCmdUi(int id)
     switch (id) {
     case kCmdFileClose: return kUiEnabled;
     case kCmdGrabFrame: return CanGrabFrame() ? kUiEnabled : 0;
-    default: return MarkCommandState(id);
+    default: return IsImageCommand(id) ? kUiEnabled : MarkCommandState(id);
     }
 }

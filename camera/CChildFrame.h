@@ -130,6 +130,22 @@ public:
     /// Renames the sight itself through CDlgRename; true with the chosen name on OK.
     bool RenameSight(QString* newName);
 
+    // --- images (CChildFrame_Images.cpp) ---
+    /// Shows an image in the sight: cast to the sight's type on a white canvas of its size; a larger
+    /// image opened from a file (`path` set) is cropped, scaled or opened as a new sight as the
+    /// operator chooses. The image stays the caller's; the sight image is not changed.
+    void LoadImageToSight(ZkImage image, const char* path);
+    /// The sight canvas with its elements as a new image (the caller frees it), or null.
+    ZkImage RenderSightCanvas();
+    /// Command 33244: the sight canvas onto the clipboard.
+    void CopySightImageToClipboard();
+    /// Ctrl+C outside the editing modes: in -1 the sight canvas, in -3/-4 the pick box's image.
+    void CopyImage();
+    /// Ctrl+V with nothing to paste in mode -1 while stopped: the clipboard picture into the sight.
+    void PasteImage();
+    /// Ctrl+N in mode -3/-4: the pick box's image (or the frame) as a new virtual sight.
+    void NewSightFromImage();
+
     int m_redMagicForce = 15;   ///< [SIGHT] red_magic_force
     int m_greenMagicForce = 15; ///< [SIGHT] green_magic_force
     int m_blueMagicForce = 15;  ///< [SIGHT] blue_magic_force
@@ -157,6 +173,8 @@ private:
     void SaveGrabbedFrame();
     void RefreshTitle();
     CUCObj* FindNavigatorElement(const QString& name, int category) const;
+    void OnImageCommand(int command);
+    static bool IsImageCommand(int id);
     void ElementsEdited();
 
     bool m_created = false;

@@ -4,8 +4,11 @@
 #include "AppGlobals.h"
 #include "AppMessages.h"
 #include "CChildFrame.h"
+#include "CNaviImage.h"
 #include "CPageCalcElem2.h"
+#include "CPageThumbImage.h"
 #include "CPaneNavigate.h"
+#include "CPaneOutput.h"
 #include "CSightView.h"
 #include "CameraProfile.h"
 #include "FrameTexts.h"
@@ -113,6 +116,8 @@ void CMainFrame::OnSightActivated(CSightView* view, ZcbCamera camera, int profil
     UpdateCameraStatus(camera, QString(), profileIndex);
     if (m_calculator)
         m_calculator->ClearAndDisable(false);
+    if (view && !view->GetName().isEmpty())
+        m_outputPane->ThumbPage()->Strip()->LoadFolder(view->GetName(), true);
 }
 
 void CMainFrame::UpdateCameraStatus(ZcbCamera camera, const QString&, int)

@@ -61,6 +61,7 @@ const SightCommandRow SightCommandTable[] = {
     {ID_EDIT_COPY_ELEMENT, "复制", "复制当前选定控件", "复制控件", 0},
     {ID_EDIT_CUT_ELEMENT, "剪切", "剪切当前选定控件", "剪切控件", 0},
     {ID_EDIT_PASTE_ELEMENT, "粘贴", "粘贴控件", "粘贴控件", 0},
+    {ID_EDIT_COPY_SIGHT_IMAGE, "拷贝视场图", "拷贝视场图到剪贴板", "拷贝视场图", 0},
     {ID_EDIT_DELETE_CURRENT, "删除当前", "删除当前选定控件", "删除控件", 0},
     {ID_EDIT_CLEAR_ALL, "清除所有", "删除所有控件", "删除所有", 0},
     {ID_EDIT_ARRAY_COPY, "阵列当前", "阵列控件", "以当前控件阵列新控件", 0},

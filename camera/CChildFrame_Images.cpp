@@ -1,0 +1,132 @@
+// The sight frame's image operations: an image put into the sight, the clipboard picture and new sights.
+#include "CChildFrame.h"
+
+#include "AppGlobals.h"
+#include "AppLog.h"
+#include "AppMessages.h"
+#include "CChildView.h"
+#include "CSightView.h"
+#include "ClipboardImage.h"
+#include "LargeImageChoice.h"
+#include "ZkImageOps.h"
+
+namespace {
+
+constexpr int kCmdCopySightImage = 33244;
+
+// Frees an image at the end of a scope.
+struct ImageHolder {
+    ZkImage image;
+    ~ImageHolder() { zkDestroyImage(image); }
+};
+
+}  // namespace
+
+LargeImageChoice ChooseLargeImageHandling(QWidget* /*parent*/)
+{
+    // the large-image dialog is the camera commands' to add; until then a large image is cropped
+    return {true, 0, 0};
+}
+
+void CChildFrame::LoadImageToSight(ZkImage image, const char* path)
+{
+    Q_ASSERT(image);
+    if (!image)
+        return;
+    const int width = m_view->GetImageWidth(), height = m_view->GetImageHeight();
+    const int type = m_view->GetImageType();
+    if (width < 1 || height < 1 || !zkiCast(image, type))
+        return;
+    ImageHolder canvas{zkCreateImage(type, width, height)};
+    if (!canvas.image)
+        return;
+    zkSetPixelEx(canvas.image, 0xFFFFFFFF);
+    const bool larger = zkiGetWidth(image) > width || zkiGetHeight(image) > height;
+    if (larger && path) {
+        const LargeImageChoice choice = ChooseLargeImageHandling(this);
+        if (!choice.accepted)
+            return;
+        if (choice.rotation == 1)
+            zkRotate(image, 1);
+        else if (choice.rotation == 2)
+            zkRotate(image, -1);
+        if (choice.handling == 1) {
+            double scale = 1.0;
+            zkgFitRect(zkiGetWidth(image), zkiGetHeight(image), {0, 0, width, height}, 0, &scale);
+            zkScale(image, scale, 2);
+        } else if (choice.handling == 2) {
+            SendAppMessage(MainWindowReceiver(), MsgNewImageSight, reinterpret_cast<std::intptr_t>(image),
+                           reinterpret_cast<std::intptr_t>(path));
+            return;
+        }
+    }
+    zkCopyPixels(image, 0, 0, zkiGetWidth(image), zkiGetHeight(image), canvas.image, 0, 0);
+    m_view->FeedFrame(canvas.image, 1);
+}
+
+ZkImage CChildFrame::RenderSightCanvas() { return m_view->GetWindowPrint(); }
+
+void CChildFrame::CopySightImageToClipboard()
+{
+    ImageHolder print{RenderSightCanvas()};
+    if (print.image && !CopyImageToClipboard(print.image))
+        PostLog(-1, QStringLiteral("拷贝视场图失败"));
+}
+
+void CChildFrame::CopyImage()
+{
+    if (!MainWindowReceiver())
+        return;
+    if (WorkMode == -1) {
+        CopySightImageToClipboard();
+    } else if (WorkMode == -3 || WorkMode == -4) {
+        CPickBox* box = m_view->GetPickBox(WorkMode == -4 ? 0 : 1);
+        if (!box->IsVisible()) {
+            CopySightImageToClipboard();
+        } else {
+            ImageHolder picked{box->GetImage()};
+            if (picked.image)
+                CopyImageToClipboard(picked.image);
+        }
+    }
+}
+
+void CChildFrame::PasteImage()
+{
+    if (IsRunning() || WorkMode != -1)
+        return;
+    ImageHolder picture{LoadClipboardImage()};
+    if (!picture.image) {
+        PostLog(-2, QStringLiteral("剪贴板中没有图像"));
+        return;
+    }
+    LoadImageToSight(picture.image, nullptr);
+}
+
+void CChildFrame::NewSightFromImage()
+{
+    if (WorkMode != -3 && WorkMode != -4)
+        return;
+    CPickBox* box = m_view->GetPickBox(WorkMode == -4 ? 0 : 1);
+    ImageHolder image{nullptr};
+    if (box->IsVisible()) {
+        image.image = box->GetImage();
+    } else {
+        m_view->LockFrame(0);
+        image.image = zkCloneImage(m_view->GetCurFrame());
+        m_view->UnlockFrame(0);
+    }
+    if (image.image && zkiGetWidth(image.image) > 20 && zkiGetHeight(image.image) > 15)
+        SendAppMessage(MainWindowReceiver(), MsgNewImageSight, reinterpret_cast<std::intptr_t>(image.image), 0);
+}
+
+void CChildFrame::OnImageCommand(int command)
+{
+    switch (static_cast<CChildView::ImageCommand>(command)) {
+    case CChildView::ImageCommand::Copy: CopyImage(); break;
+    case CChildView::ImageCommand::Paste: PasteImage(); break;
+    case CChildView::ImageCommand::NewSight: NewSightFromImage(); break;
+    }
+}
+
+bool CChildFrame::IsImageCommand(int id) { return id == kCmdCopySightImage; }
