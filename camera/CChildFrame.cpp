@@ -9,6 +9,7 @@
 #include "ScriptReadingSink.h"
 #include "Settings.h"
 #include "SightNames.h"
+#include "SightRegistry.h"
 #include "SightSource.h"
 
 #include <QAction>
@@ -45,6 +46,10 @@ CChildFrame::CChildFrame(QWidget* parent) : QMdiSubWindow(parent)
     setWidget(m_childView);
     m_view = m_childView->GetSightView();
     m_childView->SetImageCommandHandler([this](CChildView::ImageCommand command) { OnImageCommand(static_cast<int>(command)); });
+    m_childView->SetSightDirectory({[this] { return OtherSightNames(); }, [](const QString& name) -> CSightView* {
+                                        CChildFrame* sight = Sights() ? Sights()->FindSightByName(name) : nullptr;
+                                        return sight ? sight->GetSightView() : nullptr;
+                                    }});
     m_created = m_childView->IsCanvasCreated();
     if (!m_created)
         qWarning("Failed to create view window");

@@ -174,6 +174,7 @@ private:
     void RefreshTitle();
     CUCObj* FindNavigatorElement(const QString& name, int category) const;
     void OnImageCommand(int command);
+    QStringList OtherSightNames() const;
     static bool IsImageCommand(int id);
     void ElementsEdited();
 

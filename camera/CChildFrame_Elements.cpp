@@ -10,6 +10,7 @@
 #include "CSightView.h"
 #include "Marks.h"
 #include "SightCommandRules.h"
+#include "SightRegistry.h"
 
 #include <memory>
 
@@ -218,4 +219,14 @@ bool CChildFrame::RenameSight(QString* newName)
     if (newName)
         *newName = dialog.Name();
     return true;
+}
+
+QStringList CChildFrame::OtherSightNames() const
+{
+    QStringList names;
+    SightRegistry* sights = Sights();
+    for (int i = 0; sights && i < sights->GetSightCount(); ++i)
+        if (sights->GetSight(i) != this)
+            names << sights->GetSight(i)->GetSightName();
+    return names;
 }

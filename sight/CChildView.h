@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -125,6 +126,18 @@ public:
     void SetImageCommandHandler(std::function<void(ImageCommand)> handler) { m_imageCommand = std::move(handler); }
     /// The command id that creates a tool kind, 0 for none.
     static int FindToolCommand(int kind);
+    /// "阵列当前": the array dialog on a copy of the first selected element; the copies it lays out,
+    /// less the one on the element's own place, join the sight. The number added.
+    int OnArrayCopy();
+    /// "批量处理": elements chosen by name are copied to the sights chosen next, and removed here
+    /// for a move. The number of copies made.
+    int OnBatchProcess();
+    /// How the view reaches the other sights for the batch command (the sight frame sets it).
+    struct SightDirectory {
+        std::function<QStringList()> otherSightNames;
+        std::function<CSightView*(const QString&)> findSight;
+    };
+    void SetSightDirectory(SightDirectory directory) { m_sightDirectory = std::move(directory); }
 
 protected:
     bool event(QEvent* event) override;
@@ -157,5 +170,6 @@ private:
     QScrollBar* m_vBar = nullptr;
     std::function<bool()> m_isRunning;
     std::function<void(ImageCommand)> m_imageCommand;
+    SightDirectory m_sightDirectory;
     mutable QByteArray m_otherUnitText;  // holds the text CommandState hands out for 33095
 };

@@ -89,6 +89,8 @@ bool CChildView::OnEditCommand(int id)
     case ID_EDIT_PASTE_ELEMENT: OnPaste(); return true;
     case ID_EDIT_DELETE_CURRENT: OnDeleteCurrent(); return true;
     case ID_EDIT_CLEAR_ALL: OnClearAll(); return true;
+    case ID_EDIT_ARRAY_COPY: OnArrayCopy(); return true;
+    case ID_EDIT_BATCH: OnBatchProcess(); return true;
     case ID_EDIT_BRING_TO_TOP: OnChangeZOrder(0); return true;
     case ID_EDIT_MOVE_UP: OnChangeZOrder(1); return true;
     case ID_EDIT_MOVE_DOWN: OnChangeZOrder(2); return true;
@@ -103,8 +105,8 @@ bool CChildView::OnEditCommand(int id)
 
 SightCommandState CChildView::EditCommandState(int id) const
 {
-    if (IsMarkCommand(id) || id == ID_EDIT_ARRAY_COPY || id == ID_EDIT_BATCH)
-        return {};  // the marks are the sight frame's
+    if (IsMarkCommand(id))
+        return {};  // the sight frame's commands
     SightCommandState state = EvaluateSightCommand(id, EditState());
     if (id == ID_UNIT_OTHER && state.handled) {
         m_otherUnitText = m_sightView->GetUnit() <= 2

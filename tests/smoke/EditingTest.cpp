@@ -3,6 +3,8 @@
 #include "EditingFixture.h"
 
 #include "CCanvasWidget.h"
+#include "CDlgArrangeNew.h"
+#include "CDlgBatchCCP.h"
 #include "LineElements.h"
 #include "AngleElements.h"
 #include "AreaElements.h"
@@ -12,6 +14,11 @@
 #include "ZkParamInfo.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QListWidget>
+#include <QSpinBox>
+
+#include <set>
 
 namespace {
 
@@ -250,4 +257,82 @@ TEST_F(EditingTest, ATunedToolPastedTwiceIntoAnotherSightKeepsPlaceAndSettingsWi
     EXPECT_EQ(View(0)->OnPaste(), 1) << "a clone outlives its source sight";
     EXPECT_EQ(View(0)->OnPaste(), 0) << "cut content pastes once";
     EXPECT_EQ(Model(0)->GetToolList().size(), 3u);
+}
+
+TEST_F(EditingTest, TheArrayDialogClickedAndConfirmedAddsACircleOfFourLessTheSource)
+{
+    CCaliber* tool = Model()->CreateTool(358, true);
+    Model()->SelectUC(tool, false);
+    const __zk_rect source = tool->GetCurRect();
+    int answered = 0;
+    ModalAnswer answer([&](QDialog* dialog) {
+        auto* array = qobject_cast<CDlgArrangeNew*>(dialog);
+        ASSERT_TRUE(array && array->Canvas());
+        ++answered;
+        array->OnOK();
+        EXPECT_TRUE(dialog->isVisible()) << "OK before a click does nothing";
+        array->ModeList()->setCurrentIndex(3);
+        array->HorizontalCount()->setValue(4);
+        const ZkgContext* dc = array->Editor()->GetDC();
+        const __zk_point_ centre = zkgGetCenterPoint(source);
+        const QPoint at(zkgConvertXToWindow(dc, centre.x), zkgConvertYToWindow(dc, centre.y + 60));
+        QTest::mouseClick(array->Canvas(), Qt::LeftButton, {}, at);
+        QCoreApplication::sendPostedEvents(array);
+        EXPECT_TRUE(array->IsBasePointPicked());
+        EXPECT_EQ(array->Copies().size(), 4u);
+        array->OnOK();
+    });
+    const std::size_t before = Model()->GetToolList().size();
+    ProjectModified = false;
+    EXPECT_TRUE(m_frame->ExecuteCommand(ID_EDIT_ARRAY_COPY));
+    EXPECT_EQ(answered, 1);
+    ASSERT_EQ(Model()->GetToolList().size(), before + 3);
+    EXPECT_TRUE(ProjectModified);
+    std::set<std::string> names;
+    for (const auto& t : Model()->GetToolList())
+        names.insert(t->GetName());
+    EXPECT_EQ(names.size(), before + 3) << "every copy named uniquely";
+    EXPECT_EQ(tool->GetCurRect().left, source.left) << "the source stays";
+}
+
+TEST_F(EditingTest, BatchCopiesArePerSightAndAMoveTakesAMarkAndAToolOfTheSameName)
+{
+    CCaliber* tool = Model()->CreateTool(358, true);
+    {
+        ModalAnswer ok(ModalAnswer::Accept);  // the comment mark's options window
+        m_frame->ExecuteCommand(ID_MARK_COMMENT);
+    }
+    CUCObj* mark = Model()->GetMarkList().back().get();
+    mark->SetName(tool->GetName());  // a mark and a tool of the same name
+    const QString folder = m_folder.Path(QStringLiteral("resource/defacam"));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(m_app->CreateCameraSight(1, QStringLiteral("Mockgrab"), folder));
+    m_frame->MdiArea()->setActiveSubWindow(Sight(0));
+
+    int operation = 1;  // copy first, then move
+    ModalAnswer answer([&](QDialog* dialog) {
+        if (auto* batch = qobject_cast<CDlgBatchCCP*>(dialog)) {
+            EXPECT_EQ(batch->LeftList()->count(), 2);
+            batch->OnAddAll();
+            operation == 1 ? batch->OnCopyTo() : batch->OnMoveTo();
+        } else if (auto* list = qobject_cast<CDlgSightList*>(dialog)) {
+            list->OnOK();
+            EXPECT_TRUE(list->isVisible()) << "nothing chosen: it stays open";
+            list->List()->selectAll();
+            list->OnOK();
+        }
+    });
+    m_frame->ExecuteCommand(ID_EDIT_BATCH);
+    for (int i : {1, 2}) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(Model(i)->GetToolList().size(), 1u);
+        ASSERT_EQ(Model(i)->GetMarkList().size(), 1u);
+        EXPECT_EQ(Model(i)->GetToolList()[0]->GetSubclassType(), 358);
+    }
+    operation = 0;
+    m_frame->ExecuteCommand(ID_EDIT_BATCH);
+    EXPECT_TRUE(Model(0)->GetToolList().empty()) << "the tool moved, not only the mark";
+    EXPECT_TRUE(Model(0)->GetMarkList().empty());
+    EXPECT_EQ(Model(1)->GetToolList().size(), 2u);
+    EXPECT_NE(Model(1)->GetToolList()[0]->GetName(), Model(1)->GetToolList()[1]->GetName());
 }
