@@ -163,6 +163,7 @@ bool CChildFrame::RenameElement(const QString& name, int category, QString* newN
         return false;
     const std::string chosen = dialog.Name().toStdString();
     element->SetName(chosen);
+    m_view->InvalidateNames();
     if (category != EC_MARK)
         element->SetCaption(chosen);
     if (newName)

@@ -3,9 +3,11 @@
 
 #include "CCameraView.h"
 #include "SightTypes.h"
+#include "UniqueName.h"
 
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -65,6 +67,8 @@ public:
     const SightElementList& GetSpareList() const { return m_spare; }
     /// A name made unique in list `listBit` by the stem-and-number rule.
     QString MakeUniqueName(int listBit, const QString& wanted) const;
+    /// Call after renaming an element from outside the sight: the naming index is rebuilt.
+    void InvalidateNames() const;
 
     // --- display ---
     /// Rebuilds the display list for the view type: -5 tools and marks, -1 measuring elements
@@ -123,6 +127,8 @@ private:
     void BindUnitAndCalculate(CUCObj* element);
     void SendElementAdded(CUCObj* element);
     void PostToNotify(int message, std::intptr_t lParam = 0);
+    UniqueNameIndex* NameIndexFor(int listBit) const;
+    void NoteNamed(int listBit, const CUCObj* element) const;
 
     QString m_name;
     SightReadingSink* m_readingSink = nullptr;
@@ -132,4 +138,7 @@ private:
     SightElementList m_marks;
     SightElementList m_tools;
     SightElementList m_spare;
+    // naming indexes of the measuring, mark and tool lists (GUI thread), kept in step by the adds
+    mutable std::array<UniqueNameIndex, 3> m_nameIndex;
+    mutable std::array<bool, 3> m_nameIndexValid{};
 };

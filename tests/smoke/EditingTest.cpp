@@ -304,6 +304,7 @@ TEST_F(EditingTest, BatchCopiesArePerSightAndAMoveTakesAMarkAndAToolOfTheSameNam
     }
     CUCObj* mark = Model()->GetMarkList().back().get();
     mark->SetName(tool->GetName());  // a mark and a tool of the same name
+    Model()->InvalidateNames();
     const QString folder = m_folder.Path(QStringLiteral("resource/defacam"));
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(m_app->CreateCameraSight(1, QStringLiteral("Mockgrab"), folder));
