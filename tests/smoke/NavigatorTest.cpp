@@ -1,14 +1,21 @@
 // The sight navigator over a running program: texts and item data, renames, deletes, look-ups by
-// exact name and the element menu.
+// exact name and the element menu; a picked thumbnail, and the key-up shortcuts.
 #include "EditingFixture.h"
 
 #include "CDlgRename.h"
+#include "CNaviImage.h"
+#include "CPageThumbImage.h"
+#include "CPaneOutput.h"
 #include "CPaneNavigate.h"
 #include "Marks.h"
 #include "SightCommands.h"
 #include "SightTypes.h"
+#include "TempFiles.h"
+#include "ZkImageFile.h"
 
 #include <QAction>
+#include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidget>
@@ -173,4 +180,62 @@ TEST_F(NavigatorTest, ElementMenuShowsHideOrShowAndIsGreyedWhileLocked)
                    CPaneNavigate::kCmdToggleVisible})
         EXPECT_FALSE(textOf(menu.get(), id).second) << id;
     EXPECT_EQ(Pane()->CreateContextMenu(Pane()->Tree()->topLevelItem(0)->child(0)), nullptr) << "no menu on a group";
+}
+
+TEST_F(NavigatorTest, APickedThumbnailLoadsIntoTheIdleSightAndNothingDuringARun)
+{
+    const QString imagePath = m_folder.Path(QStringLiteral("grab.bmp"));
+    ZkImage grabbed = zkCreateImage(RIT_RGB, 40, 30);
+    zkSetPixelEx(grabbed, 0xFF0000FF);  // blue
+    ASSERT_TRUE(zkSaveImage(grabbed, imagePath.toUtf8().constData(), "bmp"));
+    const QString thumb = FormatTempImagePath(SightName(), 77);
+    ASSERT_TRUE(zkSaveImage(grabbed, thumb.toUtf8().constData(), "bmp"));
+    zkDestroyImage(grabbed);
+    QFile side(ThumbnailSideFile(thumb));
+    ASSERT_TRUE(side.open(QIODevice::WriteOnly));
+    side.write(imagePath.toUtf8() + QByteArray(1, '\0'));
+    side.close();
+
+    CNaviImage* strip = m_frame->OutputPane()->ThumbPage()->Strip();
+    strip->SetSightFormat(RIT_RGBA, 600, 100);
+    strip->SetDisplaySize(600, 100, 0);
+    strip->LayoutSlots();
+    strip->LoadFolder(SightName(), true);
+    ASSERT_EQ(strip->Files().size(), 1u);
+    const __ni_navi_node_& slot = strip->Slots()[0];
+    const std::intptr_t at = (slot.left + 5) | ((slot.top + 5) << 16);
+    auto pixel = [this] { return Model()->GetPixelColor(5, 5); };
+
+    RunState = 1;
+    strip->EventProc(nullptr, 66, 0, at);
+    QCoreApplication::processEvents();
+    EXPECT_NE(pixel(), 0x0000FFu) << "nothing during a run";
+    RunState = 0;
+    strip->EventProc(nullptr, 66, 0, at);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pixel(), 0x0000FFu) << "the full image is in the sight";
+}
+
+TEST_F(NavigatorTest, KeyUpShortcutsPasteOnceAndDeleteOnlyInEditingModes)
+{
+    CCaliber* tool = Model()->CreateTool(358, true);
+    Model()->SelectUC(tool, false);
+    QTest::keyClick(Canvas(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyPress(Canvas(), Qt::Key_V, Qt::ControlModifier);
+    QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier, QString(), true);  // auto-repeat
+    QCoreApplication::sendEvent(Canvas(), &repeat);
+    EXPECT_EQ(Model()->GetToolList().size(), 1u) << "a held key does not repeat";
+    QTest::keyRelease(Canvas(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Model()->GetToolList().size(), 2u);
+    QTest::keyClick(Canvas(), Qt::Key_V);
+    EXPECT_EQ(Model()->GetToolList().size(), 2u) << "V without Control does nothing";
+
+    SwitchMode(33183);  // ROI analysis
+    Model()->SelectUC(tool, false);
+    QTest::keyClick(Canvas(), Qt::Key_Delete);
+    EXPECT_EQ(Model()->GetToolList().size(), 2u);
+    SwitchMode(kModeInspect);
+    Model()->SelectUC(tool, false);
+    QTest::keyClick(Canvas(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Model()->GetToolList().size(), 1u);
 }
