@@ -11,13 +11,17 @@
 #include "Marks.h"
 #include "SightCommands.h"
 #include "VisionToolKindTable.h"
+#include "ZkImagePainter.h"
 #include "ZkParamInfo.h"
 
 #include <QAction>
+#include <QImage>
+#include <QPainter>
 #include <QComboBox>
 #include <QListWidget>
 #include <QSpinBox>
 
+#include <cstring>
 #include <set>
 
 namespace {
@@ -336,4 +340,85 @@ TEST_F(EditingTest, BatchCopiesArePerSightAndAMoveTakesAMarkAndAToolOfTheSameNam
     EXPECT_TRUE(Model(0)->GetMarkList().empty());
     EXPECT_EQ(Model(1)->GetToolList().size(), 2u);
     EXPECT_NE(Model(1)->GetToolList()[0]->GetName(), Model(1)->GetToolList()[1]->GetName());
+}
+
+namespace {
+
+// The sight painted into an image of its canvas size.
+QImage PaintSight(CSightView& view)
+{
+    ZkImage target = zkCreateImage(RIT_RGB, view.GetCanvasWidth(), view.GetCanvasHeight());
+    {
+        ZkImagePainter painter(target);
+        view.Render(painter);
+    }
+    QImage image(zkiGetWidth(target), zkiGetHeight(target), QImage::Format_BGR888);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), zkiGetData(target) + static_cast<std::size_t>(y) * zkiGetWidthStep(target),
+                    static_cast<std::size_t>(image.width()) * 3);
+    zkDestroyImage(target);
+    return image;
+}
+
+// Some pixel of the rectangle (and a 2-pixel margin for the outline) near the colour; lines are smoothed.
+bool ColourInside(const QImage& image, const __zk_rect& r, __zk_rgba_ c)
+{
+    for (int y = std::max(r.top - 2, 0); y <= std::min(r.bottom + 2, image.height() - 1); ++y)
+        for (int x = std::max(r.left - 2, 0); x <= std::min(r.right + 2, image.width() - 1); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (std::abs(p.red() - c.red) + std::abs(p.green() - c.green) + std::abs(p.blue() - c.blue) < 60)
+                return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(EditingTest, ScreenshotOfInspectionAndMeasuringModesShowsEveryFamilyInItsColour)
+{
+    CCaliber* tool = Model()->CreateTool(358, true);
+    tool->SetBorderColor(zkRgba(250, 10, 10));
+    auto* mark = new CMark;
+    mark->Create(Model(), "", -1, -1);
+    mark->SetBodyColor(zkRgba(10, 250, 10));
+    mark->SetBorderColor(zkRgba(10, 250, 10));
+    View()->AddMark(mark, QStringLiteral("pos"), true);
+    mark->Move(200, 0);
+
+    SwitchMode(kModeMeasure);
+    auto add = [this](CUCObj* element, const std::vector<double>& geometry, __zk_rgba_ colour) {
+        element->Create(Model(), "", -1, -1);
+        for (std::size_t i = 0; i < geometry.size(); ++i) {
+            if (auto* curve = dynamic_cast<CCurveCal*>(element))
+                curve->SetGeometryAt(static_cast<int>(i), geometry[i], i + 1 == geometry.size());
+            else if (auto* area = dynamic_cast<CAreaCal*>(element))
+                area->SetGeometryAt(static_cast<int>(i), geometry[i], i + 1 == geometry.size());
+        }
+        View()->AddMeasureElement(element, QString(), true, true, false);
+        element->SetBorderColor(colour);
+        return element;
+    };
+    CUCObj* line = add(new CFreeLine, {60, 300, 260, 300}, zkRgba(10, 10, 250));
+    CUCObj* angle = add(new CAngleAny, {300, 250, 380, 250, 380, 170}, zkRgba(250, 250, 10));
+    CUCObj* area = add(new CRectMv, {450, 200, 560, 290}, zkRgba(250, 10, 250));
+
+    SwitchMode(kModeInspect);
+    const QImage inspect = PaintSight(*Model());
+    SwitchMode(kModeMeasure);
+    const QImage measure = PaintSight(*Model());
+    QImage both(inspect.width() + measure.width(), std::max(inspect.height(), measure.height()), QImage::Format_RGB888);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, inspect);
+    painter.drawImage(inspect.width(), 0, measure);
+    painter.end();
+    const QString png = QStringLiteral(QUEL_BUILD_DIR "/editing-modes.png");
+    EXPECT_TRUE(both.save(png));
+
+    EXPECT_TRUE(ColourInside(inspect, tool->GetCurRect(), zkRgba(250, 10, 10))) << "tool";
+    EXPECT_TRUE(ColourInside(inspect, mark->GetCurRect(), zkRgba(10, 250, 10))) << "mark in -5";
+    EXPECT_TRUE(ColourInside(measure, mark->GetCurRect(), zkRgba(10, 250, 10))) << "mark in -1";
+    EXPECT_FALSE(ColourInside(measure, tool->GetCurRect(), zkRgba(250, 10, 10))) << "no tools in -1";
+    EXPECT_TRUE(ColourInside(measure, line->GetCurRect(), zkRgba(10, 10, 250))) << "line";
+    EXPECT_TRUE(ColourInside(measure, angle->GetCurRect(), zkRgba(250, 250, 10))) << "angle";
+    EXPECT_TRUE(ColourInside(measure, area->GetCurRect(), zkRgba(250, 10, 250))) << "area";
 }
