@@ -11,6 +11,7 @@
 #include "Marks.h"
 #include "SightCommandRules.h"
 #include "SightRegistry.h"
+#include "VisionToolKindTable.h"
 
 #include <memory>
 
@@ -91,20 +92,6 @@ int CChildFrame::MarkCommandState(int id) const
 }
 
 // --- what the navigator does to an element ---
-
-namespace {
-
-int ListBitOfCategory(int category)
-{
-    switch (category) {
-    case EC_TOOL: return SL_TOOL;
-    case EC_MARK: return SL_MARK;
-    case EC_MEASURE: return SL_MEASURE;
-    default: return 0;
-    }
-}
-
-}  // namespace
 
 CUCObj* CChildFrame::FindNavigatorElement(const QString& name, int category) const
 {

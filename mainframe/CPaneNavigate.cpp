@@ -6,6 +6,7 @@
 #include "CSightView.h"
 #include "SightRegistry.h"
 #include "SightTypes.h"
+#include "VisionToolKindTable.h"
 
 #include <QMdiArea>
 #include <QMenu>
@@ -32,15 +33,6 @@ QString ItemName(const QTreeWidgetItem* item) { return item->data(0, CPaneNaviga
 bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 bool IsElementData(int data) { return data == EC_MEASURE || data == EC_MARK || data == EC_TOOL; }
 
-int ListBitOfCategory(int category)
-{
-    switch (category) {
-    case EC_TOOL: return SL_TOOL;
-    case EC_MARK: return SL_MARK;
-    case EC_MEASURE: return SL_MEASURE;
-    default: return 0;
-    }
-}
 
 // The name part of an item text: after its first colon when that stands at position 1 or later.
 QString NamePart(const QString& text)

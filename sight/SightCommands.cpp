@@ -1,17 +1,6 @@
 // The sight's command table: item, status and tooltip texts by command id.
 #include "SightCommands.h"
 
-const SightCommandRow SightDisplayCommands[8] = {
-    {ID_VIEW_DEFAULT, "默认对齐", "默认视图", "默认视图", 0},
-    {ID_VIEW_CENTER, "居中对齐", "居中显示", "居中显示", 0},
-    {ID_VIEW_FILL_WINDOW, "填充窗口", "填充视图", "填充视图", 0},
-    {ID_VIEW_ACTUAL_SIZE, "实际大小", "实际大小视图", "实际大小视图", 0},
-    {ID_VIEW_ZOOM_IN, "放大(+)", "放大显示", "放大显示", 0},
-    {ID_VIEW_ZOOM_OUT, "缩小(-)", "缩小显示", "缩小显示", 0},
-    {ID_VIEW_TOGGLE_LOGO, "显示ZIK标识", nullptr, nullptr, 0},
-    {0, nullptr, nullptr, nullptr, 0},
-};
-
 const SightCommandRow SightCommandTable[] = {
     {ID_VIEW_DEFAULT, "默认对齐", "默认视图", "默认视图", 0},
     {ID_VIEW_CENTER, "居中对齐", "居中显示", "居中显示", 0},
@@ -82,6 +71,8 @@ const SightCommandRow SightCommandTable[] = {
     {ID_UNIT_OTHER, "其它...", "其它单位", "其它单位", 0},
     {0, nullptr, nullptr, nullptr, 0},
 };
+
+bool IsDisplayCommand(int id) { return id >= ID_VIEW_ACTUAL_SIZE && id <= ID_VIEW_TOGGLE_LOGO && id != 32806; }
 
 const SightCommandRow* FindSightCommand(int id)
 {

@@ -58,11 +58,11 @@ enum SightCommandId : int {
     ID_MARK_REFER_POS = 33463,
 };
 
-/// The seven display commands in menu order, then a row of zeros.
-extern const SightCommandRow SightDisplayCommands[8];
 /// Every command of a sight (its view's and its frame's) in menu order, then a row of zeros: display,
 /// centre scale, the 23 tool creations, marks, edit and unit commands.
 extern const SightCommandRow SightCommandTable[];
+/// One of the seven display commands (the first rows of the table), which are never disabled.
+bool IsDisplayCommand(int id);
 /// The row of a command id, or nullptr when no sight handles it.
 const SightCommandRow* FindSightCommand(int id);
 

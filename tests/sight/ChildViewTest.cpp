@@ -366,7 +366,7 @@ TEST_F(ChildViewTest, CommandsRouteByIdAndShowTheirState)
         EXPECT_EQ(child->CommandState(ID_VIEW_FILL_WINDOW).checked, c.fillChecked);
         EXPECT_FALSE(child->CommandState(ID_VIEW_ACTUAL_SIZE).checked);
     }
-    for (const SightCommandRow* row = SightDisplayCommands; row->id; ++row) {
+    for (const SightCommandRow* row = SightCommandTable; IsDisplayCommand(row->id); ++row) {
         EXPECT_TRUE(child->CommandState(row->id).handled) << row->id;
         EXPECT_TRUE(child->CommandState(row->id).enabled) << row->id;
     }

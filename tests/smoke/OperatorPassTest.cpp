@@ -272,7 +272,7 @@ TEST_F(OperatorPassTest, DisplayCommandsReachTheActiveSightThroughTheWindow)
     EXPECT_TRUE(m_frame->ExecuteCommand(ID_VIEW_CENTER));
     EXPECT_EQ(view->DisplayMode(), 1);
     m_frame->UpdateCommandUi();
-    for (const SightCommandRow* row = SightDisplayCommands; row->id; ++row) {
+    for (const SightCommandRow* row = SightCommandTable; IsDisplayCommand(row->id); ++row) {
         if (QAction* action = m_frame->CommandAction(row->id)) {
             EXPECT_TRUE(action->isEnabled()) << row->id;
         }
