@@ -1,4 +1,5 @@
-// The sight frame's image operations: an image put into the sight, the clipboard picture and new sights.
+// The sight frame's clipboard operations: the sight canvas or a pick box onto the clipboard, the
+// clipboard picture into the sight, and new sights from an image.
 #include "CChildFrame.h"
 
 #include "AppGlobals.h"
@@ -7,7 +8,6 @@
 #include "CChildView.h"
 #include "CSightView.h"
 #include "ClipboardImage.h"
-#include "LargeImageChoice.h"
 #include "ZkImageOps.h"
 
 namespace {
@@ -21,48 +21,6 @@ struct ImageHolder {
 };
 
 }  // namespace
-
-LargeImageChoice ChooseLargeImageHandling(QWidget* /*parent*/)
-{
-    // the large-image dialog is the camera commands' to add; until then a large image is cropped
-    return {true, 0, 0};
-}
-
-void CChildFrame::LoadImageToSight(ZkImage image, const char* path)
-{
-    Q_ASSERT(image);
-    if (!image)
-        return;
-    const int width = m_view->GetImageWidth(), height = m_view->GetImageHeight();
-    const int type = m_view->GetImageType();
-    if (width < 1 || height < 1 || !zkiCast(image, type))
-        return;
-    ImageHolder canvas{zkCreateImage(type, width, height)};
-    if (!canvas.image)
-        return;
-    zkSetPixelEx(canvas.image, 0xFFFFFFFF);
-    const bool larger = zkiGetWidth(image) > width || zkiGetHeight(image) > height;
-    if (larger && path) {
-        const LargeImageChoice choice = ChooseLargeImageHandling(this);
-        if (!choice.accepted)
-            return;
-        if (choice.rotation == 1)
-            zkRotate(image, 1);
-        else if (choice.rotation == 2)
-            zkRotate(image, -1);
-        if (choice.handling == 1) {
-            double scale = 1.0;
-            zkgFitRect(zkiGetWidth(image), zkiGetHeight(image), {0, 0, width, height}, 0, &scale);
-            zkScale(image, scale, 2);
-        } else if (choice.handling == 2) {
-            SendAppMessage(MainWindowReceiver(), MsgNewImageSight, reinterpret_cast<std::intptr_t>(image),
-                           reinterpret_cast<std::intptr_t>(path));
-            return;
-        }
-    }
-    zkCopyPixels(image, 0, 0, zkiGetWidth(image), zkiGetHeight(image), canvas.image, 0, 0);
-    m_view->FeedFrame(canvas.image, 1);
-}
 
 ZkImage CChildFrame::RenderSightCanvas() { return m_view->GetWindowPrint(); }
 

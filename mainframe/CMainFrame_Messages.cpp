@@ -74,5 +74,4 @@ void CMainFrame::OnSightElementsChanged(CAppMessageEvent* m)
     NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnSightElementsChanged");
 }
 void CMainFrame::OnReadingsChanged(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnReadingsChanged"); }
-void CMainFrame::OnInspectDone(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnInspectDone"); }
 void CMainFrame::OnMotionMessage(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnMotionMessage"); }

@@ -43,7 +43,7 @@ public:
     /// ever disabled.
     SightCommandState CommandState(int id) const;
     /// A replacement menu text for a command, or an empty text to keep the menu's own.
-    Q_INVOKABLE QString CommandText(int id) const;
+    Q_INVOKABLE QString OnUpdateCmdText(int id) const;
     /// The main window's command routing (see CMainFrame): runs a display command; false for others.
     Q_INVOKABLE bool OnCmdMsg(int id) { return OnCommand(id); }
     /// The routing's update query: -1 for an id that is not this window's, else bit 1 enabled, with

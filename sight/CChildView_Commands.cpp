@@ -46,7 +46,7 @@ int CChildView::OnUpdateCmdUi(int id) const
     return bits;
 }
 
-QString CChildView::CommandText(int id) const
+QString CChildView::OnUpdateCmdText(int id) const
 {
     const SightCommandState state = CommandState(id);
     return state.handled && state.text ? QString::fromUtf8(state.text) : QString();
