@@ -7,6 +7,7 @@
 #include "CChildFrame.h"
 #include "CChildView.h"
 #include "CMainFrame.h"
+#include "CPaneNavigate.h"
 #include "CPageCalcElem2.h"
 #include "CSightView.h"
 #include "CameraProfile.h"
@@ -181,6 +182,8 @@ void CQuelmarkApp::RemoveSight(CChildFrame* sight, bool removeFromArray)
 {
     if (!sight)
         return;
+    if (CMainFrame* host = SightHost(); host && host->Navigator())
+        host->Navigator()->RemoveSight(sight->GetSightName());
     if (removeFromArray) {
         const auto it = std::find(m_sights.begin(), m_sights.end(), sight);
         if (it != m_sights.end())

@@ -9,6 +9,7 @@
 #include "ScriptReadingSink.h"
 #include "Settings.h"
 #include "SightNames.h"
+#include "SightRegistry.h"
 #include "SightSource.h"
 
 #include <QAction>
@@ -52,6 +53,11 @@ CChildFrame::CChildFrame(QWidget* parent) : QMdiSubWindow(parent)
     m_childView->setObjectName(QStringLiteral("childView"));
     setWidget(m_childView);
     m_view = m_childView->GetSightView();
+    m_childView->SetImageCommandHandler([this](CChildView::ImageCommand command) { OnImageCommand(static_cast<int>(command)); });
+    m_childView->SetSightDirectory({[this] { return OtherSightNames(); }, [](const QString& name) -> CSightView* {
+                                        CChildFrame* sight = Sights() ? Sights()->FindSightByName(name) : nullptr;
+                                        return sight ? sight->GetSightView() : nullptr;
+                                    }});
     m_created = m_childView->IsCanvasCreated();
     if (!m_created)
         qWarning("Failed to create view window");
@@ -258,7 +264,12 @@ bool CChildFrame::OnCmdMsg(int id)
     case kCmdBlankFrame: OnBlankFrame(); return true;
     case kCmdSaveImage: OnSaveImage(); return true;
     case kCmdOpenImage: OnOpenImage(); return true;
-    default: return false;
+    default:
+        if (IsImageCommand(id)) {
+            CopySightImageToClipboard();
+            return true;
+        }
+        return OnMarkCommand(id);
     }
 }
 
@@ -276,7 +287,7 @@ int CChildFrame::OnUpdateCmdUi(int id)
     case kCmdBlankFrame:
     case kCmdOpenImage: return m_camera && m_runMode.load() == 0 ? kUiEnabled : 0;
     case kCmdSaveImage: return m_view->IsFrameFeeded() ? kUiEnabled : 0;
-    default: return -1;
+    default: return IsImageCommand(id) ? kUiEnabled : MarkCommandState(id);
     }
 }
 

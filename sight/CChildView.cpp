@@ -35,6 +35,8 @@ CChildView::CChildView(QWidget* parent) : QWidget(parent), m_sightView(std::make
         return;
     }
     m_sightView->EnableAutoRefresh(1, 25);
+    m_canvas->installEventFilter(this);
+    m_sightView->SetRulerNotify([this] { OnRulerNotify(); });
     InitView();
     m_sightView->Refresh(3);
 }

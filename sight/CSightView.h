@@ -4,9 +4,11 @@
 #include "CCameraView.h"
 #include "CCompensate2dParams.h"
 #include "SightTypes.h"
+#include "UniqueName.h"
 
 #include <QString>
 
+#include <array>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -32,7 +34,7 @@ public:
     CSightView();
     ~CSightView() override;
 
-    /// Code 38 on a measuring element and code 37 on a point element post MsgReadingsChanged;
+    /// Codes 37 and 38 modify the project; on a measuring element they post MsgReadingsChanged;
     /// code 33 on a vision tool while a frame is fed posts MsgShowToolOptions to the parent of
     /// the canvas window (the child view). Returns 0.
     int EventProc(CUCObj* object, int code, std::intptr_t wParam, std::intptr_t lParam) override;
@@ -69,6 +71,8 @@ public:
     const SightElementList& GetSpareList() const { return m_spare; }
     /// A name made unique in list `listBit` by the stem-and-number rule.
     QString MakeUniqueName(int listBit, const QString& wanted) const;
+    /// Call after renaming an element from outside the sight: the naming index is rebuilt.
+    void InvalidateNames() const;
 
     // --- display ---
     /// Rebuilds the display list for the view type: -5 tools and marks, -1 measuring elements
@@ -156,6 +160,8 @@ private:
     void BindUnitAndCalculate(CUCObj* element);
     void SendElementAdded(CUCObj* element);
     void PostToNotify(int message, std::intptr_t lParam = 0);
+    UniqueNameIndex* NameIndexFor(int listBit) const;
+    void NoteNamed(int listBit, const CUCObj* element) const;
 
     bool ApplyTwoMarks(ZkImage image);
     bool ApplyOneTool(ZkImage image);
@@ -173,4 +179,7 @@ private:
     SightElementList m_marks;
     SightElementList m_tools;
     SightElementList m_spare;
+    // naming indexes of the measuring, mark and tool lists (GUI thread), kept in step by the adds
+    mutable std::array<UniqueNameIndex, 3> m_nameIndex;
+    mutable std::array<bool, 3> m_nameIndexValid{};
 };

@@ -289,7 +289,14 @@ void CAreaCal::Shot(ZkImage image)
 void CAreaCal::Draw(ZkPainter& painter) const
 {
     painter.SetPen(m_borderColor, m_lineWidth, m_lineType);
-    painter.SetBrush(FillColor(), m_displayStyle != 0 && (m_displayStyle & 1));
+    // 1 solid, 2 dots, 4 diagonals, 8 a cross hatch; 9 and anything else no fill
+    switch (m_displayStyle) {
+    case 1: painter.SetBrush(FillColor(), true); break;
+    case 2: painter.SetBrushPattern(FillColor(), ZBP_DOTS); break;
+    case 4: painter.SetBrushPattern(FillColor(), ZBP_DIAGONAL); break;
+    case 8: painter.SetBrushPattern(FillColor(), ZBP_CROSS); break;
+    default: painter.SetBrush(FillColor(), false); break;
+    }
     const auto& v = m_geom;
     switch (m_pickType) {
     case ZPK_CIRCLE: painter.DrawEllipse(v.At(0), v.At(1), v.At(2), v.At(2), 0.0); break;

@@ -417,12 +417,12 @@ TEST_F(ChildViewTest, CommandsRouteByIdAndShowTheirState)
         EXPECT_EQ(child->CommandState(ID_VIEW_FILL_WINDOW).checked, c.fillChecked);
         EXPECT_FALSE(child->CommandState(ID_VIEW_ACTUAL_SIZE).checked);
     }
-    for (const SightCommandRow* row = SightDisplayCommands; row->id; ++row) {
+    for (const SightCommandRow* row = SightCommandTable; IsDisplayCommand(row->id); ++row) {
         EXPECT_TRUE(child->CommandState(row->id).handled) << row->id;
         EXPECT_TRUE(child->CommandState(row->id).enabled) << row->id;
     }
-    EXPECT_FALSE(child->OnCommand(33058));
-    EXPECT_FALSE(child->CommandState(33058).handled);
+    EXPECT_FALSE(child->OnCommand(ID_MARK_POINT));  // the sight frame's command
+    EXPECT_FALSE(child->CommandState(ID_MARK_POINT).handled);
     EXPECT_STREQ(child->CommandState(ID_VIEW_TOGGLE_LOGO).text, "显示ZIK标识");
     child->OnCommand(ID_VIEW_TOGGLE_LOGO);
     EXPECT_STREQ(child->CommandState(ID_VIEW_TOGGLE_LOGO).text, "隐藏ZIK标识");
