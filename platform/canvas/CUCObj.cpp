@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -84,6 +85,12 @@ void CUCObj::Destroy(int /*flags*/)
 
 void CUCObj::SerializeCommon(ZkStream* s, int read, bool* ok)
 {
+    const auto fields = [this] {
+        return std::tie(m_name, m_caption, m_rect, m_angle, m_visible, m_lineWidth, m_lineType, m_borderColor,
+                        m_bodyColor, m_transparence, m_style);
+    };
+    const auto before = std::make_tuple(m_name, m_caption, m_rect, m_angle, m_visible, m_lineWidth, m_lineType,
+                                        m_borderColor, m_bodyColor, m_transparence, m_style);
     IoText(s, read, &m_name, kMaxNameBytes, ok);
     IoText(s, read, &m_caption, kMaxCaptionBytes, ok);
     Io(s, read, &m_rect.left, ok);
@@ -108,6 +115,8 @@ void CUCObj::SerializeCommon(ZkStream* s, int read, bool* ok)
         m_lineWidth = std::clamp(m_lineWidth, 1, 64);
         m_transparence = std::clamp(m_transparence, 0, 255);
     }
+    if (read && !*ok)
+        fields() = before;  // a refused body leaves the object as it was
 }
 
 int CUCObj::Serialize(ZkStream* stream, int read)

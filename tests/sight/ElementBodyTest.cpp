@@ -122,6 +122,17 @@ TEST(ElementBody, HostileBodiesAreRefusedOrHandledSafely)
         {"line mark from INT_MIN", -4085, [] { return BodyWriter(-4085).Ints({INT_MIN, 0, 10, 10, 0}).End(); }, Expect::Refused},
         {"two-point circle with a NaN point", 1854, [] { return BodyWriter(1854).Area(ZPK_CIRCLE, {50, 40, 10, 10}).Ints({0}).Reals({40, 40, kNaN, 40}).End(); }, Expect::Refused},
         {"three-point circle, points nearly in line", 1853, [] { return BodyWriter(1853).Area(ZPK_CIRCLE, {50, 40, 10, 10}).Ints({0}).Reals({0, 0, 1e6, 1e-9, 2e6, 0}).End(); }, Expect::Taken},
+        // a body cut short leaves the element as it was, not half read
+        {"tool cut after a huge font size", 614, [] { return BodyWriter(614).Ints({0xFFFFFF, 1912602638}).End(); }, Expect::Refused},
+        {"mark cut after a rectangle of the whole int range", -4084, [] {
+             ZkMemoryStream s;
+             CDiskHelper::BEGIN_OBJ_OUT(&s, static_cast<unsigned>(-4084));
+             CDiskHelper::Write(&s, std::string("z"));
+             CDiskHelper::Write(&s, std::string(""));
+             for (int v : {INT_MIN, INT_MIN, INT_MAX, INT_MAX})
+                 CDiskHelper::Write(&s, v);
+             return s.Bytes();
+         }, Expect::Refused},
         {"square turned by 1e15 degrees", 1803, [] { return BodyWriter(1803, {0, 0, 50, 50}, 1e15).Area(ZPK_RECT, {0, 0, 50, 50}).Ints({0}).End(); }, Expect::Taken},
     };
     for (const Case& c : cases) {
