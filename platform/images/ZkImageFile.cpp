@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cerrno>
 #include <exception>
 #include <fcntl.h>
 #include <string>
@@ -51,30 +50,17 @@ cv::Mat ReadFile(const char* path)
     return m;
 }
 
-bool WriteAllBytes(int fd, const std::vector<uchar>& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The bytes go to disk under the temporary name before the rename makes them the file, and the
 // folder is synced after it, so a power cut leaves the old file or the complete new one.
 bool ReplaceWithBytes(const std::string& target, const std::vector<uchar>& bytes)
 {
     const std::string temp = target + ".part";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
+    std::FILE* f = std::fopen(temp.c_str(), "wbe");
+    if (!f)
         return false;
-    bool ok = WriteAllBytes(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0 &&
+              ::fsync(::fileno(f)) == 0;
+    ok = std::fclose(f) == 0 && ok;
     if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
         std::remove(temp.c_str());
         return false;
