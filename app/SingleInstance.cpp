@@ -63,12 +63,17 @@ QString SingleInstance::SocketPath() const { return m_folder + QLatin1Char('/') 
 SingleInstance::Start SingleInstance::Check(std::chrono::milliseconds patience)
 {
     if (m_lockFd < 0) {
-        const int fd = ::open(LockPath().toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            m_lockFd = fd;
-        } else if (fd >= 0) {
-            ::close(fd);
+        const int fd = ::open(QFile::encodeName(LockPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            // no lock can be taken here at all (a folder that is not ours or not writable): nobody
+            // else can hold it either, so this start goes on alone and without a listener
+            qWarning("single instance: cannot open %s; starting without the instance check", qPrintable(LockPath()));
+            return Start::First;
         }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            m_lockFd = fd;
+        else
+            ::close(fd);
     }
     if (m_lockFd >= 0) {
         // answer at once, before the main window exists: a later start must never find the lock

@@ -14,7 +14,8 @@ class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Start {
-        First,      ///< no other instance: this one holds the lock and listens
+        First,      ///< no other instance: this one holds the lock and listens (or, when the lock
+                    ///< file cannot be opened at all, goes on without either)
         Activated,  ///< the running instance was asked to come to the front; this one ends
         NoAnswer,   ///< the lock is held but the holder never answered: this one ends with an error
     };
