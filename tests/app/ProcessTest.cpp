@@ -101,6 +101,10 @@ TEST_F(ProgramProcess, StartUpClearsTheProgramsTemporaryFilesAndClosingExitsZero
     Start(program);
     ASSERT_TRUE(WaitUntil(program, [&] { return QFileInfo::exists(SocketPath()); }))
         << program.readAllStandardError().toStdString();
+    QProcess probe;  // answered once the running instance's start-up is over, clean-up included
+    Start(probe);
+    ASSERT_TRUE(probe.waitForFinished(kWaitMs));
+    EXPECT_EQ(probe.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(Path("zol/tmp/__sight1_5.bm_")));
     EXPECT_FALSE(QFileInfo::exists(Path("zol/tmp/zolprocscri.tmp")));
     EXPECT_TRUE(QFileInfo::exists(Path("zol/tmp/my notes.txt")));
