@@ -175,7 +175,8 @@ void SyncFolderOf(const std::string& fileName)
     ::close(fd);
 }
 
-// Replaces the file by a complete new copy, so a crash leaves either the old or the new file.
+}  // namespace
+
 bool ReplaceFile(const std::string& fileName, const std::string& bytes)
 {
     std::string tmpl = fileName + ".XXXXXX";
@@ -201,6 +202,8 @@ bool ReplaceFile(const std::string& fileName, const std::string& bytes)
     return false;
 }
 
+namespace {
+
 bool HasLineBreak(const char* s) { return s && std::strpbrk(s, "\r\n") != nullptr; }
 
 // A section or key name the reader finds again: not empty and without blanks at either end
@@ -216,7 +219,6 @@ bool IsWritableKey(const char* key)
 {
     return IsExactName(key) && key[0] != '[' && key[0] != ';' && !std::strchr(key, '=');
 }
-
 
 void EnsureEndsWithEol(std::vector<Line>& lines, std::size_t index, const std::string& eol)
 {
