@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 class CAppMessageEvent;
@@ -17,6 +18,10 @@ class CPaneOutput;
 class CPaneReading;
 class CPaneRecord;
 class CPaneReport;
+class MainFramePanes;
+class MainFrameRunHost;
+class RunControl;
+class RunPanes;
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -96,6 +101,18 @@ public:
 
     /// Stops a monitor or inspection run; nothing while idle.
     Q_INVOKABLE void OnStopRun();
+    /// Command "监视运行": the run sights' cameras show live frames.
+    void OnMonitorRun();
+    /// Command "检测运行": device, variables and script opened, cameras, worker and trigger started.
+    void OnInspectRun();
+    /// Command "检测当前": the active sight's current frame inspected once with the project script.
+    void OnInspectCurrent();
+    /// The run control behind the run commands (made on first use).
+    RunControl& Run();
+    /// The panes the run drives: the window's own forwards, or those SetRunPanes installed.
+    RunPanes& Panes();
+    /// Installs the panes the run drives instead of the window's (borrowed; nullptr restores them).
+    void SetRunPanes(RunPanes* panes);
     /// Offers to save a modified project; false only when the user chose to save and saving failed.
     bool AskSaveProject();
 
@@ -142,6 +159,8 @@ private:
     void ArrangeSights(int tileType);
     void SingleView();
     void LogNotBuilt(const QString& what) const;
+    void StopRunForClosing();
+    void ApplyWorkModeToSights(int mode, int rulerType);
 
     // messages of the program, by number (see AppMessages.h)
     void OnAppMessage(CAppMessageEvent* message);
@@ -176,4 +195,8 @@ private:
     int m_tileType = -1;
     bool m_created = false;  // true from the end of creation until closing starts; gates re-tiling
     mutable std::vector<int> m_unbuiltMessagesLogged;
+    std::unique_ptr<MainFrameRunHost> m_runHost;
+    std::unique_ptr<MainFramePanes> m_framePanes;
+    RunPanes* m_runPanes = nullptr;
+    std::unique_ptr<RunControl> m_run;  // declared last: destroyed first, while its host still lives
 };

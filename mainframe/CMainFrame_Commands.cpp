@@ -3,10 +3,13 @@
 
 #include "AppGlobals.h"
 #include "AppLog.h"
+#include "CChildFrame.h"
 #include "CPageCalcElem2.h"
 #include "CPaneNavigate.h"
 #include "CPaneOutput.h"
 #include "CPaneReport.h"
+#include "CSightView.h"
+#include "SightRegistry.h"
 #include "CommandTable.h"
 #include "FrameTexts.h"
 #include "ToolbarTable.h"
@@ -271,6 +274,9 @@ void CMainFrame::RunCommand(const CommandEntry& entry)
     case CommandAction::SetWorkMode: SetWorkMode(entry.mode, entry.rulerType); return;
     case CommandAction::TogglePane: TogglePane(entry.mode); return;
     case CommandAction::StopRun: OnStopRun(); return;
+    case CommandAction::MonitorRun: OnMonitorRun(); return;
+    case CommandAction::InspectRun: OnInspectRun(); return;
+    case CommandAction::InspectCurrent: OnInspectCurrent(); return;
     case CommandAction::Cascade: ArrangeSights(0); return;
     case CommandAction::TileStacked: ArrangeSights(1); return;
     case CommandAction::TileSideBySide: ArrangeSights(2); return;
@@ -293,8 +299,7 @@ void CMainFrame::SetWorkMode(int mode, int rulerType)
     static const int kNotRepeated[] = {-5, -1, -4, -3, 3};
     if (mode == WorkMode && std::find(std::begin(kNotRepeated), std::end(kNotRepeated), mode) != std::end(kNotRepeated))
         return;
-    if (SightCount() > 0)
-        LogNotBuilt(QStringLiteral("视场工作模式切换"));
+    ApplyWorkModeToSights(mode, rulerType);
     WorkMode = mode;
     RulerType = rulerType;
     SetStatusText(7, WorkModeStatusText(mode));
@@ -307,13 +312,21 @@ bool CMainFrame::IsManualMeasureAllowed() const
     return s.sightCount > 0 && !s.activeSightEditLocked && s.runState != 2;
 }
 
-void CMainFrame::OnStopRun()
+void CMainFrame::ApplyWorkModeToSights(int mode, int rulerType)
 {
-    if (RunState.load() == 0)
+    SightRegistry* sights = Sights();
+    if (!sights)
         return;
-    LogNotBuilt(QStringLiteral("停止运行"));
-    RunState = 0;
-    UpdateCommandUi();
+    for (int i = 0; i < sights->GetSightCount(); ++i) {
+        CChildFrame* sight = sights->GetSight(i);
+        CSightView* view = sight ? sight->GetSightView() : nullptr;
+        if (!view)
+            continue;
+        if (mode == -2)
+            view->GetRuler()->SetRulerType(rulerType >= 0 ? rulerType : 0);
+        view->SetViewType(mode, 0);
+        view->RebuildDisplayList(true);
+    }
 }
 
 bool CMainFrame::AskSaveProject()
