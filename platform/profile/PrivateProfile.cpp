@@ -163,6 +163,18 @@ bool WriteAll(int fd, const std::string& bytes)
     return true;
 }
 
+// Directory entries reach the disk only when the folder itself is synced.
+void SyncFolderOf(const std::string& fileName)
+{
+    const std::size_t slash = fileName.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : fileName.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;  // the file itself is complete; only the rename's durability is left to the system
+    ::fsync(fd);
+    ::close(fd);
+}
+
 }  // namespace
 
 bool ReplaceFile(const std::string& fileName, const std::string& bytes)
@@ -182,8 +194,10 @@ bool ReplaceFile(const std::string& fileName, const std::string& bytes)
     }
     bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmpl.c_str(), fileName.c_str()) == 0)
+    if (ok && ::rename(tmpl.c_str(), fileName.c_str()) == 0) {
+        SyncFolderOf(fileName);
         return true;
+    }
     ::unlink(tmpl.c_str());
     return false;
 }
@@ -191,6 +205,20 @@ bool ReplaceFile(const std::string& fileName, const std::string& bytes)
 namespace {
 
 bool HasLineBreak(const char* s) { return s && std::strpbrk(s, "\r\n") != nullptr; }
+
+// A section or key name the reader finds again: not empty and without blanks at either end
+// (the reader trims them, so the name would never match).
+bool IsExactName(const char* name)
+{
+    const std::string text = name;
+    return !text.empty() && Trim(text) == text;
+}
+
+// A key the reader takes as a key: a leading "[" reads as a section header, a leading ";" as a comment.
+bool IsWritableKey(const char* key)
+{
+    return IsExactName(key) && key[0] != '[' && key[0] != ';' && !std::strchr(key, '=');
+}
 
 void EnsureEndsWithEol(std::vector<Line>& lines, std::size_t index, const std::string& eol)
 {
@@ -246,8 +274,7 @@ std::uint32_t GetPrivateProfileStringA(const char* section, const char* key, con
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* fileName)
 {
     if (!section || !fileName || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)
-        || std::strchr(section, ']') || (key && std::strchr(key, '=')) || Trim(section).empty()
-        || (key && Trim(key).empty()))
+        || std::strchr(section, ']') || !IsExactName(section) || (key && !IsWritableKey(key)))
         return false;
 
     std::lock_guard<std::mutex> lock(g_writeMutex);
