@@ -37,6 +37,8 @@ public:
     bool Ok() const { return m_master >= 0; }
     const std::string& Path() const { return m_path; }
     int Master() const { return m_master; }
+    /// A fd on the port side: the line settings are the tty's, so this reads what the port set.
+    int SlaveFd() const { return m_slaveHold; }
 
     void Send(const std::string& bytes) const
     {
