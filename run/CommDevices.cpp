@@ -4,6 +4,7 @@
 #include "AppLog.h"
 #include "ComPorts.h"
 #include "CTcpFreeSlave.h"
+#include "DeviceTriggerWatcher.h"
 #include "FreeSlaveServer.h"
 #include "ModbusRtu.h"
 #include "ProfileKeys.h"
@@ -127,8 +128,41 @@ void CommDevices::CloseCommDevice()
 std::unique_ptr<TriggerSource> CommDevices::MakeTriggerSource()
 {
     switch (m_commDeviceType) {
+    case 2: {
+        if (!m_modbus->IsOpen()) return nullptr;
+        CTrigger poller;
+        poller.device = m_modbus.get();
+        poller.fallingEdge = ReadProfileInt(kTriggerAsFalling);
+        poller.memoryType = ReadProfileInt(kTrigMemType);
+        poller.dataType = ReadProfileInt(kTrigDataType);
+        poller.address = ReadProfileInt(kTrigMemAddr);
+        poller.bitPosition = ReadProfileInt(kTrigDataPos);
+        return std::make_unique<DeviceTriggerWatcher>(poller);
+    }
     case 5: return m_serialSlave->IsOpen() ? std::make_unique<FreeSlaveServer>(*m_serialSlave) : nullptr;
     case 6: return m_tcpSlave->IsOpen() ? std::make_unique<FreeSlaveServer>(*m_tcpSlave) : nullptr;
     default: return nullptr;
     }
+}
+
+ResultOutputConfig CommDevices::ReadResultOutputConfig(int* pulseMs)
+{
+    *pulseMs = ReadProfileInt(kNotifyDurationResultOutput);
+    ResultOutputConfig config;
+    config.outputOn = ReadProfileInt(kOutputResult);
+    if (m_commDeviceType == 2) {
+        config.device = m_modbus.get();
+        config.memoryType = ReadProfileInt(kResultMemType);
+        config.dataType = ReadProfileInt(kResultDataType);
+        config.resultAddress = ReadProfileInt(kResultMemAddr);
+    }
+    return config;
+}
+
+void CommDevices::Write(const InspectRunContext& context, bool manual)
+{
+    if (m_commDeviceType != 2) return;
+    int pulseMs = 0;
+    const ResultOutputConfig config = ReadResultOutputConfig(&pulseMs);
+    OutputResultToPlc(context, config, manual ? std::max(pulseMs, 5) : pulseMs);
 }

@@ -1,6 +1,7 @@
 // The production-equipment links a run opens: Modbus RTU and the two free slaves.
 #pragma once
 
+#include "PlcResultOutput.h"
 #include "ResultOutput.h"
 
 #include <memory>
@@ -21,6 +22,10 @@ public:
     bool OpenCommDevice() override;
     void CloseCommDevice() override;
     std::unique_ptr<TriggerSource> MakeTriggerSource() override;
+    /// Modbus RTU: the flagged values and the result pulse (at least 5 ms when `manual`).
+    void Write(const InspectRunContext& context, bool manual) override;
+    /// The result output of the current kind; `pulseMs` gets notify_duration.
+    ResultOutputConfig ReadResultOutputConfig(int* pulseMs);
 
     CScommFreeSlave& SerialFreeSlave() { return *m_serialSlave; }
     CTcpFreeSlave& TcpFreeSlave() { return *m_tcpSlave; }

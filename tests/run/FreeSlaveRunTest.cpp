@@ -2,10 +2,13 @@
 // a pty, and the device opening by kind.
 #include "../camera/CameraTestSupport.h"
 #include "../platform/PtyPair.h"
+#include "../platform/RtuPeer.h"
 
 #include "AppLog.h"
 #include "CAppVarsManager.h"
 #include "CTcpFreeSlave.h"
+#include "CTrigger.h"
+#include "ModbusRtu.h"
 #include "CommDevices.h"
 #include "FreeSlaveReply.h"
 #include "FreeSlaveServer.h"
@@ -56,6 +59,8 @@ public:
     {
         CAppVarsManager& store = *m_context.store;
         store.SetInt(store.FindByProgramName("c", 0), ++m_cycles);
+        m_context.cycleOk = 1;
+        m_context.resultCode = 2;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_done = true;
         m_wake.notify_all();
@@ -247,4 +252,123 @@ TEST(CommDevices, OpensByKindAndFailsWithItsLines)
         devices.CloseCommDevice();
         devices.CloseCommDevice();
     }
+}
+
+namespace {
+
+std::string Hex(const std::string& bytes)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (!out.empty()) out += ' ';
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(StoreFixture, ModbusTriggerAndResultFramesByteForByte)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    RtuPeer peer(pty.Master());
+    ProfileWriteText(QStringLiteral("COMPORTS"), QStringLiteral("COM1"), QString::fromStdString(pty.Path()));
+    const std::pair<const char*, int> keys[] = {
+        {"comm_device_type", 2}, {"comm_port_index", 0}, {"remote_address", 1}, {"trig_memtype", 3},
+        {"trig_memaddr", 0}, {"trig_datatype", 0}, {"result_memtype", 16}, {"result_datatype", 2},
+        {"result_memaddr", 1}, {"output_result", 1}, {"notify_duration", 10},
+    };
+    for (const auto& [key, value] : keys) ProfileWriteInt(QStringLiteral("IOMODULE"), QString::fromLatin1(key), value);
+    for (int i = 0; i < m_store.GetCount(); ++i) m_store.GetAt(i)->outputFlag = 0;
+    __avm_field_* first = m_store.FindByProgramName("w", 0);
+    __avm_field_* second = m_store.FindByProgramName("w", 1);
+    first->outputFlag = second->outputFlag = 1;
+    m_store.SetInt(first, 3);
+    m_store.SetInt(second, 4);
+
+    CommDevices devices;
+    ASSERT_TRUE(devices.OpenCommDevice());
+    std::unique_ptr<TriggerSource> source = devices.MakeTriggerSource();
+    ASSERT_NE(source, nullptr);
+    StubLink link(m_context, devices);
+    std::thread trigger([&] { source->Run(link); });
+    auto waitFor = [&peer](const std::string& frame) {
+        for (int i = 0; i < 500; ++i) {
+            for (const std::string& f : peer.Frames())
+                if (Hex(f) == frame) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor("01 03 00 00 00 01 84 0A"));  // the first read only records the level
+    peer.WithMap([](modbus_mapping_t& m) { m.tab_registers[0] = 1; });
+    EXPECT_TRUE(waitFor("01 10 00 01 00 01 02 00 00 A7 81"));
+    link.Stop();
+    trigger.join();
+    devices.CloseCommDevice();
+
+    std::vector<std::string> writes;
+    for (const std::string& f : peer.Frames()) {
+        if (Hex(f) != "01 03 00 00 00 01 84 0A") writes.push_back(Hex(f));
+    }
+    EXPECT_EQ(writes, (std::vector<std::string>{
+                          "01 10 00 05 00 02 04 00 03 00 04 C2 53",
+                          "01 10 00 01 00 01 02 00 02 26 40",
+                          "01 10 00 01 00 01 02 00 00 A7 81",
+                      }));
+    EXPECT_EQ(link.Cycles(), 1);  // the level stays high: no second trigger
+}
+
+TEST(CTrigger, EdgesAndBitPositions)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    RtuPeer peer(pty.Master());
+    ModbusRtu device;
+    std::string error;
+    ASSERT_TRUE(device.Open(pty.Path(), LineSettings{}, 1, 300ms, &error)) << error;
+    struct Case {
+        int falling;
+        int dataType;
+        int bit;
+        std::vector<int> levels;
+        std::vector<int> fired;
+    };
+    const Case cases[] = {
+        {0, 0, -1, {1, 0, 1, 1, 0}, {0, 0, 1, 0, 0}},       // the first read never fires
+        {1, 0, -1, {0, 1, 0}, {0, 0, 1}},
+        {2, 0, -1, {0, 1, 0, 1}, {0, 0, 0, 0}},             // neither 0 nor 1: never
+        {0, 2, 0, {0, 5, 0, 9}, {0, 1, 0, 1}},
+        {0, 2, 3, {0, 7, 8, 15, 0, 8}, {0, 0, 1, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        CTrigger poller;
+        poller.device = &device;
+        poller.fallingEdge = c.falling;
+        poller.dataType = c.dataType;
+        poller.memoryType = 3;
+        poller.bitPosition = c.bit;
+        for (std::size_t i = 0; i < c.levels.size(); ++i) {
+            peer.WithMap([&](modbus_mapping_t& m) { m.tab_registers[0] = static_cast<uint16_t>(c.levels[i]); });
+            int code = 1;
+            EXPECT_EQ(poller.Check(&code), c.fired[i]) << "case " << &c - cases << " step " << i;
+            EXPECT_EQ(code, 0);
+        }
+    }
+    CTrigger none;
+    int code = 0;
+    EXPECT_EQ(none.Check(&code), 0);
+    EXPECT_EQ(code, -3);
+    peer.SetMode(RtuPeer::Mode::Silent);
+    CTrigger silent;
+    silent.device = &device;
+    silent.memoryType = 3;
+    EXPECT_EQ(silent.Check(&code), 0);
+    EXPECT_EQ(code, -14);
+    device.Close();
+    EXPECT_EQ(silent.Check(&code), 0);
+    EXPECT_EQ(code, -12);
 }
