@@ -248,7 +248,7 @@ TEST(CommDevices, OpensByKindAndFailsWithItsLines)
         ProfileWriteInt(QStringLiteral("IOMODULE"), QStringLiteral("net_port"), 0);
         CommDevices devices;
         EXPECT_EQ(devices.OpenCommDevice(), c.opens) << c.kind << " COM" << c.port + 1;
-        EXPECT_EQ(devices.MakeTriggerSource() != nullptr, c.opens && (c.kind == 5 || c.kind == 6)) << c.kind;
+        EXPECT_EQ(devices.MakeTriggerSource() != nullptr, c.opens && (c.kind == 2 || c.kind == 5 || c.kind == 6)) << c.kind;
         devices.CloseCommDevice();
         devices.CloseCommDevice();
     }
