@@ -20,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -46,11 +47,11 @@ const std::vector<SubmenuSpec> kSubmenus = {
 };
 
 const std::vector<MenuSpec> kMenus = {
-    {"文件(&F)", {33309, 33113, 32790, 0, 33114, 33307}},
+    {"文件(&F)", {57600, 33309, 33113, 32790, 0, 33114, 33307, 0, 32839, 32840}},
     {"编辑(&E)", {33107, 33327, 33328, 0, 33110, 33109, 33359, 33265, 0, 33220, 33221, 33222, 33223, 0,
                   33246, 33361, 0, 33248}},
     {"模式(&T)", {33139, -1, 33141, 33183, -2, 0, 33137, 33351}},
-    {"相机(&C)", {32834, 32833, 32836, 33293, 0, 32837}},
+    {"相机(&C)", {32834, 32833, 32836, 33293, 0, 32837, 32828, 0, 33276, 33135, 33278, 33243}},
     {" 控件(&K)", {33062, 33157, 33158, 33063, 33064, 33065, 33066, 33468, 33067, 33291, 33315, 33316,
                    33289, 33290, 0, 33058, 33059, 33060, 33061, 33439, 33438, 33314, 33367, 33465, 0,
                    33052, 33053, 33054, 33055, 33056, 33057, 33462, 33463}},
@@ -60,6 +61,18 @@ const std::vector<MenuSpec> kMenus = {
     {"窗口(&W)", {32889, 33284, 33285, 32893, 0, 57650, 57651, 57652, 33371}},
     {"帮助(&H)", {}},
 };
+
+// Menu texts of commands that the sight or the application object handles.
+struct RoutedMenuText {
+    int id;
+    const char* text;
+};
+const RoutedMenuText kRoutedMenuTexts[] = {
+    {57600, "新建(&N)"},    {33276, "添加相机"}, {33135, "成像参数"}, {33278, "强制转灰度图"},
+    {33243, "空白帧"},      {32840, "保存图像"}, {32839, "打开图像"}, {32828, "录制视频"},
+};
+constexpr int kCmdFileNewSight = 57600;
+constexpr int kCmdNewProject = 33309;
 
 QString MenuItemText(const CommandEntry& entry)
 {
@@ -80,6 +93,16 @@ int RoutedUpdate(QObject* target, int id)
         QMetaObject::invokeMethod(target, "OnUpdateCmdUi", Qt::DirectConnection, Q_RETURN_ARG(int, state),
                                   Q_ARG(int, id));
     return state;
+}
+
+// A routed object's replacement menu text for a command; empty to keep the action's own.
+QString RoutedText(QObject* target, int id)
+{
+    QString text;
+    if (HasMethod(target, "OnUpdateCmdText(int)"))
+        QMetaObject::invokeMethod(target, "OnUpdateCmdText", Qt::DirectConnection, Q_RETURN_ARG(QString, text),
+                                  Q_ARG(int, id));
+    return text;
 }
 
 bool RoutedCommand(QObject* target, int id)
@@ -118,6 +141,15 @@ void CMainFrame::CreateCommands()
         QAction* action = actionFor(entry.id);
         action->setText(MenuItemText(entry));
         action->setStatusTip(action->text());
+    }
+    // Ctrl+N of the main window's key table; a sight view that makes a sight from its pick box
+    // takes the key first (ShortcutOverride)
+    auto* newKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    connect(newKey, &QShortcut::activated, this, [this] { ExecuteCommand(kCmdFileNewSight); });
+    for (const RoutedMenuText& routed : kRoutedMenuTexts) {
+        QAction* action = actionFor(routed.id);
+        action->setText(QString::fromUtf8(routed.text));
+        action->setStatusTip(action->text().remove(QStringLiteral("(&N)")));
     }
     for (const ToolbarSpec& bar : MainFrameToolbars())
         for (const ToolbarButton& button : bar.buttons) {
@@ -192,8 +224,9 @@ void CMainFrame::UpdateCommandUi()
     for (const auto& [id, action] : m_actions) {
         int routed = -1;
         for (QObject* target : before)
-            if (routed < 0)
-                routed = RoutedUpdate(target, id);
+            if (routed < 0 && (routed = RoutedUpdate(target, id)) >= 0)
+                if (const QString text = RoutedText(target, id); !text.isEmpty())
+                    action->setText(text);
         if (routed < 0) {
             if (const CommandEntry* entry = FindMainFrameCommand(id)) {
                 const CommandUiState ui = EvaluateCommandRule(*entry, state);
@@ -210,6 +243,12 @@ void CMainFrame::UpdateCommandUi()
             (routed & kUiHasCheck) ? std::optional<bool>((routed & kUiChecked) != 0) : std::nullopt;
         ApplyUiState(action, (routed & kUiEnabled) != 0, check);
     }
+    // one menu bar: 文件 offers the new sight while no sight exists, the new project once one does
+    const bool noSight = state.sightCount == 0;
+    if (QAction* newSight = CommandAction(kCmdFileNewSight))
+        newSight->setVisible(noSight);
+    if (QAction* newProject = CommandAction(kCmdNewProject))
+        newProject->setVisible(!noSight);
 }
 
 bool CMainFrame::ExecuteCommand(int id)

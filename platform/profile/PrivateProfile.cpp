@@ -163,7 +163,8 @@ bool WriteAll(int fd, const std::string& bytes)
     return true;
 }
 
-// Replaces the file by a complete new copy, so a crash leaves either the old or the new file.
+}  // namespace
+
 bool ReplaceFile(const std::string& fileName, const std::string& bytes)
 {
     std::string tmpl = fileName + ".XXXXXX";
@@ -186,6 +187,8 @@ bool ReplaceFile(const std::string& fileName, const std::string& bytes)
     ::unlink(tmpl.c_str());
     return false;
 }
+
+namespace {
 
 bool HasLineBreak(const char* s) { return s && std::strpbrk(s, "\r\n") != nullptr; }
 

@@ -32,3 +32,8 @@ std::uint32_t GetPrivateProfileStringA(const char* section, const char* key, con
 /// name or value holds a line break (or a key holds "=", a section "]"), which would change the
 /// file's structure.
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* fileName);
+
+/// Replaces `fileName` by a complete new copy holding `bytes` (temporary file, fsync, rename), so a
+/// crash leaves either the old or the new file. An existing file keeps its mode; a new one gets the
+/// umask's. False, the file untouched, on any failure.
+bool ReplaceFile(const std::string& fileName, const std::string& bytes);
