@@ -1,5 +1,6 @@
 // The free slaves' buffer and links: a pty peer and TCP peers on 127.0.0.1.
 #include "CTcpFreeSlave.h"
+#include "LinkTestHelpers.h"
 #include "PtyPair.h"
 
 #include <gtest/gtest.h>
@@ -18,20 +19,6 @@ std::string Read(ReceiveBuffer& buffer, int code, std::chrono::milliseconds limi
     char out[600] = {};
     const int n = code > 0 ? buffer.ReadDelimited(out, 128, code, limit) : buffer.ReadTimed(out, 128, limit);
     return std::string(out, static_cast<std::size_t>(n));
-}
-
-int Connect(int port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, "127.0.0.1", &where.sin_addr);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 std::string Receive(int fd, std::size_t count)
@@ -141,14 +128,14 @@ TEST(CTcpFreeSlave, ServesOnePeerAtATime)
     const int port = slave.BoundPort();
     ASSERT_GT(port, 0);
 
-    const int first = Connect(port);
+    const int first = ConnectLoopback(port);
     ASSERT_GE(first, 0);
     ASSERT_EQ(send(first, "TRIG\r\n", 6, 0), 6);
     EXPECT_EQ(Read(slave.Buffer(), kDelimiterCrLf, 2s), "TRIG");
     ASSERT_TRUE(slave.WriteBuffer("OK\r\n", 4));
     EXPECT_EQ(Receive(first, 4), "OK\r\n");
 
-    const int second = Connect(port);
+    const int second = ConnectLoopback(port);
     ASSERT_GE(second, 0);
     ASSERT_EQ(send(second, "B\n", 2, 0), 2);
     EXPECT_EQ(Read(slave.Buffer(), 10, 2s), "B");
@@ -167,7 +154,7 @@ TEST(CTcpFreeSlave, ServesOnePeerAtATime)
     close(first);
     slave.Close();
     slave.Close();
-    EXPECT_LT(Connect(port), 0);
+    EXPECT_LT(ConnectLoopback(port), 0);
     std::lock_guard<std::mutex> lock(logMutex);
     EXPECT_GE(logs.size(), 2u);
 }

@@ -1,6 +1,7 @@
 // Modbus RTU against libmodbus's own server on a pty: frames byte for byte, the writers' address
 // rules, and late, silent and corrupt slaves.
 #include "ModbusRtu.h"
+#include "LinkTestHelpers.h"
 #include "PtyPair.h"
 #include "RtuPeer.h"
 
@@ -11,18 +12,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string Hex(const std::string& bytes)
-{
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (!out.empty()) out += ' ';
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
 
 class ModbusRtuTest : public ::testing::Test {
 protected:
@@ -36,7 +25,7 @@ protected:
     std::vector<std::string> HexFrames()
     {
         std::vector<std::string> out;
-        for (const std::string& f : m_peer->Frames()) out.push_back(Hex(f));
+        for (const std::string& f : m_peer->Frames()) out.push_back(HexBytes(f));
         return out;
     }
     unsigned short Register(int at)

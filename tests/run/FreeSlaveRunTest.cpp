@@ -1,6 +1,7 @@
 // The free slaves in the run layer: the reply template, the server loop over TCP on 127.0.0.1 and
 // a pty, and the device opening by kind.
 #include "../camera/CameraTestSupport.h"
+#include "../platform/LinkTestHelpers.h"
 #include "../platform/PtyPair.h"
 #include "../platform/RtuPeer.h"
 
@@ -87,22 +88,6 @@ private:
     bool m_done = false;
 };
 
-int Connect(int port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, "127.0.0.1", &where.sin_addr);
-    timeval limit{5, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 std::string ReceiveLine(int fd, std::string& pending)
 {
     char chunk[4096];
@@ -173,7 +158,7 @@ TEST_F(StoreFixture, TcpFreeSlaveAnswersEveryRequestOnceAndInOrder)
     FreeSlaveServer server(slave);
     std::thread trigger([&] { server.Run(link); });
 
-    const int peer = Connect(slave.BoundPort());
+    const int peer = ConnectLoopback(slave.BoundPort());
     ASSERT_GE(peer, 0);
     // Up to eight requests in flight: the receive buffer keeps the newest 512 bytes, as a line
     // peer that waits for its replies never exceeds.
@@ -254,22 +239,6 @@ TEST(CommDevices, OpensByKindAndFailsWithItsLines)
     }
 }
 
-namespace {
-
-std::string Hex(const std::string& bytes)
-{
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (!out.empty()) out += ' ';
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-}  // namespace
-
 TEST_F(StoreFixture, ModbusTriggerAndResultFramesByteForByte)
 {
     PtyPair pty;
@@ -298,7 +267,7 @@ TEST_F(StoreFixture, ModbusTriggerAndResultFramesByteForByte)
     auto waitFor = [&peer](const std::string& frame) {
         for (int i = 0; i < 500; ++i) {
             for (const std::string& f : peer.Frames())
-                if (Hex(f) == frame) return true;
+                if (HexBytes(f) == frame) return true;
             std::this_thread::sleep_for(10ms);
         }
         return false;
@@ -312,7 +281,7 @@ TEST_F(StoreFixture, ModbusTriggerAndResultFramesByteForByte)
 
     std::vector<std::string> writes;
     for (const std::string& f : peer.Frames()) {
-        if (Hex(f) != "01 03 00 00 00 01 84 0A") writes.push_back(Hex(f));
+        if (HexBytes(f) != "01 03 00 00 00 01 84 0A") writes.push_back(HexBytes(f));
     }
     EXPECT_EQ(writes, (std::vector<std::string>{
                           "01 10 00 05 00 02 04 00 03 00 04 C2 53",
