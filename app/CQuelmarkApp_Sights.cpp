@@ -14,11 +14,15 @@
 #include "SightCamera.h"
 #include "SightSource.h"
 
+#include <QLoggingCategory>
 #include <QMdiArea>
 
 #include <algorithm>
 
 namespace {
+
+// Debug lines of sight opening, off unless asked for (QT_LOGGING_RULES="quelmark.sights.debug=true").
+Q_LOGGING_CATEGORY(lcSights, "quelmark.sights", QtInfoMsg)
 
 constexpr int kCmdDeleteSight = 33275;
 constexpr int kCmdAddCamera = 33276;
@@ -105,6 +109,7 @@ ZcbCamera CQuelmarkApp::OpenCameraSight(const QString& module, int profileIndex,
     });
     if (sightOut)
         *sightOut = sight;
+    qCDebug(lcSights).noquote() << "sight" << sight->GetSightName() << "opened on" << module << "device" << *deviceIndex;
     return handle;
 }
 

@@ -87,6 +87,9 @@ public:
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    /// The wheel over the image scrolls it vertically, or horizontally with Shift (or a
+    /// horizontal wheel), as far as the scroll bars reach.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void InitView();

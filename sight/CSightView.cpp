@@ -214,6 +214,7 @@ bool CSightView::DestroyFromList(SightElementList& list, CUCObj* element)
     const auto it = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.get() == element; });
     if (it == list.end())
         return false;
+    m_compensation.Forget(element);
     (*it)->Destroy(0);
     list.erase(it);
     return true;
@@ -248,6 +249,7 @@ void CSightView::ClearLists(int listBits)
         if (!(listBits & bit))
             continue;
         for (auto& element : *ListFor(bit)) {
+            m_compensation.Forget(element.get());
             RemoveUC(element.get(), nullptr);
             element->Destroy(0);
         }
@@ -360,6 +362,7 @@ void CSightView::Reset()
     RemoveAll(nullptr);
     ClearLists(SL_MEASURE | SL_MARK | SL_TOOL | SL_SPARE);
     GetUE()->Reset();
+    m_compensation.Reset();
     m_marksHidden = false;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CCameraView.h"
+#include "CCompensate2dParams.h"
 #include "SightTypes.h"
 
 #include <QString>
@@ -104,6 +105,20 @@ public:
     void InspectFrame(ZkImage image);
     void PushReadings();
 
+    // --- position compensation ---
+    CCompensate2dParams& GetCompensation() { return m_compensation; }
+    const CCompensate2dParams& GetCompensation() const { return m_compensation; }
+    /// Resolves the marks (by kind: 616 in mode 1; 358, 359, 615 or 616 in mode 2) and the tools
+    /// to move; a refusal posts its log line (level -1) to the notify window and returns false.
+    bool PrepareCompensation();
+    /// Locates the part with the marks and moves the listed tools (or, with align-image, shifts
+    /// and turns `image`) by the offset and turn found. Each mark inspects and each tool moves
+    /// under the UI lock. False when a mark finds nothing or the reference is not learned.
+    /// Thread: the run worker, or the UI thread.
+    bool ApplyCompensation(ZkImage image);
+    /// Returns every moved tool to its own geometry and forgets the resolved tools.
+    void ClearCompensation();
+
     // --- script block ---
     /// "__<NAME>_HANDLE__": the global the sight view is registered under, upper-cased.
     static QString ScriptHandleName(const QString& sightName);
@@ -142,8 +157,16 @@ private:
     void SendElementAdded(CUCObj* element);
     void PostToNotify(int message, std::intptr_t lParam = 0);
 
+    bool ApplyTwoMarks(ZkImage image);
+    bool ApplyOneTool(ZkImage image);
+    /// Shot and inspect of one mark under the UI lock; true when it passed.
+    bool InspectMark(CCaliber* mark, ZkImage image);
+    void PostLogLine(int level, const QString& text);
+
     QString m_name;
     SightReadingSink* m_readingSink = nullptr;
+    CCompensate2dParams m_compensation;
+    std::vector<const CUCObj*> m_marksInspected;  ///< by this cycle's ApplyCompensation
     bool m_marksOnTop = true;
     bool m_marksHidden = false;
     SightElementList m_measures;

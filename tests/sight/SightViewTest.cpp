@@ -321,16 +321,17 @@ TEST_F(SightViewTest, HideMarksAndResetKeepTheRightState)
     EXPECT_EQ(view.GetName(), "sight1");
 }
 
-TEST_F(SightViewTest, InspectFrameFailsHonestlyAndPublishesEveryTool)
+TEST_F(SightViewTest, InspectFrameReportsFailuresAndPublishesEveryTool)
 {
     struct Sink : SightReadingSink {
         void SetReadingBank(const QString& sight, const QString& tool, const ZkReadings* r) override
         {
             names.push_back((sight + "." + tool).toStdString());
-            EXPECT_NE(r, nullptr);
-            EXPECT_EQ(r->Find("pass"), nullptr);
+            ASSERT_NE(r, nullptr);
+            passes.push_back(int(r->Number("pass", -1)));
         }
         std::vector<std::string> names;
+        std::vector<int> passes;
     } sink;
     view.SetName("s");
     view.SetReadingSink(&sink);
@@ -344,8 +345,9 @@ TEST_F(SightViewTest, InspectFrameFailsHonestlyAndPublishesEveryTool)
     view.InspectFrame(image);
     zkDestroyImage(image);
     EXPECT_EQ(sink.names, (Names{"s.blob1", "s.ploc1"}));
-    EXPECT_EQ(recorder.Count(MsgToolInspectFailed), 2);
-    EXPECT_EQ(recorder.entries.back().lParam, -8);
+    EXPECT_EQ(sink.passes, (std::vector<int>{1, 0})) << "a dark frame is one dark object; the locator learned nothing";
+    EXPECT_EQ(recorder.Count(MsgToolInspectFailed), 1);
+    EXPECT_EQ(recorder.entries.back().lParam, -3);
 }
 
 TEST_F(SightViewTest, RunModeSetsDisplayStylesAndReportsAScannerPort)
