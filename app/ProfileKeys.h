@@ -167,8 +167,8 @@ inline constexpr ProfileKey kCustScommResultMemAddr{kIoModule, "cust_scomm_resul
 
 // [SLAVECOMM]: read by the two free-slave monitors, written by the free-slave page; texts of at
 // most 128 characters.
-inline constexpr ProfileKey kRequest{kSlaveComm, "request", K::Text, "", "", nullptr, 129, 123};
-inline constexpr ProfileKey kResponse{kSlaveComm, "response", K::Text, "", "", nullptr, 129, 123};
+inline constexpr ProfileKey kRequest{kSlaveComm, "request", K::Text, "", "", nullptr, 129, 129};
+inline constexpr ProfileKey kResponse{kSlaveComm, "response", K::Text, "", "", nullptr, 129, 129};
 /// 0 none, 1 CR, 2 LF, 3 CR LF.
 inline constexpr ProfileKey kDelimiter{kSlaveComm, "delimiter", K::Int, "0", "0"};
 

@@ -176,7 +176,9 @@ private:
     void OnThumbnailPicked(CAppMessageEvent* message);
     void OnFrameGrabbed(CAppMessageEvent* message);
     void OnInspectDone(CAppMessageEvent* message);
-    void OnMotionMessage(CAppMessageEvent* message);
+    void OnMotionCommError(CAppMessageEvent* message);
+    void OnMotionEmergency(CAppMessageEvent* message);
+    void OnMotionPaused(CAppMessageEvent* message);
 
     QMdiArea* m_mdiArea = nullptr;
     CPaneNavigate* m_navigator = nullptr;

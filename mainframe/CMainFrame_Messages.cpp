@@ -34,9 +34,9 @@ void CMainFrame::OnAppMessage(CAppMessageEvent* message)
     case MsgThumbnailPicked: OnThumbnailPicked(message); break;
     case MsgFrameGrabbed: OnFrameGrabbed(message); break;
     case MsgInspectDone: OnInspectDone(message); break;
-    case MsgMotionCommError:
-    case MsgMotionPaused:
-    case MsgMotionEmergency: OnMotionMessage(message); break;
+    case MsgMotionCommError: OnMotionCommError(message); break;
+    case MsgMotionEmergency: OnMotionEmergency(message); break;
+    case MsgMotionPaused: OnMotionPaused(message); break;
     default: break;  // messages for other windows that reached this one are dropped with their payload
     }
 }
@@ -74,4 +74,3 @@ void CMainFrame::OnSightElementsChanged(CAppMessageEvent* m)
     NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnSightElementsChanged");
 }
 void CMainFrame::OnReadingsChanged(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnReadingsChanged"); }
-void CMainFrame::OnMotionMessage(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnMotionMessage"); }

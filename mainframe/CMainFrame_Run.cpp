@@ -4,6 +4,7 @@
 #include "AppGlobals.h"
 #include "CAppVarsManager.h"
 #include "CInterpreteZol.h"
+#include "CommDevices.h"
 #include "MainFramePanes.h"
 #include "MainFrameRunHost.h"
 #include "RunControl.h"
@@ -13,7 +14,7 @@ RunControl& CMainFrame::Run()
 {
     if (!m_run) {
         m_runHost = std::make_unique<MainFrameRunHost>(*this);
-        m_run = std::make_unique<RunControl>(*m_runHost, AppVars, ScriptEngine);
+        m_run = std::make_unique<RunControl>(*m_runHost, AppVars, ScriptEngine, std::make_unique<CommDevices>());
     }
     return *m_run;
 }

@@ -4,6 +4,7 @@
 #include "AppLog.h"
 #include "InspectRunContext.h"
 #include "Settings.h"
+#include "TriggerSource.h"
 
 bool ResultOutput::OpenCommDevice()
 {
@@ -20,4 +21,9 @@ void ResultOutput::Write(const InspectRunContext& context, bool /*manual*/)
 {
     if (m_commDeviceType == 0 || context.cycleOk.load() == 0)
         return;  // no device, or nothing to write for a cycle that was not ok
+}
+
+std::unique_ptr<TriggerSource> ResultOutput::MakeTriggerSource()
+{
+    return nullptr;
 }

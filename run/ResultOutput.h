@@ -1,7 +1,10 @@
 // The communication device of a run as the run control opens it and writes each result to it.
 #pragma once
 
+#include <memory>
+
 struct InspectRunContext;
+class TriggerSource;
 
 /// The device chosen by [IOMODULE] comm_device_type: 0 none, 1 digital IO, 2 Modbus RTU,
 /// 3 motion platform, 4 custom serial protocol, 5 serial free slave, 6 TCP free slave.
@@ -19,6 +22,8 @@ public:
     /// Writes the result of the last cycle (nothing unless it was ok): kind 0 writes nothing.
     /// `manual` is true for the manual trigger's write on the GUI thread.
     virtual void Write(const InspectRunContext& context, bool manual);
+    /// The device's trigger source for external triggering; nullptr when the device has none.
+    virtual std::unique_ptr<TriggerSource> MakeTriggerSource();
 
 protected:
     int m_commDeviceType = -1;

@@ -227,7 +227,7 @@ std::unique_ptr<TriggerSource> RunControl::MakeTriggerSource()
 {
     if (TriggerType.load() == 2)
         return std::make_unique<TimedTrigger>(TimedTrigger::PeriodForFrequency(AutoTriggerFrequency.load()), *m_clock);
-    return nullptr;  // external triggering needs a device; with none the thread ends at once
+    return m_output->MakeTriggerSource();  // external: the device's own; with none the thread ends at once
 }
 
 void RunControl::OnStopRun()

@@ -6,6 +6,8 @@
 #include "InspectDonePayload.h"
 #include "CAppVarsManager.h"
 #include "CInterpreteZol.h"
+#include "CTcpFreeSlave.h"
+#include "CommDevices.h"
 #include "ProgramGlobalsReset.h"
 #include "RunControl.h"
 #include "SeamDoubles.h"
@@ -18,6 +20,11 @@
 
 #include <chrono>
 #include <future>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -269,3 +276,48 @@ TEST_F(RunCoreTest, SingleInspectionRunsBothHooksAndReportsTheResultCode)
 }
 
 }  // namespace
+
+// External triggering through the TCP free slave: each request runs one real cycle whose script
+// sets the variables the reply shows.
+TEST_F(RunCoreTest, TcpFreeSlaveRequestRunsACycleAndGetsTheTemplatedReply)
+{
+    m_run = std::make_unique<RunControl>(*m_host, m_store, m_engine, std::make_unique<CommDevices>());
+    m_receiver.onInspectDone = [this](CAppMessageEvent* message) { m_run->OnInspectDone(message); };
+    TriggerType = 1;
+    InspectTaskType = 1;
+    ProfileWriteInt(QStringLiteral("IOMODULE"), QStringLiteral("comm_device_type"), 6);
+    ProfileWriteText(QStringLiteral("IOMODULE"), QStringLiteral("net_addr"), QStringLiteral("127.0.0.1"));
+    ProfileWriteInt(QStringLiteral("IOMODULE"), QStringLiteral("net_port"), 0);
+    ProfileWriteText(QStringLiteral("SLAVECOMM"), QStringLiteral("request"), QStringLiteral("TRIG"));
+    ProfileWriteText(QStringLiteral("SLAVECOMM"), QStringLiteral("response"), QStringLiteral("OK ${var.good:i},${VAR.n[1] : 3}"));
+    ProfileWriteInt(QStringLiteral("SLAVECOMM"), QStringLiteral("delimiter"), 3);
+    AfterInspectScript = QStringLiteral("var.good = true");
+    {
+        CAppVarsManager saved;  // n[1] as the store file holds it when the run opens the store
+        ASSERT_TRUE(saved.Open(m_folder.Path(QStringLiteral("appvars.zoldb")).toStdString(), 1));
+        ASSERT_TRUE(saved.SetReal(saved.FindByProgramName("n", 0), 7.9));
+        ASSERT_TRUE(saved.Save());
+    }
+    ASSERT_TRUE(m_run->OnInspectRun());
+    const int port = static_cast<CommDevices&>(m_run->Device()).TcpFreeSlave().BoundPort();
+    ASSERT_GT(port, 0);
+
+    const int peer = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &where.sin_addr);
+    ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+    ASSERT_EQ(send(peer, "TRIG\r\n", 6, 0), 6);
+    std::string reply;
+    ASSERT_TRUE(ProcessUntil([&] {
+        char chunk[64];
+        const ssize_t n = recv(peer, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0) reply.append(chunk, static_cast<std::size_t>(n));
+        return reply.size() >= 10;
+    }));
+    EXPECT_EQ(reply, "OK 1,007\r\n");
+    EXPECT_EQ(m_receiver.doneOk, (std::vector<int>{1}));
+    close(peer);
+    StopWithin(5000);
+}
