@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kCmdNewProject = 57600;
 
 bool IsEditingMode() { return (WorkMode == -5 || WorkMode == -1) && RunState.load() == 0; }
 
@@ -354,10 +353,9 @@ void CChildView::OnKeyUp(int key, Qt::KeyboardModifiers modifiers)
             m_imageCommand(ImageCommand::Copy);
         break;
     case Qt::Key_N:
+        // elsewhere the main window's Ctrl+N fired on the press already
         if ((WorkMode == -3 || WorkMode == -4) && m_imageCommand)
             m_imageCommand(ImageCommand::NewSight);
-        else if (QObject* frame = MainWindowReceiver())
-            QMetaObject::invokeMethod(frame, "ExecuteCommand", Qt::QueuedConnection, Q_ARG(int, kCmdNewProject));
         break;
     case Qt::Key_X:
         if (editing)
@@ -369,6 +367,13 @@ void CChildView::OnKeyUp(int key, Qt::KeyboardModifiers modifiers)
 
 bool CChildView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == static_cast<QObject*>(m_canvas) && event->type() == QEvent::ShortcutOverride) {
+        // in -3/-4 Ctrl+N makes a sight from the pick box on release: the main window's Ctrl+N
+        // (a new sight from a camera) must not fire on the press
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_N && (key->modifiers() & Qt::ControlModifier) && (WorkMode == -3 || WorkMode == -4))
+            key->accept();
+    }
     if (watched == static_cast<QObject*>(m_canvas) && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat())
