@@ -2,6 +2,7 @@
 #include "CUCObj.h"
 #include "CDelegate.h"
 #include "CDiskHelper.h"
+#include "StreamLimits.h"
 #include "ZkPainter.h"
 #include "ZkParamInfo.h"
 #include "ZkReadings.h"
@@ -10,9 +11,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr std::size_t kMaxNameBytes = 256;
-constexpr std::size_t kMaxCaptionBytes = 1024;
 
 void Io(ZkStream* s, int read, int* v, bool* ok)
 {
@@ -31,7 +29,7 @@ void IoColor(ZkStream* s, int read, __zk_rgba_* c, bool* ok)
 void IoText(ZkStream* s, int read, std::string* t, std::size_t max, bool* ok)
 {
     if (*ok)
-        *ok = read ? CDiskHelper::Read(s, t, max) != 0 : CDiskHelper::Write(s, *t) != 0;
+        *ok = read ? CDiskHelper::Read(s, t, max) != 0 : CDiskHelper::Write(s, *t, max) != 0;
 }
 
 __zk_point_f64_ RotatePoint(double x, double y, double cx, double cy, double angleDeg)
@@ -44,6 +42,22 @@ __zk_point_f64_ RotatePoint(double x, double y, double cx, double cy, double ang
 }  // namespace
 
 CUCObj::CUCObj(int subclassType) : m_subclassType(subclassType) {}
+
+bool CUCObj::SetName(const std::string& name)
+{
+    if (name.size() > kMaxObjectNameBytes)
+        return false;
+    m_name = name;
+    return true;
+}
+
+bool CUCObj::SetCaption(const std::string& caption)
+{
+    if (caption.size() > kMaxCaptionBytes)
+        return false;
+    m_caption = caption;
+    return true;
+}
 
 CUCObj::CUCObj(const CUCObj& other) = default;
 
@@ -68,7 +82,7 @@ int CUCObj::Create(CDelegate* delegate, const char* name, int width, int height)
 {
     BindDelegate(delegate);
     if (name && *name)
-        m_name = name;
+        SetName(name);
     const _zk_dim_ size = width >= 1 && height >= 1 ? _zk_dim_{width, height} : DefaultSize();
     SetClientRect(0, 0, size.width, size.height);
     m_created = true;
@@ -83,7 +97,7 @@ void CUCObj::Destroy(int /*flags*/)
 
 void CUCObj::SerializeCommon(ZkStream* s, int read, bool* ok)
 {
-    IoText(s, read, &m_name, kMaxNameBytes, ok);
+    IoText(s, read, &m_name, kMaxObjectNameBytes, ok);
     IoText(s, read, &m_caption, kMaxCaptionBytes, ok);
     Io(s, read, &m_rect.left, ok);
     Io(s, read, &m_rect.top, ok);

@@ -1,10 +1,12 @@
 // Tagged values on a byte stream, little-endian, with length-checked reads.
 #include "CDiskHelper.h"
+#include "ZkFileStream.h"
 #include "ZkStream.h"
 
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -72,6 +74,36 @@ bool WriteSized(ZkStream* s, std::uint8_t mark, const void* data, std::size_t si
 
 }  // namespace
 
+ZkStream* CDiskHelper::CreateFileA(const char* path, int, int, int* result)
+{
+    if (result)
+        *result = path && *path ? ZFR_OK : ZFR_CANNOT_OPEN;
+    if (!path || !*path)
+        return nullptr;
+    return ZkFileStream::CreateWrite(path).release();
+}
+
+ZkStream* CDiskHelper::OpenFile(const char* path, int* result)
+{
+    if (!path || !*path) {
+        if (result)
+            *result = ZFR_CANNOT_OPEN;
+        return nullptr;
+    }
+    return ZkFileStream::OpenRead(path, std::size_t(1) << 31, result).release();
+}
+
+int CDiskHelper::CloseFile(ZkStream* stream)
+{
+    std::unique_ptr<ZkStream> owned(stream);
+    auto* file = dynamic_cast<ZkFileStream*>(stream);
+    if (!file)
+        return 0;
+    return file->IsWriting() ? (file->Commit() ? 1 : 0) : 1;
+}
+
+void CDiskHelper::DiscardFile(ZkStream* stream) { delete stream; }
+
 int CDiskHelper::BEGIN_OBJ_OUT(ZkStream* stream, unsigned tag) { return WriteMarked(stream, kMarkObjBegin, tag); }
 int CDiskHelper::END_OBJ_OUT(ZkStream* stream, unsigned tag) { return WriteMarked(stream, kMarkObjEnd, tag); }
 
@@ -124,6 +156,11 @@ int CDiskHelper::Write(ZkStream* stream, const char* text)
 int CDiskHelper::Write(ZkStream* stream, const std::string& text)
 {
     return WriteSized(stream, kMarkString, text.data(), text.size());
+}
+
+int CDiskHelper::Write(ZkStream* stream, const std::string& text, std::size_t max)
+{
+    return text.size() <= max && Write(stream, text);
 }
 
 int CDiskHelper::Write(ZkStream* stream, const void* block, std::size_t size)
