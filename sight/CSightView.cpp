@@ -360,6 +360,7 @@ void CSightView::Reset()
     RemoveAll(nullptr);
     ClearLists(SL_MEASURE | SL_MARK | SL_TOOL | SL_SPARE);
     GetUE()->Reset();
+    m_compensation.Reset();
     m_marksHidden = false;
 }
 
