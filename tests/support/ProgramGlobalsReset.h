@@ -7,6 +7,7 @@ inline void ResetProgramGlobals()
 {
     RunState = 0;
     ProjectOpen = false;
+    ProjectFilePath.clear();
     ProjectModified = false;
     WorkMode = -200;
     ShowStartupNotice = false;  // no start-up notice dialog in tests

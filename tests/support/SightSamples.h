@@ -40,6 +40,14 @@ inline ZkImage SampleFrame(int type, int width, int height, int seed)
     return image;
 }
 
+/// Feeds a sample frame to a view.
+inline void FeedSampleFrame(CSightView& view, int type, int width, int height, int seed)
+{
+    ZkImage frame = SampleFrame(type, width, height, seed);
+    view.FeedFrame(frame, 0);
+    zkDestroyImage(frame);
+}
+
 /// Moves the first number setting of an element that has one to a third of its range.
 inline void NudgeFirstSetting(CUCObj* element)
 {
@@ -62,9 +70,7 @@ inline void NudgeFirstSetting(CUCObj* element)
 inline void FillSampleSight(CSightView& view, int seed, int frameType = 24, int width = 96, int height = 64,
                             int measureCopies = 1, int toolStep = 1)
 {
-    ZkImage frame = SampleFrame(frameType, width, height, seed);
-    view.FeedFrame(frame, 0);
-    zkDestroyImage(frame);
+    FeedSampleFrame(view, frameType, width, height, seed);
     int step = 0;
     for (int copy = 0; copy < measureCopies; ++copy) {
         for (int kind : SampleMeasureKinds()) {
@@ -88,7 +94,7 @@ inline void FillSampleSight(CSightView& view, int seed, int frameType = 24, int 
         view.AddMark(mark, QStringLiteral("mark"), false);
         ++step;
     }
-    for (int i = 0; VisionToolKindTable[i].name; i += toolStep) {
+    for (int i = 0; i < GetVisionToolCount(); i += toolStep) {
         CCaliber* tool = view.CreateTool(VisionToolKindTable[i].kind, false);
         tool->SetClientRect(3 + i, 5 + i, 30 + i, 24);
         NudgeFirstSetting(tool);
