@@ -6,6 +6,9 @@
 #include "CChildView.h"
 #include "CSightView.h"
 #include "CameraSetup.h"
+#include "FileDialogSeam.h"
+#include "MessageBoxSeam.h"
+#include "ProcessFile.h"
 #include "ScriptReadingSink.h"
 #include "Settings.h"
 #include "SightNames.h"
@@ -23,6 +26,8 @@
 namespace {
 constexpr int kCmdFileClose = 57602;
 constexpr int kCmdGrabFrame = 32837;
+constexpr int kCmdExportProcess = 33390;
+constexpr int kCmdImportProcess = 33414;
 constexpr int kUiEnabled = 1;
 const QString kSight = QStringLiteral("SIGHT");
 
@@ -158,6 +163,13 @@ QString CChildFrame::GetSourceString() const
     return text.empty() ? QStringLiteral("Mockgrab") : QString::fromStdString(text);
 }
 
+ProjectSightRecord CChildFrame::ProjectRecord() const
+{
+    if (m_hasKeptRecord)
+        return m_keptRecord;
+    return {m_module, m_deviceIndex, GetSourceString()};
+}
+
 void CChildFrame::ChangeSource(const QString& source)
 {
     if (!IsVirtualModule(m_module) || IsRunning())
@@ -167,6 +179,7 @@ void CChildFrame::ChangeSource(const QString& source)
     if (!camera || !zcbOpen(camera.get(), m_deviceIndex, nullptr))
         return;  // the old camera stays
     m_camera = std::move(camera);  // the old one is stopped, closed and destroyed here
+    m_hasKeptRecord = false;
     SetupCamera(m_camera.get(), m_module, false, false, 0, zcbGetWidth(m_camera.get()),
                 zcbGetHeight(m_camera.get()));
 }
@@ -241,6 +254,8 @@ bool CChildFrame::OnCmdMsg(int id)
     switch (id) {
     case kCmdFileClose: close(); return true;  // the close request is refused
     case kCmdGrabFrame: OnGrabFrame(); return true;
+    case kCmdExportProcess: OnExportProcess(); return true;
+    case kCmdImportProcess: OnImportProcess(); return true;
     default: return false;
     }
 }
@@ -250,6 +265,45 @@ int CChildFrame::OnUpdateCmdUi(int id)
     switch (id) {
     case kCmdFileClose: return kUiEnabled;
     case kCmdGrabFrame: return CanGrabFrame() ? kUiEnabled : 0;
+    case kCmdExportProcess:
+    case kCmdImportProcess: return IsRunning() ? 0 : kUiEnabled;
     default: return -1;
     }
+}
+
+bool CChildFrame::SaveProcessFile(const QString& path)
+{
+    if (WriteProcessFile(path, *m_view))
+        return true;
+    ShowMessage(QStringLiteral("保存文件错误"));
+    return false;
+}
+
+void CChildFrame::OnExportProcess()
+{
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.fileName = QStringLiteral("%1.tlmr").arg(GetSightName());
+    request.filter = QtFilterFromWindows(QStringLiteral("检测工艺文件|*.tlmr||"));
+    request.defaultSuffix = QStringLiteral("tlmr");
+    const FileDialogAnswer answer = AskFileDialog(request);
+    if (answer.Accepted())
+        SaveProcessFile(WithDefaultSuffix(answer.path, request.defaultSuffix));
+}
+
+void CChildFrame::OnImportProcess()
+{
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Open;
+    request.caption = QStringLiteral("导入检测工艺");
+    request.filter = QtFilterFromWindows(QStringLiteral("检测工艺文件|*.tlmr||"));
+    request.defaultSuffix = QStringLiteral("tlmr");
+    const FileDialogAnswer answer = AskFileDialog(request);
+    if (!answer.Accepted())
+        return;
+    if (!ReadProcessFile(answer.path, *m_view)) {
+        ShowMessage(QStringLiteral("文件读取错误"));
+        return;
+    }
+    m_view->Refresh(3);
 }

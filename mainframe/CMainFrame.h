@@ -7,6 +7,7 @@
 #include <vector>
 
 class CAppMessageEvent;
+class ProjectPanes;
 class CChildFrame;
 class CSightView;
 class CLabelUrl;
@@ -67,8 +68,28 @@ public:
     void UpdateCameraStatus(ZcbCamera camera, const QString& profilePath, int profileIndex);
     /// Connects a new sight's requests (activation, run stop, status texts) to this window.
     void AdoptSight(CChildFrame* sight);
-    /// Opens a project file and reports its own errors; false when it cannot be read.
+    /// Opens a project file's sights in addition to those open and reports its own errors; false
+    /// when it cannot be read (the sights opened before the failure stay). On success the project
+    /// is open, unchanged, titled by its file, and every sight is shown (AfterProjectRead).
     bool ReadProjectFile(const QString& path);
+    /// Writes the project; "保存文件错误" and false on any failure, the old file kept as it was.
+    bool WriteProjectFile(const QString& path);
+
+    // --- project commands (GUI thread, no run active) ---
+    /// 33113: the open dialog, then Close (which may first offer to save) and the read; a failed
+    /// read closes every sight.
+    void OnOpenProject();
+    /// 33114: Save As while the project has no file yet; true when the file was written.
+    bool OnSaveProject();
+    /// 33307: the save dialog, then the write; path, title and flag change only on success.
+    bool OnSaveProjectAs();
+    /// 32790: closes every sight and empties the project; false (nothing closed) when the user
+    /// chose to save and the save failed or was cancelled.
+    bool CloseProject();
+    /// New's steps after the add-camera choice: Close, then one sight of that camera.
+    bool NewProjectFromChoice(int kind, const QString& module, const QString& source);
+    /// The record and reading pages the project commands reset; borrowed, null for none.
+    void SetProjectPanes(ProjectPanes* panes);
     /// Hides the menus and menu items that the settings name.
     void ApplyMenuCustomisation();
     /// Restores pane and bar visibility, the work mode, task type and tile type saved at the last exit.
@@ -96,7 +117,8 @@ public:
 
     /// Stops a monitor or inspection run; nothing while idle.
     Q_INVOKABLE void OnStopRun();
-    /// Offers to save a modified project; false only when the user chose to save and saving failed.
+    /// Offers to save a modified project ("当前检测设计已经更改，是否需要保存?"); false only when the
+    /// user chose to save and the save failed or was cancelled, which stops the caller.
     bool AskSaveProject();
 
     QMdiArea* MdiArea() const { return m_mdiArea; }
@@ -142,6 +164,9 @@ private:
     void ArrangeSights(int tileType);
     void SingleView();
     void LogNotBuilt(const QString& what) const;
+    /// Shows the sights a project read opened: titles, navigator entries, a full refresh.
+    void AfterProjectRead();
+    static bool AwaitsItsDialog(int id);
 
     // messages of the program, by number (see AppMessages.h)
     void OnAppMessage(CAppMessageEvent* message);
@@ -170,6 +195,7 @@ private:
     std::vector<CMyToolBar*> m_toolBars;
     CLabelUrl* m_linkLabel = nullptr;
     QTimer* m_timer = nullptr;
+    ProjectPanes* m_projectPanes = nullptr;
     std::map<int, QAction*> m_actions;
     std::vector<QMenu*> m_menus;
     QString m_title;

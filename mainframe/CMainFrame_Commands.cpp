@@ -40,10 +40,18 @@ struct SubmenuSpec {
 const std::vector<SubmenuSpec> kSubmenus = {
     {"手工测量", {33140, 33356, 33146, 33147, 33148, 33149, 33150, 33172, 33151, 33180}},
     {"辅助", {33145, 33295}},
+    {"导出", {33390}},
+    {"导入", {33414}},
+};
+
+// Texts of the sight-window commands the menus hold that no table of this window names.
+const std::vector<std::pair<int, const char*>> kSightCommandTexts = {
+    {33390, "检测程序"},
+    {33414, "检测程序"},
 };
 
 const std::vector<MenuSpec> kMenus = {
-    {"文件(&F)", {33309, 33113, 32790, 0, 33114, 33307}},
+    {"文件(&F)", {33309, 33113, 32790, 0, 33114, 33307, 0, -3, -4}},
     {"编辑(&E)", {33107, 33327, 33328, 0, 33110, 33109, 33359, 33265, 0, 33220, 33221, 33222, 33223, 0,
                   33246, 33361, 0, 33248}},
     {"模式(&T)", {33139, -1, 33141, 33183, -2, 0, 33137, 33351}},
@@ -116,6 +124,8 @@ void CMainFrame::CreateCommands()
         action->setText(MenuItemText(entry));
         action->setStatusTip(action->text());
     }
+    for (const auto& [id, text] : kSightCommandTexts)
+        actionFor(id)->setText(QString::fromUtf8(text));
     for (const ToolbarSpec& bar : MainFrameToolbars())
         for (const ToolbarButton& button : bar.buttons) {
             if (button.commandId == 0)
@@ -193,7 +203,8 @@ void CMainFrame::UpdateCommandUi()
                 routed = RoutedUpdate(target, id);
         if (routed < 0) {
             if (const CommandEntry* entry = FindMainFrameCommand(id)) {
-                const CommandUiState ui = EvaluateCommandRule(*entry, state);
+                CommandUiState ui = EvaluateCommandRule(*entry, state);
+                ui.enabled = ui.enabled && !AwaitsItsDialog(id);
                 ApplyUiState(action, ui.enabled, ui.checked);
                 continue;
             }
@@ -236,6 +247,10 @@ void CMainFrame::RunCommand(const CommandEntry& entry)
     case CommandAction::TileStacked: ArrangeSights(1); return;
     case CommandAction::TileSideBySide: ArrangeSights(2); return;
     case CommandAction::SingleView: SingleView(); return;
+    case CommandAction::OpenProject: OnOpenProject(); return;
+    case CommandAction::SaveProject: OnSaveProject(); return;
+    case CommandAction::SaveProjectAs: OnSaveProjectAs(); return;
+    case CommandAction::CloseProject: CloseProject(); return;
     default: break;
     }
     const QString name = *entry.menuPath ? QString::fromUtf8(entry.menuPath) : QStringLiteral("启动提示");
@@ -275,11 +290,4 @@ void CMainFrame::OnStopRun()
     LogNotBuilt(QStringLiteral("停止运行"));
     RunState = 0;
     UpdateCommandUi();
-}
-
-bool CMainFrame::AskSaveProject()
-{
-    if (ProjectModified)
-        LogNotBuilt(QStringLiteral("保存检测文件询问"));
-    return true;
 }
