@@ -90,12 +90,14 @@ bool ReadSight(ZkStream* s, ProjectSights& sights, int major, int minor, const Q
     CSightView* view = sights.Open(isVirtual ? 1 : 0, record.module, OpeningSource(record, isVirtual));
     if (!view)
         return false;
+    // only a physical record that fell back to Mockgrab needs the stored frame handed out
+    const bool fellBack = !isVirtual && sights.ModuleOf(view) == QLatin1String("Mockgrab");
     ZkImage loaded = nullptr;
-    const int ok = view->Load(s, major, minor, &loaded, sights.OtherSightNames(view));
+    const int ok = view->Load(s, major, minor, fellBack ? &loaded : nullptr, sights.OtherSightNames(view));
     const OwnedImage frame(loaded);
     if (!ok)
         return false;
-    if (!isVirtual && sights.ModuleOf(view) == QLatin1String("Mockgrab")) {
+    if (fellBack) {
         const QString frameFile = frame ? SaveFrameFile(frame.get(), view, tmpFolder) : QString();
         sights.KeepRecord(view, record, frameFile);
         if (!frameFile.isEmpty())

@@ -168,10 +168,9 @@ int CSightView::ReadFrame(ZkStream* stream, ZkImage* frameOut)
         zkDestroyImage(image);
         return 0;
     }
-    FeedFrame(image, 0);
     if (frameOut)
         *frameOut = zkCloneImage(image);
-    zkDestroyImage(image);
+    AdoptFrame(image, 0);  // the view keeps the decoded frame itself: a 5 MP frame is not copied again
     return 1;
 }
 

@@ -441,7 +441,7 @@ int CAreaCal::SerializeBody(ZkStream* stream, int read)
         return 0;
     std::vector<double> values(static_cast<std::size_t>(count));
     for (double& v : values) {
-        if (!CDiskHelper::Read(stream, &v) || !std::isfinite(v))
+        if (!CDiskHelper::Read(stream, &v) || !IsStorableGeometry(v))
             return 0;
     }
     const __zk_rect keep = m_rect;

@@ -1,12 +1,14 @@
 // Tagged values on a byte stream, little-endian, with length-checked reads.
 #include "CDiskHelper.h"
 #include "ZkFileStream.h"
+#include "ZkImageRec.h"
 #include "ZkStream.h"
 
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -249,12 +251,26 @@ int CDiskHelper::DecodeImage(ZkStream* stream, ZkImage image)
     const std::uint64_t bytes = static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(height);
     if (bytes > stream->Remaining() - sizeof head)
         return 0;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(bytes));
-    stream->ReadBytes(head, sizeof head);
-    if (!stream->ReadBytes(pixels.data(), pixels.size()))
+    // the length is checked against what the stream holds: the read below cannot fail, and the
+    // value is consumed only once the pixels are in memory
+    ZkImageRec fresh;
+    fresh.type = type;
+    fresh.width = width;
+    fresh.height = height;
+    fresh.stride = stride;
+    const std::size_t total = sizeof head + static_cast<std::size_t>(bytes);
+    try {
+        if (const std::uint8_t* in = stream->PeekContiguous(total)) {
+            fresh.pixels.assign(in + sizeof head, in + total);  // one copy, no zero fill first
+            stream->SkipBytes(total);
+        } else {
+            fresh.pixels.resize(static_cast<std::size_t>(bytes));
+            stream->SkipBytes(sizeof head);
+            stream->ReadBytes(fresh.pixels.data(), fresh.pixels.size());
+        }
+    } catch (const std::bad_alloc&) {
         return 0;
-    if (!zkiReshape(image, type, width, height))
-        return 0;
-    std::memcpy(zkiGetData(image), pixels.data(), pixels.size());
+    }
+    std::swap(*image, fresh);
     return 1;
 }

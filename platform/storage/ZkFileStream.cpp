@@ -1,13 +1,12 @@
 // The file stream: checked whole-file reads and whole-file replacement on commit.
 #include "ZkFileStream.h"
-#include "ReplaceFile.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#include <new>
 
 namespace {
 
@@ -73,43 +72,62 @@ std::unique_ptr<ZkFileStream> ZkFileStream::OpenRead(const std::string& path, st
     }
     if ((res = CheckHeader(head)) != ZFR_OK)
         return nullptr;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size - kHeaderBytes));
-    if (!ReadAll(file.fd, bytes.data(), bytes.size())) {
+    std::unique_ptr<ZkFileStream> stream(new ZkFileStream());
+    stream->m_size = static_cast<std::size_t>(size - kHeaderBytes);
+    // not value-initialised: every byte is read from the file next
+    stream->m_bytes.reset(new (std::nothrow) std::uint8_t[stream->m_size ? stream->m_size : 1]);
+    if (!stream->m_bytes || !ReadAll(file.fd, stream->m_bytes.get(), stream->m_size)) {
         res = ZFR_READ_ERROR;
         return nullptr;
     }
-    std::unique_ptr<ZkFileStream> stream(new ZkFileStream(path, false));
-    stream->m_memory = ZkMemoryStream(std::move(bytes));
     res = ZFR_OK;
     return stream;
 }
 
 std::unique_ptr<ZkFileStream> ZkFileStream::CreateWrite(const std::string& path)
 {
-    std::unique_ptr<ZkFileStream> stream(new ZkFileStream(path, true));
+    std::unique_ptr<ZkFileStream> stream(new ZkFileStream());
+    stream->m_writer = std::make_unique<FileReplacement>(path);
     const std::uint8_t head[kHeaderBytes] = {
         std::uint8_t(kSignature[0]), std::uint8_t(kSignature[1]), std::uint8_t(kSignature[2]),
         std::uint8_t(kSignature[3]), std::uint8_t(kSignature[4]), std::uint8_t(kSignature[5]),
         std::uint8_t(kEncodingVersion & 0xFF), std::uint8_t(kEncodingVersion >> 8)};
-    stream->m_memory.WriteBytes(head, sizeof head);
+    stream->m_writer->Write(head, sizeof head);
     return stream;
 }
 
-bool ZkFileStream::WriteBytes(const void* data, std::size_t size)
+bool ZkFileStream::WriteBytes(const void* data, std::size_t size) { return m_writer && m_writer->Write(data, size); }
+
+bool ZkFileStream::PeekBytes(void* data, std::size_t size)
 {
-    if (!m_writing)
+    if (m_writer || size > m_size - m_readPos)
         return false;
-    if (!m_memory.WriteBytes(data, size))
-        m_failed = true;
-    return !m_failed;
+    if (size)
+        std::memcpy(data, m_bytes.get() + m_readPos, size);
+    return true;
+}
+
+bool ZkFileStream::ReadBytes(void* data, std::size_t size)
+{
+    if (!PeekBytes(data, size))
+        return false;
+    m_readPos += size;
+    return true;
+}
+
+bool ZkFileStream::SkipBytes(std::size_t size)
+{
+    if (m_writer || size > m_size - m_readPos)
+        return false;
+    m_readPos += size;
+    return true;
 }
 
 bool ZkFileStream::Commit()
 {
-    if (!m_writing || m_failed || m_path.empty())
+    if (!m_writer)
         return false;
-    const std::vector<std::uint8_t>& bytes = m_memory.Bytes();
-    const bool ok = ReplaceFile(m_path, bytes.data(), bytes.size());
-    m_writing = false;  // committed or not, the stream is done
+    const bool ok = m_writer->Commit();
+    m_writer.reset();  // committed or not, the stream is done
     return ok;
 }

@@ -1,6 +1,7 @@
-// A byte stream over a file: checked and read whole on open, written whole and synced on commit.
+// A byte stream over a file: checked and read whole on open, written beside it and put in place on commit.
 #pragma once
 
+#include "FileReplacement.h"
 #include "ZkStream.h"
 
 #include <memory>
@@ -22,9 +23,9 @@ enum ZkFileResult : int {
 /// a little-endian 16-bit encoding version (1), which `OpenRead` checks and consumes, so the
 /// tagged values follow directly. A reading stream holds the file's bytes from `OpenRead` on;
 /// only a regular file is read, sized by fstat, so a FIFO or device never blocks or streams
-/// endlessly. A writing stream collects the bytes and `Commit` replaces the file through
-/// `ReplaceFile`, so a failed or abandoned write never leaves a half-written file and never
-/// damages the previous one. Thread: one user at a time.
+/// endlessly. A writing stream writes a `FileReplacement` beside the target, and `Commit` puts it
+/// in place, so a failed or abandoned write never leaves a half-written file and never damages
+/// the previous one. Thread: one user at a time.
 class ZkFileStream : public ZkStream {
 public:
     static constexpr int kEncodingVersion = 1;
@@ -34,23 +35,29 @@ public:
     /// has no header of ours; `result` (may be null) says which.
     static std::unique_ptr<ZkFileStream> OpenRead(const std::string& path, std::size_t maxBytes = std::size_t(1) << 31,
                                                   int* result = nullptr);
-    /// A stream that will write `path` on `Commit`; nothing touches the disk before.
+    /// A stream that will replace `path` on `Commit`; its writes fail when no temporary file
+    /// can be made beside the target (no such folder, a folder as target).
     static std::unique_ptr<ZkFileStream> CreateWrite(const std::string& path);
 
     bool WriteBytes(const void* data, std::size_t size) override;
-    bool ReadBytes(void* data, std::size_t size) override { return m_memory.ReadBytes(data, size); }
-    bool PeekBytes(void* data, std::size_t size) override { return m_memory.PeekBytes(data, size); }
-    std::uint64_t Remaining() const override { return m_memory.Remaining(); }
+    bool ReadBytes(void* data, std::size_t size) override;
+    bool PeekBytes(void* data, std::size_t size) override;
+    std::uint64_t Remaining() const override { return m_size - m_readPos; }
+    const std::uint8_t* PeekContiguous(std::size_t size) const override
+    {
+        return !m_writer && size <= m_size - m_readPos ? m_bytes.get() + m_readPos : nullptr;
+    }
+    bool SkipBytes(std::size_t size) override;
 
-    bool IsWriting() const { return m_writing; }
-    /// Writes the collected bytes to the file; false (target untouched) on any failure, also
-    /// after an earlier write to the stream failed. A stream commits at most once.
+    bool IsWriting() const { return m_writer != nullptr; }
+    /// Puts the written file in place; false (target untouched) on any failure, also after an
+    /// earlier write to the stream failed. A stream commits at most once.
     bool Commit();
 
 private:
-    explicit ZkFileStream(std::string path, bool writing) : m_path(std::move(path)), m_writing(writing) {}
-    std::string m_path;
-    bool m_writing;
-    bool m_failed = false;  // a write failed: the file must not be committed
-    ZkMemoryStream m_memory;
+    ZkFileStream() = default;
+    std::unique_ptr<FileReplacement> m_writer;
+    std::unique_ptr<std::uint8_t[]> m_bytes;  // a reading stream's content, after the header
+    std::size_t m_size = 0;
+    std::size_t m_readPos = 0;
 };

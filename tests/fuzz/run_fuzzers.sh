@@ -20,13 +20,14 @@ cmake -S "$src/tests/fuzz/project" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWi
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUEL_SOURCE_DIR="$src" >/dev/null
 cmake --build "$build" -j 2
 
-# Seeds: a new appvars.zoldb written by the store itself, and the dialect samples.
+# Seeds: a new appvars.zoldb written by the store itself, the dialect samples and the golden project.
 rm -rf "$build/corpus"
-mkdir -p "$build/corpus/appvars" "$build/corpus/dialect" "$build/scratch"
+mkdir -p "$build/corpus/appvars" "$build/corpus/dialect" "$build/corpus/project" "$build/scratch"
 "$build/make_appvars_seed" "$build/corpus/appvars"
+"$build/make_project_seed" "$src/tests/camera/data/two-sights.ybx" "$build/corpus/project/two-sights"
 cp "$src"/tests/fuzz/seeds/dialect/* "$build/corpus/dialect/"
 
-for target in fuzz_appvars fuzz_dialect; do
+for target in fuzz_appvars fuzz_dialect fuzz_project; do
     corpus="$build/corpus/${target#fuzz_}"
     echo "== $target for ${seconds}s"
     (cd "$build/scratch" && "$build/$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 \
