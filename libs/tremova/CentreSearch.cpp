@@ -30,22 +30,23 @@ public:
     int MaxX() const { return m_matrix.Width() - 1 + m_halfW; }
     int MaxY() const { return m_matrix.Height() - 1 + m_halfH; }
 
-    // Each column of grid centres is scored as one group.
+    // Each row of grid centres is scored as one group: with a step of 1 its windows are neighbours,
+    // which the scorer reads fastest. Scores depend only on the position, so the order is free.
     void Grid(int left, int top, int right, int bottom, int sx, int sy)
     {
-        std::vector<MatchScorer::Position> column;
+        std::vector<MatchScorer::Position> row;
         std::vector<T> scores;
-        for (int cx = left; cx <= right; cx = Next(cx, sx)) {
-            column.clear();
-            for (int cy = top; cy <= bottom; cy = Next(cy, sy)) {
+        for (int cy = top; cy <= bottom; cy = Next(cy, sy)) {
+            row.clear();
+            for (int cx = left; cx <= right; cx = Next(cx, sx)) {
                 if (Selected(cx, cy)) {
-                    column.push_back({cx - m_halfW, cy - m_halfH});
+                    row.push_back({cx - m_halfW, cy - m_halfH});
                 }
             }
-            scores.resize(column.size());
-            m_scorer.ScoreMany(column.data(), static_cast<int>(column.size()), scores.data());
-            for (std::size_t i = 0; i < column.size(); ++i) {
-                m_matrix.Store(column[i].x, column[i].y, scores[i]);
+            scores.resize(row.size());
+            m_scorer.ScoreMany(row.data(), static_cast<int>(row.size()), scores.data());
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                m_matrix.Store(row[i].x, row[i].y, scores[i]);
             }
         }
     }

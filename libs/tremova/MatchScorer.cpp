@@ -1,9 +1,9 @@
-// The eight scorers: integer counts, and single-precision sums kept in the order a pixel walk adds them.
+// The eight scorers one window at a time: integer counts, and single-precision sums kept in the order a
+// pixel walk adds them. The many-window paths are in MatchScorer_Many.cpp.
 #include "MatchScorer.h"
 
-#if defined(__SSE2__)
-#include "LanePixels.h"
-#endif
+#include "ByteSums.h"
+#include "ScoreTerms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,165 +11,9 @@
 
 namespace tremova {
 
-namespace {
-
-constexpr std::uint64_t kExactFloatLimit = 1u << 24;  // every integer below it is a float
-constexpr int kExactRunLimit = 65536;                  // terms up to 65025: run sums below it fit 32 bits
-
-// Adds integer terms one by one to a float sum, each addition rounded. While the total stays below
-// 2^24 every partial sum is exact, so an integer sum gives the same float and may be vectorised.
-template <typename Term>
-float AddIntegerTerms(float sum, const std::uint8_t* templ, const unsigned char* window, int n, Term term)
-{
-    if (sum < static_cast<float>(kExactFloatLimit) && n <= kExactRunLimit) {
-        std::uint32_t exact = 0;
-        for (int k = 0; k < n; ++k) {
-            exact += term(templ[k], window[k]);
-        }
-        if (static_cast<std::uint64_t>(sum) + exact < kExactFloatLimit) {
-            return sum + static_cast<float>(exact);
-        }
-    }
-    for (int k = 0; k < n; ++k) {
-        sum += static_cast<float>(term(templ[k], window[k]));
-    }
-    return sum;
-}
-
-inline std::uint32_t AbsDiff(std::uint8_t t, unsigned char i)
-{
-    return static_cast<std::uint32_t>(std::abs(static_cast<int>(t) - static_cast<int>(i)));
-}
-
-// Pixel terms as function objects, so that every use inlines. The float forms take exact floats of the
-// pixels; their products and differences stay below 2^24 and so are exact too.
-struct SqDiff {
-    std::uint32_t operator()(std::uint8_t t, unsigned char i) const
-    {
-        const std::uint32_t d = AbsDiff(t, i);
-        return d * d;
-    }
-#if defined(__SSE2__)
-    __m128 operator()(__m128 t, __m128 i) const
-    {
-        const __m128 d = _mm_sub_ps(t, i);
-        return _mm_mul_ps(d, d);
-    }
-#endif
-};
-struct Product {
-    std::uint32_t operator()(std::uint8_t t, unsigned char i) const { return static_cast<std::uint32_t>(t) * i; }
-#if defined(__SSE2__)
-    __m128 operator()(__m128 t, __m128 i) const { return _mm_mul_ps(t, i); }
-#endif
-};
-struct ImageSq {
-    std::uint32_t operator()(std::uint8_t, unsigned char i) const { return static_cast<std::uint32_t>(i) * i; }
-#if defined(__SSE2__)
-    __m128 operator()(__m128, __m128 i) const { return _mm_mul_ps(i, i); }
-#endif
-};
-inline std::uint32_t SumBytes(const unsigned char* p, int n)
-{
-    std::uint32_t sum = 0;
-    int k = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    __m128i acc = zero;
-    for (; k + 16 <= n; k += 16) {
-        acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), zero));
-    }
-    sum = static_cast<std::uint32_t>(_mm_cvtsi128_si32(acc) + _mm_cvtsi128_si32(_mm_srli_si128(acc, 8)));
-#endif
-    for (; k < n; ++k) {
-        sum += p[k];
-    }
-    return sum;
-}
-
-#if defined(__SSE2__)
-
-// The exact shortcut of AddLanes; false when some lane's sum may round.
-template <typename Term>
-bool AddExactLanes(float* sums, const std::uint8_t* templ, const unsigned char* const* rows, int n, Term term)
-{
-    if (n > kExactRunLimit) {
-        return false;
-    }
-    for (int k = 0; k < 8; ++k) {
-        if (!(sums[k] < static_cast<float>(kExactFloatLimit))) {
-            return false;
-        }
-    }
-    std::uint32_t exactSums[8];
-    for (int k = 0; k < 8; ++k) {
-        std::uint32_t s = 0;
-        for (int p = 0; p < n; ++p) {
-            s += term(templ[p], rows[k][p]);
-        }
-        if (static_cast<std::uint64_t>(sums[k]) + s >= kExactFloatLimit) {
-            return false;
-        }
-        exactSums[k] = s;
-    }
-    for (int k = 0; k < 8; ++k) {
-        sums[k] += static_cast<float>(exactSums[k]);
-    }
-    return true;
-}
-
-// AddIntegerTerms for eight windows at once (rows: each lane's pixels of one run); each lane's sum is
-// the one AddIntegerTerms gives.
-template <typename Term>
-void AddLanes(float* sums, const std::uint8_t* templ, const unsigned char* const* rows, int n, Term term)
-{
-    if (AddExactLanes(sums, templ, rows, n, term)) {
-        return;
-    }
-    __m128 lo = _mm_loadu_ps(sums);
-    __m128 hi = _mm_loadu_ps(sums + 4);
-    ForEachLanePixel(rows, n, [&](int p, __m128 imageLo, __m128 imageHi) {
-        const __m128 t = _mm_set1_ps(static_cast<float>(templ[p]));
-        lo = _mm_add_ps(lo, term(t, imageLo));
-        hi = _mm_add_ps(hi, term(t, imageHi));
-    });
-    _mm_storeu_ps(sums, lo);
-    _mm_storeu_ps(sums + 4, hi);
-}
-
-// The two sums of method -4 (products, image squares) in one walk when either may round.
-void AddLanePairs(float* products, float* imageSquares, const std::uint8_t* templ, const unsigned char* const* rows,
-                  int n)
-{
-    float savedProducts[8];
-    std::copy(products, products + 8, savedProducts);
-    if (AddExactLanes(products, templ, rows, n, Product{})) {
-        if (AddExactLanes(imageSquares, templ, rows, n, ImageSq{})) {
-            return;
-        }
-        std::copy(savedProducts, savedProducts + 8, products);
-    }
-    __m128 pLo = _mm_loadu_ps(products), pHi = _mm_loadu_ps(products + 4);
-    __m128 sLo = _mm_loadu_ps(imageSquares), sHi = _mm_loadu_ps(imageSquares + 4);
-    ForEachLanePixel(rows, n, [&](int p, __m128 imageLo, __m128 imageHi) {
-        const __m128 t = _mm_set1_ps(static_cast<float>(templ[p]));
-        pLo = _mm_add_ps(pLo, _mm_mul_ps(t, imageLo));
-        pHi = _mm_add_ps(pHi, _mm_mul_ps(t, imageHi));
-        sLo = _mm_add_ps(sLo, _mm_mul_ps(imageLo, imageLo));
-        sHi = _mm_add_ps(sHi, _mm_mul_ps(imageHi, imageHi));
-    });
-    _mm_storeu_ps(products, pLo);
-    _mm_storeu_ps(products + 4, pHi);
-    _mm_storeu_ps(imageSquares, sLo);
-    _mm_storeu_ps(imageSquares + 4, sHi);
-}
-
-#endif
-
-}  // namespace
-
 MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method)
-    : m_image(image.imageData), m_imageStride(image.widthStep), m_method(method)
+    : m_image(image.imageData), m_imageStride(image.widthStep), m_method(method), m_level(ActiveVectorLevel()),
+      m_cellsPerRow(image.width - templ.width + 1), m_templWidth(templ.width)
 {
     for (int r = 0; r < templ.height; ++r) {
         const unsigned char* trow = templ.imageData + static_cast<std::ptrdiff_t>(r) * templ.widthStep;
@@ -191,6 +35,12 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
         }
     }
     m_count = static_cast<int>(m_templ.size());
+    m_fullRows = static_cast<int>(m_runs.size()) == templ.height &&
+                 std::all_of(m_runs.begin(), m_runs.end(), [&](const Run& run) { return run.length == templ.width; });
+    if (method == 3 || method == 4 || method == -4) {
+        m_templFloat.assign(m_templ.begin(), m_templ.end());
+        m_templ16.assign(m_templ.begin(), m_templ.end());
+    }
 
     const std::uint8_t* t = m_templ.data();
     if (method == 5 || method == -5) {
@@ -262,30 +112,15 @@ double MatchScorer::ScoreDouble(int x, int y) const
     return static_cast<double>(ScoreFloat(x, y));
 }
 
+// Integer counts are exact in any order: each run's bytes are summed by the widest instructions.
 std::uint32_t MatchScorer::Xor(const unsigned char* window) const
 {
-    std::uint32_t sum = 0;
-    for (const Run& run : m_runs) {
-        const std::uint8_t* t = m_templ.data() + run.templateStart;
-        const unsigned char* p = window + run.imageOffset;
-        for (int k = 0; k < run.length; ++k) {
-            sum += static_cast<std::uint32_t>(t[k] ^ p[k]);
-        }
-    }
-    return sum;
+    return ByteSums(true, m_templ.data(), window, m_runs.data(), static_cast<int>(m_runs.size()), m_level);
 }
 
 std::uint32_t MatchScorer::Sad(const unsigned char* window) const
 {
-    std::uint32_t sum = 0;
-    for (const Run& run : m_runs) {
-        const std::uint8_t* t = m_templ.data() + run.templateStart;
-        const unsigned char* p = window + run.imageOffset;
-        for (int k = 0; k < run.length; ++k) {
-            sum += AbsDiff(t[k], p[k]);
-        }
-    }
-    return sum;
+    return ByteSums(false, m_templ.data(), window, m_runs.data(), static_cast<int>(m_runs.size()), m_level);
 }
 
 float MatchScorer::Ssd(const unsigned char* window) const
@@ -345,11 +180,7 @@ float MatchScorer::CrossNormalised(const unsigned char* window) const
         sumImageSq = AddIntegerTerms(sumImageSq, t, p, run.length, ImageSq{});
         sumProduct = AddIntegerTerms(sumProduct, t, p, run.length, Product{});
     }
-    const float root = std::sqrt(sumImageSq * m_sumTemplSqFloat);
-    if (static_cast<double>(root) <= 1e-11) {
-        return -1.0f;
-    }
-    return sumProduct / root;
+    return FinishScore(sumProduct, sumImageSq);
 }
 
 // The mean's sum as AddIntegerTerms forms it, with the exact integer part summed 16 bytes at a time.
@@ -414,111 +245,22 @@ float MatchScorer::Correlation(const unsigned char* window) const
             sumDe += d * e[k];
         }
     }
-    const float root = std::sqrt(sumDd * m_sumCentredSq);
-    if (static_cast<double>(root) <= 1e-9) {
-        return 0.0f;
-    }
-    return sumDe / root;
+    return FinishScore(sumDe, sumDd);
 }
 
-// The lane walk needs SSE2; elsewhere every window is scored alone, with the same results.
-bool MatchScorer::HasLaneKernel() const
+// The last step of the single-precision scores from their sums, shared by every path so that all of
+// them round alike: first is the sum the score stands on, second the image-side sum of -4 and -5.
+float MatchScorer::FinishScore(float first, float second) const
 {
-#if defined(__SSE2__)
-    return m_method == 3 || m_method == 4 || m_method == -4 || ((m_method == 5 || m_method == -5) && m_count > 0);
-#else
-    return false;
-#endif
-}
-
-#if defined(__SSE2__)
-
-void MatchScorer::ScoreLanes(const unsigned char* const* windows, float* out) const
-{
-    constexpr int L = kLanes;
-    static_assert(L == 8, "the lane walk interleaves eight windows");
-    const std::uint8_t* t = m_templ.data();
-    float first[L] = {};
-    float second[L] = {};
-    const unsigned char* rows[L];
-    if (m_method == 3 || m_method == 4 || m_method == -4) {
-        for (const Run& run : m_runs) {
-            for (int k = 0; k < L; ++k) {
-                rows[k] = windows[k] + run.imageOffset;
-            }
-            const std::uint8_t* tr = t + run.templateStart;
-            if (m_method == 3) {
-                AddLanes(first, tr, rows, run.length, SqDiff{});
-            } else if (m_method == 4) {
-                AddLanes(first, tr, rows, run.length, Product{});
-            } else {
-                AddLanePairs(first, second, tr, rows, run.length);
-            }
-        }
-        for (int k = 0; k < L; ++k) {
-            if (m_method == -4) {
-                const float root = std::sqrt(second[k] * m_sumTemplSqFloat);
-                out[k] = static_cast<double>(root) <= 1e-11 ? -1.0f : first[k] / root;
-            } else {
-                out[k] = first[k];
-            }
-        }
-        return;
+    if (m_method == -4) {
+        const float root = std::sqrt(second * m_sumTemplSqFloat);
+        return static_cast<double>(root) <= 1e-11 ? -1.0f : first / root;
     }
     if (m_method == -5) {
-        CentredLanes<true>(windows, first, second);
-    } else {
-        CentredLanes<false>(windows, first, second);
+        const float root = std::sqrt(second * m_sumCentredSq);
+        return static_cast<double>(root) <= 1e-9 ? 0.0f : first / root;
     }
-    for (int k = 0; k < L; ++k) {
-        if (m_method == -5) {
-            const float root = std::sqrt(second[k] * m_sumCentredSq);
-            out[k] = static_cast<double>(root) <= 1e-9 ? 0.0f : first[k] / root;
-        } else {
-            out[k] = first[k];
-        }
-    }
+    return first;
 }
-
-template <bool kSquares>
-void MatchScorer::CentredLanes(const unsigned char* const* windows, float* sumDe, float* sumDd) const
-{
-    float means[kLanes];
-    for (int k = 0; k < kLanes; ++k) {
-        means[k] = WindowMean(windows[k]);
-    }
-    const __m128 meanLo = _mm_loadu_ps(means);
-    const __m128 meanHi = _mm_loadu_ps(means + 4);
-    __m128 deLo = _mm_setzero_ps(), deHi = _mm_setzero_ps();
-    __m128 ddLo = _mm_setzero_ps(), ddHi = _mm_setzero_ps();
-    const unsigned char* rows[kLanes];
-    for (const Run& run : m_runs) {
-        for (int k = 0; k < kLanes; ++k) {
-            rows[k] = windows[k] + run.imageOffset;
-        }
-        const float* e = m_centred.data() + run.templateStart;
-        ForEachLanePixel(rows, run.length, [&](int p, __m128 imageLo, __m128 imageHi) {
-            const __m128 ep = _mm_set1_ps(e[p]);
-            const __m128 dLo = _mm_sub_ps(imageLo, meanLo);  // float(i) - mean, as one lane alone
-            const __m128 dHi = _mm_sub_ps(imageHi, meanHi);
-            deLo = _mm_add_ps(deLo, _mm_mul_ps(dLo, ep));
-            deHi = _mm_add_ps(deHi, _mm_mul_ps(dHi, ep));
-            if (kSquares) {
-                ddLo = _mm_add_ps(ddLo, _mm_mul_ps(dLo, dLo));
-                ddHi = _mm_add_ps(ddHi, _mm_mul_ps(dHi, dHi));
-            }
-        });
-    }
-    _mm_storeu_ps(sumDe, deLo);
-    _mm_storeu_ps(sumDe + 4, deHi);
-    _mm_storeu_ps(sumDd, ddLo);
-    _mm_storeu_ps(sumDd + 4, ddHi);
-}
-
-#else
-
-void MatchScorer::ScoreLanes(const unsigned char* const*, float*) const {}
-
-#endif
 
 }  // namespace tremova

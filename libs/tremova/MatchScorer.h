@@ -1,6 +1,8 @@
 // The score of one method for a template placed with its top-left corner at a position of an image.
 #pragma once
 
+#include "RowKernels.h"
+#include "VectorLevel.h"
 #include "tremova.h"
 
 #include <cstddef>
@@ -15,7 +17,8 @@ namespace tremova {
 /// every score equals the one a pixel-by-pixel walk gives. Borrows the images for its lifetime; any thread.
 class MatchScorer {
 public:
-    /// The images must be valid, the mask null or of the template's size; method in -5 .. 5.
+    /// The images must be valid, the mask null or of the template's size; method in -5 .. 5. The
+    /// vector level in force now (ActiveVectorLevel) is the one this scorer uses.
     MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method);
 
     /// Methods 1, -1 (XOR count) and 2, -2 (sum of absolute differences).
@@ -34,17 +37,16 @@ public:
     /// Scores n positions into out[0 .. n - 1], each exactly as Score<T> would. The single-precision
     /// sums of several windows run side by side, each still adding its own pixels in walk order:
     /// one window's sum is a chain of dependent additions, several chains keep the processor busy.
+    /// Positions next to each other on a row (x, x + 1, ...) go fastest: one load feeds every lane.
     template <typename T> void ScoreMany(const Position* positions, int n, T* out) const;
+
+    /// The level this scorer's wide paths use.
+    VectorLevel Level() const { return m_level; }
 
     /// Pixels that take part (the template area).
     int Count() const { return m_count; }
 
-    /// A stretch of template pixels on one row that take part.
-    struct Run {
-        std::ptrdiff_t imageOffset;  // from the window's top-left pixel
-        int templateStart;           // index into the pixels that take part
-        int length;
-    };
+    using Run = TemplateRun;
 
 private:
 
@@ -59,6 +61,13 @@ private:
     float Correlation(const unsigned char* window) const;
     float WindowMean(const unsigned char* window) const;
     bool HasLaneKernel() const;
+    float FinishScore(float first, float second) const;
+    void ScoreManyFloat(const Position* positions, int n, float* out) const;
+    void ScoreScattered(const Position* positions, const int* which, int count, float* out) const;
+    bool ExactScore(const unsigned char* window, float* out) const;
+    void ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const;
+    void RowMeans(const unsigned char* firstWindow, int cells, std::vector<std::uint32_t>& columns,
+                  float* means) const;
     void ScoreLanes(const unsigned char* const* windows, float* out) const;
     template <bool kSquares>
     void CentredLanes(const unsigned char* const* windows, float* sumDe, float* sumDd) const;
@@ -68,6 +77,12 @@ private:
     const unsigned char* m_image;
     std::ptrdiff_t m_imageStride;
     int m_method;
+    VectorLevel m_level;
+    int m_cellsPerRow;                   // top-left corners on a row that keep the template inside
+    int m_templWidth;
+    bool m_fullRows = false;             // every template row takes part whole (no mask, or all set)
+    std::vector<float> m_templFloat;     // m_templ as floats, for the row kernels
+    std::vector<std::int16_t> m_templ16; // m_templ widened, for the exact integer sums
     int m_count = 0;
     std::vector<Run> m_runs;
     std::vector<std::uint8_t> m_templ;   // template pixels that take part, in walk order
@@ -79,27 +94,23 @@ private:
 
 template <typename T> void MatchScorer::ScoreMany(const Position* positions, int n, T* out) const
 {
-    if (std::is_same<T, std::uint32_t>::value || !HasLaneKernel()) {
+    if constexpr (std::is_same<T, std::uint32_t>::value) {
         for (int i = 0; i < n; ++i) {
-            out[i] = Score<T>(positions[i].x, positions[i].y);
+            out[i] = ScoreInt(positions[i].x, positions[i].y);
         }
-        return;
-    }
-    for (int start = 0; start < n; start += kLanes) {
-        const int count = n - start < kLanes ? n - start : kLanes;
-        if (count == 1) {
-            out[start] = Score<T>(positions[start].x, positions[start].y);
-            continue;
+    } else if constexpr (std::is_same<T, float>::value) {
+        ScoreManyFloat(positions, n, out);
+    } else if (!HasLaneKernel()) {
+        for (int i = 0; i < n; ++i) {
+            out[i] = Score<T>(positions[i].x, positions[i].y);  // counts widen to double directly
         }
-        const unsigned char* windows[kLanes];
-        for (int k = 0; k < kLanes; ++k) {
-            const Position& p = positions[start + (k < count ? k : 0)];  // spare lanes repeat the first
-            windows[k] = Window(p.x, p.y);
-        }
-        float scores[kLanes];
-        ScoreLanes(windows, scores);
-        for (int k = 0; k < count; ++k) {
-            out[start + k] = static_cast<T>(scores[k]);
+    } else {
+        float local[16];
+        std::vector<float> heap;
+        float* scores = n <= 16 ? local : (heap.resize(static_cast<std::size_t>(n)), heap.data());
+        ScoreManyFloat(positions, n, scores);
+        for (int i = 0; i < n; ++i) {
+            out[i] = static_cast<T>(scores[i]);
         }
     }
 }

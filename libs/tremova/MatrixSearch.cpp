@@ -6,6 +6,8 @@
 #include "PeakPicker.h"
 #include "ScoreMatrix.h"
 
+#include <algorithm>
+#include <type_traits>
 #include <vector>
 
 namespace tremova {
@@ -89,7 +91,7 @@ private:
                 }
                 anyCurrent = true;
                 if (x + 1 < mw && !m_matrix.Scored(x + 1, y)) {
-                    m_matrix.Store(x + 1, y, m_scorer.Score<T>(x + 1, y));
+                    StoreAhead(x + 1, y);
                 }
                 Queue(x - 1, y);
             }
@@ -127,6 +129,32 @@ private:
         Flush();
     }
 
+    // Stores the score of a right neighbour that the visit needs now. A good area grows to the right one
+    // cell at a time, so the cells after it are scored together ahead of need (single precision only,
+    // where the row kernels score neighbours at once) and held back until the visit reaches them: a cell
+    // counts as scored only once the visit has asked for it. Stretches grow while the growth goes on.
+    void StoreAhead(int x, int y)
+    {
+        const int have = static_cast<int>(m_ahead.size());
+        if (m_aheadY != y || x < m_aheadX || x >= m_aheadX + have) {
+            const bool continues = m_aheadY == y && x == m_aheadX + have;
+            // A row kernel pass of one vector takes about as long as one of four: its additions wait on each
+            // other. So at the wide levels the first stretch already fills a pass.
+            const int first = m_scorer.Level() == VectorLevel::Avx512 ? 64 : (m_scorer.Level() == VectorLevel::Avx2 ? 32 : 8);
+            int length = std::is_same<T, float>::value ? (continues ? std::min(2 * have, kMaxAhead) : first) : 1;
+            length = std::min(length, m_matrix.Width() - x);
+            m_aheadPositions.clear();
+            for (int k = 0; k < length; ++k) {
+                m_aheadPositions.push_back({x + k, y});
+            }
+            m_ahead.resize(static_cast<std::size_t>(length));
+            m_scorer.ScoreMany(m_aheadPositions.data(), length, m_ahead.data());
+            m_aheadX = x;
+            m_aheadY = y;
+        }
+        m_matrix.Store(x, y, m_ahead[static_cast<std::size_t>(x - m_aheadX)]);
+    }
+
     // A cell already scored keeps its value: scoring it again would give the same.
     void Queue(int x, int y)
     {
@@ -151,12 +179,17 @@ private:
     int m_mode;
     std::vector<MatchScorer::Position> m_pending;
     std::vector<T> m_scores;
+    static constexpr int kMaxAhead = 64;
+    std::vector<MatchScorer::Position> m_aheadPositions;
+    std::vector<T> m_ahead;  // scores of cells m_aheadX .. on row m_aheadY, not yet stored
+    int m_aheadX = 0;
+    int m_aheadY = -1;
 };
 
 template <typename T>
 int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method, int mode,
                     float stepRatio, int minStep, T worst, T candidate, T accept, MatchResult* results,
-                    int capacity)
+                    int capacity, std::int64_t* scoredCells)
 {
     ScoreMatrix<T> matrix(image.width - templ.width + 1, image.height - templ.height + 1, worst);
     const MatchScorer scorer(image, templ, mask, method);
@@ -164,6 +197,9 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     search.CoarseGrid(StepFromProduct(static_cast<float>(templ.width) * stepRatio, minStep),
                       StepFromProduct(static_cast<float>(templ.height) * stepRatio, minStep));
     search.RescoreNeighbours(candidate);
+    if (scoredCells) {
+        *scoredCells = matrix.ScoredCount();
+    }
     return PickPeaks(matrix, method, accept, results, capacity);
 }
 
@@ -171,26 +207,26 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
 
 int MatchMatrixInt(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method, int searchMode,
                    float stepRatio, std::uint32_t candidate, std::uint32_t accept, MatchResult* results,
-                   int capacity)
+                   int capacity, std::int64_t* scoredCells)
 {
     if (image.width < templ.width || image.height < templ.height) {
         return -1;
     }
     return RunMatrixSearch<std::uint32_t>(image, templ, mask, method, searchMode, stepRatio, 2,
                                           WorstScoreInt(method, templ.width, templ.height), candidate, accept,
-                                          results, capacity);
+                                          results, capacity, scoredCells);
 }
 
 int MatchMatrixFloat(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method,
                      int searchMode, float stepRatio, float candidate, float accept, MatchResult* results,
-                     int capacity)
+                     int capacity, std::int64_t* scoredCells)
 {
     if (image.width < templ.width || image.height < templ.height) {
         return 0;
     }
     return RunMatrixSearch<float>(image, templ, mask, method, searchMode, stepRatio, 1,
                                   static_cast<float>(WorstScore(method, templ.width, templ.height)), candidate,
-                                  accept, results, capacity);
+                                  accept, results, capacity, scoredCells);
 }
 
 }  // namespace tremova

@@ -14,6 +14,31 @@ namespace {
 
 constexpr int kMaxRegions = 512;
 
+// More regions than kMaxRegions: keeps the best ones by peak score, ties at the last place going to the
+// earlier region in the labeller's order, and leaves the kept ones in that order. Taking the first
+// regions the labeller meets instead could drop a perfect match found late in the scan.
+void KeepBestRegions(std::vector<MatchResult>& candidates, const Direction& direction)
+{
+    if (candidates.size() <= static_cast<std::size_t>(kMaxRegions)) {
+        return;
+    }
+    std::vector<std::size_t> order(candidates.size());
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        order[j] = j;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return direction.Better(candidates[a].score, candidates[b].score);
+    });
+    order.resize(kMaxRegions);
+    std::sort(order.begin(), order.end());
+    std::vector<MatchResult> kept;
+    kept.reserve(order.size());
+    for (std::size_t j : order) {
+        kept.push_back(candidates[j]);
+    }
+    candidates.swap(kept);
+}
+
 template <typename T>
 int PickBestCell(const ScoreMatrix<T>& matrix, const Direction& direction, T accept, MatchResult* results)
 {
@@ -53,11 +78,9 @@ int PickPeaksByBlobs(const ScoreMatrix<T>& matrix, const Direction& direction, T
         }
     }
     const RegionLabeller labeller(good, matrix.Width(), matrix.Height());
-    const int n = std::min(labeller.Count(), kMaxRegions);
-
     std::vector<MatchResult> candidates;
-    candidates.reserve(static_cast<std::size_t>(n));
-    for (int j = 0; j < n; ++j) {
+    candidates.reserve(static_cast<std::size_t>(labeller.Count()));
+    for (int j = 0; j < labeller.Count(); ++j) {
         const RegionPixel* pixels = labeller.Pixels(j);
         RegionPixel peak = pixels[0];
         T best = matrix.At(peak.x, peak.y);
@@ -70,6 +93,8 @@ int PickPeaksByBlobs(const ScoreMatrix<T>& matrix, const Direction& direction, T
         }
         candidates.push_back({static_cast<double>(peak.x), static_cast<double>(peak.y), static_cast<double>(best)});
     }
+    KeepBestRegions(candidates, direction);
+    const int n = static_cast<int>(candidates.size());
     // Exchange sort, best first; among equal scores the labeller's order decides.
     for (int j = 0; j < n; ++j) {
         for (int k = j + 1; k < n; ++k) {

@@ -9,8 +9,8 @@
 namespace tremova {
 
 /// Capacity 1 (or less): the first best scored cell in row-major order when it passes `accept`.
-/// Capacity above 1: one peak per 8-connected region of scored cells passing `accept` (the first
-/// 512 regions), best first. Cells that were never scored never count. Writes top-left corners with
+/// Capacity above 1: one peak per 8-connected region of scored cells passing `accept` (the 512
+/// regions with the best peaks, ties going to the labeller's order), best first. Cells that were never scored never count. Writes top-left corners with
 /// raw scores; returns the number written. Throws std::bad_alloc.
 int PickPeaks(const ScoreMatrix<std::uint32_t>& matrix, int method, std::uint32_t accept,
               MatchResult* results, int capacity);

@@ -36,6 +36,16 @@ public:
         m_rowScored[static_cast<std::size_t>(y)] = 1;
     }
 
+    /// Cells that hold a score.
+    std::int64_t ScoredCount() const
+    {
+        std::int64_t n = 0;
+        for (std::uint8_t scored : m_scored) {
+            n += scored;
+        }
+        return n;
+    }
+
     /// Scores the cell unless it already holds a score; returns its value.
     template <typename Score> T ScoreOnce(int x, int y, const Score& score)
     {

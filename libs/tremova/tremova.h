@@ -48,7 +48,7 @@ typedef struct MatchResult {
 
 /* Searches a coarse grid (steps template size x ratio) and re-scores around cells passing
  * `candidateThreshold`; returns the best cell (capacity 1) or one peak per connected region of cells
- * passing `acceptThreshold`, best first. searchMode: 0 both axes, 1 along row 0, 2 along column 0.
+ * passing `acceptThreshold`, best first (of more than 512 regions, the 512 with the best peaks). searchMode: 0 both axes, 1 along row 0, 2 along column 0.
  * Thresholds: methods 1, 2, -1, -2 a fraction of the worst score of the full w x h template, 3 and -3 a
  * fraction of A x 65025, the others raw. Results: top-left corners; scores raw, for -1, -2, -3 divided
  * by A, A x 255, A x 65025 (A the template area). Returns the number written; -1 for methods 1, 2,

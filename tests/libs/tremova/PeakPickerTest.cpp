@@ -109,21 +109,32 @@ TEST(PeakPicker, CapacityKeepsTheBestRegions)
     }
 }
 
-TEST(PeakPicker, OnlyTheFirst512RegionsTakePart)
+TEST(PeakPicker, TheBest512RegionsTakePartWhereverTheLabellerMeetsThem)
 {
     ScoreMatrix<std::uint32_t> m(60, 40, 5000);
     for (int y = 0; y < 40; y += 2) {
         for (int x = 0; x < 60; x += 2) {
-            m.Store(x, y, 100);  // 600 isolated cells, one region each
+            m.Store(x, y, 100);  // 600 isolated cells, one region each, in raster order
         }
     }
-    m.Store(10, 30, 1);  // region 30 * 15 + 5 = 455: counts
-    m.Store(20, 36, 0);  // region 18 * 30 + 10 = 550: beyond the first 512
-    MatchResult r[2] = {};
-    ASSERT_EQ(PickPeaks(m, 2, 100u, r, 2), 2);
-    EXPECT_EQ(r[0].x, 10);
-    EXPECT_EQ(r[0].y, 30);
-    EXPECT_EQ(r[1].score, 100.0);
+    m.Store(58, 38, 0);  // the best region is the last one labelled
+    m.Store(0, 38, 7);   // region 570: second best
+    std::vector<MatchResult> r(600);
+    ASSERT_EQ(PickPeaks(m, 2, 100u, r.data(), 600), 512);
+    EXPECT_EQ(r[0].x, 58);
+    EXPECT_EQ(r[0].y, 38);
+    EXPECT_EQ(r[1].x, 0);
+    EXPECT_EQ(r[1].y, 38);
+    // Ties at the last place: the earliest of the equal regions, 0 .. 509, fill the other 510 places.
+    for (int k = 2; k < 512; ++k) {
+        const int region = static_cast<int>(r[k].y) / 2 * 30 + static_cast<int>(r[k].x) / 2;
+        EXPECT_LT(region, 510) << "result " << k;
+        EXPECT_EQ(r[k].score, 100.0);
+    }
+    MatchResult two[2] = {};
+    ASSERT_EQ(PickPeaks(m, 2, 100u, two, 2), 2);
+    EXPECT_EQ(two[0].score, 0.0);
+    EXPECT_EQ(two[1].score, 7.0);
 }
 
 TEST(PeakPicker, UnscoredCellsNeverCount)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 using namespace tremova_test;
@@ -219,6 +220,37 @@ TEST_F(PlantedScene, OnePeakPerRegionBestFirst)
     EXPECT_EQ(r[1].y, 5);
     EXPECT_GT(r[0].score, r[1].score);
     EXPECT_GT(r[1].score, 0.8);
+}
+
+// 625 noisy copies of the template, each its own region above the threshold, and the exact copy
+// last of all in the scan: more regions than the picker keeps, and the best one must still be among them.
+TEST(MatchInterface, ThePerfectMatchLabelledLastAmongManyRegionsIsReturned)
+{
+    const TestImage templ = RandomImage(6, 6, 31, 40, 215);
+    TestImage image = RandomImage(250, 250, 32);
+    std::mt19937 rng(33);
+    std::uniform_int_distribution<int> noise(-25, 25);
+    for (int row = 0; row < 25; ++row) {
+        for (int col = 0; col < 25; ++col) {
+            TestImage copy = templ;
+            const bool last = row == 24 && col == 24;
+            for (int y = 0; y < 6 && !last; ++y) {
+                for (int x = 0; x < 6; ++x) {
+                    copy.At(x, y) = static_cast<std::uint8_t>(copy.At(x, y) + noise(rng));
+                }
+            }
+            Plant(image, copy, col * 10 + 2, row * 10 + 2);
+        }
+    }
+    for (int method : {-5, -4, 3}) {
+        SCOPED_TRACE("method " + std::to_string(method));
+        const double threshold = method == 3 ? 0.02 : (method == -4 ? 0.97 : 0.7);
+        MatchResult r[8] = {};
+        ASSERT_EQ(zkMatchPattern(image.Get(), templ.Get(), nullptr, method, 0, 0.0f, threshold, threshold, r, 8), 8);
+        EXPECT_EQ(r[0].x, 242);
+        EXPECT_EQ(r[0].y, 242);
+        EXPECT_NEAR(r[0].score, method == 3 ? 0.0 : 1.0, 1e-6);
+    }
 }
 
 // With a template mask the thresholds of -1 and -2 scale by the full w x h, the scores by the masked area.

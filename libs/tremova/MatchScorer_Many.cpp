@@ -1,0 +1,384 @@
+// The many-window paths of MatchScorer: wide row kernels over neighbouring windows, exact integer sums,
+// and the portable eight-lane walk over any windows; each gives every window the one-window score.
+#include "MatchScorer.h"
+
+#include "ByteSums.h"
+#include "ScoreTerms.h"
+
+#if defined(__SSE2__)
+#include "LanePixels.h"
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace tremova {
+
+namespace {
+
+#if defined(__SSE2__)
+
+// The exact shortcut of AddLanes; false when some lane's sum may round.
+template <typename Term>
+bool AddExactLanes(float* sums, const std::uint8_t* templ, const unsigned char* const* rows, int n, Term term)
+{
+    if (n > kExactRunLimit) {
+        return false;
+    }
+    for (int k = 0; k < 8; ++k) {
+        if (!(sums[k] < static_cast<float>(kExactFloatLimit))) {
+            return false;
+        }
+    }
+    std::uint32_t exactSums[8];
+    for (int k = 0; k < 8; ++k) {
+        std::uint32_t s = 0;
+        for (int p = 0; p < n; ++p) {
+            s += term(templ[p], rows[k][p]);
+        }
+        if (static_cast<std::uint64_t>(sums[k]) + s >= kExactFloatLimit) {
+            return false;
+        }
+        exactSums[k] = s;
+    }
+    for (int k = 0; k < 8; ++k) {
+        sums[k] += static_cast<float>(exactSums[k]);
+    }
+    return true;
+}
+
+// AddIntegerTerms for eight windows at once (rows: each lane's pixels of one run); each lane's sum is
+// the one AddIntegerTerms gives.
+template <typename Term>
+void AddLanes(float* sums, const std::uint8_t* templ, const unsigned char* const* rows, int n, Term term)
+{
+    if (AddExactLanes(sums, templ, rows, n, term)) {
+        return;
+    }
+    __m128 lo = _mm_loadu_ps(sums);
+    __m128 hi = _mm_loadu_ps(sums + 4);
+    ForEachLanePixel(rows, n, [&](int p, __m128 imageLo, __m128 imageHi) {
+        const __m128 t = _mm_set1_ps(static_cast<float>(templ[p]));
+        lo = _mm_add_ps(lo, term(t, imageLo));
+        hi = _mm_add_ps(hi, term(t, imageHi));
+    });
+    _mm_storeu_ps(sums, lo);
+    _mm_storeu_ps(sums + 4, hi);
+}
+
+// The two sums of method -4 (products, image squares) in one walk when either may round.
+void AddLanePairs(float* products, float* imageSquares, const std::uint8_t* templ, const unsigned char* const* rows,
+                  int n)
+{
+    float savedProducts[8];
+    std::copy(products, products + 8, savedProducts);
+    if (AddExactLanes(products, templ, rows, n, Product{})) {
+        if (AddExactLanes(imageSquares, templ, rows, n, ImageSq{})) {
+            return;
+        }
+        std::copy(savedProducts, savedProducts + 8, products);
+    }
+    __m128 pLo = _mm_loadu_ps(products), pHi = _mm_loadu_ps(products + 4);
+    __m128 sLo = _mm_loadu_ps(imageSquares), sHi = _mm_loadu_ps(imageSquares + 4);
+    ForEachLanePixel(rows, n, [&](int p, __m128 imageLo, __m128 imageHi) {
+        const __m128 t = _mm_set1_ps(static_cast<float>(templ[p]));
+        pLo = _mm_add_ps(pLo, _mm_mul_ps(t, imageLo));
+        pHi = _mm_add_ps(pHi, _mm_mul_ps(t, imageHi));
+        sLo = _mm_add_ps(sLo, _mm_mul_ps(imageLo, imageLo));
+        sHi = _mm_add_ps(sHi, _mm_mul_ps(imageHi, imageHi));
+    });
+    _mm_storeu_ps(products, pLo);
+    _mm_storeu_ps(products + 4, pHi);
+    _mm_storeu_ps(imageSquares, sLo);
+    _mm_storeu_ps(imageSquares + 4, sHi);
+}
+
+#endif
+
+// Positions along one row at most two cells apart: every other cell, as grids of step 2 and the cells
+// they leave between them come, is still cheaper through the row kernels than window by window.
+int RowGroupEnd(const MatchScorer::Position* positions, int n, int i)
+{
+    int j = i + 1;
+    while (j < n && positions[j].y == positions[i].y && positions[j].x > positions[j - 1].x &&
+           positions[j].x - positions[j - 1].x <= 2) {
+        ++j;
+    }
+    return j;
+}
+
+// Cuts positions i .. j - 1 of one row group into vectors of `lanes` neighbouring windows; a vector that
+// would run past the row's last cell is moved left to end there (cells it scores twice get the same
+// scores, and no read leaves the image).
+void CutIntoBlocks(const MatchScorer::Position* positions, int i, int j, int lanes, int cellsPerRow,
+                   std::vector<RowBlock>& blocks)
+{
+    for (int k = i; k < j;) {
+        const int gx = std::min(positions[k].x, cellsPerRow - lanes);
+        int end = k;
+        while (end < j && positions[end].x < gx + lanes) {
+            ++end;
+        }
+        blocks.push_back({gx, positions[i].y, k, end});
+        k = end;
+    }
+}
+
+}  // namespace
+
+void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out) const
+{
+    if (!HasLaneKernel()) {
+        for (int i = 0; i < n; ++i) {
+            out[i] = ScoreFloat(positions[i].x, positions[i].y);
+        }
+        return;
+    }
+    const int lanes = m_level == VectorLevel::Avx512 ? kAvx512Lanes : (m_level == VectorLevel::Avx2 ? kAvx2Lanes : 0);
+    int local[64] = {};
+    std::vector<int> heap;
+    int* scattered = n <= 64 ? local : (heap.resize(static_cast<std::size_t>(n)), heap.data());
+    int scatteredCount = 0;
+    std::vector<RowBlock> blocks;
+    for (int i = 0; i < n;) {
+        const int j = RowGroupEnd(positions, n, i);
+        // A vector of neighbours costs about one pass of the scattered lanes, so it pays from half its lanes.
+        if (lanes > 0 && m_cellsPerRow >= lanes && 2 * (j - i) >= lanes) {
+            CutIntoBlocks(positions, i, j, lanes, m_cellsPerRow, blocks);
+        } else {
+            for (int k = i; k < j; ++k) {
+                scattered[scatteredCount++] = k;
+            }
+        }
+        i = j;
+    }
+    for (std::size_t b = 0; b < blocks.size(); b += kMaxRowVectors) {
+        ScoreBlocks(positions, blocks.data() + b, static_cast<int>(std::min<std::size_t>(kMaxRowVectors, blocks.size() - b)),
+                    out);
+    }
+    ScoreScattered(positions, scattered, scatteredCount, out);
+}
+
+// One row kernel pass over up to kMaxRowVectors blocks, each its own chain of additions.
+void MatchScorer::ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const
+{
+    const bool avx512 = m_level == VectorLevel::Avx512;
+    const int lanes = avx512 ? kAvx512Lanes : kAvx2Lanes;
+    RowSums sums = RowSums::Products;
+    switch (m_method) {
+    case 3: sums = RowSums::SquaredDifferences; break;
+    case 4: sums = RowSums::Products; break;
+    case -4: sums = RowSums::ProductsAndSquares; break;
+    case 5: sums = RowSums::Covariance; break;
+    default: sums = RowSums::CovarianceAndVariance; break;
+    }
+    const bool centred = m_method == 5 || m_method == -5;
+    float first[kMaxRowVectors * kAvx512Lanes];
+    float second[kMaxRowVectors * kAvx512Lanes];
+    float means[kMaxRowVectors * kAvx512Lanes];
+    RowInput input{{}, m_runs.data(), static_cast<int>(m_runs.size()),
+                   centred ? m_centred.data() : m_templFloat.data(), centred ? means : nullptr};
+    std::vector<std::uint32_t> columns;
+    for (int v = 0; v < count; ++v) {
+        input.windows[v] = Window(blocks[v].x, blocks[v].y);
+        if (centred) {
+            RowMeans(input.windows[v], lanes, columns, means + lanes * v);
+        }
+    }
+    if (avx512) {
+        RowSumsAvx512(sums, input, count, first, second);
+    } else {
+        RowSumsAvx2(sums, input, count, first, second);
+    }
+    for (int v = 0; v < count; ++v) {
+        const RowBlock& b = blocks[v];
+        for (int k = b.begin; k < b.end; ++k) {
+            const int lane = lanes * v + positions[k].x - b.x;
+            out[k] = FinishScore(first[lane], second[lane]);
+        }
+    }
+}
+
+// Any positions: first as exact integer sums where those give the score, the rest eight windows at a
+// time through the portable lane walk.
+void MatchScorer::ScoreScattered(const Position* positions, const int* which, int count, float* out) const
+{
+    int local[64] = {};
+    std::vector<int> heap;
+    const int* rest = which;
+    if (!m_templ16.empty() && m_count <= kExactCellLimit) {
+        int* left = count <= 64 ? local : (heap.resize(static_cast<std::size_t>(count)), heap.data());
+        int leftCount = 0;
+        for (int i = 0; i < count; ++i) {
+            const Position& p = positions[which[i]];
+            if (!ExactScore(Window(p.x, p.y), out + which[i])) {
+                left[leftCount++] = which[i];
+            }
+        }
+        rest = left;
+        count = leftCount;
+    }
+    for (int start = 0; start < count; start += kLanes) {
+        const int group = count - start < kLanes ? count - start : kLanes;
+        if (group == 1) {
+            const Position& p = positions[rest[start]];
+            out[rest[start]] = ScoreFloat(p.x, p.y);
+            continue;
+        }
+        const unsigned char* windows[kLanes];
+        for (int k = 0; k < kLanes; ++k) {
+            const Position& p = positions[rest[start + (k < group ? k : 0)]];  // spare lanes repeat the first
+            windows[k] = Window(p.x, p.y);
+        }
+        float scores[kLanes];
+        ScoreLanes(windows, scores);
+        for (int k = 0; k < group; ++k) {
+            out[rest[start + k]] = scores[k];
+        }
+    }
+}
+
+// Methods 3, 4, -4: the exact integer sums of the window. When they stay below 2^24, so did every partial
+// sum of the pixel walk, whose single-precision additions were then all exact: the score is theirs.
+bool MatchScorer::ExactScore(const unsigned char* window, float* out) const
+{
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+    const ExactTerms terms = m_method == 3 ? ExactTerms::SquaredDifferences : ExactTerms::Products;
+    const bool squares = m_method == -4;
+    constexpr int kRunsPerCheck = 16;  // bright windows pass 2^24 early: stop there
+    const int runCount = static_cast<int>(m_runs.size());
+    for (int r = 0; r < runCount; r += kRunsPerCheck) {
+        ExactTermSums(terms, squares, m_templ16.data(), window, m_runs.data() + r, std::min(kRunsPerCheck, runCount - r),
+                      m_level, &first, &second);
+        if (first >= kExactFloatLimit || (squares && second >= kExactFloatLimit)) {
+            return false;
+        }
+    }
+    *out = FinishScore(static_cast<float>(first), static_cast<float>(second));
+    return true;
+}
+
+// Means of neighbouring windows as WindowMean forms them. When the sums are exact and every template
+// row takes part whole, column sums slide along the row instead of summing each window again.
+void MatchScorer::RowMeans(const unsigned char* firstWindow, int cells, std::vector<std::uint32_t>& columns,
+                           float* means) const
+{
+    if (!m_fullRows || static_cast<std::uint64_t>(m_count) * 255 >= kExactFloatLimit) {
+        for (int c = 0; c < cells; ++c) {
+            means[c] = WindowMean(firstWindow + c);
+        }
+        return;
+    }
+    const int span = cells + m_templWidth - 1;
+    columns.assign(static_cast<std::size_t>(span), 0);
+    for (const Run& run : m_runs) {
+        const unsigned char* p = firstWindow + run.imageOffset;
+        for (int c = 0; c < span; ++c) {
+            columns[c] += p[c];
+        }
+    }
+    std::uint32_t sum = 0;
+    for (int c = 0; c < m_templWidth; ++c) {
+        sum += columns[c];
+    }
+    const float count = static_cast<float>(m_count);
+    means[0] = static_cast<float>(sum) / count;
+    for (int c = 1; c < cells; ++c) {
+        sum += columns[c + m_templWidth - 1] - columns[c - 1];
+        means[c] = static_cast<float>(sum) / count;
+    }
+}
+
+// The lane walk needs SSE2; elsewhere every window is scored alone, with the same results.
+bool MatchScorer::HasLaneKernel() const
+{
+#if defined(__SSE2__)
+    return m_method == 3 || m_method == 4 || m_method == -4 || ((m_method == 5 || m_method == -5) && m_count > 0);
+#else
+    return false;
+#endif
+}
+
+#if defined(__SSE2__)
+
+void MatchScorer::ScoreLanes(const unsigned char* const* windows, float* out) const
+{
+    constexpr int L = kLanes;
+    static_assert(L == 8, "the lane walk interleaves eight windows");
+    const std::uint8_t* t = m_templ.data();
+    float first[L] = {};
+    float second[L] = {};
+    const unsigned char* rows[L];
+    if (m_method == 3 || m_method == 4 || m_method == -4) {
+        for (const Run& run : m_runs) {
+            for (int k = 0; k < L; ++k) {
+                rows[k] = windows[k] + run.imageOffset;
+            }
+            const std::uint8_t* tr = t + run.templateStart;
+            if (m_method == 3) {
+                AddLanes(first, tr, rows, run.length, SqDiff{});
+            } else if (m_method == 4) {
+                AddLanes(first, tr, rows, run.length, Product{});
+            } else {
+                AddLanePairs(first, second, tr, rows, run.length);
+            }
+        }
+        for (int k = 0; k < L; ++k) {
+            out[k] = FinishScore(first[k], second[k]);
+        }
+        return;
+    }
+    if (m_method == -5) {
+        CentredLanes<true>(windows, first, second);
+    } else {
+        CentredLanes<false>(windows, first, second);
+    }
+    for (int k = 0; k < L; ++k) {
+        out[k] = FinishScore(first[k], second[k]);
+    }
+}
+
+template <bool kSquares>
+void MatchScorer::CentredLanes(const unsigned char* const* windows, float* sumDe, float* sumDd) const
+{
+    float means[kLanes];
+    for (int k = 0; k < kLanes; ++k) {
+        means[k] = WindowMean(windows[k]);
+    }
+    const __m128 meanLo = _mm_loadu_ps(means);
+    const __m128 meanHi = _mm_loadu_ps(means + 4);
+    __m128 deLo = _mm_setzero_ps(), deHi = _mm_setzero_ps();
+    __m128 ddLo = _mm_setzero_ps(), ddHi = _mm_setzero_ps();
+    const unsigned char* rows[kLanes];
+    for (const Run& run : m_runs) {
+        for (int k = 0; k < kLanes; ++k) {
+            rows[k] = windows[k] + run.imageOffset;
+        }
+        const float* e = m_centred.data() + run.templateStart;
+        ForEachLanePixel(rows, run.length, [&](int p, __m128 imageLo, __m128 imageHi) {
+            const __m128 ep = _mm_set1_ps(e[p]);
+            const __m128 dLo = _mm_sub_ps(imageLo, meanLo);  // float(i) - mean, as one lane alone
+            const __m128 dHi = _mm_sub_ps(imageHi, meanHi);
+            deLo = _mm_add_ps(deLo, _mm_mul_ps(dLo, ep));
+            deHi = _mm_add_ps(deHi, _mm_mul_ps(dHi, ep));
+            if (kSquares) {
+                ddLo = _mm_add_ps(ddLo, _mm_mul_ps(dLo, dLo));
+                ddHi = _mm_add_ps(ddHi, _mm_mul_ps(dHi, dHi));
+            }
+        });
+    }
+    _mm_storeu_ps(sumDe, deLo);
+    _mm_storeu_ps(sumDe + 4, deHi);
+    _mm_storeu_ps(sumDd, ddLo);
+    _mm_storeu_ps(sumDd + 4, ddHi);
+}
+
+#else
+
+void MatchScorer::ScoreLanes(const unsigned char* const*, float*) const {}
+
+#endif
+
+}  // namespace tremova

@@ -1,0 +1,166 @@
+// AVX2 and AVX-512 row kernels, compiled for their instruction sets function by function so that the
+// rest of the library runs on any x86-64 processor.
+#include "RowKernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// GCC 12 takes the undefined registers inside the AVX-512 conversion intrinsics for uninitialised values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include <immintrin.h>
+
+namespace tremova {
+
+namespace {
+
+#define TREMOVA_AVX2 __attribute__((target("avx2,fma")))
+#define TREMOVA_AVX512 __attribute__((target("avx512f,avx2,fma")))
+
+template <RowSums kSums, int kVectors>
+TREMOVA_AVX2 void Avx2Sums(const RowInput& in, float* first, float* second)
+{
+    constexpr int L = kAvx2Lanes;
+    __m256 a[kVectors];
+    __m256 b[kVectors];
+    __m256 mean[kVectors];
+    for (int v = 0; v < kVectors; ++v) {
+        a[v] = _mm256_setzero_ps();
+        b[v] = _mm256_setzero_ps();
+        mean[v] = in.means ? _mm256_loadu_ps(in.means + L * v) : _mm256_setzero_ps();
+    }
+    for (int r = 0; r < in.runCount; ++r) {
+        const TemplateRun run = in.runs[r];
+        const unsigned char* base[kVectors];
+        for (int v = 0; v < kVectors; ++v) {
+            base[v] = in.windows[v] + run.imageOffset;
+        }
+        const float* t = in.templ + run.templateStart;
+        for (int k = 0; k < run.length; ++k) {
+            const __m256 tk = _mm256_set1_ps(t[k]);
+            for (int v = 0; v < kVectors; ++v) {
+                const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base[v] + k));
+                const __m256 i = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes));
+                if (kSums == RowSums::SquaredDifferences) {
+                    const __m256 d = _mm256_sub_ps(tk, i);
+                    a[v] = _mm256_fmadd_ps(d, d, a[v]);
+                } else if (kSums == RowSums::Products || kSums == RowSums::ProductsAndSquares) {
+                    a[v] = _mm256_fmadd_ps(tk, i, a[v]);
+                    if (kSums == RowSums::ProductsAndSquares) {
+                        b[v] = _mm256_fmadd_ps(i, i, b[v]);
+                    }
+                } else {
+                    const __m256 d = _mm256_sub_ps(i, mean[v]);
+                    a[v] = _mm256_add_ps(a[v], _mm256_mul_ps(d, tk));
+                    if (kSums == RowSums::CovarianceAndVariance) {
+                        b[v] = _mm256_add_ps(b[v], _mm256_mul_ps(d, d));
+                    }
+                }
+            }
+        }
+    }
+    for (int v = 0; v < kVectors; ++v) {
+        _mm256_storeu_ps(first + L * v, a[v]);
+        _mm256_storeu_ps(second + L * v, b[v]);
+    }
+}
+
+template <RowSums kSums, int kVectors>
+TREMOVA_AVX512 void Avx512Sums(const RowInput& in, float* first, float* second)
+{
+    constexpr int L = kAvx512Lanes;
+    __m512 a[kVectors];
+    __m512 b[kVectors];
+    __m512 mean[kVectors];
+    for (int v = 0; v < kVectors; ++v) {
+        a[v] = _mm512_setzero_ps();
+        b[v] = _mm512_setzero_ps();
+        mean[v] = in.means ? _mm512_loadu_ps(in.means + L * v) : _mm512_setzero_ps();
+    }
+    for (int r = 0; r < in.runCount; ++r) {
+        const TemplateRun run = in.runs[r];
+        const unsigned char* base[kVectors];
+        for (int v = 0; v < kVectors; ++v) {
+            base[v] = in.windows[v] + run.imageOffset;
+        }
+        const float* t = in.templ + run.templateStart;
+        for (int k = 0; k < run.length; ++k) {
+            const __m512 tk = _mm512_set1_ps(t[k]);
+            for (int v = 0; v < kVectors; ++v) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base[v] + k));
+                const __m512 i = _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(bytes));
+                if (kSums == RowSums::SquaredDifferences) {
+                    const __m512 d = _mm512_sub_ps(tk, i);
+                    a[v] = _mm512_fmadd_ps(d, d, a[v]);
+                } else if (kSums == RowSums::Products || kSums == RowSums::ProductsAndSquares) {
+                    a[v] = _mm512_fmadd_ps(tk, i, a[v]);
+                    if (kSums == RowSums::ProductsAndSquares) {
+                        b[v] = _mm512_fmadd_ps(i, i, b[v]);
+                    }
+                } else {
+                    const __m512 d = _mm512_sub_ps(i, mean[v]);
+                    a[v] = _mm512_add_ps(a[v], _mm512_mul_ps(d, tk));
+                    if (kSums == RowSums::CovarianceAndVariance) {
+                        b[v] = _mm512_add_ps(b[v], _mm512_mul_ps(d, d));
+                    }
+                }
+            }
+        }
+    }
+    for (int v = 0; v < kVectors; ++v) {
+        _mm512_storeu_ps(first + L * v, a[v]);
+        _mm512_storeu_ps(second + L * v, b[v]);
+    }
+}
+
+using SumsFunction = void (*)(const RowInput&, float*, float*);
+
+
+// One table row per kind of sums, one entry per vector count.
+#define TREMOVA_ROW_TABLE(kernel, sums)                                                                        \
+    { kernel<sums, 1>, kernel<sums, 2>, kernel<sums, 3>, kernel<sums, 4> }
+
+const SumsFunction kAvx2Table[5][kMaxRowVectors] = {
+    TREMOVA_ROW_TABLE(Avx2Sums, RowSums::SquaredDifferences),
+    TREMOVA_ROW_TABLE(Avx2Sums, RowSums::Products),
+    TREMOVA_ROW_TABLE(Avx2Sums, RowSums::ProductsAndSquares),
+    TREMOVA_ROW_TABLE(Avx2Sums, RowSums::Covariance),
+    TREMOVA_ROW_TABLE(Avx2Sums, RowSums::CovarianceAndVariance),
+};
+const SumsFunction kAvx512Table[5][kMaxRowVectors] = {
+    TREMOVA_ROW_TABLE(Avx512Sums, RowSums::SquaredDifferences),
+    TREMOVA_ROW_TABLE(Avx512Sums, RowSums::Products),
+    TREMOVA_ROW_TABLE(Avx512Sums, RowSums::ProductsAndSquares),
+    TREMOVA_ROW_TABLE(Avx512Sums, RowSums::Covariance),
+    TREMOVA_ROW_TABLE(Avx512Sums, RowSums::CovarianceAndVariance),
+};
+
+#undef TREMOVA_ROW_TABLE
+
+}  // namespace
+
+void RowSumsAvx2(RowSums sums, const RowInput& input, int vectors, float* first, float* second)
+{
+    kAvx2Table[static_cast<int>(sums)][vectors - 1](input, first, second);
+}
+
+void RowSumsAvx512(RowSums sums, const RowInput& input, int vectors, float* first, float* second)
+{
+    kAvx512Table[static_cast<int>(sums)][vectors - 1](input, first, second);
+}
+
+}  // namespace tremova
+
+#pragma GCC diagnostic pop
+
+#else
+
+namespace tremova {
+
+// Other processors never reach the wide levels (DetectedVectorLevel is Portable there).
+void RowSumsAvx2(RowSums, const RowInput&, int, float*, float*) {}
+void RowSumsAvx512(RowSums, const RowInput&, int, float*, float*) {}
+
+}  // namespace tremova
+
+#endif

@@ -1,0 +1,89 @@
+// Pixel terms of the scores and the rules that let integer sums stand in for single-precision ones;
+// shared by the one-window scorers and the many-window paths.
+#pragma once
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace tremova {
+
+constexpr std::uint64_t kExactFloatLimit = 1u << 24;  // every integer below it is a float
+constexpr int kExactRunLimit = 65536;                  // terms up to 65025: run sums below it fit 32 bits
+constexpr int kExactCellLimit = 65536;                 // the same for a whole window's sum
+
+// Adds integer terms one by one to a float sum, each addition rounded. While the total stays below
+// 2^24 every partial sum is exact, so an integer sum gives the same float and may be vectorised.
+template <typename Term>
+float AddIntegerTerms(float sum, const std::uint8_t* templ, const unsigned char* window, int n, Term term)
+{
+    if (sum < static_cast<float>(kExactFloatLimit) && n <= kExactRunLimit) {
+        std::uint32_t exact = 0;
+        for (int k = 0; k < n; ++k) {
+            exact += term(templ[k], window[k]);
+        }
+        if (static_cast<std::uint64_t>(sum) + exact < kExactFloatLimit) {
+            return sum + static_cast<float>(exact);
+        }
+    }
+    for (int k = 0; k < n; ++k) {
+        sum += static_cast<float>(term(templ[k], window[k]));
+    }
+    return sum;
+}
+
+inline std::uint32_t AbsDiff(std::uint8_t t, unsigned char i)
+{
+    return static_cast<std::uint32_t>(std::abs(static_cast<int>(t) - static_cast<int>(i)));
+}
+
+// Pixel terms as function objects, so that every use inlines. The float forms take exact floats of the
+// pixels; their products and differences stay below 2^24 and so are exact too.
+struct SqDiff {
+    std::uint32_t operator()(std::uint8_t t, unsigned char i) const
+    {
+        const std::uint32_t d = AbsDiff(t, i);
+        return d * d;
+    }
+#if defined(__SSE2__)
+    __m128 operator()(__m128 t, __m128 i) const
+    {
+        const __m128 d = _mm_sub_ps(t, i);
+        return _mm_mul_ps(d, d);
+    }
+#endif
+};
+struct Product {
+    std::uint32_t operator()(std::uint8_t t, unsigned char i) const { return static_cast<std::uint32_t>(t) * i; }
+#if defined(__SSE2__)
+    __m128 operator()(__m128 t, __m128 i) const { return _mm_mul_ps(t, i); }
+#endif
+};
+struct ImageSq {
+    std::uint32_t operator()(std::uint8_t, unsigned char i) const { return static_cast<std::uint32_t>(i) * i; }
+#if defined(__SSE2__)
+    __m128 operator()(__m128, __m128 i) const { return _mm_mul_ps(i, i); }
+#endif
+};
+inline std::uint32_t SumBytes(const unsigned char* p, int n)
+{
+    std::uint32_t sum = 0;
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc = zero;
+    for (; k + 16 <= n; k += 16) {
+        acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), zero));
+    }
+    sum = static_cast<std::uint32_t>(_mm_cvtsi128_si32(acc) + _mm_cvtsi128_si32(_mm_srli_si128(acc, 8)));
+#endif
+    for (; k < n; ++k) {
+        sum += p[k];
+    }
+    return sum;
+}
+
+}  // namespace tremova

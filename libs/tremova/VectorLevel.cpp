@@ -1,0 +1,69 @@
+// Processor feature check once per process, and the cap tests set.
+#include "VectorLevel.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace tremova {
+
+namespace {
+
+VectorLevel CapFromEnvironment()
+{
+    const char* value = std::getenv("TREMOVA_ISA");
+    if (value && std::strcmp(value, "portable") == 0) {
+        return VectorLevel::Portable;
+    }
+    if (value && std::strcmp(value, "avx2") == 0) {
+        return VectorLevel::Avx2;
+    }
+    return VectorLevel::Avx512;
+}
+
+std::atomic<int>& Cap()
+{
+    static std::atomic<int> cap{static_cast<int>(CapFromEnvironment())};
+    return cap;
+}
+
+}  // namespace
+
+VectorLevel DetectedVectorLevel()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    // libgcc's check includes the operating system's support for the wide registers.
+    static const VectorLevel level = [] {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+            return VectorLevel::Avx512;
+        }
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+            return VectorLevel::Avx2;
+        }
+        return VectorLevel::Portable;
+    }();
+    return level;
+#else
+    return VectorLevel::Portable;
+#endif
+}
+
+VectorLevel ActiveVectorLevel()
+{
+    const int cap = Cap().load(std::memory_order_relaxed);
+    const int detected = static_cast<int>(DetectedVectorLevel());
+    return static_cast<VectorLevel>(cap < detected ? cap : detected);
+}
+
+void SetVectorLevelCap(VectorLevel cap)
+{
+    Cap().store(static_cast<int>(cap), std::memory_order_relaxed);
+}
+
+VectorLevel VectorLevelCap()
+{
+    return static_cast<VectorLevel>(Cap().load(std::memory_order_relaxed));
+}
+
+}  // namespace tremova

@@ -1,0 +1,19 @@
+// Which vector instructions the scorers use: what the processor offers, capped for tests.
+#pragma once
+
+namespace tremova {
+
+/// Ordered: each level includes the ones below it.
+enum class VectorLevel { Portable = 0, Avx2 = 1, Avx512 = 2 };
+
+/// The widest level this processor and operating system run (AVX2 with FMA; AVX-512 F and BW). Any thread.
+VectorLevel DetectedVectorLevel();
+/// The detected level, lowered to the cap. Any thread; scorers read it when they are made.
+VectorLevel ActiveVectorLevel();
+/// Caps the level for scorers made from now on, so tests can run the portable path on any machine.
+/// The cap starts from the environment variable TREMOVA_ISA (portable, avx2 or avx512), else no cap.
+void SetVectorLevelCap(VectorLevel cap);
+/// The cap in force.
+VectorLevel VectorLevelCap();
+
+}  // namespace tremova

@@ -1,0 +1,298 @@
+// The wide vector paths against the one-window scorer, bit for bit, over tables of random cases, and
+// the searches giving the same results at every vector level.
+#include "CentreSearch.h"
+#include "MatchScorer.h"
+#include "MatrixSearch.h"
+#include "TestImages.h"
+#include "VectorLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace tremova_test;
+using tremova::MatchScorer;
+using tremova::VectorLevel;
+
+namespace {
+
+// Restores the level cap the process had (TREMOVA_ISA may have set one) when a test ends or fails.
+class LevelCap {
+public:
+    explicit LevelCap(VectorLevel cap) : m_previous(tremova::VectorLevelCap()) { tremova::SetVectorLevelCap(cap); }
+    ~LevelCap() { tremova::SetVectorLevelCap(m_previous); }
+
+private:
+    VectorLevel m_previous;
+};
+
+std::vector<VectorLevel> Levels()
+{
+    std::vector<VectorLevel> levels{VectorLevel::Portable};
+    for (VectorLevel level : {VectorLevel::Avx2, VectorLevel::Avx512}) {
+        if (level <= tremova::DetectedVectorLevel()) {
+            levels.push_back(level);
+        }
+    }
+    return levels;
+}
+
+std::string Name(VectorLevel level)
+{
+    return level == VectorLevel::Portable ? "portable" : (level == VectorLevel::Avx2 ? "avx2" : "avx512");
+}
+
+std::uint32_t Bits(float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+struct Case {
+    std::string what;
+    TestImage image;
+    TestImage templ;
+    std::unique_ptr<TestImage> mask;
+};
+
+TestImage Filled(int width, int height, std::uint8_t value)
+{
+    TestImage image(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.At(x, y) = value;
+        }
+    }
+    return image;
+}
+
+// Random sizes (rarely a multiple of a vector width), masks, value ranges and a few constant images;
+// the large ones push the single-precision sums past 2^24, where additions start rounding.
+std::vector<Case> RandomCases()
+{
+    std::vector<Case> cases;
+    std::mt19937 rng(77);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int k = 0; k < 36; ++k) {
+        const bool large = k % 6 == 5;
+        const int width = large ? pick(90, 130) : pick(20, 95);
+        const int height = large ? pick(75, 95) : pick(8, 40);
+        const int w = large ? pick(66, 80) : pick(1, std::min(width, 24));
+        const int h = large ? pick(66, 74) : pick(1, std::min(height, 12));
+        const int lo = k % 4 == 1 ? 180 : 0;
+        const int hi = k % 4 == 2 ? 40 : 255;
+        Case c{"case " + std::to_string(k) + " " + std::to_string(width) + "x" + std::to_string(height) + " template " +
+                   std::to_string(w) + "x" + std::to_string(h),
+               RandomImage(width, height, 100 + k, lo, hi), RandomImage(w, h, 200 + k, lo, hi), nullptr};
+        if (k % 3 == 1) {
+            c.mask = std::make_unique<TestImage>(RandomImage(w, h, 300 + k, 0, 2));  // about a third left out
+            c.what += " masked";
+        } else if (k % 9 == 2) {
+            c.mask = std::make_unique<TestImage>(Filled(w, h, 1));  // a mask selecting every pixel
+            c.what += " full mask";
+        }
+        cases.push_back(std::move(c));
+    }
+    // 41 x 41 of full-range noise: sums of squared differences and of products just past 2^24, where an
+    // integer sum would still fit but single-precision additions already round.
+    cases.push_back({"sums just past 2^24", RandomImage(75, 50, 41), RandomImage(41, 41, 42), nullptr});
+    cases.push_back({"sums just past 2^24 masked", RandomImage(75, 50, 43), RandomImage(41, 41, 44),
+                     std::make_unique<TestImage>(RandomImage(41, 41, 45, 0, 8))});
+    // Every term the largest: the 16-bit lane sums of the byte kernels must move on before they overflow.
+    cases.push_back({"every difference 255", Filled(75, 50, 255), Filled(41, 41, 0), nullptr});
+    const std::uint8_t levels[] = {0, 255, 77};
+    for (std::uint8_t value : levels) {
+        cases.push_back({"constant image " + std::to_string(value), Filled(70, 20, value), RandomImage(9, 5, value), nullptr});
+        cases.push_back({"constant template " + std::to_string(value), RandomImage(70, 20, value + 1), Filled(9, 5, value),
+                         nullptr});
+    }
+    cases.push_back({"all-zero mask", RandomImage(60, 20, 5), RandomImage(9, 5, 6),
+                     std::make_unique<TestImage>(9, 5)});
+    return cases;
+}
+
+// Whole rows, row stretches of every length up to a few vector widths at the left and right ends and
+// inside, rows with gaps, and scattered positions, in one list.
+std::vector<MatchScorer::Position> Positions(int mw, int mh, unsigned seed)
+{
+    std::vector<MatchScorer::Position> positions;
+    std::mt19937 rng(seed);
+    for (int y : {0, mh - 1, mh / 2}) {
+        for (int x = 0; x < mw; ++x) {
+            positions.push_back({x, y});
+        }
+    }
+    for (int length = 1; length <= 70 && length <= mw; length += 3) {
+        const int y = static_cast<int>(rng() % static_cast<unsigned>(mh));
+        const int starts[] = {0, mw - length, static_cast<int>(rng() % static_cast<unsigned>(mw - length + 1))};
+        for (int start : starts) {
+            for (int x = start; x < start + length; ++x) {
+                positions.push_back({x, y});
+            }
+        }
+    }
+    // Every other cell, as grids of step 2 leave them, and gaps of one and two cells mixed.
+    for (int x = 0; x < mw; x += 2) {
+        positions.push_back({x, mh / 3});
+    }
+    for (int x = 1; x < mw; x += 1 + x % 2) {
+        positions.push_back({x, (2 * mh) / 3});
+    }
+    for (int k = 0; k < 40; ++k) {
+        positions.push_back({static_cast<int>(rng() % static_cast<unsigned>(mw)),
+                             static_cast<int>(rng() % static_cast<unsigned>(mh))});
+    }
+    return positions;
+}
+
+// Calls f(level, case, matrix width, matrix height) for every level this processor runs and every case,
+// with the level in force.
+template <typename F> void ForEachLevelAndCase(F f)
+{
+    const std::vector<Case> cases = RandomCases();
+    for (VectorLevel level : Levels()) {
+        const LevelCap cap(level);
+        for (const Case& c : cases) {
+            f(level, c, c.image.Width() - c.templ.Width() + 1, c.image.Height() - c.templ.Height() + 1);
+        }
+    }
+}
+
+// The suite's second run sets TREMOVA_ISA=portable, standing in for a processor without the wide
+// instructions: every scorer made then must use the portable path.
+TEST(VectorPaths, TheEnvironmentCapsTheLevel)
+{
+    const std::string isa = std::getenv("TREMOVA_ISA") ? std::getenv("TREMOVA_ISA") : "";
+    VectorLevel expected = tremova::DetectedVectorLevel();
+    if (isa == "portable") {
+        expected = VectorLevel::Portable;
+    } else if (isa == "avx2") {
+        expected = std::min(expected, VectorLevel::Avx2);
+    }
+    EXPECT_EQ(tremova::ActiveVectorLevel(), expected);
+}
+
+TEST(VectorPaths, EveryLevelScoresEachWindowAsTheOneWindowScorerDoes)
+{
+    ForEachLevelAndCase([](VectorLevel level, const Case& c, int mw, int mh) {
+        const std::vector<MatchScorer::Position> positions = Positions(mw, mh, static_cast<unsigned>(mw * 31 + mh));
+        for (int method : {3, 4, -4, 5, -5, -3, 2}) {
+            SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
+            const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), c.mask ? c.mask->Get() : nullptr, method);
+            ASSERT_EQ(scorer.Level(), level);
+            std::vector<float> many(positions.size());
+            std::vector<double> manyDouble(positions.size());
+            scorer.ScoreMany(positions.data(), static_cast<int>(positions.size()), many.data());
+            scorer.ScoreMany(positions.data(), static_cast<int>(positions.size()), manyDouble.data());
+            int off = 0;
+            for (std::size_t i = 0; i < positions.size(); ++i) {
+                const float one = scorer.ScoreFloat(positions[i].x, positions[i].y);
+                off += Bits(many[i]) != Bits(one);
+                off += manyDouble[i] != scorer.ScoreDouble(positions[i].x, positions[i].y);
+            }
+            EXPECT_EQ(off, 0) << "of " << positions.size() << " positions";
+        }
+    });
+}
+
+// The integer counts are exact, so a literal walk is their reference at every level.
+TEST(VectorPaths, CountsAreExactAtEveryLevel)
+{
+    ForEachLevelAndCase([](VectorLevel level, const Case& c, int mw, int mh) {
+        for (int method : {1, 2}) {
+            SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
+            const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), c.mask ? c.mask->Get() : nullptr, method);
+            auto literal = [&](int x, int y) {
+                std::uint32_t sum = 0;
+                for (int r = 0; r < c.templ.Height(); ++r) {
+                    for (int k = 0; k < c.templ.Width(); ++k) {
+                        if (!c.mask || c.mask->At(k, r)) {
+                            const int t = c.templ.At(k, r);
+                            const int i = c.image.At(x + k, y + r);
+                            sum += static_cast<std::uint32_t>(method == 1 ? (t ^ i) : std::abs(t - i));
+                        }
+                    }
+                }
+                return sum;
+            };
+            int off = 0;
+            for (int y = 0; y < mh; y += 3) {
+                for (int x = 0; x < mw; x += 2) {
+                    off += scorer.ScoreInt(x, y) != literal(x, y);
+                }
+            }
+            const std::vector<MatchScorer::Position> positions = Positions(mw, mh, static_cast<unsigned>(mw + 7 * mh));
+            std::vector<std::uint32_t> many(positions.size());
+            scorer.ScoreMany(positions.data(), static_cast<int>(positions.size()), many.data());
+            for (std::size_t i = 0; i < positions.size(); ++i) {
+                off += many[i] != literal(positions[i].x, positions[i].y);
+            }
+            EXPECT_EQ(off, 0);
+        }
+    });
+}
+
+// Results and scores of whole searches, exhaustive (ratio 0) and coarse, at each level beside the
+// portable one.
+TEST(VectorPaths, SearchesGiveTheSameResultsAtEveryLevel)
+{
+    const TestImage image = RandomImage(131, 57, 8, 30, 220);
+    TestImage templ = Crop(image, 72, 20, 27, 19);  // on every search's grid at ratio 0.3: random texture has no basin
+    templ.At(3, 3) = 0;  // not an exact copy: the best score is not a round value
+    TestImage sceneMask = RandomImage(131, 57, 9, 0, 1);
+    sceneMask.At(72 + 27 / 2, 20 + 19 / 2) = 1;
+    struct Outcome {
+        int n = 0;
+        MatchResult r[6] = {};
+    };
+    auto run = [&](int method, float ratio, int search) {
+        Outcome o;
+        const float threshold = method == 3 ? 0.1f * 27 * 19 * 65025 : (method == 4 ? 6e6f : (method == 5 ? 1e5f : 0.3f));
+        if (search == 0) {
+            o.n = tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), nullptr, method, 0, ratio, threshold, threshold,
+                                            o.r, 6);
+        } else if (search == 1) {
+            o.n = tremova::MatchMaskedFloat(image.Rec(), sceneMask.Get(), templ.Rec(), nullptr, method, ratio,
+                                            threshold, o.r);
+        } else {
+            const int step = ratio > 0 ? 4 : 1;
+            o.n = tremova::SearchBestMatch(image.Rec(), nullptr, templ.Rec(), nullptr, method, 0, 0, 130, 56, step,
+                                           step, threshold, o.r);
+        }
+        return o;
+    };
+    for (int method : {3, 4, -4, 5, -5}) {
+        for (float ratio : {0.0f, 0.3f}) {
+            for (int search : {0, 1, 2}) {
+                Outcome portable;
+                {
+                    const LevelCap cap(VectorLevel::Portable);
+                    portable = run(method, ratio, search);
+                }
+                ASSERT_GT(portable.n, 0) << method << " " << ratio << " " << search;
+                for (VectorLevel level : Levels()) {
+                    const LevelCap cap(level);
+                    const Outcome wide = run(method, ratio, search);
+                    SCOPED_TRACE(Name(level) + " method " + std::to_string(method) + " ratio " + std::to_string(ratio) +
+                                 " search " + std::to_string(search));
+                    ASSERT_EQ(wide.n, portable.n);
+                    for (int i = 0; i < wide.n; ++i) {
+                        EXPECT_EQ(wide.r[i].x, portable.r[i].x);
+                        EXPECT_EQ(wide.r[i].y, portable.r[i].y);
+                        EXPECT_EQ(wide.r[i].score, portable.r[i].score);
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
