@@ -11,14 +11,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> FileBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = f.readAll();
-    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-}
+std::vector<std::uint8_t> FileBytes(const QString& path) { return ReadFileBytes(path.toStdString()); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The file stream: its header, what it refuses to open, and commits that fail without harm.
 #include "CDiskHelper.h"
+#include "FileSizeLimit.h"
 #include "ReplaceFile.h"
 #include "StreamLimits.h"
 #include "ZkFileStream.h"
@@ -140,19 +141,11 @@ TEST_F(StoredFile, FailedCommitsKeepTheOldFile)
 
     // a real write failure: the file-size limit lies below the new file's size; with SIGXFSZ
     // ignored write() fails with EFBIG, even for root
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    const int result = RunWithFileSizeLimit(4096, [&] {
         const bool written = WriteInt(Path("old.ybx"), 8, 100000);
-        ::_exit(!written && errno == EFBIG ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write failed with EFBIG";
+        return !written && errno == EFBIG ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << "the write failed with EFBIG";
     EXPECT_EQ(Slurp(Path("old.ybx")), before);
     EXPECT_EQ(Entries(), std::vector<std::string>{"old.ybx"});
 

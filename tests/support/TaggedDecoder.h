@@ -2,9 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
+
+/// A whole file's bytes; empty when it cannot be read.
+inline std::vector<std::uint8_t> ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
 
 /// "header QMTAGS 1", then per item: "O 609", "E 609", "I 2", "D 1.5", "S zol", "B 16",
 /// "M 24 32x24"; "bad" and a stop at anything it cannot read.
