@@ -3,7 +3,7 @@ BUILD_DIR  ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: run test setup build asan clean
+.PHONY: run test setup build asan tsan clean
 
 setup:
 	@bash scripts/setup
@@ -26,5 +26,14 @@ asan: setup
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# ThreadSanitizer over the tests labelled tsan (the run's threads), in a build folder of their own.
+# Qt is not built with the sanitizer, so the locks inside its event queue are invisible to it: accesses
+# made inside uninstrumented libraries are not judged (our own are, and the posts carry annotations).
+tsan: setup
+	cmake -S . -B build-tsan -G Ninja -DENABLE_TSAN=ON -DBUILD_BENCH=OFF -DQUEL_WERROR=ON
+	cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1" \
+		ctest -L tsan --output-on-failure -j $(JOBS) --timeout 600
+
 clean:
-	rm -rf $(BUILD_DIR) build-asan
+	rm -rf $(BUILD_DIR) build-asan build-tsan

@@ -22,6 +22,9 @@ QString BeforeInspectScript;
 QString AfterInspectScript;
 
 std::atomic<int> RunState{0};
+std::atomic<int> SystemStatus{1};
+std::atomic<int> ScriptStopping{0};
+std::atomic<int> MailAlertsEnabled{0};
 
 int WorkMode = -200;
 int RulerType = -1;

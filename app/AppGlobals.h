@@ -38,6 +38,13 @@ extern QString AfterInspectScript;
 /// read from any thread.
 extern std::atomic<int> RunState;
 
+/// Run globals the script host functions read (thread: any). SystemStatus is a status code, 1 while
+/// normal; ScriptStopping is 1 while an inspection run stops; MailAlertsEnabled lets scripts queue
+/// alert mails. Written by the run control on the GUI thread.
+extern std::atomic<int> SystemStatus;
+extern std::atomic<int> ScriptStopping;
+extern std::atomic<int> MailAlertsEnabled;
+
 /// The main frame's work mode (-200 until the first mode is chosen) and, in mode -2, the ruler type.
 /// GUI thread.
 extern int WorkMode;

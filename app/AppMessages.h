@@ -1,6 +1,8 @@
 // The program's window messages: their numbers, and the posted event that carries one.
 #pragma once
 
+#include "TsanAnnotations.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -44,7 +46,8 @@ struct MessagePayload {
 };
 
 /// One message as a Qt event. The payload, if any, is freed with the event, so a message
-/// that Qt discards (its receiver was destroyed first) never leaks what it carries.
+/// that Qt discards (its receiver was destroyed first) never leaks what it carries. Posting marks
+/// a release and every accessor an acquire, so ThreadSanitizer sees the order the queue gives.
 class CAppMessageEvent : public QEvent {
 public:
     CAppMessageEvent(int message, std::intptr_t wParam, std::intptr_t lParam,
@@ -52,12 +55,12 @@ public:
         : QEvent(static_cast<QEvent::Type>(message)), m_wParam(wParam), m_lParam(lParam),
           m_payload(std::move(payload)) {}
 
-    int Message() const { return static_cast<int>(type()); }
-    std::intptr_t WParam() const { return m_wParam; }
-    std::intptr_t LParam() const { return m_lParam; }
-    MessagePayload* Payload() const { return m_payload.get(); }
+    int Message() const { return TsanAcquireOnReceipt(this), static_cast<int>(type()); }
+    std::intptr_t WParam() const { return TsanAcquireOnReceipt(this), m_wParam; }
+    std::intptr_t LParam() const { return TsanAcquireOnReceipt(this), m_lParam; }
+    MessagePayload* Payload() const { return TsanAcquireOnReceipt(this), m_payload.get(); }
     /// Takes the payload over; the receiver then owns it.
-    std::unique_ptr<MessagePayload> TakePayload() { return std::move(m_payload); }
+    std::unique_ptr<MessagePayload> TakePayload() { return TsanAcquireOnReceipt(this), std::move(m_payload); }
 
 private:
     std::intptr_t m_wParam;
@@ -72,7 +75,9 @@ inline bool PostAppMessage(QObject* receiver, int message, std::intptr_t wParam 
 {
     if (!receiver)
         return false;
-    QCoreApplication::postEvent(receiver, new CAppMessageEvent(message, wParam, lParam, std::move(payload)));
+    auto* event = new CAppMessageEvent(message, wParam, lParam, std::move(payload));
+    TsanReleaseBeforePost(event);
+    QCoreApplication::postEvent(receiver, event);
     return true;
 }
 

@@ -51,7 +51,12 @@ public:
     void DeleteSight(CChildFrame* sight) override;
     void RemoveSight(CChildFrame* sight, bool removeFromArray) override;
     void CloseAllSights() override;
-    /// Command 33275 "删除当前" (the active sight) and its enable rule, for the main frame's routing.
+    /// Asks for a camera (the add-camera dialog, "新建视场" when `newSight`) and opens it as a new
+    /// sight; false after Cancel or when the sight could not be created (which said so). The New
+    /// commands and 33276 share it.
+    bool AddCameraSight(bool newSight);
+    /// Commands 33275 "删除当前" (the active sight), 33276 "添加相机" and 57600 "新建" with their
+    /// enable rules, for the main frame's routing.
     Q_INVOKABLE bool OnCmdMsg(int id);
     Q_INVOKABLE int OnUpdateCmdUi(int id);
 
@@ -63,6 +68,7 @@ private:
     void WatchTerminationSignals();
     CMainFrame* SightHost() const;
     void OnDeleteSight();
+    void OnFileNewSight();
 
     std::unique_ptr<WidgetMessageBoxHost> m_messageBoxes;
     std::unique_ptr<WidgetFileDialogHost> m_fileDialogs;

@@ -1,6 +1,7 @@
 // The application's sight array: opening cameras into sight windows, finding and removing sights.
 #include "CQuelmarkApp.h"
 
+#include "AddCameraSeam.h"
 #include "AppGlobals.h"
 #include "AppLog.h"
 #include "CChildFrame.h"
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr int kCmdDeleteSight = 33275;
+constexpr int kCmdAddCamera = 33276;
+constexpr int kCmdFileNew = 57600;
 constexpr int kUiEnabled = 1;
 const QString kMockgrab = QStringLiteral("Mockgrab");
 
@@ -202,17 +205,34 @@ void CQuelmarkApp::OnDeleteSight()
         DeleteSight(sight);
 }
 
+bool CQuelmarkApp::AddCameraSight(bool newSight)
+{
+    const std::optional<AddCameraChoice> choice = AskAddCamera(newSight);
+    return choice && CreateCameraSight(choice->kind, choice->module, choice->source);
+}
+
+void CQuelmarkApp::OnFileNewSight()
+{
+    if (AddCameraSight(true))
+        ProjectOpen = true;
+}
+
 bool CQuelmarkApp::OnCmdMsg(int id)
 {
-    if (id != kCmdDeleteSight)
-        return false;
-    OnDeleteSight();
-    return true;
+    switch (id) {
+    case kCmdDeleteSight: OnDeleteSight(); return true;
+    case kCmdAddCamera: AddCameraSight(false); return true;
+    case kCmdFileNew: OnFileNewSight(); return true;
+    default: return false;
+    }
 }
 
 int CQuelmarkApp::OnUpdateCmdUi(int id)
 {
-    if (id != kCmdDeleteSight)
-        return -1;
-    return RunState.load() == 0 && ProjectOpen ? kUiEnabled : 0;
+    switch (id) {
+    case kCmdDeleteSight:
+    case kCmdAddCamera: return RunState.load() == 0 && ProjectOpen ? kUiEnabled : 0;
+    case kCmdFileNew: return kUiEnabled;
+    default: return -1;
+    }
 }

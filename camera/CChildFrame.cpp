@@ -26,9 +26,17 @@
 namespace {
 constexpr int kCmdFileClose = 57602;
 constexpr int kCmdGrabFrame = 32837;
+constexpr int kCmdForceGrey = 33278;
+constexpr int kCmdCameraProperties = 33135;
+constexpr int kCmdRecordVideo = 32828;
+constexpr int kCmdBlankFrame = 33243;
+constexpr int kCmdSaveImage = 32840;
+constexpr int kCmdOpenImage = 32839;
 constexpr int kCmdExportProcess = 33390;
 constexpr int kCmdImportProcess = 33414;
 constexpr int kUiEnabled = 1;
+constexpr int kUiHasCheck = 2;
+constexpr int kUiChecked = 4;
 const QString kSight = QStringLiteral("SIGHT");
 
 int SightInt(const char* key, int defaultValue)
@@ -53,6 +61,7 @@ CChildFrame::CChildFrame(QWidget* parent) : QMdiSubWindow(parent)
     if (!m_created)
         qWarning("Failed to create view window");
     connect(this, &QMdiSubWindow::windowStateChanged, this, &CChildFrame::OnWindowStateChanged);
+    PrepareSink();
 }
 
 CChildFrame::~CChildFrame()
@@ -127,6 +136,7 @@ int CChildFrame::SetupCamera(ZcbCamera camera, const QString& module, bool apply
     if (!format || !m_image.Reset(format->type, format->width, format->height))
         return -1;
     m_view->SetSightFormat(format->type, format->width, format->height);
+    ResetVideoDescEx(&m_videoDesc, 0x8018, format->width, format->height, 400000, format->type == 8 ? 8 : 24);
     m_image.Feed(m_view, 0);
     return 0;
 }
@@ -206,6 +216,7 @@ bool CChildFrame::event(QEvent* event)
         switch (message->Message()) {
         case MsgVideoSourceEnded: OnVideoSourceEnded(); return true;
         case MsgCameraSetupChanged: OnCameraSetupChanged(); return true;
+        case MsgMediaNotify: OnMediaNotify(message->WParam(), message->LParam()); return true;
         default: break;
         }
     }
@@ -254,6 +265,12 @@ bool CChildFrame::OnCmdMsg(int id)
     switch (id) {
     case kCmdFileClose: close(); return true;  // the close request is refused
     case kCmdGrabFrame: OnGrabFrame(); return true;
+    case kCmdForceGrey: OnForceGrey(); return true;
+    case kCmdCameraProperties: OnCameraProperties(); return true;
+    case kCmdRecordVideo: OnRecordVideo(); return true;
+    case kCmdBlankFrame: OnBlankFrame(); return true;
+    case kCmdSaveImage: OnSaveImage(); return true;
+    case kCmdOpenImage: OnOpenImage(); return true;
     case kCmdExportProcess: OnExportProcess(); return true;
     case kCmdImportProcess: OnImportProcess(); return true;
     default: return false;
@@ -265,10 +282,26 @@ int CChildFrame::OnUpdateCmdUi(int id)
     switch (id) {
     case kCmdFileClose: return kUiEnabled;
     case kCmdGrabFrame: return CanGrabFrame() ? kUiEnabled : 0;
+    case kCmdForceGrey: {
+        const bool enabled = m_camera && m_runMode.load() <= 1;
+        return (enabled ? kUiEnabled : 0) | kUiHasCheck | (m_image.IsForceGrey() ? kUiChecked : 0);
+    }
+    case kCmdCameraProperties: return m_camera && m_runMode.load() <= 1 ? kUiEnabled : 0;
+    case kCmdRecordVideo: return m_runMode.load() == 1 ? kUiEnabled : 0;
+    case kCmdBlankFrame:
+    case kCmdOpenImage: return m_camera && m_runMode.load() == 0 ? kUiEnabled : 0;
+    case kCmdSaveImage: return m_view->IsFrameFeeded() ? kUiEnabled : 0;
     case kCmdExportProcess:
     case kCmdImportProcess: return IsRunning() ? 0 : kUiEnabled;
     default: return -1;
     }
+}
+
+QString CChildFrame::OnUpdateCmdText(int id) const
+{
+    if (id == kCmdRecordVideo)
+        return IsRecording() ? QStringLiteral("停止录制") : QStringLiteral("录制视频");
+    return QString();
 }
 
 bool CChildFrame::SaveProcessFile(const QString& path)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ProjectFile.h"
+#include "CMediaSink.h"
 #include "SightImage.h"
 #include "ZcbCameraPtr.h"
 
@@ -69,7 +70,7 @@ public:
 
     bool IsRunning() const { return m_runMode.load() != 0; }
     int RunMode() const { return m_runMode.load(); }
-    bool IsRecording() const { return m_recording; }
+    bool IsRecording() const { return m_recording.load(); }
     double FrameRate() const;
     bool IsEditionLocked() const;
     int RulerType() const;
@@ -118,8 +119,39 @@ public:
     /// "文件读取错误" on any failure.
     void OnImportProcess();
 
+    // --- image commands (CChildFrame_Image.cpp) ---
+    /// 33135: the camera property dialog; a new image source it returns replaces the source of a
+    /// stopped image-folder or video-file sight.
+    void OnCameraProperties();
+    /// 33278: force grey on or off, from the next frame on.
+    void OnForceGrey();
+    /// 33243: the sight image filled with [APPEARANCE] blank_frame_color, shown.
+    void OnBlankFrame();
+    /// 32840: the view's current frame saved to a file the operator chooses; a failed save is logged.
+    void OnSaveImage();
+    /// 32839: an image file shown in the sight through LoadImageToSight; a failed open is logged.
+    void OnOpenImage();
+    /// Shows `image` (kept by the caller, cast in place to the sight's type) on a white canvas of
+    /// the sight's size at the top left. An image larger than the sight with a `path` asks
+    /// CDlgLargeImage: crop, scale to fit, or a new virtual sight (MsgNewImageSight to the main
+    /// window); Cancel shows nothing. Without a path a larger image is cropped. The sight image
+    /// itself is not changed.
+    void LoadImageToSight(ZkImage image, const char* path);
+
+    // --- recording (CChildFrame_Record.cpp) ---
+    /// 32828 in a monitor run: while recording ends it (the file is finished so it plays);
+    /// otherwise asks for an AVI file and records segments into it and its "_1", "_2", ... files.
+    /// Nothing while stopped.
+    void OnRecordVideo();
+    /// Hands a copy of the sight image to the video sink while recording. Thread: camera.
+    void RecordFrame();
+    const QString& VideoPath() const { return m_videoPath; }
+    CMediaSink& Sink() { return *m_sink; }
+
     Q_INVOKABLE bool OnCmdMsg(int id);
     Q_INVOKABLE int OnUpdateCmdUi(int id);
+    /// A replacement menu text for a command whose text changes; empty to keep the menu's own.
+    Q_INVOKABLE QString OnUpdateCmdText(int id) const;
 
     int m_redMagicForce = 15;   ///< [SIGHT] red_magic_force
     int m_greenMagicForce = 15; ///< [SIGHT] green_magic_force
@@ -142,6 +174,10 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    static void OnSinkError(void* source, int code, void* user);
+    static void OnSinkEvent(void* source, int code, void* user);
+    void PrepareSink();
+    void OnMediaNotify(std::intptr_t wParam, std::intptr_t lParam);
     void OnWindowStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
     void OnCameraSetupChanged();
     void OnVideoSourceEnded();
@@ -151,7 +187,12 @@ private:
     bool m_created = false;
     bool m_initialised = false;
     std::atomic<int> m_runMode{0};
-    bool m_recording = false;
+    std::atomic<bool> m_recording{false};  // read on the camera thread
+    std::unique_ptr<CMediaSink> m_sink;
+    COutputPad m_pad;
+    MqVideoDesc m_videoDesc;  // the sight image's layout; changed only while stopped
+    QString m_videoPath;
+    int m_segmentCount = 0;
     ZcbCameraPtr m_camera;
     SightImage m_image;
     QString m_module;

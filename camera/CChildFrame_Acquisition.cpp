@@ -62,6 +62,8 @@ void CChildFrame::StopCamera(bool refresh)
 {
     if (!m_camera || m_runMode.load() == 0)
         return;
+    if (IsRecording())
+        OnRecordVideo();  // a stop (the run's, a deleted sight's, the program's) finishes the file
     zcbStop(m_camera.get());  // joins the delivery thread: no frame arrives after this
     m_runMode = 0;
     m_view->SetEditionState(0);
@@ -86,7 +88,8 @@ void CChildFrame::OnFrameArrival(const void* data, int size, double timestamp, v
 
 void CChildFrame::OnFrame(const void* data, int size)
 {
-    m_image.TakeFrame(data, size, m_view);
+    if (m_image.TakeFrame(data, size, m_view))
+        RecordFrame();
 }
 
 bool CChildFrame::TriggerShot(ZkImage copy)

@@ -188,3 +188,21 @@ ZkImage SightImage::Clone() const
     std::lock_guard<std::mutex> lock(m_mutex);
     return zkCloneImage(m_image);
 }
+
+bool SightImage::Fill(std::uint32_t argb, CWindowDelegate* view)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_image || !zkSetPixelEx(m_image, argb))
+        return false;
+    ApplyForceGrey();
+    return !view || view->FeedFrame(m_image, 1);
+}
+
+MqSample* SightImage::CreateSample(const MqVideoDesc& desc) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::size_t size = zkiGetSize(m_image);
+    if (!m_image || size != static_cast<std::size_t>(desc.dataSize))
+        return nullptr;
+    return mqCreateSample(&desc, sizeof desc, zkiGetData(m_image), static_cast<int>(size));
+}

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "CameraBridge.h"
+#include "MediaSample.h"
 #include "ZkImage.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 class CWindowDelegate;
@@ -50,6 +52,12 @@ public:
     /// Still capture of a stopped camera into the image; on success the view (may be null) is fed.
     /// Thread: GUI.
     bool Capture(ZcbCamera camera, CWindowDelegate* view);
+    /// Fills the image with one colour (0xAARRGGBB), casts it as force grey is set and feeds it to
+    /// the view (may be null) with a refresh. Thread: GUI.
+    bool Fill(std::uint32_t argb, CWindowDelegate* view);
+    /// A media sample holding a copy of the image, when its byte size equals the descriptor's;
+    /// null otherwise. Thread: any (the camera's for recording).
+    MqSample* CreateSample(const MqVideoDesc& desc) const;
     /// Feeds the image to the view; `flag` 1 also refreshes.
     bool Feed(CWindowDelegate* view, int flag);
     /// Copies the image into `destination` (which takes its type and size).

@@ -4,7 +4,10 @@
 #include "AppGlobals.h"
 #include "AppLog.h"
 #include "CLabelUrl.h"
+#include "MainFramePanes.h"
+#include "MainFrameRunHost.h"
 #include "CommandTable.h"
+#include "RunControl.h"
 #include "FrameTexts.h"
 #include "StatusBarLayout.h"
 
@@ -35,6 +38,7 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    StopRunForClosing();  // the run's threads end before anything they post to goes
     if (m_timer)
         m_timer->stop();
     // the MDI area dies with the children after this body; its last activation signals must not

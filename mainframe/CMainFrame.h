@@ -4,10 +4,10 @@
 #include <QMainWindow>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 class CAppMessageEvent;
-class ProjectPanes;
 class CChildFrame;
 class CSightView;
 class CLabelUrl;
@@ -18,6 +18,10 @@ class CPaneOutput;
 class CPaneReading;
 class CPaneRecord;
 class CPaneReport;
+class MainFramePanes;
+class MainFrameRunHost;
+class RunControl;
+class RunPanes;
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -88,8 +92,8 @@ public:
     bool CloseProject();
     /// New's steps after the add-camera choice: Close, then one sight of that camera.
     bool NewProjectFromChoice(int kind, const QString& module, const QString& source);
-    /// The record and reading pages the project commands reset; borrowed, null for none.
-    void SetProjectPanes(ProjectPanes* panes);
+    /// 33309: the add-camera question ("新建视场"), then NewProjectFromChoice.
+    void OnNewProject();
     /// Hides the menus and menu items that the settings name.
     void ApplyMenuCustomisation();
     /// Restores pane and bar visibility, the work mode, task type and tile type saved at the last exit.
@@ -117,6 +121,18 @@ public:
 
     /// Stops a monitor or inspection run; nothing while idle.
     Q_INVOKABLE void OnStopRun();
+    /// Command "监视运行": the run sights' cameras show live frames.
+    void OnMonitorRun();
+    /// Command "检测运行": device, variables and script opened, cameras, worker and trigger started.
+    void OnInspectRun();
+    /// Command "检测当前": the active sight's current frame inspected once with the project script.
+    void OnInspectCurrent();
+    /// The run control behind the run commands (made on first use).
+    RunControl& Run();
+    /// The panes the run drives: the window's own forwards, or those SetRunPanes installed.
+    RunPanes& Panes();
+    /// Installs the panes the run drives instead of the window's (borrowed; nullptr restores them).
+    void SetRunPanes(RunPanes* panes);
     /// Offers to save a modified project ("当前检测设计已经更改，是否需要保存?"); false only when the
     /// user chose to save and the save failed or was cancelled, which stops the caller.
     bool AskSaveProject();
@@ -167,6 +183,8 @@ private:
     /// Shows the sights a project read opened: titles, navigator entries, a full refresh.
     void AfterProjectRead();
     static bool AwaitsItsDialog(int id);
+    void StopRunForClosing();
+    void ApplyWorkModeToSights(int mode, int rulerType);
 
     // messages of the program, by number (see AppMessages.h)
     void OnAppMessage(CAppMessageEvent* message);
@@ -195,11 +213,14 @@ private:
     std::vector<CMyToolBar*> m_toolBars;
     CLabelUrl* m_linkLabel = nullptr;
     QTimer* m_timer = nullptr;
-    ProjectPanes* m_projectPanes = nullptr;
     std::map<int, QAction*> m_actions;
     std::vector<QMenu*> m_menus;
     QString m_title;
     int m_tileType = -1;
     bool m_created = false;  // true from the end of creation until closing starts; gates re-tiling
     mutable std::vector<int> m_unbuiltMessagesLogged;
+    std::unique_ptr<MainFrameRunHost> m_runHost;
+    std::unique_ptr<MainFramePanes> m_framePanes;
+    RunPanes* m_runPanes = nullptr;
+    std::unique_ptr<RunControl> m_run;  // declared last: destroyed first, while its host still lives
 };

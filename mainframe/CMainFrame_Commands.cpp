@@ -3,10 +3,13 @@
 
 #include "AppGlobals.h"
 #include "AppLog.h"
+#include "CChildFrame.h"
 #include "CPageCalcElem2.h"
 #include "CPaneNavigate.h"
 #include "CPaneOutput.h"
 #include "CPaneReport.h"
+#include "CSightView.h"
+#include "SightRegistry.h"
 #include "CommandTable.h"
 #include "FrameTexts.h"
 #include "ToolbarTable.h"
@@ -17,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -44,18 +48,12 @@ const std::vector<SubmenuSpec> kSubmenus = {
     {"导入", {33414}},
 };
 
-// Texts of the sight-window commands the menus hold that no table of this window names.
-const std::vector<std::pair<int, const char*>> kSightCommandTexts = {
-    {33390, "检测程序"},
-    {33414, "检测程序"},
-};
-
 const std::vector<MenuSpec> kMenus = {
-    {"文件(&F)", {33309, 33113, 32790, 0, 33114, 33307, 0, -3, -4}},
+    {"文件(&F)", {57600, 33309, 33113, 32790, 0, 33114, 33307, 0, 32839, 32840, 0, -3, -4}},
     {"编辑(&E)", {33107, 33327, 33328, 0, 33110, 33109, 33359, 33265, 0, 33220, 33221, 33222, 33223, 0,
                   33246, 33361, 0, 33248}},
     {"模式(&T)", {33139, -1, 33141, 33183, -2, 0, 33137, 33351}},
-    {"相机(&C)", {32834, 32833, 32836, 33293, 0, 32837}},
+    {"相机(&C)", {32834, 32833, 32836, 33293, 0, 32837, 32828, 0, 33276, 33135, 33278, 33243}},
     {" 控件(&K)", {33062, 33157, 33158, 33063, 33064, 33065, 33066, 33468, 33067, 33291, 33315, 33316,
                    33289, 33290, 0, 33058, 33059, 33060, 33061, 33439, 33438, 33314, 33367, 33465, 0,
                    33052, 33053, 33054, 33055, 33056, 33057, 33462, 33463}},
@@ -65,6 +63,19 @@ const std::vector<MenuSpec> kMenus = {
     {"窗口(&W)", {32889, 33284, 33285, 32893, 0, 57650, 57651, 57652, 33371}},
     {"帮助(&H)", {}},
 };
+
+// Menu texts of commands that the sight or the application object handles.
+struct RoutedMenuText {
+    int id;
+    const char* text;
+};
+const RoutedMenuText kRoutedMenuTexts[] = {
+    {57600, "新建(&N)"},    {33276, "添加相机"}, {33135, "成像参数"}, {33278, "强制转灰度图"},
+    {33243, "空白帧"},      {32840, "保存图像"}, {32839, "打开图像"}, {32828, "录制视频"},
+    {33390, "检测程序"},    {33414, "检测程序"},
+};
+constexpr int kCmdFileNewSight = 57600;
+constexpr int kCmdNewProject = 33309;
 
 QString MenuItemText(const CommandEntry& entry)
 {
@@ -85,6 +96,16 @@ int RoutedUpdate(QObject* target, int id)
         QMetaObject::invokeMethod(target, "OnUpdateCmdUi", Qt::DirectConnection, Q_RETURN_ARG(int, state),
                                   Q_ARG(int, id));
     return state;
+}
+
+// A routed object's replacement menu text for a command; empty to keep the action's own.
+QString RoutedText(QObject* target, int id)
+{
+    QString text;
+    if (HasMethod(target, "OnUpdateCmdText(int)"))
+        QMetaObject::invokeMethod(target, "OnUpdateCmdText", Qt::DirectConnection, Q_RETURN_ARG(QString, text),
+                                  Q_ARG(int, id));
+    return text;
 }
 
 bool RoutedCommand(QObject* target, int id)
@@ -124,8 +145,15 @@ void CMainFrame::CreateCommands()
         action->setText(MenuItemText(entry));
         action->setStatusTip(action->text());
     }
-    for (const auto& [id, text] : kSightCommandTexts)
-        actionFor(id)->setText(QString::fromUtf8(text));
+    // Ctrl+N of the main window's key table; a sight view that makes a sight from its pick box
+    // takes the key first (ShortcutOverride)
+    auto* newKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    connect(newKey, &QShortcut::activated, this, [this] { ExecuteCommand(kCmdFileNewSight); });
+    for (const RoutedMenuText& routed : kRoutedMenuTexts) {
+        QAction* action = actionFor(routed.id);
+        action->setText(QString::fromUtf8(routed.text));
+        action->setStatusTip(action->text().remove(QStringLiteral("(&N)")));
+    }
     for (const ToolbarSpec& bar : MainFrameToolbars())
         for (const ToolbarButton& button : bar.buttons) {
             if (button.commandId == 0)
@@ -199,8 +227,9 @@ void CMainFrame::UpdateCommandUi()
     for (const auto& [id, action] : m_actions) {
         int routed = -1;
         for (QObject* target : before)
-            if (routed < 0)
-                routed = RoutedUpdate(target, id);
+            if (routed < 0 && (routed = RoutedUpdate(target, id)) >= 0)
+                if (const QString text = RoutedText(target, id); !text.isEmpty())
+                    action->setText(text);
         if (routed < 0) {
             if (const CommandEntry* entry = FindMainFrameCommand(id)) {
                 CommandUiState ui = EvaluateCommandRule(*entry, state);
@@ -218,6 +247,12 @@ void CMainFrame::UpdateCommandUi()
             (routed & kUiHasCheck) ? std::optional<bool>((routed & kUiChecked) != 0) : std::nullopt;
         ApplyUiState(action, (routed & kUiEnabled) != 0, check);
     }
+    // one menu bar: 文件 offers the new sight while no sight exists, the new project once one does
+    const bool noSight = state.sightCount == 0;
+    if (QAction* newSight = CommandAction(kCmdFileNewSight))
+        newSight->setVisible(noSight);
+    if (QAction* newProject = CommandAction(kCmdNewProject))
+        newProject->setVisible(!noSight);
 }
 
 bool CMainFrame::ExecuteCommand(int id)
@@ -243,6 +278,9 @@ void CMainFrame::RunCommand(const CommandEntry& entry)
     case CommandAction::SetWorkMode: SetWorkMode(entry.mode, entry.rulerType); return;
     case CommandAction::TogglePane: TogglePane(entry.mode); return;
     case CommandAction::StopRun: OnStopRun(); return;
+    case CommandAction::MonitorRun: OnMonitorRun(); return;
+    case CommandAction::InspectRun: OnInspectRun(); return;
+    case CommandAction::InspectCurrent: OnInspectCurrent(); return;
     case CommandAction::Cascade: ArrangeSights(0); return;
     case CommandAction::TileStacked: ArrangeSights(1); return;
     case CommandAction::TileSideBySide: ArrangeSights(2); return;
@@ -251,6 +289,7 @@ void CMainFrame::RunCommand(const CommandEntry& entry)
     case CommandAction::SaveProject: OnSaveProject(); return;
     case CommandAction::SaveProjectAs: OnSaveProjectAs(); return;
     case CommandAction::CloseProject: CloseProject(); return;
+    case CommandAction::NewProject: OnNewProject(); return;
     default: break;
     }
     const QString name = *entry.menuPath ? QString::fromUtf8(entry.menuPath) : QStringLiteral("启动提示");
@@ -269,8 +308,7 @@ void CMainFrame::SetWorkMode(int mode, int rulerType)
     static const int kNotRepeated[] = {-5, -1, -4, -3, 3};
     if (mode == WorkMode && std::find(std::begin(kNotRepeated), std::end(kNotRepeated), mode) != std::end(kNotRepeated))
         return;
-    if (SightCount() > 0)
-        LogNotBuilt(QStringLiteral("视场工作模式切换"));
+    ApplyWorkModeToSights(mode, rulerType);
     WorkMode = mode;
     RulerType = rulerType;
     SetStatusText(7, WorkModeStatusText(mode));
@@ -283,11 +321,19 @@ bool CMainFrame::IsManualMeasureAllowed() const
     return s.sightCount > 0 && !s.activeSightEditLocked && s.runState != 2;
 }
 
-void CMainFrame::OnStopRun()
+void CMainFrame::ApplyWorkModeToSights(int mode, int rulerType)
 {
-    if (RunState.load() == 0)
+    SightRegistry* sights = Sights();
+    if (!sights)
         return;
-    LogNotBuilt(QStringLiteral("停止运行"));
-    RunState = 0;
-    UpdateCommandUi();
+    for (int i = 0; i < sights->GetSightCount(); ++i) {
+        CChildFrame* sight = sights->GetSight(i);
+        CSightView* view = sight ? sight->GetSightView() : nullptr;
+        if (!view)
+            continue;
+        if (mode == -2)
+            view->GetRuler()->SetRulerType(rulerType >= 0 ? rulerType : 0);
+        view->SetViewType(mode, 0);
+        view->RebuildDisplayList(true);
+    }
 }

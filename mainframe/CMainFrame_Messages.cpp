@@ -81,5 +81,4 @@ void CMainFrame::OnElementsRemoving(CAppMessageEvent* m)
 void CMainFrame::OnReadingsChanged(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnReadingsChanged"); }
 void CMainFrame::OnThumbnailPicked(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnThumbnailPicked"); }
 void CMainFrame::OnFrameGrabbed(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnFrameGrabbed"); }
-void CMainFrame::OnInspectDone(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnInspectDone"); }
 void CMainFrame::OnMotionMessage(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnMotionMessage"); }

@@ -8,7 +8,8 @@
 #include "FolderHelpers.h"
 #include "MessageBoxSeam.h"
 #include "ProjectFile.h"
-#include "ProjectPanes.h"
+#include "AddCameraSeam.h"
+#include "RunPanes.h"
 #include "SightRegistry.h"
 
 namespace {
@@ -65,20 +66,12 @@ private:
     SightRegistry* m_registry;
 };
 
-ProjectPanes& NoPanes()
-{
-    static ProjectPanes none;
-    return none;
-}
-
 }  // namespace
-
-void CMainFrame::SetProjectPanes(ProjectPanes* panes) { m_projectPanes = panes; }
 
 bool CMainFrame::AwaitsItsDialog(int id)
 {
-    // new (the add-camera dialog), edit scripts and project parameters wait for their dialogs
-    return id == 33309 || id == 33137 || id == 33351;
+    // edit scripts and project parameters wait for their dialogs
+    return id == 33137 || id == 33351;
 }
 
 bool CMainFrame::WriteProjectFile(const QString& path)
@@ -100,7 +93,7 @@ bool CMainFrame::ReadProjectFile(const QString& path)
             OnSightActivated(nullptr, nullptr, -1);  // the panes forget the sight that failed
         return false;
     }
-    (m_projectPanes ? *m_projectPanes : NoPanes()).Refresh();
+    Panes().Refresh();
     UpdateTitle(FileNameOfPath(path));
     ProjectFilePath = path;
     ProjectModified = false;
@@ -145,9 +138,8 @@ bool CMainFrame::CloseProject()
     StartupScript.clear();
     BeforeInspectScript.clear();
     AfterInspectScript.clear();
-    ProjectPanes& panes = m_projectPanes ? *m_projectPanes : NoPanes();
-    panes.ResetColumns(0, nullptr);
-    panes.ClearView();
+    Panes().ResetColumns(0, nullptr);
+    Panes().ClearView();
     ProjectFilePath.clear();
     ProjectModified = false;
     ProjectOpen = false;
@@ -201,6 +193,12 @@ bool CMainFrame::OnSaveProjectAs()
     UpdateTitle(FileNameOfPath(path));
     ProjectModified = false;
     return true;
+}
+
+void CMainFrame::OnNewProject()
+{
+    if (const std::optional<AddCameraChoice> choice = AskAddCamera(true))
+        NewProjectFromChoice(choice->kind, choice->module, choice->source);  // Cancel changes nothing
 }
 
 bool CMainFrame::NewProjectFromChoice(int kind, const QString& module, const QString& source)

@@ -9,10 +9,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <iosfwd>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CCaliber;
+class CInterpreteZol;
 class CUCObj;
 class SightReadingSink;
 class ZkStream;
@@ -104,6 +107,21 @@ public:
     /// to the reading sink. Thread: the run worker, or the UI thread.
     void InspectFrame(ZkImage image);
     void PushReadings();
+
+    // --- script block ---
+    /// "__<NAME>_HANDLE__": the global the sight view is registered under, upper-cased.
+    static QString ScriptHandleName(const QString& sightName);
+    /// Whether every name the sight's block generates can stand: the sight and element names are
+    /// Lua names, no generated global is reserved or repeated, no sight-table field is repeated.
+    /// False with the reason in `error`; otherwise `globals` (may be null) gets the block's globals.
+    bool CheckScriptNames(QString& error, std::vector<std::string>* globals) const;
+    /// Writes the sight's script block: its three functions, a table per mark and per tool (with the
+    /// tool's readings) and the sight table. Handles are `engine`'s ids. False, nothing written,
+    /// when CheckScriptNames fails; false when the file fails. Thread: GUI.
+    bool ExportScript(std::ostream& file, CInterpreteZol& engine, QString& error);
+    /// Applies each mark's script table (as the last cycle left it) to the mark under the UI lock;
+    /// a key that does not read keeps the mark's value. Thread: the thread that runs the script.
+    void UpdateMarksFromScript(CInterpreteZol& engine);
 
     /// Empties the sight: every element destroyed, unit 0, references and scales 1, marks shown,
     /// the compensation record reset. The name and the marks-on-top flag stay.

@@ -24,3 +24,7 @@ std::vector<std::string> CameraDevice::Resolutions() const
 {
     return {std::to_string(Width()) + " x " + std::to_string(Height())};
 }
+
+int CameraDevice::GetFeature(const std::string&, int&) { return ZCB_E_UNSUPPORTED; }
+int CameraDevice::SetFeature(const std::string&, int) { return ZCB_E_UNSUPPORTED; }
+int CameraDevice::FeatureRange(const std::string&, int&, int&) { return ZCB_E_UNSUPPORTED; }

@@ -50,6 +50,12 @@ public:
     virtual int SetParam(const std::string& key, int value);
     virtual int ParamRange(const std::string& key, int& min, int& max);
 
+    /// Keys outside the module's own set, with the case the caller wrote (a GigE camera's GenICam
+    /// features). Defaults answer ZCB_E_UNSUPPORTED.
+    virtual int GetFeature(const std::string& name, int& value);
+    virtual int SetFeature(const std::string& name, int value);
+    virtual int FeatureRange(const std::string& name, int& min, int& max);
+
     /// Resolution names; by default the one current size.
     virtual std::vector<std::string> Resolutions() const;
     virtual std::string SourceText() const = 0;

@@ -6,6 +6,7 @@
 #include <arv.h>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -370,4 +371,90 @@ int GigegrabDevice::Balance()
         return ZCB_E_UNSUPPORTED;
     arv_camera_set_string(m_camera, "BalanceWhiteAuto", "Once", &error);
     return Ok(error) ? ZCB_OK : ZCB_E_DEVICE;
+}
+
+namespace {
+
+ArvGcNode* FindFeature(ArvCamera* camera, const std::string& name)
+{
+    ArvDevice* device = camera ? arv_camera_get_device(camera) : nullptr;
+    return device ? arv_device_get_feature(device, name.c_str()) : nullptr;
+}
+
+int ClampToInt(double value)
+{
+    return static_cast<int>(std::clamp(std::round(value), -2147483648.0, 2147483647.0));
+}
+
+}  // namespace
+
+int GigegrabDevice::GetFeature(const std::string& name, int& value)
+{
+    ArvGcNode* node = FindFeature(m_camera, name);
+    if (!node)
+        return m_camera ? ZCB_E_UNSUPPORTED : ZCB_E_NOT_OPEN;
+    GError* error = nullptr;
+    double number = 0.0;
+    if (ARV_IS_GC_ENUMERATION(node))
+        number = static_cast<double>(arv_gc_enumeration_get_int_value(ARV_GC_ENUMERATION(node), &error));
+    else if (ARV_IS_GC_BOOLEAN(node))
+        number = arv_gc_boolean_get_value(ARV_GC_BOOLEAN(node), &error) ? 1.0 : 0.0;
+    else if (ARV_IS_GC_INTEGER(node))
+        number = static_cast<double>(arv_gc_integer_get_value(ARV_GC_INTEGER(node), &error));
+    else if (ARV_IS_GC_FLOAT(node))
+        number = arv_gc_float_get_value(ARV_GC_FLOAT(node), &error);
+    else
+        return ZCB_E_UNSUPPORTED;
+    if (!Ok(error))
+        return ZCB_E_DEVICE;
+    value = ClampToInt(number);
+    return ZCB_OK;
+}
+
+int GigegrabDevice::SetFeature(const std::string& name, int value)
+{
+    ArvGcNode* node = FindFeature(m_camera, name);
+    if (!node)
+        return m_camera ? ZCB_E_UNSUPPORTED : ZCB_E_NOT_OPEN;
+    GError* error = nullptr;
+    if (ARV_IS_GC_ENUMERATION(node))
+        arv_gc_enumeration_set_int_value(ARV_GC_ENUMERATION(node), value, &error);
+    else if (ARV_IS_GC_BOOLEAN(node))
+        arv_gc_boolean_set_value(ARV_GC_BOOLEAN(node), value != 0, &error);
+    else if (ARV_IS_GC_INTEGER(node))
+        arv_gc_integer_set_value(ARV_GC_INTEGER(node), value, &error);
+    else if (ARV_IS_GC_FLOAT(node))
+        arv_gc_float_set_value(ARV_GC_FLOAT(node), value, &error);
+    else
+        return ZCB_E_UNSUPPORTED;
+    const bool ok = Ok(error);
+    ReadFormat();  // a region feature may have changed the frame size
+    return ok ? ZCB_OK : ZCB_E_ARGUMENT;
+}
+
+int GigegrabDevice::FeatureRange(const std::string& name, int& min, int& max)
+{
+    ArvGcNode* node = FindFeature(m_camera, name);
+    if (!node)
+        return m_camera ? ZCB_E_UNSUPPORTED : ZCB_E_NOT_OPEN;
+    GError* error = nullptr;
+    double low = 0.0, high = 0.0;
+    if (ARV_IS_GC_BOOLEAN(node)) {
+        high = 1.0;
+    } else if (ARV_IS_GC_INTEGER(node) && !ARV_IS_GC_ENUMERATION(node)) {
+        low = static_cast<double>(arv_gc_integer_get_min(ARV_GC_INTEGER(node), &error));
+        if (Ok(error))
+            high = static_cast<double>(arv_gc_integer_get_max(ARV_GC_INTEGER(node), &error));
+    } else if (ARV_IS_GC_FLOAT(node)) {
+        low = arv_gc_float_get_min(ARV_GC_FLOAT(node), &error);
+        if (Ok(error))
+            high = arv_gc_float_get_max(ARV_GC_FLOAT(node), &error);
+    } else {
+        return ZCB_E_UNSUPPORTED;  // an enumeration has entries, not a range
+    }
+    if (!Ok(error))
+        return ZCB_E_DEVICE;
+    min = ClampToInt(std::ceil(low));
+    max = ClampToInt(std::floor(high));
+    return ZCB_OK;
 }

@@ -36,6 +36,11 @@ public:
     int GetParam(const std::string& key, int& value) override;
     int SetParam(const std::string& key, int value) override;
     int ParamRange(const std::string& key, int& min, int& max) override;
+    /// A GenICam feature of that name: integer, float (rounded), boolean or enumeration (by the
+    /// entry's value).
+    int GetFeature(const std::string& name, int& value) override;
+    int SetFeature(const std::string& name, int value) override;
+    int FeatureRange(const std::string& name, int& min, int& max) override;
     std::string SourceText() const override { return m_openId; }
     std::string Description() const override { return m_description; }
     bool SupportsRoi() const override { return true; }

@@ -1,6 +1,8 @@
 // The network-stream camera: link checks, opening with time limits, reading frames.
 #include "NetgrabDevice.h"
 
+#include "LinkText.h"
+
 #include "CameraBridge.h"
 #include "ParamKey.h"
 
@@ -26,6 +28,8 @@ std::unique_ptr<CameraDevice> NetgrabDevice::Create(const char* source, int& err
 }
 
 NetgrabDevice::NetgrabDevice(std::string link) : m_link(std::move(link)) {}
+
+std::string NetgrabDevice::Description() const { return MaskLinkCredentials(m_link); }
 
 bool NetgrabDevice::IsNetworkLink(const std::string& link)
 {

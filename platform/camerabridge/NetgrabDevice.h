@@ -32,7 +32,7 @@ public:
     void StopStream() override {}
     ReadResult Read(RawFrame& frame, std::chrono::milliseconds timeout, int& error) override;
     std::string SourceText() const override { return m_link; }
-    std::string Description() const override { return m_link; }
+    std::string Description() const override;  ///< the link with its password masked
 
 private:
     const std::string m_link;

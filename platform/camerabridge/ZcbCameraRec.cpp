@@ -131,7 +131,9 @@ int ZcbCameraRec::GetParam(const std::string& rawKey, int& value)
     std::lock_guard<std::mutex> lock(m_apiMutex);
     if (!m_open)
         return ZCB_E_NOT_OPEN;
-    const int code = m_device->GetParam(key, value);
+    int code = m_device->GetParam(key, value);
+    if (code == ZCB_E_UNSUPPORTED && key != "resolutionindex")
+        code = m_device->GetFeature(rawKey, value);
     if (code == ZCB_E_UNSUPPORTED && key == "resolutionindex") {
         value = 0;  // the one resolution of a module without a list
         return ZCB_OK;
@@ -166,6 +168,8 @@ int ZcbCameraRec::SetParam(const std::string& rawKey, int value)
         return ZCB_OK;
     }
     int code = m_device->SetParam(key, value);
+    if (code == ZCB_E_UNSUPPORTED && key != "resolutionindex")
+        code = m_device->SetFeature(rawKey, value);
     if (code == ZCB_E_UNSUPPORTED && key == "resolutionindex")
         code = value == 0 ? ZCB_OK : ZCB_E_ARGUMENT;
     if (code == ZCB_OK && !m_started)
@@ -184,7 +188,9 @@ int ZcbCameraRec::ParamRange(const std::string& rawKey, int& min, int& max)
     if (key == "pixeldepth") { min = 8; max = 24; return ZCB_OK; }
     if (key == "flip") { min = -1; max = 2; return ZCB_OK; }
     if (key == "id") { min = INT_MIN; max = INT_MAX; return ZCB_OK; }
-    const int code = m_device->ParamRange(key, min, max);
+    int code = m_device->ParamRange(key, min, max);
+    if (code == ZCB_E_UNSUPPORTED && key != "resolutionindex" && key != "width" && key != "height")
+        code = m_device->FeatureRange(rawKey, min, max);
     if (code != ZCB_E_UNSUPPORTED)
         return code;
     if (key == "width" || key == "height") {

@@ -8,6 +8,7 @@
 #include "CRulerCv.h"
 #include "CUnitExchange.h"
 
+#include <atomic>
 #include <functional>
 
 /// Overlay ids for `SetToolVisible`.
@@ -36,7 +37,7 @@ public:
     /// True once after something changed since the last call. Thread: any.
     bool TakeDirty() { return m_dirty.exchange(false); }
 
-    int GetViewType() const { return m_viewType; }
+    int GetViewType() const { return m_viewType.load(); }  ///< thread: any (the run's worker reads it)
     void SetViewType(int type, int redraw);
     /// Window that receives the sight's notifications (opaque here).
     void SetNotifyWnd(QObject* window) { m_notifyWnd = window; }
@@ -78,7 +79,7 @@ private:
     bool m_autoRefresh = false;
     int m_autoRefreshMs = 25;
     std::atomic<bool> m_dirty{true};
-    int m_viewType = -5;
+    std::atomic<int> m_viewType{-5};  // written on the UI thread, read by the inspecting thread too
     QObject* m_notifyWnd = nullptr;
     std::function<void()> m_rulerNotify;
     std::function<void(int, int, unsigned)> m_cursorNotify;

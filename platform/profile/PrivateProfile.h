@@ -1,6 +1,8 @@
 // Private-profile (INI) reading and writing with the rules of the Windows profile functions.
 #pragma once
 
+#include "ReplaceFile.h"  // the whole-file replacement every settings write commits through
+
 #include <cstdint>
 #include <optional>
 #include <string>

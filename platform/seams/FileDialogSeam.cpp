@@ -30,7 +30,8 @@ QString QtFilterFromWindows(const QString& windowsFilter)
     const QStringList parts = windowsFilter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
     QStringList entries;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        const QString shown = parts[i].trimmed();
+        QString shown = parts[i].trimmed();
+        shown.replace(QLatin1Char(';'), QLatin1Char(' '));  // Qt separates the shown patterns by blanks
         QString patterns = parts[i + 1].trimmed();
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
         entries << (shown.contains(QLatin1Char('(')) ? shown : shown + QLatin1Char('(') + patterns + QLatin1Char(')'));

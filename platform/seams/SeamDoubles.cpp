@@ -1,6 +1,9 @@
 // The recording doubles of the message-box and launcher seams.
 #include "SeamDoubles.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 MsgAnswer ScriptedMessageBoxHost::Ask(const MessageRequest& request)
 {
     asked.push_back(request);
@@ -44,11 +47,45 @@ ScopedSeamDoubles::ScopedSeamDoubles()
     SetMessageBoxHost(&boxes);
     SetProgramLauncher(&launcher);
     SetFileDialogHost(&files);
+    SetTriggerPromptHost(&prompts);
 }
 
 ScopedSeamDoubles::~ScopedSeamDoubles()
 {
+    SetTriggerPromptHost(nullptr);
+    prompts.Close();
     SetMessageBoxHost(nullptr);
     SetFileDialogHost(nullptr);
     SetProgramLauncher(nullptr);
+}
+
+void ScriptedTriggerPrompt::Open(const TriggerPromptRequest& request, std::function<void(bool next)> done)
+{
+    asked.push_back(request);
+    m_open = true;
+    m_token = std::make_shared<int>(0);
+    if (holdOpen)
+        return;
+    bool next = false;
+    if (!answers.empty()) {
+        next = answers.front();
+        answers.pop_front();
+    }
+    const std::weak_ptr<int> token = m_token;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, token, next, done = std::move(done)] {
+            if (token.expired())
+                return;  // closed, reopened or destroyed since
+            m_open = false;
+            m_token.reset();
+            done(next);
+        },
+        Qt::QueuedConnection);
+}
+
+void ScriptedTriggerPrompt::Close()
+{
+    m_open = false;
+    m_token.reset();
 }

@@ -5,8 +5,10 @@
 #include "FileDialogSeam.h"
 #include "MessageBoxSeam.h"
 #include "ProgramLauncher.h"
+#include "TriggerPromptSeam.h"
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 /// Answers from `answers` in order, then with DefaultAnswer; records every request.
@@ -42,6 +44,23 @@ public:
     std::vector<FileDialogRequest> asked;
 };
 
+/// Answers each prompt from `answers` in order, then with "结束" (false); the answer arrives
+/// through the event loop after Open returned, as a real prompt's would. Records every request.
+class ScriptedTriggerPrompt : public TriggerPromptHost {
+public:
+    void Open(const TriggerPromptRequest& request, std::function<void(bool next)> done) override;
+    void Close() override;
+    bool IsOpen() const override { return m_open; }
+    std::deque<bool> answers;
+    std::vector<TriggerPromptRequest> asked;
+    /// While set, prompts stay open until Close (no answer is given).
+    bool holdOpen = false;
+
+private:
+    bool m_open = false;
+    std::shared_ptr<int> m_token;  // an answer queued for a prompt closed since is dropped
+};
+
 /// Installs the doubles for the life of a test and removes them afterwards.
 class ScopedSeamDoubles {
 public:
@@ -52,4 +71,5 @@ public:
     ScriptedMessageBoxHost boxes;
     RecordingLauncher launcher;
     ScriptedFileDialogHost files;
+    ScriptedTriggerPrompt prompts;
 };

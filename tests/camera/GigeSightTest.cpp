@@ -5,11 +5,20 @@
 #include "ProgramGlobalsReset.h"
 
 #include "CChildFrame.h"
+#include "CDlgAddCam.h"
+#include "CDlgCameraProperty.h"
+#include "CameraProfile.h"
 #include "CMainFrame.h"
 #include "CQuelmarkApp.h"
 #include "CSightView.h"
 #include "SeamDoubles.h"
 #include "ZcbCameraPtr.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTreeWidget>
+#include <QListWidget>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +105,61 @@ TEST_F(GigeSightTest, StartupListOpensTheModulesDevicesAndRefusesASecondOpen)
         view->UnlockFrame(0);
     }
     EXPECT_TRUE(fed) << "live frames of the camera reach the view";
+    sight->StopCamera(true);
+}
+
+TEST_F(GigeSightTest, AddCameraDialogListsTheCameraAndItsLineOpensASight)
+{
+    m_folder.Write(QStringLiteral("cameras/profile.cam"), "#\r\n2;Gigegrab;GigE;m;0;\r\n");
+    CDlgAddCam dialog;
+    ASSERT_EQ(dialog.Combo()->count(), 1);
+    ASSERT_GE(dialog.List()->count(), 1);
+    EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("Gigegrab:1"));
+    dialog.OnOK();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    const AddCameraChoice choice = dialog.Choice();
+    EXPECT_EQ(choice.module, QStringLiteral("Gigegrab"));
+    EXPECT_EQ(choice.source, QStringLiteral("Gigegrab:1"));
+    ASSERT_TRUE(m_app->CreateCameraSight(choice.kind, choice.module, choice.source));
+    ASSERT_EQ(m_app->GetSightCount(), 1);
+    EXPECT_EQ(m_app->GetSight(0)->GetSourceString(), QStringLiteral("Gigegrab0"));
+}
+
+TEST_F(GigeSightTest, PropertyDialogChangesTheLiveCameraAndItsGenICamFeatures)
+{
+    m_folder.Write(QStringLiteral("cameras/Gigegrab.param"),
+                   "width;w;N;x;RW;\r\nframerate;fps;N;x;RW;\r\nTestRegister;t;N;x;RW;\r\n"
+                   "GainAuto;g;E;0,1,2,;RW;\r\nOffsetX;o;N;x;RW;\r\ngain;gain;N;x;RW;\r\n");
+    ASSERT_TRUE(m_app->CreateCameraSight(0, QStringLiteral("Gigegrab"), QStringLiteral("Gigegrab:1")));
+    CChildFrame* sight = m_app->GetSight(0);
+    ZcbCamera camera = sight->GetCamera();
+    CDlgCameraProperty dialog(sight, camera, QStringLiteral("Gigegrab"), CameraParamPath(QStringLiteral("Gigegrab")), 0);
+    EXPECT_FALSE(dialog.OptionButton()->isEnabled()) << "no module window";
+    EXPECT_TRUE(dialog.Trackbar(3)->isEnabled()) << "gain";
+    EXPECT_EQ(dialog.Grid()->topLevelItemCount(), 6);
+
+    EXPECT_EQ(dialog.EditRow(QStringLiteral("width"), QStringLiteral("256")), QStringLiteral("256"));
+    EXPECT_EQ(sight->Image().Width(), 256) << "the set-up change reached the sight";
+    EXPECT_EQ(dialog.EditRow(QStringLiteral("framerate"), QStringLiteral("0")), QStringLiteral("1"));
+    int rate = 0;
+    dialog.EditRow(QStringLiteral("framerate"), QStringLiteral("1000"));
+    ASSERT_TRUE(zcbGetParam(camera, "framerate", &rate));
+    EXPECT_GT(rate, 1);
+    EXPECT_LE(rate, 600);
+    EXPECT_EQ(dialog.EditRow(QStringLiteral("TestRegister"), QStringLiteral("4321")), QStringLiteral("4321"));
+    int value = 0;
+    ASSERT_TRUE(zcbGetParam(camera, "TestRegister", &value));
+    EXPECT_EQ(value, 4321);
+    EXPECT_EQ(dialog.EditRow(QStringLiteral("OffsetX"), QStringLiteral("8")), QStringLiteral("8"));
+    ASSERT_TRUE(zcbGetParam(camera, "OffsetX", &value));
+    EXPECT_EQ(value, 8);
+    EXPECT_EQ(dialog.EditRow(QStringLiteral("GainAuto"), QStringLiteral("2")), QStringLiteral("2"));
+    ASSERT_TRUE(zcbGetParam(camera, "GainAuto", &value));
+    EXPECT_EQ(value, 2);
+
+    ASSERT_NE(sight->StartCamera(1), 0);
+    EXPECT_EQ(dialog.EditRow(QStringLiteral("width"), QStringLiteral("128")), QStringLiteral("256"))
+        << "refused while live: the camera's value again";
     sight->StopCamera(true);
 }
 

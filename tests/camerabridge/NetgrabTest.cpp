@@ -1,5 +1,6 @@
 // Netgrab against a real peer: a small HTTP server on 127.0.0.1 that serves a video as a live stream.
 #include "BridgeTestSupport.h"
+#include "LoopbackListener.h"
 #include "ZcbCameraPtr.h"
 
 #include <gtest/gtest.h>
@@ -24,15 +25,9 @@ class LoopbackHttpServer {
 public:
     explicit LoopbackHttpServer(std::string body) : m_body(std::move(body))
     {
-        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(m_listener, 4) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        m_listener = OpenLoopbackListener(m_port, 4);
+        if (m_listener < 0)
             return;
-        m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { Serve(); });
     }
     ~LoopbackHttpServer()

@@ -238,9 +238,16 @@ TEST_F(OperatorPassTest, EveryCommandInEveryWorkModeStoppedAndLive)
         ASSERT_NE(sight->StartCamera(runMode), 0);
         RunInEveryWorkMode("live", runMode);
         sight->StopCamera(true);
+        if (runMode == 1) {
+            // the pass's stop command really stops the camera, and the grab comes after it: grab live once more
+            ASSERT_NE(sight->StartCamera(1), 0);
+            RunState = 1;
+            EXPECT_TRUE(m_frame->ExecuteCommand(kCmdGrabFrame));
+            sight->StopCamera(true);
+        }
     }
     RunState = 0;
-    EXPECT_TRUE(m_seams.boxes.asked.empty());
+    EXPECT_TRUE(m_seams.boxes.asked.empty()) << (m_seams.boxes.asked.empty() ? std::string() : m_seams.boxes.asked.front().text.toStdString());
     EXPECT_FALSE(QDir(m_folder.Path(QStringLiteral("documents"))).isEmpty()) << "the monitor run's grab was saved";
 
     // the operator closes the program while the sight is live

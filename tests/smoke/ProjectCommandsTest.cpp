@@ -3,6 +3,7 @@
 #include "ProgramGlobalsReset.h"
 #include "../camera/CameraTestSupport.h"
 
+#include "AddCameraSeam.h"
 #include "AppGlobals.h"
 #include "CChildFrame.h"
 #include "CMainFrame.h"
@@ -163,12 +164,27 @@ TEST_F(ProjectCommands, FailedReadsAndWritesAndTheStateTable)
     EXPECT_EQ(InspectTaskType.load(), 0) << "Close resets the task type";
     EXPECT_FALSE(m_frame->CommandAction(kCmdSave)->isEnabled()) << "no sight: no save";
 
-    // New: closes, then one sight of the chosen camera; the design counts as changed
-    ASSERT_TRUE(m_frame->NewProjectFromChoice(1, QStringLiteral("Mockgrab"), m_folder.Path("resource/defacam")));
+    // New: the add-camera question titled for a new sight; Cancel changes nothing; OK closes,
+    // then one sight of the chosen camera, and the design counts as changed
+    struct Answer : AddCameraHost {
+        std::optional<AddCameraChoice> Ask(bool newSight) override
+        {
+            asked.push_back(newSight);
+            return choice;
+        }
+        std::vector<bool> asked;
+        std::optional<AddCameraChoice> choice;
+    } answer;
+    SetAddCameraHost(&answer);
+    m_frame->OnNewProject();
+    EXPECT_EQ(m_app->GetSightCount(), 0);
+    answer.choice = AddCameraChoice{1, QStringLiteral("Mockgrab"), m_folder.Path("resource/defacam")};
+    m_frame->ExecuteCommand(kCmdNew);
+    SetAddCameraHost(nullptr);
+    EXPECT_EQ(answer.asked, (std::vector<bool>{true, true}));
     EXPECT_EQ(m_app->GetSightCount(), 1);
     EXPECT_TRUE(ProjectOpen);
     EXPECT_TRUE(ProjectModified);
-    EXPECT_FALSE(m_frame->CommandAction(kCmdNew)->isEnabled()) << "New waits for the add-camera dialog";
 
     // Yes to the prompt, then a save that fails (a folder as target): Close stops, nothing is lost
     ASSERT_TRUE(QDir(m_folder.Path()).mkdir("folder.ybx"));

@@ -6,6 +6,8 @@
 inline void ResetProgramGlobals()
 {
     RunState = 0;
+    SystemStatus = 1;
+    ScriptStopping = 0;
     ProjectOpen = false;
     ProjectFilePath.clear();
     ProjectModified = false;

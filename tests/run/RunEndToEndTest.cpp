@@ -1,0 +1,194 @@
+// Inspection runs end to end through the main window offscreen: a Mockgrab sight over three images,
+// timed and manual triggering, the panes, the saved images and the stop.
+#include "RunTestSupport.h"
+
+#include "AppGlobals.h"
+#include "CAppVarsManager.h"
+#include "CChildFrame.h"
+#include "CInterpreteZol.h"
+#include "CMainFrame.h"
+#include "CQuelmarkApp.h"
+#include "CSightView.h"
+#include "ProgramGlobalsReset.h"
+#include "ScriptGlobals.h"
+#include "SeamDoubles.h"
+#include "Settings.h"
+#include "ZkImageFile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+namespace {
+
+constexpr int kInspectRun = 32833;
+constexpr int kStopRun = 32836;
+constexpr int kWidth = 64, kHeight = 48;
+
+// An image of background `value` with `blobs` white squares.
+void WriteBlobImage(const QString& path, int value, int blobs)
+{
+    ImageHolder image = MakeFilled(RIT_GRAY, kWidth, kHeight, value);
+    std::uint8_t* pixels = zkiGetData(image.get());
+    const int stride = zkiGetWidthStep(image.get());
+    for (int b = 0; b < blobs; ++b)
+        for (int y = 10; y < 20; ++y)
+            std::memset(pixels + y * stride + 5 + b * 18, 255, 10);
+    zkSaveImage(image.get(), path.toUtf8().constData());
+}
+
+class RunEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramGlobals();
+        for (int i = 1; i <= 3; ++i)
+            WriteBlobImage(m_folder.Path(QStringLiteral("resource/defacam/%1.bmp").arg(i)), i * 10, i);
+        QDir(m_folder.Path()).mkpath(QStringLiteral("logimg"));
+        QDir(m_folder.Path()).mkpath(QStringLiteral("records"));
+        ProfileWriteText(QStringLiteral("COMMON"), QStringLiteral("log_image_path"), QStringLiteral("logimg"));
+        ProfileWriteText(QStringLiteral("MVOP"), QStringLiteral("record_path"), QStringLiteral("records"));
+        ProfileWriteInt(QStringLiteral("COMMON"), QStringLiteral("save_defect_image_only"), 0);
+        InspectTaskType = 1;
+        m_app = CQuelmarkApp::Instance();
+        ASSERT_TRUE(m_app);
+        m_frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(m_frame->LoadFrame());
+        m_frame->show();
+        m_frame->CreateStartupCameraSights(0);
+        ASSERT_EQ(m_app->GetSightCount(), 1);
+        m_sight = m_app->GetSight(0);
+        m_frame->MdiArea()->setActiveSubWindow(m_sight);
+        CSightView* view = m_sight->GetSightView();
+        view->SetViewType(-5, 0);
+        view->CreateTool(358, false);  // blobs
+        view->CreateTool(616, false);  // locating
+        m_frame->SetRunPanes(&m_panes);
+    }
+    void TearDown() override
+    {
+        m_frame->OnStopRun();
+        m_app->CloseAllSights();
+        m_frame.reset();
+        RunState = 0;
+        TriggerType = 0;
+        InspectTaskType = 0;
+        AfterInspectScript.clear();
+    }
+
+    // The counter of each saved image name, with the image's first byte.
+    std::map<int, int> SavedImages() const
+    {
+        std::map<int, int> saved;
+        const QDir dir(m_folder.Path(QStringLiteral("logimg")));
+        const QRegularExpression name(QStringLiteral("^sight1_\\d{14}_(\\d+)\\.png$"));
+        for (const QString& file : dir.entryList(QDir::Files)) {
+            const QRegularExpressionMatch m = name.match(file);
+            EXPECT_TRUE(m.hasMatch()) << file.toStdString();
+            ImageHolder image(zkLoadImage(dir.filePath(file).toUtf8().constData()));
+            saved[m.captured(1).toInt()] = FirstByte(image.get());
+        }
+        return saved;
+    }
+    void StopAndExpectEverythingClosed()
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_TRUE(m_frame->ExecuteCommand(kStopRun));
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(10));
+        EXPECT_EQ(RunState.load(), 0);
+        EXPECT_FALSE(ScriptEngine.IsOpen());
+        EXPECT_FALSE(AppVars.IsOpen());
+        EXPECT_FALSE(m_sight->IsRunning());
+    }
+
+    ScopedSeamDoubles m_seams;
+    ProgramFolder m_folder;
+    RecordingPanes m_panes;
+    CQuelmarkApp* m_app = nullptr;
+    std::unique_ptr<CMainFrame> m_frame;
+    CChildFrame* m_sight = nullptr;
+};
+
+TEST_F(RunEndToEndTest, TimedRunInspectsEachImageInTurnAndSnapshotsIt)
+{
+    TriggerType = 2;
+    AutoTriggerFrequency = 600;
+    ProfileWriteInt(QStringLiteral("COMMON"), QStringLiteral("max_image_count"), 0);
+    AfterInspectScript = QStringLiteral("var.good = true\nvar.n[1] = zol.total\nzol.ack = 3\nzol.snapshot()");
+    ASSERT_TRUE(m_frame->ExecuteCommand(kInspectRun));
+    ASSERT_EQ(RunState.load(), 2) << m_seams.boxes.asked.size();
+    ASSERT_TRUE(ProcessUntil([&] { return m_panes.Named(QStringLiteral("PushImage")).size() >= 10; }, 60000));
+    StopAndExpectEverythingClosed();
+
+    const std::vector<PaneCall> pushed = m_panes.Named(QStringLiteral("PushImage"));
+    EXPECT_EQ(m_panes.Named(QStringLiteral("UpdateResult")).size(), pushed.size());
+    for (std::size_t i = 0; i < pushed.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pushed[i].value, 1) << "quality inspection judged good";
+        EXPECT_EQ(pushed[i].firstByte % 10, 0);
+        if (i > 0) {
+            EXPECT_EQ(pushed[i].firstByte, pushed[i - 1].firstByte % 30 + 10) << "the images in turn";
+        }
+    }
+    const std::map<int, int> saved = SavedImages();
+    ASSERT_GE(saved.size(), pushed.size());
+    for (const auto& [counter, firstByte] : saved) {
+        SCOPED_TRACE(counter);
+        EXPECT_EQ(counter % 2, 0) << "each cycle counts once, its snapshot once more";
+        const std::size_t cycle = static_cast<std::size_t>(counter / 2);
+        if (cycle >= 1 && cycle <= pushed.size()) {
+            EXPECT_EQ(firstByte, pushed[cycle - 1].firstByte) << "the snapshot holds the inspected image";
+        }
+    }
+    EXPECT_EQ(AppVars.GetCount(), 0) << "closed with the run";
+}
+
+TEST_F(RunEndToEndTest, ManualRunAnsweredByThePromptSavesItsRecordImages)
+{
+    TriggerType = 0;
+    ProfileWriteInt(QStringLiteral("COMMON"), QStringLiteral("max_image_count"), 3);
+    AfterInspectScript = QStringLiteral("var.good = true");
+    m_seams.prompts.answers = {true, true, true};
+    ASSERT_TRUE(m_frame->ExecuteCommand(kInspectRun));
+    ASSERT_TRUE(ProcessUntil([&] { return RunState.load() == 0; }, 60000)) << "the prompt's 结束 stops the run";
+    EXPECT_EQ(m_seams.prompts.asked.size(), 4u);
+    std::vector<int> counters;
+    for (const auto& [counter, firstByte] : SavedImages())
+        counters.push_back(counter);
+    EXPECT_EQ(counters, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(m_panes.Named(QStringLiteral("PushImage")).size(), 3u);
+    EXPECT_FALSE(ScriptEngine.IsOpen());
+    EXPECT_FALSE(m_sight->IsRunning());
+}
+
+}  // namespace
+
+namespace {
+
+using WorkModeTest = RunEndToEndTest;
+
+TEST_F(WorkModeTest, AModeReachesEverySightsViewAndARulerModeItsRuler)
+{
+    CSightView* view = m_sight->GetSightView();
+    m_frame->SetWorkMode(-1, -1);
+    EXPECT_EQ(view->GetViewType(), -1);
+    m_frame->SetWorkMode(-2, 3);
+    EXPECT_EQ(view->GetViewType(), -2);
+    EXPECT_EQ(view->GetRuler()->GetRulerType(), 3);
+    m_frame->SetWorkMode(-2, -1);
+    EXPECT_EQ(view->GetRuler()->GetRulerType(), 0) << "a negative ruler type sets the first ruler";
+    EXPECT_EQ(RulerType, -1) << "but is kept as given";
+    m_frame->SetWorkMode(-5, -1);
+    EXPECT_EQ(view->GetViewType(), -5);
+}
+
+}  // namespace
