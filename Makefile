@@ -2,6 +2,8 @@
 BUILD_DIR  ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+# arguments for the program: `make run ARGS=project.ybx` (a relative path is taken from here)
+ARGS       ?=
 
 .PHONY: run test setup build asan tsan clean
 
@@ -15,7 +17,7 @@ build: setup $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	@bash scripts/run-program $(BUILD_DIR)/zol
+	@bash scripts/run-program $(BUILD_DIR)/zol $(ARGS)
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300

@@ -3,6 +3,7 @@
 
 #include "AppGlobals.h"
 #include "CMainFrame.h"
+#include "CUCEditHelper.h"
 #include "DesktopLauncher.h"
 #include "ProgramFolder.h"
 #include "SingleInstance.h"
@@ -105,6 +106,7 @@ bool CQuelmarkApp::InitInstance()
 int CQuelmarkApp::ExitInstance()
 {
     m_mainFrame.reset();
+    ClearElementClipboards();  // their clones go while the element classes still work
     SetMessageBoxHost(nullptr);
     SetFileDialogHost(nullptr);
     SetProgramLauncher(nullptr);

@@ -7,6 +7,7 @@
 #include "CChildFrame.h"
 #include "CChildView.h"
 #include "CMainFrame.h"
+#include "CPaneNavigate.h"
 #include "CPageCalcElem2.h"
 #include "CSightView.h"
 #include "CameraProfile.h"
@@ -14,11 +15,15 @@
 #include "SightCamera.h"
 #include "SightSource.h"
 
+#include <QLoggingCategory>
 #include <QMdiArea>
 
 #include <algorithm>
 
 namespace {
+
+// Debug lines of sight opening, off unless asked for (QT_LOGGING_RULES="quelmark.sights.debug=true").
+Q_LOGGING_CATEGORY(lcSights, "quelmark.sights", QtInfoMsg)
 
 constexpr int kCmdDeleteSight = 33275;
 constexpr int kCmdAddCamera = 33276;
@@ -105,6 +110,7 @@ ZcbCamera CQuelmarkApp::OpenCameraSight(const QString& module, int profileIndex,
     });
     if (sightOut)
         *sightOut = sight;
+    qCDebug(lcSights).noquote() << "sight" << sight->GetSightName() << "opened on" << module << "device" << *deviceIndex;
     return handle;
 }
 
@@ -176,6 +182,8 @@ void CQuelmarkApp::RemoveSight(CChildFrame* sight, bool removeFromArray)
 {
     if (!sight)
         return;
+    if (CMainFrame* host = SightHost(); host && host->Navigator())
+        host->Navigator()->RemoveSight(sight->GetSightName());
     if (removeFromArray) {
         const auto it = std::find(m_sights.begin(), m_sights.end(), sight);
         if (it != m_sights.end())

@@ -3,6 +3,7 @@
 
 #include "AppGlobals.h"
 #include "BitmapFile.h"
+#include "ZkImageOps.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -34,4 +35,22 @@ ZkImage LoadClipboardImage()
         return nullptr;
     }
     return image;
+}
+
+bool CopyImageToClipboard(ZkImage image)
+{
+    if (!image)
+        return false;
+    ZkImage rgb = zkCloneImage(image);
+    if (!rgb || !zkiCast(rgb, RIT_RGB)) {
+        zkDestroyImage(rgb);
+        return false;
+    }
+    QImage picture(zkiGetWidth(rgb), zkiGetHeight(rgb), QImage::Format_BGR888);
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.width()) * 3;
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(picture.scanLine(y), zkiGetData(rgb) + static_cast<std::size_t>(y) * zkiGetWidthStep(rgb), rowBytes);
+    zkDestroyImage(rgb);
+    QGuiApplication::clipboard()->setImage(picture);
+    return true;
 }

@@ -7,3 +7,7 @@
 /// (which stays until the next paste or start). nullptr when the clipboard holds no picture or
 /// the file cannot be written. The caller frees the image with zkDestroyImage. Thread: GUI.
 ZkImage LoadClipboardImage();
+
+/// Puts a copy of the image on the clipboard as a picture; false for a null or unreadable image.
+/// Thread: GUI.
+bool CopyImageToClipboard(ZkImage image);

@@ -12,6 +12,7 @@
 #include "ScriptReadingSink.h"
 #include "Settings.h"
 #include "SightNames.h"
+#include "SightRegistry.h"
 #include "SightSource.h"
 
 #include <QAction>
@@ -57,6 +58,11 @@ CChildFrame::CChildFrame(QWidget* parent) : QMdiSubWindow(parent)
     m_childView->setObjectName(QStringLiteral("childView"));
     setWidget(m_childView);
     m_view = m_childView->GetSightView();
+    m_childView->SetImageCommandHandler([this](CChildView::ImageCommand command) { OnImageCommand(static_cast<int>(command)); });
+    m_childView->SetSightDirectory({[this] { return OtherSightNames(); }, [](const QString& name) -> CSightView* {
+                                        CChildFrame* sight = Sights() ? Sights()->FindSightByName(name) : nullptr;
+                                        return sight ? sight->GetSightView() : nullptr;
+                                    }});
     m_created = m_childView->IsCanvasCreated();
     if (!m_created)
         qWarning("Failed to create view window");
@@ -273,7 +279,12 @@ bool CChildFrame::OnCmdMsg(int id)
     case kCmdOpenImage: OnOpenImage(); return true;
     case kCmdExportProcess: OnExportProcess(); return true;
     case kCmdImportProcess: OnImportProcess(); return true;
-    default: return false;
+    default:
+        if (IsImageCommand(id)) {
+            CopySightImageToClipboard();
+            return true;
+        }
+        return OnMarkCommand(id);
     }
 }
 
@@ -293,7 +304,7 @@ int CChildFrame::OnUpdateCmdUi(int id)
     case kCmdSaveImage: return m_view->IsFrameFeeded() ? kUiEnabled : 0;
     case kCmdExportProcess:
     case kCmdImportProcess: return IsRunning() ? 0 : kUiEnabled;
-    default: return -1;
+    default: return IsImageCommand(id) ? kUiEnabled : MarkCommandState(id);
     }
 }
 

@@ -13,6 +13,7 @@
 
 class CChildView;
 class CSightView;
+class CUCObj;
 
 /// A camera handed to a new sight: the sight takes the handle over.
 struct SightCameraRecord {
@@ -153,6 +154,40 @@ public:
     /// A replacement menu text for a command whose text changes; empty to keep the menu's own.
     Q_INVOKABLE QString OnUpdateCmdText(int id) const;
 
+    // --- elements ---
+    /// One of the eight mark commands: the mark with its preset goes through its options window
+    /// and is added on OK; false for another id.
+    bool OnMarkCommand(int id);
+    /// The update answer of a mark command (-1 for another id): enabled in view types -1 and -5
+    /// while editing is unlocked.
+    int MarkCommandState(int id) const;
+
+    // --- the navigator's operations on a named element of a category (0x2000, 0x4000, 0x8000);
+    // a name that no element of the category bears does nothing ---
+    void DuplicateElement(const QString& name, int category);
+    void DeleteElement(const QString& name, int category);
+    void ToggleElementVisible(const QString& name, int category);
+    /// Tools: the child view's options; marks and measuring elements: their dialog, while stopped.
+    void ShowElementOptions(const QString& name, int category);
+    /// While stopped: switches to the work mode that shows the element and selects it alone.
+    void SelectElement(const QString& name, int category);
+    /// Renames through CDlgRename; true with the chosen name on OK.
+    bool RenameElement(const QString& name, int category, QString* newName);
+    /// Renames the sight itself through CDlgRename; true with the chosen name on OK.
+    bool RenameSight(QString* newName);
+
+    // --- clipboard images (CChildFrame_Images.cpp) ---
+    /// The sight canvas with its elements as a new image (the caller frees it), or null.
+    ZkImage RenderSightCanvas();
+    /// Command 33244: the sight canvas onto the clipboard.
+    void CopySightImageToClipboard();
+    /// Ctrl+C outside the editing modes: in -1 the sight canvas, in -3/-4 the pick box's image.
+    void CopyImage();
+    /// Ctrl+V with nothing to paste in mode -1 while stopped: the clipboard picture into the sight.
+    void PasteImage();
+    /// Ctrl+N in mode -3/-4: the pick box's image (or the frame) as a new virtual sight.
+    void NewSightFromImage();
+
     int m_redMagicForce = 15;   ///< [SIGHT] red_magic_force
     int m_greenMagicForce = 15; ///< [SIGHT] green_magic_force
     int m_blueMagicForce = 15;  ///< [SIGHT] blue_magic_force
@@ -183,6 +218,11 @@ private:
     void OnVideoSourceEnded();
     void SaveGrabbedFrame();
     void RefreshTitle();
+    CUCObj* FindNavigatorElement(const QString& name, int category) const;
+    void OnImageCommand(int command);
+    QStringList OtherSightNames() const;
+    static bool IsImageCommand(int id);
+    void ElementsEdited();
 
     bool m_created = false;
     bool m_initialised = false;

@@ -73,12 +73,5 @@ void CMainFrame::OnSightElementsChanged(CAppMessageEvent* m)
 {
     NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnSightElementsChanged");
 }
-void CMainFrame::OnElementAdded(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnElementAdded"); }
-void CMainFrame::OnElementsRemoving(CAppMessageEvent* m)
-{
-    NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnElementsRemoving");
-}
 void CMainFrame::OnReadingsChanged(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnReadingsChanged"); }
-void CMainFrame::OnThumbnailPicked(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnThumbnailPicked"); }
-void CMainFrame::OnFrameGrabbed(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnFrameGrabbed"); }
 void CMainFrame::OnMotionMessage(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnMotionMessage"); }

@@ -4,7 +4,11 @@
 #include "AppGlobals.h"
 #include "AppMessages.h"
 #include "CChildFrame.h"
+#include "CNaviImage.h"
 #include "CPageCalcElem2.h"
+#include "CPageThumbImage.h"
+#include "CPaneNavigate.h"
+#include "CPaneOutput.h"
 #include "CSightView.h"
 #include "CameraProfile.h"
 #include "FrameTexts.h"
@@ -112,6 +116,8 @@ void CMainFrame::OnSightActivated(CSightView* view, ZcbCamera camera, int profil
     UpdateCameraStatus(camera, QString(), profileIndex);
     if (m_calculator)
         m_calculator->ClearAndDisable(false);
+    if (view && !view->GetName().isEmpty())
+        m_outputPane->ThumbPage()->Strip()->LoadFolder(view->GetName(), true);
 }
 
 void CMainFrame::UpdateCameraStatus(ZcbCamera camera, const QString&, int)
@@ -134,6 +140,7 @@ void CMainFrame::AdoptSight(CChildFrame* sight)
     });
     connect(sight, &CChildFrame::RunStopRequested, this, &CMainFrame::OnStopRun);
     connect(sight, &CChildFrame::StatusTextRequested, this, &CMainFrame::SetStatusText);
+    m_navigator->AddSight(sight->GetModuleName(), sight->GetSightName(), sight->GetDeviceIndex());
 }
 
 void CMainFrame::OnNewImageSight(CAppMessageEvent* message)

@@ -10,9 +10,11 @@
 #include "SightCommands.h"
 #include "ZoomSteps.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <tuple>
@@ -33,6 +35,8 @@ CChildView::CChildView(QWidget* parent) : QWidget(parent), m_sightView(std::make
         return;
     }
     m_sightView->EnableAutoRefresh(1, 25);
+    m_canvas->installEventFilter(this);
+    m_sightView->SetRulerNotify([this] { OnRulerNotify(); });
     InitView();
     m_sightView->Refresh(3);
 }
@@ -136,6 +140,23 @@ void CChildView::Scroll(QScrollBar* bar, int axis, int code, int position)
     const int next = NextScrollPosition(code, bar->value(), bar->minimum(), bar->maximum(), bar->pageStep(), position);
     bar->setValue(next);
     OnScrollValue(axis, bar->value());
+}
+
+void CChildView::wheelEvent(QWheelEvent* event)
+{
+    // a touchpad reports exact pixels; a mouse wheel reports angles, scrolled by lines
+    const bool exact = !event->pixelDelta().isNull();
+    QPoint delta = exact ? event->pixelDelta() : event->angleDelta();
+    if ((event->modifiers() & Qt::ShiftModifier) && delta.x() == 0)
+        delta = QPoint(delta.y(), 0);
+    const int lines = QApplication::wheelScrollLines();
+    for (auto [bar, shown, amount] :
+         {std::tuple{m_hBar, m_hBarShown, delta.x()}, std::tuple{m_vBar, m_vBarShown, delta.y()}}) {
+        const int pixels = exact ? amount : WheelScrollPixels(amount, lines);
+        if (shown && pixels != 0)
+            bar->setValue(bar->value() - pixels);  // the bar clamps it and moves the canvas
+    }
+    event->accept();  // the sight window scrolls nothing else
 }
 
 void CChildView::OnHScroll(int code, int position) { Scroll(m_hBar, 0, code, position); }

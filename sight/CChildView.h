@@ -3,17 +3,21 @@
 
 #include "ZkTypes.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
+class CCaliber;
 class CCanvasWidget;
 class CSightView;
 class CUCObj;
 class QScrollBar;
 struct SightCommandState;
+struct SightEditState;
 
 /// The client window of one sight frame. It owns the sight model (`GetSightView`), creates the
 /// model's canvas window over its client area at construction, keeps the canvas display size and
@@ -32,14 +36,18 @@ public:
     bool IsCanvasCreated() const { return m_canvas != nullptr; }
     CCanvasWidget* GetCanvasWindow() const { return m_canvas; }
 
-    /// Runs one of the display commands (SightCommands.h); false for an id that is not this window's.
+    /// Runs one of the display or editing commands (SightCommands.h); false for an id that is not
+    /// this window's (the marks are the sight frame's).
     bool OnCommand(int id);
-    /// Check mark and text of a command's menu item; none of the display commands is ever disabled.
+    /// Enable state, check mark and text of a command's menu item; none of the display commands is
+    /// ever disabled.
     SightCommandState CommandState(int id) const;
+    /// A replacement menu text for a command, or an empty text to keep the menu's own.
+    Q_INVOKABLE QString OnUpdateCmdText(int id) const;
     /// The main window's command routing (see CMainFrame): runs a display command; false for others.
     Q_INVOKABLE bool OnCmdMsg(int id) { return OnCommand(id); }
-    /// The routing's update query: -1 for an id that is not this window's, else 1 (enabled) with
-    /// bit 2 and bit 4 carrying the check mark of the three alignment commands.
+    /// The routing's update query: -1 for an id that is not this window's, else bit 1 enabled, with
+    /// bit 2 and bit 4 carrying the check mark of the commands that show one.
     Q_INVOKABLE int OnUpdateCmdUi(int id) const;
 
     // --- display ---
@@ -84,9 +92,60 @@ public:
     /// How the view learns whether its sight frame is acquiring (the frame sets it; none: never).
     void SetRunningQuery(std::function<bool()> query) { m_isRunning = std::move(query); }
 
+    // --- work mode ---
+    /// The view's part of a work-mode switch: ruler type (mode -2), view type, display list.
+    void ApplyWorkMode(int mode, int rulerType);
+    /// Asks the main window to switch every sight; applies the view's part itself when no main
+    /// window did.
+    void RequestWorkMode(int mode, int rulerType);
+
+    // --- editing commands; each re-checks the rule its menu item shows ---
+    /// Creates a tool of the kind at the view's top-left (inspection mode first); null when refused.
+    CCaliber* OnCreateTool(int kind);
+    void OnDeleteCurrent();
+    void OnClearAll();
+    /// 0 to the top of its list, 1 up, 2 down, 3 to the bottom.
+    void OnChangeZOrder(int how);
+    void OnMarksToBottom();
+    void OnHideMarks();
+    void OnLockEditing();
+    void OnNormalizePositions();
+    void OnCenterScale(int cursorType);
+    void OnSetUnit(int unit);
+    void OnUnitOther();
+    void OnCopy();
+    void OnCut();
+    /// Pastes the clipboards of the work mode; the number of elements added.
+    int OnPaste();
+    /// A finished drawing of the manual ruler becomes a measuring element of its shape.
+    void OnRulerNotify();
+    /// The key-up shortcuts: Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+N and Delete.
+    void OnKeyUp(int key, Qt::KeyboardModifiers modifiers);
+    /// The sight frame's image commands that the shortcuts reach.
+    enum class ImageCommand { Copy, Paste, NewSight };
+    void SetImageCommandHandler(std::function<void(ImageCommand)> handler) { m_imageCommand = std::move(handler); }
+    /// The command id that creates a tool kind, 0 for none.
+    static int FindToolCommand(int kind);
+    /// "阵列当前": the array dialog on a copy of the first selected element; the copies it lays out,
+    /// less the one on the element's own place, join the sight. The number added.
+    int OnArrayCopy();
+    /// "批量处理": elements chosen by name are copied to the sights chosen next, and removed here
+    /// for a move. The number of copies made.
+    int OnBatchProcess();
+    /// How the view reaches the other sights for the batch command (the sight frame sets it).
+    struct SightDirectory {
+        std::function<QStringList()> otherSightNames;
+        std::function<CSightView*(const QString&)> findSight;
+    };
+    void SetSightDirectory(SightDirectory directory) { m_sightDirectory = std::move(directory); }
+
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    /// The wheel over the image scrolls it vertically, or horizontally with Shift (or a
+    /// horizontal wheel), as far as the scroll bars reach.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void InitView();
@@ -95,6 +154,12 @@ private:
     void OnScrollValue(int axis, int value);
     void ZoomStep(int delta);
     void ApplyAlignment(int mode);
+    SightEditState EditState() const;
+    bool OnEditCommand(int id);
+    SightCommandState EditCommandState(int id) const;
+    void NotifyRemoving(CUCObj* element);
+    void NotifyChanged(bool send);
+    bool AddCopyToSight(CUCObj* copy);
 
     int m_zoomIndex = 10;
     bool m_logoShown = false;
@@ -107,4 +172,7 @@ private:
     QScrollBar* m_hBar = nullptr;
     QScrollBar* m_vBar = nullptr;
     std::function<bool()> m_isRunning;
+    std::function<void(ImageCommand)> m_imageCommand;
+    SightDirectory m_sightDirectory;
+    mutable QByteArray m_otherUnitText;  // holds the text CommandState hands out for 33095
 };

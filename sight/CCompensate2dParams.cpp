@@ -1,4 +1,4 @@
-// The compensation record: reset rules and its stored form.
+// The compensation record's stored form.
 #include "CCompensate2dParams.h"
 
 #include "CDiskHelper.h"
@@ -28,41 +28,33 @@ double GetDouble(const std::uint8_t* in)
     return v;
 }
 
-bool ReadText(ZkStream* s, std::string* text) { return CDiskHelper::Read(s, text, kMaxCompensationTextBytes) != 0; }
-bool WriteText(ZkStream* s, const std::string& text)
+bool ReadText(ZkStream* s, QString* text)
 {
-    return CDiskHelper::Write(s, text, kMaxCompensationTextBytes) != 0;
+    std::string bytes;
+    if (!CDiskHelper::Read(s, &bytes, kMaxCompensationTextBytes))
+        return false;
+    *text = QString::fromStdString(bytes);
+    return true;
+}
+bool WriteText(ZkStream* s, const QString& text)
+{
+    return CDiskHelper::Write(s, text.toStdString(), kMaxCompensationTextBytes) != 0;
 }
 
 }  // namespace
 
-void CCompensate2dParams::Reset()
-{
-    m_mode = m_rotation = m_alignImage = m_referenceLearned = 0;
-    m_referenceX = m_referenceY = m_referenceAngle = 0.0;
-    m_dx = m_dy = m_centerX = m_centerY = m_dAngle = 0.0;
-    m_toolNames.clear();
-    ClearResolved();
-}
-
-void CCompensate2dParams::ClearResolved()
-{
-    m_mark1 = m_mark2 = nullptr;
-    m_toolsToMove.clear();
-}
-
 int CCompensate2dParams::Write(ZkStream* s) const
 {
     std::uint8_t block[16];
-    PutDouble(block, m_referenceX);
-    PutDouble(block + 8, m_referenceY);
-    if (!CDiskHelper::Write(s, m_mode) || !CDiskHelper::Write(s, m_alignImage) ||
-        !CDiskHelper::Write(s, m_referenceLearned) || !CDiskHelper::Write(s, block, sizeof block) ||
-        !CDiskHelper::Write(s, m_referenceAngle) || !WriteText(s, m_note) || !CDiskHelper::Write(s, m_rotation) ||
-        !WriteText(s, m_mark1Name) || !WriteText(s, m_mark2Name) ||
-        !CDiskHelper::Write(s, static_cast<int>(m_toolNames.size())))
+    PutDouble(block, referenceX);
+    PutDouble(block + 8, referenceY);
+    if (!CDiskHelper::Write(s, mode) || !CDiskHelper::Write(s, alignImage) ||
+        !CDiskHelper::Write(s, referenceLearned) || !CDiskHelper::Write(s, block, sizeof block) ||
+        !CDiskHelper::Write(s, referenceAngle) || !WriteText(s, note) || !CDiskHelper::Write(s, rotation) ||
+        !WriteText(s, mark1Name) || !WriteText(s, mark2Name) ||
+        !CDiskHelper::Write(s, static_cast<int>(toolNames.size())))
         return 0;
-    for (const std::string& name : m_toolNames)
+    for (const QString& name : toolNames)
         if (!WriteText(s, name))
             return 0;
     return 1;
@@ -70,38 +62,39 @@ int CCompensate2dParams::Write(ZkStream* s) const
 
 int CCompensate2dParams::Read(ZkStream* s)
 {
-    int mode = 0, alignImage = 0, rotation = 0;
+    int readMode = 0, readAlign = 0, readRotation = 0;
     std::uint8_t block[16];
-    std::string note, mark1, mark2;
-    if (!CDiskHelper::Read(s, &mode) || !CDiskHelper::Read(s, &alignImage) ||
-        !CDiskHelper::Read(s, &m_referenceLearned) || !CDiskHelper::ReadBlock(s, block, sizeof block))
+    QString readNote, mark1, mark2;
+    if (!CDiskHelper::Read(s, &readMode) || !CDiskHelper::Read(s, &readAlign) ||
+        !CDiskHelper::Read(s, &referenceLearned) || !CDiskHelper::ReadBlock(s, block, sizeof block))
         return 0;
     const double x = GetDouble(block), y = GetDouble(block + 8);
     if (!std::isfinite(x) || !std::isfinite(y))
         return 0;
-    m_referenceX = x;
-    m_referenceY = y;
+    referenceX = x;
+    referenceY = y;
     double angle = 0.0;
     if (!CDiskHelper::Read(s, &angle) || !std::isfinite(angle))
         return 0;
-    m_referenceAngle = angle;
-    if (!ReadText(s, &note) || !CDiskHelper::Read(s, &rotation) || !ReadText(s, &mark1) || !ReadText(s, &mark2))
+    referenceAngle = angle;
+    if (!ReadText(s, &readNote) || !CDiskHelper::Read(s, &readRotation) || !ReadText(s, &mark1) ||
+        !ReadText(s, &mark2))
         return 0;
-    m_note = note;
-    m_mode = mode;
-    m_rotation = rotation;
-    m_mark1Name = mark1;
-    m_mark2Name = mark2;
-    m_alignImage = alignImage;
-    m_toolNames.clear();
+    note = readNote;
+    mode = readMode;
+    rotation = readRotation;
+    mark1Name = mark1;
+    mark2Name = mark2;
+    alignImage = readAlign;
+    toolNames.clear();
     int count = 0;
     if (!CDiskHelper::Read(s, &count) || count < 0)
         return 0;
     for (int i = 0; i < count; ++i) {  // no reserve: the count is the file's word, the names are not yet read
-        std::string name;
+        QString name;
         if (!ReadText(s, &name))
             return 0;
-        m_toolNames.push_back(std::move(name));
+        toolNames.push_back(name);
     }
     return 1;
 }

@@ -1,26 +1,50 @@
-// The position-compensation record of a sight: locating tools, the reference and the last result.
+// A sight's position-compensation record: how it locates the part and what the last cycle found.
 #pragma once
 
-#include <string>
+#include <QString>
+#include <QStringList>
+
 #include <vector>
 
 class CCaliber;
 class ZkStream;
 
-/// One per sight. The set-up fills mode, names, flags and the reference; run start resolves the
-/// names to tools (not owned); each cycle writes the results. Thread: the UI thread, or the run
-/// worker during a run (the UI does not edit it then).
-class CCompensate2dParams {
-public:
-    /// Every number 0, both lists empty, no resolved tools.
-    CCompensate2dParams() = default;
+/// Set up by the compensation dialog and the sight body; resolved at run start; its results are
+/// overwritten by every cycle. The resolved pointers are borrowed from the sight's tool list and
+/// dropped when a tool leaves it. Thread: whoever runs the inspection cycle (one at a time).
+struct CCompensate2dParams {
+    int mode = 0;          ///< 0 none, 1 two marks, 2 one tool
+    QString note;          ///< stored with the record; nothing reads it
+    int rotation = 0;      ///< 1: compensate the turn too
+    QString mark1Name;
+    QString mark2Name;
+    QStringList toolNames;  ///< tools to move
+    int alignImage = 0;    ///< 1: move and turn the image instead of the tools
+    double referenceX = 0.0, referenceY = 0.0;
+    double referenceAngle = 0.0;  ///< degrees, in the sense of zkGetNormalAngle
+    CCaliber* mark1 = nullptr;
+    CCaliber* mark2 = nullptr;
+    std::vector<CCaliber*> toolsToMove;
+    int referenceLearned = 0;
+    double dx = 0.0, dy = 0.0;          ///< found position minus reference
+    double centreX = 0.0, centreY = 0.0;  ///< centre of the turn
+    double dAngle = 0.0;                ///< turn to compensate, degrees
 
-    /// Mode, rotation, align-image, reference-learned, the reference and every result back to 0;
-    /// both resolved tools forgotten and both lists emptied. The note and the MARK names stay.
-    void Reset();
-    /// Forgets both resolved tools and empties the tools to move.
-    void ClearResolved();
-    bool IsReferenceLearned() const { return m_referenceLearned != 0; }
+    /// Mode, flags, reference and results to 0, resolved tools forgotten; note and names stay.
+    void Reset()
+    {
+        mode = rotation = alignImage = referenceLearned = 0;
+        referenceX = referenceY = referenceAngle = 0.0;
+        dx = dy = centreX = centreY = dAngle = 0.0;
+        toolNames.clear();
+        ClearResolved();
+    }
+    void ClearResolved()
+    {
+        mark1 = mark2 = nullptr;
+        toolsToMove.clear();
+    }
+    bool IsReferenceLearned() const { return referenceLearned != 0; }
 
     /// Writes the stored fields: mode, align-image, reference-learned, the reference as a
     /// 16-byte block (x, y: little-endian doubles), reference angle, note, rotation, MARK1,
@@ -32,24 +56,14 @@ public:
     /// read. A non-finite number, a negative count or a text over the limit fails (0); a failure
     /// part way leaves what was read so far.
     int Read(ZkStream* stream);
-
-    int m_mode = 0;  ///< 0 none, 1 two marks, 2 one tool
-    std::string m_note;
-    int m_rotation = 0;
-    std::string m_mark1Name;
-    std::string m_mark2Name;
-    std::vector<std::string> m_toolNames;
-    int m_alignImage = 0;
-    double m_referenceX = 0.0;
-    double m_referenceY = 0.0;
-    double m_referenceAngle = 0.0;
-    CCaliber* m_mark1 = nullptr;  ///< resolved at run start; not owned
-    CCaliber* m_mark2 = nullptr;
-    std::vector<CCaliber*> m_toolsToMove;
-    int m_referenceLearned = 0;
-    double m_dx = 0.0;
-    double m_dy = 0.0;
-    double m_centerX = 0.0;
-    double m_centerY = 0.0;
-    double m_dAngle = 0.0;
+    /// Drops a tool that leaves the sight from everything resolved.
+    void Forget(const void* tool)
+    {
+        if (mark1 == tool)
+            mark1 = nullptr;
+        if (mark2 == tool)
+            mark2 = nullptr;
+        for (auto it = toolsToMove.begin(); it != toolsToMove.end();)
+            it = *it == tool ? toolsToMove.erase(it) : it + 1;
+    }
 };

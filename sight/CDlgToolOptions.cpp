@@ -2,13 +2,18 @@
 #include "CDlgToolOptions.h"
 
 #include "CUCObj.h"
+#include "FileDialogSeam.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -24,6 +29,12 @@ int ToInt(double value)
     if (!(value < INT_MAX))
         return INT_MAX;
     return static_cast<int>(std::lround(value));
+}
+
+void SetButtonColor(QPushButton* button, unsigned rgb)
+{
+    button->setProperty("rgb", rgb);
+    button->setStyleSheet(QStringLiteral("background-color: #%1").arg(rgb & 0xFFFFFF, 6, 16, QLatin1Char('0')));
 }
 
 QWidget* MakeEditor(const ZkParamInfo& row, QWidget* parent)
@@ -54,6 +65,32 @@ QWidget* MakeEditor(const ZkParamInfo& row, QWidget* parent)
         box->setCurrentIndex(ToInt(row.value));
         return box;
     }
+    case ZkParamKind::Color: {
+        auto* button = new QPushButton(parent);
+        SetButtonColor(button, static_cast<unsigned>(row.value));
+        QObject::connect(button, &QPushButton::clicked, button, [button] {
+            const QColor chosen = QColorDialog::getColor(QColor::fromRgb(button->property("rgb").toUInt()), button);
+            if (chosen.isValid())
+                SetButtonColor(button, chosen.rgb() & 0xFFFFFF);
+        });
+        return button;
+    }
+    case ZkParamKind::File: {
+        auto* line = new QLineEdit(QString::fromStdString(row.text), parent);
+        line->setProperty("file", true);
+        auto* browse = new QAction(QStringLiteral("..."), line);
+        line->addAction(browse, QLineEdit::TrailingPosition);
+        QObject::connect(browse, &QAction::triggered, line, [line] {
+            FileDialogRequest request;
+            request.caption = QString::fromUtf8("选择图片");
+            request.fileName = line->text();
+            request.filter = QString::fromUtf8("图像文件(*.bmp *.jpg *.png *.tif);;所有文件(*.*)");
+            const FileDialogAnswer answer = AskFileDialog(request);
+            if (answer.Accepted())
+                line->setText(answer.path);
+        });
+        return line;
+    }
     case ZkParamKind::Text:
         break;
     }
@@ -70,6 +107,8 @@ void ReadEditor(const QWidget* editor, ZkParamInfo* row)
         row->value = check->isChecked() ? 1.0 : 0.0;
     else if (const auto* combo = qobject_cast<const QComboBox*>(editor))
         row->value = combo->currentIndex();
+    else if (const auto* button = qobject_cast<const QPushButton*>(editor))
+        row->value = button->property("rgb").toUInt();
     else if (const auto* line = qobject_cast<const QLineEdit*>(editor))
         row->text = line->text().toStdString();
 }
@@ -138,4 +177,13 @@ bool ShowToolOptionsDialog(CUCObj* tool, QWidget* parent)
         return false;
     CDlgToolOptions dialog(tool, parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+int ktrShowIndicaterOptionWin(CUCObj* mark, int /*flags*/)
+{
+    if (!mark)
+        return 0;
+    CDlgToolOptions dialog(mark, QApplication::activeWindow());
+    dialog.setWindowTitle(QString::fromUtf8("标记参数 - %1").arg(QString::fromStdString(mark->GetName())));
+    return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }

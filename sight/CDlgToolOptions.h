@@ -35,3 +35,7 @@ private:
 
 /// Opens the dialog modally for a tool; true when the operator pressed OK and the tool changed.
 bool ShowToolOptionsDialog(CUCObj* tool, QWidget* parent);
+
+/// The options window of a mark (the same dialog over the mark's settings rows), modal over the
+/// active window. 1 when the operator pressed OK, 0 otherwise.
+int ktrShowIndicaterOptionWin(CUCObj* mark, int flags);

@@ -1,6 +1,7 @@
 // The sight model: element lists, naming, the display list per view type, placement and z-order.
 #include "CSightView.h"
 
+#include "AppGlobals.h"
 #include "AppMessages.h"
 #include "CCaliber.h"
 #include "CUCObj.h"
@@ -71,10 +72,39 @@ int CSightView::ListOf(const CUCObj* element) const
     return 0;
 }
 
-QString CSightView::MakeUniqueName(int listBit, const QString& wanted) const
+UniqueNameIndex* CSightView::NameIndexFor(int listBit) const
 {
     const SightElementList* list = ListFor(listBit);
+    if (!list || listBit == SL_SPARE)
+        return nullptr;
+    const std::size_t slot = listBit == SL_MEASURE ? 0 : listBit == SL_MARK ? 1 : 2;
+    UniqueNameIndex& index = m_nameIndex[slot];
+    // an index that lost step with its list (a removal, a rename, an add elsewhere) is rebuilt
+    if (!m_nameIndexValid[slot] || index.Count() != static_cast<int>(list->size())) {
+        index.Clear();
+        for (const auto& element : *list)
+            index.Add(QString::fromStdString(element->GetName()));
+        m_nameIndexValid[slot] = index.Count() == static_cast<int>(list->size());  // duplicates: no index
+    }
+    return m_nameIndexValid[slot] ? &index : nullptr;
+}
+
+void CSightView::InvalidateNames() const { m_nameIndexValid.fill(false); }
+
+QString CSightView::MakeUniqueName(int listBit, const QString& wanted) const
+{
+    if (UniqueNameIndex* index = NameIndexFor(listBit))
+        return index->MakeUnique(wanted);
+    const SightElementList* list = ListFor(listBit);
     return ::MakeUniqueName(wanted, [list](const QString& name) { return list && FindInList(*list, name); });
+}
+
+void CSightView::NoteNamed(int listBit, const CUCObj* element) const
+{
+    const std::size_t slot = listBit == SL_MEASURE ? 0 : listBit == SL_MARK ? 1 : 2;
+    if (listBit == SL_SPARE || !m_nameIndexValid[slot])
+        return;
+    m_nameIndex[slot].Add(QString::fromStdString(element->GetName()));
 }
 
 CUCObj* CSightView::FindInList(const SightElementList& list, const QString& name)
@@ -139,6 +169,7 @@ void CSightView::AddMeasureElement(CUCObj* element, const QString& name, bool pl
     if (place)
         PlaceInView(element);
     Adopt(m_measures, element);
+    NoteNamed(SL_MEASURE, element);
 }
 
 void CSightView::AddMark(CUCObj* mark, const QString& name, bool place)
@@ -156,6 +187,7 @@ void CSightView::AddMark(CUCObj* mark, const QString& name, bool place)
     if (place)
         PlaceInView(mark);
     Adopt(m_marks, mark);
+    NoteNamed(SL_MARK, mark);
 }
 
 void CSightView::AddTool(CUCObj* tool, const QString& name, bool refresh, bool place)
@@ -173,6 +205,7 @@ void CSightView::AddTool(CUCObj* tool, const QString& name, bool refresh, bool p
     if (place)
         PlaceInView(tool);
     Adopt(m_tools, tool);
+    NoteNamed(SL_TOOL, tool);
     if (GetViewType() == -5)
         AddUC(tool, 0);
     SendElementAdded(tool);
@@ -201,6 +234,7 @@ CCaliber* CSightView::CreateTool(int kind, bool refresh)
     PlaceInView(tool.get());
     CCaliber* created = tool.get();
     m_tools.push_back(std::move(tool));
+    NoteNamed(SL_TOOL, created);
     if (GetViewType() == -5)
         AddUC(created, 0);
     SendElementAdded(created);
@@ -214,8 +248,10 @@ bool CSightView::DestroyFromList(SightElementList& list, CUCObj* element)
     const auto it = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.get() == element; });
     if (it == list.end())
         return false;
+    m_compensation.Forget(element);
     (*it)->Destroy(0);
     list.erase(it);
+    InvalidateNames();
     return true;
 }
 
@@ -248,11 +284,13 @@ void CSightView::ClearLists(int listBits)
         if (!(listBits & bit))
             continue;
         for (auto& element : *ListFor(bit)) {
+            m_compensation.Forget(element.get());
             RemoveUC(element.get(), nullptr);
             element->Destroy(0);
         }
         ListFor(bit)->clear();
     }
+    InvalidateNames();
 }
 
 void CSightView::RebuildDisplayList(bool refresh)
@@ -369,9 +407,10 @@ int CSightView::EventProc(CUCObj* object, int code, std::intptr_t, std::intptr_t
     if (!object)
         return 0;
     const int kind = object->GetSubclassType();
-    if (code == ZOE_CHANGED && MeasureFamilyOf(kind) != MeasureFamily::None)
-        PostToNotify(MsgReadingsChanged);
-    else if (code == ZOE_MOVED && kind == 2317)
+    if (code == ZOE_MOVED || code == ZOE_CHANGED)
+        ProjectModified = true;  // a dragged or reshaped element is a stored edit
+    // a moved area reports a new centre, so every measuring element rereads on a move too
+    if ((code == ZOE_CHANGED || code == ZOE_MOVED) && MeasureFamilyOf(kind) != MeasureFamily::None)
         PostToNotify(MsgReadingsChanged);
     else if (code == ZOE_OPTIONS && IsFrameFeeded() && IsVisionToolKind(kind) && GetBindWnd())
         PostAppMessage(GetBindWnd()->parent(), MsgShowToolOptions, reinterpret_cast<std::intptr_t>(this),

@@ -5,10 +5,12 @@
 #include "CCompensate2dParams.h"
 #include "CRobotSpaceMap.h"
 #include "SightTypes.h"
+#include "UniqueName.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -35,7 +37,7 @@ public:
     CSightView();
     ~CSightView() override;
 
-    /// Code 38 on a measuring element and code 37 on a point element post MsgReadingsChanged;
+    /// Codes 37 and 38 modify the project; on a measuring element they post MsgReadingsChanged;
     /// code 33 on a vision tool while a frame is fed posts MsgShowToolOptions to the parent of
     /// the canvas window (the child view). Returns 0.
     int EventProc(CUCObj* object, int code, std::intptr_t wParam, std::intptr_t lParam) override;
@@ -72,6 +74,8 @@ public:
     const SightElementList& GetSpareList() const { return m_spare; }
     /// A name made unique in list `listBit` by the stem-and-number rule.
     QString MakeUniqueName(int listBit, const QString& wanted) const;
+    /// Call after renaming an element from outside the sight: the naming index is rebuilt.
+    void InvalidateNames() const;
 
     // --- display ---
     /// Rebuilds the display list for the view type: -5 tools and marks, -1 measuring elements
@@ -107,6 +111,20 @@ public:
     /// to the reading sink. Thread: the run worker, or the UI thread.
     void InspectFrame(ZkImage image);
     void PushReadings();
+
+    // --- position compensation ---
+    CCompensate2dParams& GetCompensation() { return m_compensation; }
+    const CCompensate2dParams& GetCompensation() const { return m_compensation; }
+    /// Resolves the marks (by kind: 616 in mode 1; 358, 359, 615 or 616 in mode 2) and the tools
+    /// to move; a refusal posts its log line (level -1) to the notify window and returns false.
+    bool PrepareCompensation();
+    /// Locates the part with the marks and moves the listed tools (or, with align-image, shifts
+    /// and turns `image`) by the offset and turn found. Each mark inspects and each tool moves
+    /// under the UI lock. False when a mark finds nothing or the reference is not learned.
+    /// Thread: the run worker, or the UI thread.
+    bool ApplyCompensation(ZkImage image);
+    /// Returns every moved tool to its own geometry and forgets the resolved tools.
+    void ClearCompensation();
 
     // --- script block ---
     /// "__<NAME>_HANDLE__": the global the sight view is registered under, upper-cased.
@@ -153,8 +171,6 @@ public:
     int LoadMarks(ZkStream* stream, bool rename);
     int LoadTools(ZkStream* stream, bool rename);
 
-    CCompensate2dParams& Compensation() { return m_compensation; }
-    const CCompensate2dParams& Compensation() const { return m_compensation; }
     CRobotSpaceMap& RobotMap() { return m_robotMap; }
     const CRobotSpaceMap& RobotMap() const { return m_robotMap; }
 
@@ -182,15 +198,27 @@ private:
     int ReadSightName(ZkStream* stream, const QStringList& otherSightNames);
     int ReadFrame(ZkStream* stream, ZkImage* frameOut);
     int WriteFrame(ZkStream* stream);
+    UniqueNameIndex* NameIndexFor(int listBit) const;
+    void NoteNamed(int listBit, const CUCObj* element) const;
+
+    bool ApplyTwoMarks(ZkImage image);
+    bool ApplyOneTool(ZkImage image);
+    /// Shot and inspect of one mark under the UI lock; true when it passed.
+    bool InspectMark(CCaliber* mark, ZkImage image);
+    void PostLogLine(int level, const QString& text);
 
     QString m_name;
     SightReadingSink* m_readingSink = nullptr;
+    CCompensate2dParams m_compensation;
+    std::vector<const CUCObj*> m_marksInspected;  ///< by this cycle's ApplyCompensation
     bool m_marksOnTop = true;
     bool m_marksHidden = false;
     SightElementList m_measures;
     SightElementList m_marks;
     SightElementList m_tools;
     SightElementList m_spare;
-    CCompensate2dParams m_compensation;
     CRobotSpaceMap m_robotMap;
+    // naming indexes of the measuring, mark and tool lists (GUI thread), kept in step by the adds
+    mutable std::array<UniqueNameIndex, 3> m_nameIndex;
+    mutable std::array<bool, 3> m_nameIndexValid{};
 };

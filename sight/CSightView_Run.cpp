@@ -8,6 +8,7 @@
 #include "SightReadingSink.h"
 #include "ToolAccess.h"
 
+#include <algorithm>
 #include <memory>
 
 void CSightView::SetRunMode(bool running)
@@ -46,6 +47,9 @@ void CSightView::InspectFrame(ZkImage image)
     if (GetViewType() != -5 || !image)
         return;
     for (auto& tool : m_tools) {
+        // marks this cycle's compensation inspected keep their readings from that image
+        if (std::find(m_marksInspected.begin(), m_marksInspected.end(), tool.get()) != m_marksInspected.end())
+            continue;
         tool->Shot(image);
         LockUI();
         int error = 0;
@@ -54,6 +58,7 @@ void CSightView::InspectFrame(ZkImage image)
         if (!passed && GetNotifyWnd())
             PostAppMessage(GetNotifyWnd(), MsgToolInspectFailed, reinterpret_cast<std::intptr_t>(this), error);
     }
+    m_marksInspected.clear();
     PushReadings();
 }
 

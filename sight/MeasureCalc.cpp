@@ -4,9 +4,7 @@
 #include "CLineGauge.h"
 #include "VisionToolKindTable.h"
 
-namespace {
-
-ZkGaugeCommon* GaugeOf(CUCObj* element)
+ZkGaugeCommon* MeasureGaugeOf(CUCObj* element)
 {
     if (!element || MeasureFamilyOf(element->GetSubclassType()) == MeasureFamily::None)
         return nullptr;
@@ -17,11 +15,9 @@ ZkGaugeCommon* GaugeOf(CUCObj* element)
     return dynamic_cast<CAreaGauge*>(element);
 }
 
-}  // namespace
-
 void RecalcMeasureElement(CUCObj* element, CUnitExchange* unit)
 {
-    ZkGaugeCommon* gauge = GaugeOf(element);
+    ZkGaugeCommon* gauge = MeasureGaugeOf(element);
     if (!gauge)
         return;
     gauge->SetUnitExchange(unit);
@@ -35,7 +31,7 @@ void RecalcMeasureElement(CUCObj* element, CUnitExchange* unit)
 
 void SetMeasureTextShown(CUCObj* element, bool shown)
 {
-    if (ZkGaugeCommon* gauge = GaugeOf(element)) {
+    if (ZkGaugeCommon* gauge = MeasureGaugeOf(element)) {
         const int style = gauge->GetAppearanceStyle();
         gauge->SetAppearanceStyle(shown ? style | ZGS_SHOW_VALUE : style & ~ZGS_SHOW_VALUE);
     }

@@ -3,6 +3,10 @@
 
 class CUCObj;
 class CUnitExchange;
+class ZkGaugeCommon;
+
+/// The gauge part (appearance style, unit) of a measuring element; null for other objects.
+ZkGaugeCommon* MeasureGaugeOf(CUCObj* element);
 
 /// Points the measuring element's unit reference at `unit` and recalculates it by its family
 /// (line, angle or area). Other objects are left alone.

@@ -40,3 +40,30 @@ QString MakeUniqueName(const QString& wanted, const std::function<bool(const QSt
             return candidate;
     }
 }
+
+void UniqueNameIndex::Clear()
+{
+    m_names.clear();
+    m_firstFree.clear();
+}
+
+void UniqueNameIndex::Add(const QString& name) { m_names.insert(name); }
+
+QString UniqueNameIndex::MakeUnique(const QString& wanted)
+{
+    if (wanted.isEmpty())
+        return QString();
+    const NameParts parts = SplitTrailingNumber(wanted);
+    std::int64_t& firstFree = m_firstFree[parts.stem];
+    if (firstFree < 1)
+        firstFree = 1;
+    while (m_names.contains(parts.stem + QString::number(firstFree)))
+        ++firstFree;
+    if (parts.number <= firstFree)
+        return parts.stem + QString::number(firstFree);  // every number from `number` up to it is taken
+    for (std::int64_t number = parts.number;; ++number) {
+        const QString candidate = parts.stem + QString::number(number);
+        if (!m_names.contains(candidate))
+            return candidate;
+    }
+}

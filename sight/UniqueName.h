@@ -1,6 +1,8 @@
 // Unique element names within one list: stem plus the first free number.
 #pragma once
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -18,3 +20,20 @@ NameParts SplitTrailingNumber(const QString& name);
 /// Comparison is the caller's (the sight compares exactly). An empty wanted name gives an empty
 /// result. Pure apart from `taken`.
 QString MakeUniqueName(const QString& wanted, const std::function<bool(const QString&)>& taken);
+
+/// The names of one list with, per stem, the lowest number that may still be free, so that naming
+/// many copies of one element stays linear. Every number of a stem below its hint is taken. The
+/// owner rebuilds it after removals or renames. Not thread-safe.
+class UniqueNameIndex {
+public:
+    void Clear();
+    void Add(const QString& name);
+    bool Contains(const QString& name) const { return m_names.contains(name); }
+    int Count() const { return static_cast<int>(m_names.size()); }
+    /// What MakeUniqueName gives for `wanted` against the names held.
+    QString MakeUnique(const QString& wanted);
+
+private:
+    QSet<QString> m_names;
+    QHash<QString, std::int64_t> m_firstFree;  // per stem
+};

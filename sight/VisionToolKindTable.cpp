@@ -83,3 +83,13 @@ MeasureFamily MeasureFamilyOf(int kind)
 }
 
 bool IsMatchToolKind(int kind) { return kind >= 614 && kind <= 622; }
+
+int ListBitOfCategory(int category)
+{
+    switch (category) {
+    case EC_TOOL: return SL_TOOL;
+    case EC_MARK: return SL_MARK;
+    case EC_MEASURE: return SL_MEASURE;
+    default: return 0;
+    }
+}

@@ -31,6 +31,8 @@ QString GetVisionToolName(QString& out, int kind);
 ELEM_CATEGORY ElementCategoryOf(int kind);
 /// The list bit of a kind's category; 0 for no category.
 int ListBitOf(int kind);
+/// The list bit of a category (0x2000 measuring 1, 0x4000 marks 2, 0x8000 tools 4); 0 for others.
+int ListBitOfCategory(int category);
 /// Line (2305..2384), angle (2385..2433) or area (1801..1929); None for vision tools and all others.
 MeasureFamily MeasureFamilyOf(int kind);
 /// The matching tools 614..622, which carry an area object of their own.

@@ -23,3 +23,15 @@ int NextScrollPosition(int code, int position, int minimum, int limit, int page,
 
 /// Page size of a scroll bar whose range is 0..range.
 inline int ScrollPageFor(int range) { return range / 12; }
+
+/// Wheel deltas come in eighths of a degree; one notch of a mouse wheel is 120 of them.
+constexpr int kWheelNotch = 120;
+/// Pixels one text line of the wheel scrolls the canvas.
+constexpr int kWheelLinePixels = 20;
+
+/// The pixels a wheel turn of `angleDelta` (eighths of a degree) scrolls when one notch scrolls
+/// `linesPerNotch` lines; positive for a turn away from the user (towards the top or left).
+inline int WheelScrollPixels(int angleDelta, int linesPerNotch)
+{
+    return angleDelta * linesPerNotch * kWheelLinePixels / kWheelNotch;
+}

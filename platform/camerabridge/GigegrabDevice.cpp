@@ -2,6 +2,7 @@
 #include "GigegrabDevice.h"
 
 #include "CameraBridge.h"
+#include "DiscoveryRounds.h"
 
 #include <arv.h>
 #include <opencv2/imgproc.hpp>
@@ -38,12 +39,9 @@ constexpr std::chrono::seconds kDiscoveryReuse{5};
 std::vector<Discovered> g_discovered;                    // guarded by g_discoveryMutex
 std::chrono::steady_clock::time_point g_discoveredAt;    // guarded by g_discoveryMutex
 
-std::vector<Discovered> Discover(bool fresh)
+// One round: Aravis asks the network and waits about a second for answers.
+std::vector<Discovered> DiscoveryRound()
 {
-    std::lock_guard<std::mutex> lock(g_discoveryMutex);
-    const auto now = std::chrono::steady_clock::now();
-    if (!fresh && g_discoveredAt != std::chrono::steady_clock::time_point() && now - g_discoveredAt < kDiscoveryReuse)
-        return g_discovered;
     arv_update_device_list();
     std::vector<Discovered> devices;
     const unsigned count = arv_get_n_devices();
@@ -59,8 +57,18 @@ std::vector<Discovered> Discover(bool fresh)
                       ",serial=" + field(arv_get_device_serial_nbr(i));
         devices.push_back(device);
     }
+    return devices;
+}
+
+std::vector<Discovered> Discover(bool fresh)
+{
+    std::lock_guard<std::mutex> lock(g_discoveryMutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (!fresh && g_discoveredAt != std::chrono::steady_clock::time_point() && now - g_discoveredAt < kDiscoveryReuse)
+        return g_discovered;
+    std::vector<Discovered> devices = DiscoverInRounds(DiscoveryRound);
     g_discovered = devices;
-    g_discoveredAt = now;
+    g_discoveredAt = std::chrono::steady_clock::now();
     return devices;
 }
 
@@ -119,7 +127,9 @@ int GigegrabDevice::Open(int index)
         m_camera = nullptr;
         return m_deviceId.empty() ? ZCB_E_DEVICE : ZCB_E_SOURCE;
     }
-    if (!IsSupported(arv_camera_get_pixel_format(m_camera, &error)) || !Ok(error)) {
+    const ArvPixelFormat format = arv_camera_get_pixel_format(m_camera, &error);
+    const bool formatRead = Ok(error);  // frees the error: Aravis refuses a call handed a set one
+    if (!formatRead || !IsSupported(format)) {
         arv_camera_set_pixel_format(m_camera, ARV_PIXEL_FORMAT_MONO_8, &error);
         if (!Ok(error)) {
             Close();

@@ -290,7 +290,14 @@ void CAreaCal::Shot(ZkImage image)
 void CAreaCal::Draw(ZkPainter& painter) const
 {
     painter.SetPen(m_borderColor, m_lineWidth, m_lineType);
-    painter.SetBrush(FillColor(), m_displayStyle != 0 && (m_displayStyle & 1));
+    // 1 solid, 2 dots, 4 diagonals, 8 a cross hatch; 9 and anything else no fill
+    switch (m_displayStyle) {
+    case 1: painter.SetBrush(FillColor(), true); break;
+    case 2: painter.SetBrushPattern(FillColor(), ZBP_DOTS); break;
+    case 4: painter.SetBrushPattern(FillColor(), ZBP_DIAGONAL); break;
+    case 8: painter.SetBrushPattern(FillColor(), ZBP_CROSS); break;
+    default: painter.SetBrush(FillColor(), false); break;
+    }
     const auto& v = m_geom;
     switch (m_pickType) {
     case ZPK_CIRCLE: painter.DrawEllipse(v.At(0), v.At(1), v.At(2), v.At(2), 0.0); break;
@@ -411,8 +418,14 @@ void CAreaCal::TranslateGeometry(double dx, double dy)
 void CAreaCal::RotateGeometry(double cx, double cy, double angleDeg)
 {
     if (m_pickType == ZPK_RECT) {
-        CCaliber::RotateGeometry(cx, cy, angleDeg);
-        m_geom.values = {double(m_rect.left), double(m_rect.top), double(m_rect.right), double(m_rect.bottom)};
+        // the rectangle keeps its sides and turns about its own centre, which moves on the circle
+        // about (cx, cy); the values stay fractional so an alignment moves it exactly
+        const __zk_point_f64_ mid{(m_geom.At(0) + m_geom.At(2)) / 2.0, (m_geom.At(1) + m_geom.At(3)) / 2.0};
+        const __zk_point_f64_ moved = Turn(mid, {cx, cy}, angleDeg);
+        m_geom.Translate(moved.x - mid.x, moved.y - mid.y);
+        m_angle = std::fmod(m_angle + angleDeg, 360.0);
+        m_style |= ZOS_ROTATED;
+        SyncFromGeometry();
     } else {
         m_geom.Rotate(cx, cy, angleDeg);
         SyncFromGeometry();

@@ -14,6 +14,17 @@ public:
     /// so nothing reads a pass that was never computed.
     int Inspect(int* error) override;
     const ZkReadings* GetResult() override { return &m_result; }
+    /// Teaches a tool from `image` (null: its last shot) within `rect` (null: where it stands).
+    /// 1 on success; 0 for a caliber that learns nothing, no image or an area outside it.
+    virtual int Learn(ZkImage image, const __zk_rect* rect)
+    {
+        (void)image, (void)rect;
+        return 0;
+    }
+    /// Whether the caliber holds a taught model; those that learn nothing never do.
+    virtual bool IsLearned() const { return false; }
+    /// Forgets what it learned.
+    virtual void ClearLearned() {}
     void Draw(ZkPainter& painter) const override;
 
     __zk_rgba_ GetTextColor() const { return m_textColor; }

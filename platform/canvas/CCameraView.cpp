@@ -116,29 +116,41 @@ void CCameraView::RenderCursorTools(ZkPainter& painter)
     zkDestroyImage(cut);
 }
 
+bool CCameraView::RulerClick(__zk_point_ p)
+{
+    if (!m_rulerDrawing) {
+        m_ruler.Start(p);
+        m_ruler.Add(p);
+        m_rulerDrawing = true;
+    } else {
+        m_ruler.Accept(p);
+        if (m_ruler.IsEnough()) {
+            m_ruler.End(p, 0);
+            return true;
+        }
+        m_ruler.Add(p);
+    }
+    // a single-point ruler is complete with its first click
+    if (m_ruler.GetRulerType() >= 7) {
+        m_ruler.End(p, 0);
+        return true;
+    }
+    return false;
+}
+
 bool CCameraView::HandleRulerMouse(const ZkInputEvent& e)
 {
     const __zk_point_ p{e.x, e.y};
     bool finished = false;
     if (e.type == ZkInputType::MousePress && e.button == ZBTN_LEFT) {
-        if (!m_rulerDrawing) {
-            m_ruler.Start(p);
-            m_ruler.Add(p);
-            m_rulerDrawing = true;
-        } else {
-            m_ruler.Accept(p);
-            if (m_ruler.IsEnough()) {
-                m_ruler.End(p, 0);
-                finished = true;
-            } else {
-                m_ruler.Add(p);
-            }
-        }
-        // a single-point ruler is complete with its first click
-        if (m_rulerDrawing && !finished && m_ruler.GetRulerType() >= 7) {
-            m_ruler.End(p, 0);
-            finished = true;
-        }
+        m_rulerPress = p;
+        finished = RulerClick(p);
+    } else if (e.type == ZkInputType::MouseRelease && e.button == ZBTN_LEFT && m_rulerDrawing) {
+        // a release away from its press ends a drag, which counts as a click where it ends
+        const int dx = p.x - m_rulerPress.x, dy = p.y - m_rulerPress.y;
+        if (dx * dx + dy * dy < kRulerDragPixels * kRulerDragPixels)
+            return true;
+        finished = RulerClick(p);
     } else if (e.type == ZkInputType::MouseMove && m_rulerDrawing) {
         m_ruler.Try(p);
     } else if (e.type == ZkInputType::MouseRelease && e.button == ZBTN_RIGHT && m_rulerDrawing) {

@@ -72,6 +72,9 @@ public:
 
 private:
     bool HandleRulerMouse(const ZkInputEvent& event);
+    /// Fixes a ruler point; true when the drawing is complete.
+    bool RulerClick(__zk_point_ point);
+    static constexpr int kRulerDragPixels = 3;  ///< a left release this far from its press is a click
     bool HandlePickBoxMouse(const ZkInputEvent& event);
     /// The cross-hair (view type 3) or the magnifier (view type 7) at the mouse.
     void RenderCursorTools(ZkPainter& painter);
@@ -89,6 +92,7 @@ private:
     float m_magnifyTimes = 3.0f;
     bool m_clarityVisible = false;
     bool m_rulerDrawing = false;
+    __zk_point_ m_rulerPress{0, 0};  ///< window point of the last left press of the ruler
     bool m_mouseInside = false;
     __zk_point_f64_ m_mouse{0, 0};  ///< last mouse position in canvas pixels
     CGridCv m_grid;

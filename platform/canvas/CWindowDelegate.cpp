@@ -377,6 +377,18 @@ CUCObj* CWindowDelegate::TopObjectAt(double x, double y, int* hit) const
 int CWindowDelegate::MsgProc(const ZkInputEvent& event, int* result)
 {
     SyncContext();
+    if (event.button == ZBTN_LEFT &&
+        (event.type == ZkInputType::MousePress || event.type == ZkInputType::MouseRelease)) {
+        const __zk_point_f64_ c = zkvWindowToCanvas(m_context.layout, event.x, event.y);
+        const auto x = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::floor(c.x)));
+        const auto y = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::floor(c.y)));
+        const int code = event.type == ZkInputType::MousePress ? ZOE_LEFT_PRESS : ZOE_LEFT_RELEASE;
+        if (EventProc(nullptr, code, 0, static_cast<std::intptr_t>(x | (static_cast<std::uint32_t>(y) << 16)))) {
+            if (result)
+                *result = 1;
+            return 1;
+        }
+    }
     const bool used = HandleMouse(event);
     if (result)
         *result = used ? 1 : 0;

@@ -13,4 +13,10 @@ enum ZkObjectEvent : int {
     ZOE_CHANGED = 38,
     /// The selection changed (wParam: number of selected objects).
     ZOE_SELECTION = 64,
+    /// The left button went down on the canvas: sent with no object before the canvas's own
+    /// handling, lParam the canvas point (x in the low 16 bits, y in the high 16 bits, both signed);
+    /// a non-zero answer ends that handling.
+    ZOE_LEFT_PRESS = 65,
+    /// The left button went up on the canvas; as ZOE_LEFT_PRESS.
+    ZOE_LEFT_RELEASE = 66,
 };

@@ -96,6 +96,11 @@ int zkgConvertYToWindow(const ZkgContext* context, double y)
     return static_cast<int>(std::floor(context ? zkvCanvasToWindow(context->layout, 0, y).y : y));
 }
 
+__zk_point_ zkgConvertPointToCanvasEx(const ZkgContext* context, const __zk_point_& point)
+{
+    return {zkgConvertXToCanvas(context, point.x), zkgConvertYToCanvas(context, point.y)};
+}
+
 __zk_rect zkgConvertRectToCanvasEx(const ZkgContext* context, const __zk_rect& rect)
 {
     return zkgNormalizeRect({zkgConvertXToCanvas(context, rect.left), zkgConvertYToCanvas(context, rect.top),

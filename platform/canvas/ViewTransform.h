@@ -54,5 +54,7 @@ int zkgConvertXToCanvas(const ZkgContext* context, int x);
 int zkgConvertYToCanvas(const ZkgContext* context, int y);
 int zkgConvertXToWindow(const ZkgContext* context, double x);
 int zkgConvertYToWindow(const ZkgContext* context, double y);
+/// A window point in integer canvas coordinates.
+__zk_point_ zkgConvertPointToCanvasEx(const ZkgContext* context, const __zk_point_& point);
 /// A window rectangle in canvas coordinates, normalised.
 __zk_rect zkgConvertRectToCanvasEx(const ZkgContext* context, const __zk_rect& rect);

@@ -64,6 +64,11 @@ double zkGetNormalAngle(double dy, double dx, int degrees)
     return d >= 360.0 ? 0.0 : d;
 }
 
+double zkGetNormalAngle(double x0, double y0, double x1, double y1, int degrees)
+{
+    return zkGetNormalAngle(y1 - y0, x1 - x0, degrees);
+}
+
 int zkCalcArcCenter64(__zk_point_f64_ p0, __zk_point_f64_ p1, __zk_point_f64_ p2, double* cx, double* cy,
                       double* radius)
 {

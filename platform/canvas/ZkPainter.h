@@ -10,6 +10,9 @@
 /// Line types (`CUCObj::SetLineType`).
 enum ZkLineType : int { ZLT_SOLID = 0, ZLT_DASH = 1, ZLT_DOT = 2, ZLT_DASHDOT = 3, ZLT_DASHDOTDOT = 4 };
 
+/// Fill patterns for `ZkPainter::SetBrushPattern`.
+enum ZkBrushPattern : int { ZBP_DOTS = 1, ZBP_DIAGONAL = 2, ZBP_CROSS = 3 };
+
 /// Text anchors for `ZkPainter::DrawText`.
 enum ZkTextAnchor : int { ZTA_TOPLEFT = 0, ZTA_CENTER = 1, ZTA_BOTTOMLEFT = 2 };
 
@@ -24,6 +27,13 @@ public:
     virtual void SetPen(__zk_rgba_ color, int width, int lineType) = 0;
     /// Fill for the following closed shapes; `enabled` false draws outlines only.
     virtual void SetBrush(__zk_rgba_ color, bool enabled) = 0;
+    /// A patterned fill in the colour: `ZBP_DOTS`, `ZBP_DIAGONAL` or `ZBP_CROSS`. A painter without
+    /// patterns draws the outline only.
+    virtual void SetBrushPattern(__zk_rgba_ color, int pattern)
+    {
+        (void)pattern;
+        SetBrush(color, false);
+    }
 
     virtual void DrawLine(double x0, double y0, double x1, double y1) = 0;
     virtual void DrawPolyline(const std::vector<__zk_point_f64_>& points, bool closed) = 0;

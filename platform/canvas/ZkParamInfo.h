@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-/// How a setting is edited.
-enum class ZkParamKind { Int, Real, Flag, Choice, Text };
+/// How a setting is edited. A colour is 0xRRGGBB in `value`; a file is a path in `text`.
+enum class ZkParamKind { Int, Real, Flag, Choice, Text, Color, File };
 
 /// One setting: identifier, label, kind, range and current value. Numbers, flags (0/1) and
 /// choices (row index) are in `value`, texts in `text`.

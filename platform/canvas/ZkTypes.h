@@ -100,6 +100,8 @@ void zkBoxVertex(const __zk_box_2d_& box, __zk_point_f64_ corners[4]);
 /// Direction of the vector (dx, dy) as an angle in [0, 360) degrees (`degrees` non-zero) or
 /// [0, 2 pi) radians, measured from +x towards +y of the canvas. 0 for a zero vector.
 double zkGetNormalAngle(double dy, double dx, int degrees);
+/// The direction from (x0, y0) to (x1, y1), as the three-argument form of (y1 - y0, x1 - x0).
+double zkGetNormalAngle(double x0, double y0, double x1, double y1, int degrees);
 /// Centre and radius of the circle through three points; 0 when they are collinear or coincide.
 int zkCalcArcCenter64(__zk_point_f64_ p0, __zk_point_f64_ p1, __zk_point_f64_ p2, double* cx, double* cy,
                       double* radius);

@@ -45,6 +45,15 @@ void ZkQtPainter::SetBrush(__zk_rgba_ color, bool enabled)
     m_painter->setBrush(enabled ? QBrush(ToQColor(color)) : QBrush(Qt::NoBrush));
 }
 
+void ZkQtPainter::SetBrushPattern(__zk_rgba_ color, int pattern)
+{
+    const Qt::BrushStyle style = pattern == ZBP_DOTS       ? Qt::Dense6Pattern
+                                 : pattern == ZBP_DIAGONAL ? Qt::BDiagPattern
+                                 : pattern == ZBP_CROSS    ? Qt::DiagCrossPattern
+                                                           : Qt::NoBrush;
+    m_painter->setBrush(QBrush(ToQColor(color), style));
+}
+
 void ZkQtPainter::DrawLine(double x0, double y0, double x1, double y1) { m_painter->drawLine(QPointF(x0, y0), QPointF(x1, y1)); }
 
 void ZkQtPainter::DrawPolyline(const std::vector<__zk_point_f64_>& points, bool closed)

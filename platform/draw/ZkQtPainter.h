@@ -15,6 +15,7 @@ public:
 
     void SetPen(__zk_rgba_ color, int width, int lineType) override;
     void SetBrush(__zk_rgba_ color, bool enabled) override;
+    void SetBrushPattern(__zk_rgba_ color, int pattern) override;
     void DrawLine(double x0, double y0, double x1, double y1) override;
     void DrawPolyline(const std::vector<__zk_point_f64_>& points, bool closed) override;
     void DrawRect(double left, double top, double right, double bottom) override;

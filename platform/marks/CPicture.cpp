@@ -1,8 +1,11 @@
 // The picture mark: its own image copy, drawing and body.
 #include "CPicture.h"
+
 #include "CDiskHelper.h"
 #include "MarkStream.h"
+#include "ZkImageFile.h"
 #include "ZkPainter.h"
+#include "ZkParamInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +14,8 @@ using marks_detail::IoColor;
 using marks_detail::IoInt;
 
 CPicture::CPicture() : CIndicater(-4093) {}
-CPicture::CPicture(const CPicture& other) : CIndicater(other), m_image(zkCloneImage(other.m_image)) {}
+CPicture::CPicture(const CPicture& other)
+    : CIndicater(other), m_image(zkCloneImage(other.m_image)), m_file(other.m_file) {}
 CPicture::~CPicture() { zkDestroyImage(m_image); }
 CUCObj* CPicture::Clone(CDelegate* d) const { return FinishClone(new CPicture(*this), d); }
 
@@ -57,4 +61,30 @@ int CPicture::SerializeBody(ZkStream* stream, int read)
     zkDestroyImage(m_image);
     m_image = image;
     return 1;
+}
+
+int CPicture::GetParamCount() const { return CIndicater::GetParamCount() + 1; }
+
+bool CPicture::GetParamInfo(int index, ZkParamInfo* info) const
+{
+    if (index != CIndicater::GetParamCount())
+        return CIndicater::GetParamInfo(index, info);
+    if (!info)
+        return false;
+    *info = {"file", "图片文件", ZkParamKind::File, 0.0, 0.0, 0.0, m_file, {}};
+    return true;
+}
+
+bool CPicture::SetParamValue(int index, double value, const std::string& text)
+{
+    if (index != CIndicater::GetParamCount())
+        return CIndicater::SetParamValue(index, value, text);
+    if (text == m_file)
+        return true;
+    ZkImage image = zkLoadImage(text.c_str());
+    const bool loaded = image && SetImage(image);
+    zkDestroyImage(image);
+    if (loaded)
+        m_file = text;
+    return loaded;
 }

@@ -42,6 +42,6 @@ void CCircleDist::Draw(ZkPainter& painter) const
     painter.DrawLine(a.x, a.y, b.x, b.y);
     const __zk_rect r = GetCurRect();
     DrawCaption(painter, r.left, r.top - 2);
-    if ((m_appearance & ZGS_SHOW_VALUE) && !m_text.empty())
+    if ((m_appearance & ZGS_SHOW_ANY_VALUE) && !m_text.empty())
         painter.DrawText((a.x + b.x) / 2.0, (a.y + b.y) / 2.0, m_text, m_textColor, m_fontSize, ZTA_BOTTOMLEFT);
 }

@@ -30,6 +30,6 @@ void CPerpdLine::Draw(ZkPainter& painter) const
     painter.DrawLine(p.x, p.y, f.x, f.y);
     const __zk_rect r = GetCurRect();
     DrawCaption(painter, r.left, r.top - 2);
-    if ((m_appearance & ZGS_SHOW_VALUE) && !m_text.empty())
+    if ((m_appearance & ZGS_SHOW_ANY_VALUE) && !m_text.empty())
         painter.DrawText(p.x + 4 * painter.PixelSize(), p.y, m_text, m_textColor, m_fontSize, ZTA_BOTTOMLEFT);
 }

@@ -32,6 +32,6 @@ void CStarLine::Draw(ZkPainter& painter) const
         painter.DrawLine(c.x, c.y, GetPointAt(i).x, GetPointAt(i).y);
     const __zk_rect r = GetCurRect();
     DrawCaption(painter, r.left, r.top - 2);
-    if ((m_appearance & ZGS_SHOW_VALUE) && !m_text.empty())
+    if ((m_appearance & ZGS_SHOW_ANY_VALUE) && !m_text.empty())
         painter.DrawText(r.right + 4 * painter.PixelSize(), r.bottom, m_text, m_textColor, m_fontSize, ZTA_BOTTOMLEFT);
 }

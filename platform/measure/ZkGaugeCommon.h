@@ -7,7 +7,9 @@ class CUnitExchange;
 
 /// Appearance bits (`SetAppearanceStyle`) shared by all gauges.
 enum ZkGaugeStyle : int {
-    ZGS_SHOW_VALUE = 0x04,  ///< draw the reading next to the element (the settings' show_elem2_text)
+    ZGS_SHOW_VALUE = 0x02,      ///< draw the reading next to the element (the settings' show_elem2_text)
+    ZGS_SHOW_DIMENSION = 0x04,  ///< draw the reading with a dimension line to the element
+    ZGS_SHOW_ANY_VALUE = ZGS_SHOW_VALUE | ZGS_SHOW_DIMENSION,
 };
 
 /// What every gauge adds: a unit-exchange reference, an appearance style and a text form of its

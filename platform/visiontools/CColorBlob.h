@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CAreaCal.h"
+#include "BlobSupport.h"
 #include "CVisionTool.h"
 
 #include <vector>
@@ -11,13 +12,17 @@
 class CColorBlob : public CVisionTool<CAreaCal> {
 public:
     explicit CColorBlob(int subclassType);
-    /// Objects found by the last inspection; none until the extraction algorithm runs.
+    /// Objects found by the last inspection, largest first.
     int GetBlobCount() const { return static_cast<int>(m_blobs.size()); }
     /// Turned bounding box of object `index` relative to the tool's rectangle; zero when out of range.
     __zk_box_2d_ BoundBox(int index) const;
 
 protected:
+    bool InspectShot(int* code) override;
+    void Draw(ZkPainter& painter) const override;
+
     std::vector<__zk_box_2d_> m_blobs;
+    std::vector<cv::Point2d> m_centres;  ///< image pixels, for drawing
 
     CColorBlob(const CColorBlob& other) = default;
 };

@@ -3,13 +3,23 @@
 
 #include "CAreaCal.h"
 #include "CVisionTool.h"
+#include "FoundGeometry.h"
 
-/// Base of the tool that finds defects on the contour of the object in its area; holds its settings. Thread:
+/// Base of the tool that finds defects on the contour of the object in its area. Thread:
 /// as `CUCObj`.
 class CContourDefect : public CVisionTool<CAreaCal> {
 public:
     explicit CContourDefect(int subclassType);
+    int Learn(ZkImage image, const __zk_rect* rect) override;
 
 protected:
     CContourDefect(const CContourDefect& other) = default;
+    bool InspectShot(int* code) override;
+    void Draw(ZkPainter& painter) const override
+    {
+        CVisionTool<CAreaCal>::Draw(painter);
+        m_found.Draw(painter);
+    }
+
+    FoundGeometry m_found;
 };

@@ -3,13 +3,21 @@
 
 #include "CMatchCal.h"
 #include "CVisionTool.h"
+#include "MatchSupport.h"
 
-/// Base of the tool that decides which of two taught states its pattern shows; holds its settings. Thread: as
-/// `CUCObj`.
+/// Base of the tool that decides which of two taught states its search area shows: each state's
+/// pattern is taught from the frame (setting "teach_state" picks the state) and scored by
+/// correlation; readings state (-1 undecided), score, scores[]. Thread: as `CUCObj`.
 class CDualDetect : public CVisionTool<CMatchCal> {
 public:
     explicit CDualDetect(int subclassType);
+    /// Teaches the state chosen by "teach_state" from the frame.
+    int Learn(ZkImage image, const __zk_rect* rect) override;
 
 protected:
-    CDualDetect(const CDualDetect& other) = default;
+    CDualDetect(const CDualDetect& other) : CVisionTool<CMatchCal>(other) {}
+    bool InspectShot(int* code) override;
+
+private:
+    PatternCache m_cache;
 };

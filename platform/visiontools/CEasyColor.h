@@ -3,13 +3,23 @@
 
 #include "CAreaCal.h"
 #include "CVisionTool.h"
+#include "FoundGeometry.h"
 
-/// Base of the tool that tells the colour of its area against taught colours; holds its settings. Thread: as
+/// Base of the tool that tells the colour of its area against taught colours. Thread: as
 /// `CUCObj`.
 class CEasyColor : public CVisionTool<CAreaCal> {
 public:
     explicit CEasyColor(int subclassType);
+    int Learn(ZkImage image, const __zk_rect* rect) override;
 
 protected:
     CEasyColor(const CEasyColor& other) = default;
+    bool InspectShot(int* code) override;
+    void Draw(ZkPainter& painter) const override
+    {
+        CVisionTool<CAreaCal>::Draw(painter);
+        m_found.Draw(painter);
+    }
+
+    FoundGeometry m_found;
 };

@@ -3,8 +3,9 @@
 
 #include "CAreaCal.h"
 #include "CVisionTool.h"
+#include "FoundGeometry.h"
 
-/// Base of the tool that measures the distance between two edges across its area; holds its settings. Thread:
+/// Base of the tool that measures the distance between two edges across its area. Thread:
 /// as `CUCObj`.
 class CEdgeDistance : public CVisionTool<CAreaCal> {
 public:
@@ -12,4 +13,12 @@ public:
 
 protected:
     CEdgeDistance(const CEdgeDistance& other) = default;
+    bool InspectShot(int* code) override;
+    void Draw(ZkPainter& painter) const override
+    {
+        CVisionTool<CAreaCal>::Draw(painter);
+        m_found.Draw(painter);
+    }
+
+    FoundGeometry m_found;
 };

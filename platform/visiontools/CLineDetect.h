@@ -3,8 +3,9 @@
 
 #include "CAreaCal.h"
 #include "CVisionTool.h"
+#include "FoundGeometry.h"
 
-/// Base of the tool that fits a line to the edge points across its area; holds its settings. Thread: as
+/// Base of the tool that fits a line to the edge points across its area. Thread: as
 /// `CUCObj`.
 class CLineDetect : public CVisionTool<CAreaCal> {
 public:
@@ -12,4 +13,12 @@ public:
 
 protected:
     CLineDetect(const CLineDetect& other) = default;
+    bool InspectShot(int* code) override;
+    void Draw(ZkPainter& painter) const override
+    {
+        CVisionTool<CAreaCal>::Draw(painter);
+        m_found.Draw(painter);
+    }
+
+    FoundGeometry m_found;
 };

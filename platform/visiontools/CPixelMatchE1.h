@@ -1,14 +1,13 @@
-// The CPixelMatchE1 tool base: locates a turned pattern to sub-pixel accuracy.
+// The CPixelMatchE1 tool base: locates a pattern turned by any angle, to sub-pixel accuracy.
 #pragma once
 
-#include "CMatchCal.h"
-#include "CVisionTool.h"
+#include "CPatternLocater.h"
 
-/// Base of the tool that locates a turned pattern to sub-pixel accuracy; holds its settings. Thread: as
-/// `CUCObj`.
-class CPixelMatchE1 : public CVisionTool<CMatchCal> {
+/// Base of the tool that locates a pattern turned by any angle; the pattern locator's search
+/// without an angle limit. Thread: as `CUCObj`.
+class CPixelMatchE1 : public CPatternLocater {
 public:
-    explicit CPixelMatchE1(int subclassType);
+    explicit CPixelMatchE1(int subclassType) : CPatternLocater(subclassType) {}
 
 protected:
     CPixelMatchE1(const CPixelMatchE1& other) = default;

@@ -28,7 +28,10 @@ double Clamp(const ZkParamInfo& row, double value)
         return std::clamp(std::round(value), std::ceil(row.minimum), std::floor(row.maximum));
     case ZkParamKind::Real:
         return std::clamp(value, row.minimum, row.maximum);
+    case ZkParamKind::Color:
+        return std::clamp(std::round(value), 0.0, static_cast<double>(0xFFFFFF));
     case ZkParamKind::Text:
+    case ZkParamKind::File:
         break;
     }
     return value;

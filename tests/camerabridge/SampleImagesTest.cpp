@@ -14,7 +14,7 @@ std::string SampleFolder() { return SAMPLE_FOLDER; }
 
 }  // namespace
 
-TEST(SampleImages, DefaultFolderCyclesThroughFiveColourFrames)
+TEST(SampleImages, DefaultFolderCyclesThroughSixColourFrames)
 {
     ZcbCameraPtr camera = ZcbCreateCamera("cameras\\Mockgrab", ("path::" + SampleFolder()).c_str(), -1);
     ASSERT_TRUE(camera) << ZcbLastError().text;
@@ -26,12 +26,12 @@ TEST(SampleImages, DefaultFolderCyclesThroughFiveColourFrames)
     EXPECT_EQ(depth, 24);
     std::set<std::string> seen;
     ZkImage image = zkCreateImage(RIT_RGB, 640, 480);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         ASSERT_EQ(zcbCapture(camera.get(), image), 1);
         seen.insert(ZcbResolutionText(camera.get(), -1));
     }
     zkDestroyImage(image);
-    EXPECT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen.size(), 6u);
 }
 
 TEST(SampleImages, LabelCarriesADecodableCode128)

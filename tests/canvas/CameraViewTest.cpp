@@ -69,6 +69,26 @@ TEST_F(RulerFixture, PolylineEndsWithTheRightButtonAndTinyFiguresAreMarkedInvali
     EXPECT_EQ(notified, 3) << "a single point completes with one click";
 }
 
+TEST_F(RulerFixture, PressDragReleaseDrawsAsTwoClicksAndAShortReleaseIsNoPoint)
+{
+    view.GetRuler()->SetRulerType(0);
+    Click(10, 10);
+    view.MsgProc(Mouse(ZkInputType::MouseMove, 11, 11), nullptr);
+    view.MsgProc(Mouse(ZkInputType::MouseRelease, 11, 11), nullptr);  // under 3 pixels: the press stays the only point
+    EXPECT_EQ(notified, 0);
+    view.MsgProc(Mouse(ZkInputType::MouseMove, 40, 10), nullptr);
+    view.MsgProc(Mouse(ZkInputType::MouseRelease, 40, 10), nullptr);
+    ASSERT_EQ(notified, 1);
+    EXPECT_EQ(view.GetRuler()->GetVertextAt(1), (__zk_point_{40, 10}));
+
+    view.GetRuler()->SetRulerType(2);  // an angle: press-drag for two points, a click for the third
+    Click(0, 0);
+    view.MsgProc(Mouse(ZkInputType::MouseRelease, 3, 0), nullptr);
+    Click(3, 20);
+    EXPECT_EQ(notified, 2);
+    EXPECT_EQ(view.GetRuler()->GetVertextCount(), 3);
+}
+
 TEST_F(RulerFixture, UnitOfTheRulerFollowsTheSight)
 {
     view.GetRuler()->SetRulerType(6);

@@ -4,12 +4,12 @@
 #include "Marks.h"
 #include "ObjectEvents.h"
 #include "TestObjects.h"
+#include "WaitForEvents.h"
 #include "ZkImageQt.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -49,17 +49,6 @@ public:
         return false;
     }
 };
-
-// Processes events until `done` holds or two seconds pass.
-template <class Pred>
-bool WaitFor(Pred done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 2000)
-        App()->processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 struct CanvasFixture : ::testing::Test {
     void SetUp() override

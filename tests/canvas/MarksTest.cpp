@@ -1,5 +1,6 @@
 // Marks: their own settings, body round trips and the picture's image ownership.
 #include "Marks.h"
+#include "ZkParamInfo.h"
 #include "ZkStream.h"
 
 #include <gtest/gtest.h>
@@ -107,4 +108,33 @@ TEST(Marks, LineEndMarksAndMovingKeepTheEnds)
     line.Unbias(5, 5, 90);
     line.EndAlign(0);
     EXPECT_EQ(line.GetEndPoint(1), (__zk_point_{5, 15}));
+}
+
+TEST(MarkSettings, CaptionColoursAndThePictureFileAreRowsOfTheOptionsWindow)
+{
+    CLabel label;
+    ASSERT_EQ(label.GetParamCount(), 3);
+    ZkParamInfo row;
+    ASSERT_TRUE(label.GetParamInfo(1, &row));
+    EXPECT_EQ(row.kind, ZkParamKind::Color);
+    EXPECT_TRUE(label.SetParamValue(0, 0, "点赞！"));
+    EXPECT_TRUE(label.SetParamValue(1, 0x102030, ""));
+    EXPECT_EQ(label.GetCaption(), "点赞！");
+    EXPECT_EQ(label.GetBorderColor().red, 0x10);
+    EXPECT_EQ(label.GetBorderColor().blue, 0x30);
+    EXPECT_FALSE(label.GetParamInfo(3, &row));
+
+    CPicture picture;
+    ASSERT_EQ(picture.GetParamCount(), 4);
+    ASSERT_TRUE(picture.GetParamInfo(3, &row));
+    EXPECT_EQ(row.kind, ZkParamKind::File);
+    EXPECT_FALSE(picture.SetParamValue(3, 0, "/no/such/picture.bmp"));
+    EXPECT_EQ(picture.GetImage(), nullptr);
+    const std::string path = std::string(QUEL_SOURCE_DIR) + "/res/zol/resource/thumb_page_left.bmp";
+    EXPECT_TRUE(picture.SetParamValue(3, 0, path));
+    ASSERT_NE(picture.GetImage(), nullptr);
+    EXPECT_EQ(zkiGetWidth(picture.GetImage()), 20);
+    std::unique_ptr<CUCObj> copy(picture.Clone(nullptr));
+    ASSERT_TRUE(copy->GetParamInfo(3, &row));
+    EXPECT_EQ(row.text, path) << "a copy keeps its file";
 }

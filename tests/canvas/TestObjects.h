@@ -4,6 +4,7 @@
 #include "CAreaCal.h"
 #include "CCameraView.h"
 
+#include <utility>
 #include <vector>
 
 /// A plain rectangle caliber.
@@ -23,10 +24,16 @@ public:
         CUCObj* object;
         int code;
     };
-    int EventProc(CUCObj* object, int code, std::intptr_t, std::intptr_t) override
+    int EventProc(CUCObj* object, int code, std::intptr_t, std::intptr_t lParam) override
     {
+        if (code == 65 || code == 66) {  // the canvas's button events, recorded apart
+            buttons.push_back({code, lParam});
+            return buttonAnswer;
+        }
         events.push_back({object, code});
         return 0;
     }
     std::vector<Event> events;
+    std::vector<std::pair<int, std::intptr_t>> buttons;  ///< code and lParam of each 65 and 66
+    int buttonAnswer = 0;                                ///< what EventProc answers to 65 and 66
 };

@@ -138,6 +138,22 @@ TEST_F(ViewFixture, DraggingOneOfSeveralSelectedObjectsMovesThemAll)
     EXPECT_EQ(moved, 2);
 }
 
+TEST_F(ViewFixture, LeftPressAndReleaseReachEventProcFirstWithTheCanvasPoint)
+{
+    view.SetViewScale(2.0, 2.0);  // window pixels are half canvas pixels
+    Send(Mouse(ZkInputType::MousePress, 20, 10));
+    Send(Mouse(ZkInputType::MouseRelease, 20, 10));
+    ASSERT_EQ(view.buttons.size(), 2u);
+    EXPECT_EQ(view.buttons[0], std::make_pair(65, std::intptr_t{10 | (5 << 16)}));
+    EXPECT_EQ(view.buttons[1].first, 66);
+    EXPECT_EQ(view.GetUCCount(1), 1) << "a zero answer lets the canvas select";
+
+    view.SelectAll(0);
+    view.buttonAnswer = 1;
+    EXPECT_EQ(Send(Mouse(ZkInputType::MousePress, 20, 10)), 1);
+    EXPECT_EQ(view.GetUCCount(1), 0) << "a non-zero answer ends the canvas's own handling";
+}
+
 TEST_F(ViewFixture, EditLockBlocksSelectionAndEditing)
 {
     view.SetEditionState(1);

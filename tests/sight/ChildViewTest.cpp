@@ -13,10 +13,12 @@
 #include "SightCommands.h"
 #include "ZoomSteps.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -177,6 +179,55 @@ TEST_F(ChildViewTest, ScrollBarsFollowTheCanvasAndStayInRange)
     Feed(300, 200);
     child->OnDefaultView();
     EXPECT_FALSE(child->IsHorizontalBarShown());
+}
+
+TEST_F(ChildViewTest, WheelOverTheImageScrollsItWithinTheBars)
+{
+    Feed(1600, 1200);
+    child->OnDefaultView();
+    int rangeX = 0, rangeY = 0;
+    View().GetScrollBarRange(&rangeX, &rangeY);
+    ASSERT_GT(rangeX, 200);
+    ASSERT_GT(rangeY, 200);
+    const int notch = WheelScrollPixels(kWheelNotch, QApplication::wheelScrollLines());
+    ASSERT_GT(notch, 1);
+
+    // the window system gives the wheel to the canvas under the mouse; the canvas leaves it to
+    // its parent, the view (Qt passes on only events that come from the window system)
+    auto wheel = [&](QPoint angle, QPoint pixels = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        for (QWidget* target : {static_cast<QWidget*>(child->GetCanvasWindow()), static_cast<QWidget*>(child)}) {
+            const QPointF at(50, 50);
+            QWheelEvent event(at, target->mapToGlobal(at), pixels, angle, Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &event);
+            EXPECT_EQ(event.isAccepted(), target == child);
+        }
+    };
+    struct Case {
+        QPoint angle, pixels;
+        Qt::KeyboardModifiers modifiers;
+        int x, y;  // the scroll position after the turn, from (100, 100)
+    };
+    const Case cases[] = {
+        {{0, -kWheelNotch}, {}, Qt::NoModifier, 100, 100 + notch},  // towards the user: down
+        {{0, kWheelNotch}, {}, Qt::NoModifier, 100, 100 - notch},
+        {{0, -2 * kWheelNotch}, {}, Qt::ShiftModifier, 100 + 2 * notch, 100},
+        {{-kWheelNotch, 0}, {}, Qt::NoModifier, 100 + notch, 100},  // a horizontal wheel
+        {{0, -kWheelNotch}, {0, -7}, Qt::NoModifier, 100, 107},     // a touchpad's exact pixels
+        {{0, 100 * kWheelNotch}, {}, Qt::NoModifier, 100, 0},       // never past the top
+        {{0, -100 * kWheelNotch}, {}, Qt::ShiftModifier, rangeX, 100},
+    };
+    for (const Case& c : cases) {
+        child->OnHScroll(SC_ThumbPosition, 100);
+        child->OnVScroll(SC_ThumbPosition, 100);
+        wheel(c.angle, c.pixels, c.modifiers);
+        EXPECT_EQ(View().GetScrollBarPos(0), c.x) << c.angle.y() << " shift " << (c.modifiers != Qt::NoModifier);
+        EXPECT_EQ(View().GetScrollBarPos(1), c.y) << c.angle.y() << " shift " << (c.modifiers != Qt::NoModifier);
+    }
+
+    child->OnFillWindow();  // no bars: the wheel moves nothing
+    wheel({0, -kWheelNotch});
+    EXPECT_EQ(View().GetScrollBarPos(1), 0);
 }
 
 TEST_F(ChildViewTest, EmptySizesAreIgnored)
@@ -366,12 +417,12 @@ TEST_F(ChildViewTest, CommandsRouteByIdAndShowTheirState)
         EXPECT_EQ(child->CommandState(ID_VIEW_FILL_WINDOW).checked, c.fillChecked);
         EXPECT_FALSE(child->CommandState(ID_VIEW_ACTUAL_SIZE).checked);
     }
-    for (const SightCommandRow* row = SightDisplayCommands; row->id; ++row) {
+    for (const SightCommandRow* row = SightCommandTable; IsDisplayCommand(row->id); ++row) {
         EXPECT_TRUE(child->CommandState(row->id).handled) << row->id;
         EXPECT_TRUE(child->CommandState(row->id).enabled) << row->id;
     }
-    EXPECT_FALSE(child->OnCommand(33058));
-    EXPECT_FALSE(child->CommandState(33058).handled);
+    EXPECT_FALSE(child->OnCommand(ID_MARK_POINT));  // the sight frame's command
+    EXPECT_FALSE(child->CommandState(ID_MARK_POINT).handled);
     EXPECT_STREQ(child->CommandState(ID_VIEW_TOGGLE_LOGO).text, "显示ZIK标识");
     child->OnCommand(ID_VIEW_TOGGLE_LOGO);
     EXPECT_STREQ(child->CommandState(ID_VIEW_TOGGLE_LOGO).text, "隐藏ZIK标识");

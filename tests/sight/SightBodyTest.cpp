@@ -101,8 +101,8 @@ std::vector<std::uint8_t> WriteBody(const BodyItems& b)
         tool->Serialize(&s, 0);
     }
     CCompensate2dParams comp;
-    comp.m_toolNames = {b.toolName};
-    comp.m_referenceX = b.referenceX;
+    comp.toolNames = QStringList{QString::fromStdString(b.toolName)};
+    comp.referenceX = b.referenceX;
     comp.Write(&s);
     CDiskHelper::END_OBJ_OUT(&s, 609);
     return s.Bytes();
@@ -156,11 +156,11 @@ TEST(SightBody, EveryElementClassRoundTripsToTheSameStateAndBytes)
         EXPECT_EQ(loaded.GetUE()->GetScale(0), original.GetUE()->GetScale(0));
         EXPECT_EQ(loaded.GetUE()->GetReferLength(), 3.5);
         EXPECT_TRUE(loaded.RobotMap() == original.RobotMap());
-        const CCompensate2dParams& c = loaded.Compensation();
-        EXPECT_EQ(c.m_mode, 2);
-        EXPECT_EQ(c.m_note, "补偿 note");
-        EXPECT_EQ(c.m_toolNames, original.Compensation().m_toolNames);
-        EXPECT_EQ(c.m_referenceY, -4.75);
+        const CCompensate2dParams& c = loaded.GetCompensation();
+        EXPECT_EQ(c.mode, 2);
+        EXPECT_EQ(c.note, QStringLiteral("补偿 note"));
+        EXPECT_EQ(c.toolNames, original.GetCompensation().toolNames);
+        EXPECT_EQ(c.referenceY, -4.75);
         EXPECT_TRUE(c.IsReferenceLearned());
         ExpectSameLists(original.GetMeasureList(), loaded.GetMeasureList());
         ExpectSameLists(original.GetMarkList(), loaded.GetMarkList());

@@ -1,4 +1,5 @@
 // The sight model: naming per list, display list per view type, placement, z-order and notifications.
+#include "AppGlobals.h"
 #include "CAreaCal.h"
 #include "CBarcodeScanner.h"
 #include "CMatchCal.h"
@@ -272,14 +273,20 @@ TEST_F(SightViewTest, EventsNotifyByKindAndCode)
         CUCObj* object;
         int code;
         int readings;
+        bool modified;  // a drag or a reshape is a stored edit; a selection or options request is not
     };
-    const Case cases[] = {{line, 38, 1}, {line, 37, 0}, {point, 37, 1}, {tool, 38, 0},
-                          {tool, 33, 0}, {line, 64, 0}, {colour, 38, 0}};
+    const Case cases[] = {{line, 38, 1, true},  {line, 37, 1, true}, {point, 37, 1, true},
+                          {tool, 38, 0, true},  {tool, 37, 0, true}, {tool, 33, 0, false},
+                          {line, 64, 0, false}, {colour, 38, 0, true}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ProjectModified = false;
         const int before = recorder.Count(MsgReadingsChanged);
         EXPECT_EQ(view.EventProc(c.object, c.code, 0, 0), 0);
         EXPECT_EQ(recorder.Count(MsgReadingsChanged) - before, c.readings);
+        EXPECT_EQ(ProjectModified, c.modified);
     }
+    ProjectModified = false;
     EXPECT_EQ(view.EventProc(nullptr, 38, 0, 0), 0);
 }
 
@@ -321,16 +328,17 @@ TEST_F(SightViewTest, HideMarksAndResetKeepTheRightState)
     EXPECT_EQ(view.GetName(), "sight1");
 }
 
-TEST_F(SightViewTest, InspectFrameFailsHonestlyAndPublishesEveryTool)
+TEST_F(SightViewTest, InspectFrameReportsFailuresAndPublishesEveryTool)
 {
     struct Sink : SightReadingSink {
         void SetReadingBank(const QString& sight, const QString& tool, const ZkReadings* r) override
         {
             names.push_back((sight + "." + tool).toStdString());
-            EXPECT_NE(r, nullptr);
-            EXPECT_EQ(r->Find("pass"), nullptr);
+            ASSERT_NE(r, nullptr);
+            passes.push_back(int(r->Number("pass", -1)));
         }
         std::vector<std::string> names;
+        std::vector<int> passes;
     } sink;
     view.SetName("s");
     view.SetReadingSink(&sink);
@@ -344,8 +352,9 @@ TEST_F(SightViewTest, InspectFrameFailsHonestlyAndPublishesEveryTool)
     view.InspectFrame(image);
     zkDestroyImage(image);
     EXPECT_EQ(sink.names, (Names{"s.blob1", "s.ploc1"}));
-    EXPECT_EQ(recorder.Count(MsgToolInspectFailed), 2);
-    EXPECT_EQ(recorder.entries.back().lParam, -8);
+    EXPECT_EQ(sink.passes, (std::vector<int>{1, 0})) << "a dark frame is one dark object; the locator learned nothing";
+    EXPECT_EQ(recorder.Count(MsgToolInspectFailed), 1);
+    EXPECT_EQ(recorder.entries.back().lParam, -3);
 }
 
 TEST_F(SightViewTest, RunModeSetsDisplayStylesAndReportsAScannerPort)

@@ -49,3 +49,17 @@ TEST(UniqueName, EmptyWantedNameGivesEmpty)
 {
     EXPECT_TRUE(UniqueAmong("", {}).isEmpty());
 }
+
+TEST(UniqueNameIndex, AgreesWithTheScanOverHolesLaterNumbersAndOtherStems)
+{
+    const QStringList held = {"blob1", "blob2", "blob4", "line1", "blob01", "x"};
+    UniqueNameIndex index;
+    for (const QString& name : held)
+        index.Add(name);
+    const auto taken = [&](const QString& name) { return held.contains(name) || name == QStringLiteral("blob3"); };
+    EXPECT_EQ(index.MakeUnique(QStringLiteral("blob1")), MakeUniqueName(QStringLiteral("blob1"), [&](const QString& n) { return held.contains(n); }));
+    index.Add(QStringLiteral("blob3"));
+    for (const char* wanted : {"blob1", "blob", "blob4", "blob9", "line", "x", "y7", "blob01"})
+        EXPECT_EQ(index.MakeUnique(QString::fromLatin1(wanted)), MakeUniqueName(QString::fromLatin1(wanted), taken)) << wanted;
+    EXPECT_EQ(index.MakeUnique(QString()), QString());
+}

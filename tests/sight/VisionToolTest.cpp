@@ -7,12 +7,16 @@
 #include "VisionToolKindTable.h"
 #include "ZkParamInfo.h"
 #include "ZkReadings.h"
+#include "ToolScenes.h"
 #include "ZkStream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -77,24 +81,41 @@ TEST(VisionToolFactory, OtherKindsGiveNothing)
     }
 }
 
-TEST(VisionTool, InspectFailsWithAClearErrorAndNoPass)
+TEST(VisionTool, EveryKindKeepsItsReadingListThroughFailures)
 {
+    const std::set<std::string> tableFields = {"left", "top", "right", "bottom", "angle", "image", "move", "inspect"};
     for (int i = 0; i < GetVisionToolCount(); ++i) {
         const int kind = VisionToolKindTable[i].kind;
         SCOPED_TRACE(kind);
         auto tool = Make(kind);
         tool->Create(nullptr, "t", -1, -1);
-        ZkImage image = zkCreateImage(RIT_RGB, 320, 240);
-        tool->Shot(image);
+        const auto list = ReadingList(tool->GetResult());
+        ASSERT_GE(list.size(), 3u);
+        EXPECT_EQ(list[0], (std::pair<std::string, int>{"pass", ZRD_INT}));
+        EXPECT_EQ(list[1], (std::pair<std::string, int>{"error", ZRD_INT}));
+        for (const auto& [tag, type] : list) {
+            EXPECT_EQ(tableFields.count(tag), 0u) << tag;
+            EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(tag[0])) || tag[0] == '_') << tag;
+        }
+
         int error = 0;
+        EXPECT_EQ(tool->Inspect(&error), 0) << "no shot";
+        EXPECT_EQ(error, kind == 1128 ? -6 : -1);
+        EXPECT_EQ(tool->GetResult()->Number("error"), error);
+        EXPECT_EQ(tool->GetResult()->Number("pass", -1), 0);
+        EXPECT_EQ(ReadingList(tool->GetResult()), list);
+
+        ZkImage image = zkCreateImage(RIT_RGB, 640, 480);
+        tool->Shot(image);
+        tool->Inspect(&error);
+        EXPECT_EQ(ReadingList(tool->GetResult()), list) << "same list after a run on a blank frame";
+        tool->Move(700, 0);
+        tool->Shot(image);
         EXPECT_EQ(tool->Inspect(&error), 0);
-        EXPECT_EQ(error, -8);
-        const ZkReadings* readings = tool->GetResult();
-        ASSERT_NE(readings, nullptr);
-        EXPECT_EQ(readings->Find("pass"), nullptr);
-        ASSERT_NE(readings->Find("message"), nullptr);
-        EXPECT_FALSE(readings->Find("message")->texts.empty());
-        EXPECT_EQ(tool->Inspect(nullptr), 0);
+        if (kind != 1128 && (kind < 614 || kind > 622)) {
+            EXPECT_EQ(error, -2) << "an area tool off the image";
+        }
+        EXPECT_EQ(ReadingList(tool->GetResult()), list);
         tool->Destroy(0);
         zkDestroyImage(image);
     }
@@ -169,6 +190,8 @@ TEST(VisionTool, CloneIsIndependent)
         tool->Create(nullptr, "src", -1, -1);
         std::unique_ptr<CUCObj> clone(tool->Clone(nullptr));
         ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(clone->GetParamCount(), tool->GetParamCount());
+        EXPECT_EQ(ReadingList(clone->GetResult()), ReadingList(tool->GetResult()));
         EXPECT_EQ(clone->GetSubclassType(), kind);
         EXPECT_EQ(clone->GetName(), "src");
         EXPECT_EQ(clone->GetCurRect(), tool->GetCurRect());
@@ -225,4 +248,81 @@ TEST(ScannerTool, RefusesPortNamesOutsideDev)
     EXPECT_FALSE(dynamic_cast<CBarcodeScanner*>(clone.get())->IsOpen());
     tool->Destroy(0);
     EXPECT_FALSE(scanner->IsOpen());
+}
+
+TEST(VisionTool, LearnedToolSavedReloadedAndClonedReadsTheSame)
+{
+    cv::Mat scene(480, 640, CV_8UC3, cv::Scalar::all(70));
+    DrawTexturedPart(scene, {200, 200});
+    cv::circle(scene, {470, 330}, 50, cv::Scalar(40, 60, 200), cv::FILLED, cv::LINE_AA);
+    OwnedImage image(scene);
+    OwnedImage moved(MovePart(scene, {200, 200}, 4.0, 6.5, -3.25));
+    for (int kind : {614, 615, 616, 617, 618, 619, 620, 621, 622, 360, 1894}) {
+        SCOPED_TRACE(kind);
+        auto tool = Make(kind);
+        tool->Create(nullptr, "l", -1, -1);
+        tool->SetClientRect(kind == 360 || kind == 1894 ? 400 : 72, kind == 360 || kind == 1894 ? 260 : 72,
+                            kind == 360 || kind == 1894 ? 140 : 256, kind == 360 || kind == 1894 ? 140 : 256);
+        if (kind == 360)
+            tool->SetParamValue(ParamIndex(*tool, "threshold"), 85, "");  // the disc is a little lighter than the table
+        EXPECT_FALSE(tool->IsLearned());
+        ASSERT_EQ(tool->Learn(image.image, nullptr), 1);
+        EXPECT_TRUE(tool->IsLearned());
+
+        ZkMemoryStream stream;
+        ASSERT_NE(tool->Serialize(&stream, 0), 0);
+        auto loaded = Make(kind);
+        ASSERT_NE(loaded->Serialize(&stream, 1), 0);
+        EXPECT_TRUE(loaded->IsLearned());
+        std::unique_ptr<CCaliber> clone(dynamic_cast<CCaliber*>(tool->Clone(nullptr)));
+        tool->ClearLearned();
+        EXPECT_TRUE(clone->IsLearned()) << "a clone keeps its own copy";
+
+        std::vector<std::vector<double>> numbers;
+        for (CCaliber* t : {loaded.get(), clone.get()}) {
+            t->Shot(moved.image);
+            t->Inspect(nullptr);
+            std::vector<double> all;
+            for (int k = 0; k < zrdGetCount(t->GetResult()); ++k) {
+                const auto* r = t->GetResult()->At(k);
+                all.insert(all.end(), r->numbers.begin(), r->numbers.end());
+            }
+            numbers.push_back(all);
+        }
+        EXPECT_EQ(numbers[0], numbers[1]);
+        EXPECT_EQ(loaded->GetResult()->Number("error"), 0);
+    }
+}
+
+TEST(VisionTool, ABodyWithoutAModelLoadsAsNotLearnedAndABadModelIsRefused)
+{
+    auto tool = Make(616);
+    tool->Create(nullptr, "p", -1, -1);
+    ZkMemoryStream plain;
+    ASSERT_NE(tool->Serialize(&plain, 0), 0);
+    // an older body: settings end the object, no model follows
+    std::vector<std::uint8_t> bytes = plain.Bytes();
+    auto copy = Make(616);
+    ZkMemoryStream again(bytes);
+    ASSERT_NE(copy->Serialize(&again, 1), 0);
+    EXPECT_FALSE(copy->IsLearned());
+
+    cv::Mat scene(300, 300, CV_8UC1, cv::Scalar::all(70));
+    DrawTexturedPart(scene, {150, 150});
+    OwnedImage image(scene);
+    tool->SetClientRect(20, 20, 256, 256);
+    ASSERT_EQ(tool->Learn(image.image, nullptr), 1);
+    ZkMemoryStream learned;
+    ASSERT_NE(tool->Serialize(&learned, 0), 0);
+    std::vector<std::uint8_t> body = learned.Bytes();
+    // the number count sits right after the model mark and the image count: make it absurd
+    const std::uint8_t mark[] = {'I', 0x54, 0x4D, 0x44, 0x4C};
+    const auto at = std::search(body.begin(), body.end(), std::begin(mark), std::end(mark));
+    ASSERT_NE(at, body.end());
+    const std::size_t count = std::size_t(at - body.begin()) + 5 + 5 + 1;
+    body[count + 3] = 0x7F;
+    ZkMemoryStream bad(body);
+    auto refused = Make(616);
+    EXPECT_EQ(refused->Serialize(&bad, 1), 0);
+    EXPECT_FALSE(refused->IsLearned());
 }

@@ -12,6 +12,9 @@
 #include "CQuelmarkApp.h"
 #include "CSightView.h"
 #include "CommandTable.h"
+#include "CPageOutput.h"
+#include "CPaneOutput.h"
+#include "LogPageModel.h"
 #include "SeamDoubles.h"
 #include "SightCommands.h"
 #include "ToolbarTable.h"
@@ -99,7 +102,7 @@ std::vector<int> AllCommandIds()
         for (const ToolbarButton& button : bar.buttons)
             if (button.commandId != 0)
                 ids.insert(button.commandId);
-    for (const SightCommandRow* row = SightDisplayCommands; row->id; ++row)
+    for (const SightCommandRow* row = SightCommandTable; row->id; ++row)
         ids.insert(row->id);
     ids.insert(kCmdGrabFrame);
     ids.insert(kCmdFileClose);
@@ -172,11 +175,18 @@ protected:
                 continue;  // closing the project closes every sight: the project tests cover it
             SCOPED_TRACE(testing::Message() << when << ", command " << id);
             m_frame->UpdateCommandUi();
+            const QStringList& log = m_frame->OutputPane()->LogPage()->Lines()->Lines();
+            const int linesBefore = log.size();
             const bool handled = m_frame->ExecuteCommand(id);
             if (FindMainFrameCommand(id)) {
                 EXPECT_TRUE(handled) << "a command of the window's own table";
             }
             Drain();
+            if (FindSightCommand(id)) {  // a sight command is no placeholder (messages it causes may be)
+                const QString placeholder = QStringLiteral("(%1): not built yet").arg(id);
+                for (int i = 0; i < log.size() - linesBefore && i < log.size(); ++i)
+                    EXPECT_FALSE(log[i].contains(placeholder)) << log[i].toStdString();
+            }
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         }
     }
@@ -271,7 +281,7 @@ TEST_F(OperatorPassTest, DisplayCommandsReachTheActiveSightThroughTheWindow)
     EXPECT_TRUE(m_frame->ExecuteCommand(ID_VIEW_CENTER));
     EXPECT_EQ(view->DisplayMode(), 1);
     m_frame->UpdateCommandUi();
-    for (const SightCommandRow* row = SightDisplayCommands; row->id; ++row) {
+    for (const SightCommandRow* row = SightCommandTable; IsDisplayCommand(row->id); ++row) {
         if (QAction* action = m_frame->CommandAction(row->id)) {
             EXPECT_TRUE(action->isEnabled()) << row->id;
         }

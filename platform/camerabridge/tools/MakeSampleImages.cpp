@@ -1,10 +1,11 @@
-// Draws the sample images of the default image folder: parts with holes and edges, printed text, a barcode.
+// Draws the sample images of the default image folder: parts with holes and edges, printed text, codes.
 //
 // Build and run once, then commit the output:
 //   cmake --build <build> --target make_sample_images && <build>/platform/camerabridge/make_sample_images res/zol/resource/defacam
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <zint.h>
 
 #include <cmath>
 #include <cstdio>
@@ -213,6 +214,40 @@ cv::Mat Washers()
     return image;
 }
 
+// The symbol libzint draws for `data`, `scale` pixels a module, as grey pixels.
+cv::Mat ZintSymbol(int symbology, const std::string& data, int scale)
+{
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = symbology;
+    symbol->scale = float(scale);
+    symbol->show_hrt = 0;
+    cv::Mat out;
+    if (ZBarcode_Encode_and_Buffer(symbol, reinterpret_cast<const unsigned char*>(data.c_str()), int(data.size()), 0) <
+        ZINT_ERROR) {
+        cv::Mat rgb(symbol->bitmap_height, symbol->bitmap_width, CV_8UC3, symbol->bitmap);
+        cv::cvtColor(rgb, out, cv::COLOR_RGB2BGR);
+    }
+    ZBarcode_Delete(symbol);
+    CV_Assert(!out.empty());
+    return out;
+}
+
+// A carton side with a QR code and a Data Matrix code printed on white patches.
+cv::Mat CartonWithMatrixCodes()
+{
+    cv::Mat image(kHeight, kWidth, CV_8UC3, cv::Scalar(90, 130, 170));
+    cv::rectangle(image, cv::Rect(50, 90, 250, 300), cv::Scalar(244, 244, 242), cv::FILLED);
+    cv::rectangle(image, cv::Rect(340, 90, 250, 300), cv::Scalar(244, 244, 242), cv::FILLED);
+    const cv::Mat qr = ZintSymbol(BARCODE_QRCODE, "QM-2026-0042/P-100", 3);
+    const cv::Mat dm = ZintSymbol(BARCODE_DATAMATRIX, "LOT 20261215", 4);
+    qr.copyTo(image(cv::Rect(175 - qr.cols / 2, 220 - qr.rows / 2, qr.cols, qr.rows)));
+    dm.copyTo(image(cv::Rect(465 - dm.cols / 2, 220 - dm.rows / 2, dm.cols, dm.rows)));
+    Text(image, "QR", cv::Point(160, 370), 0.7, 2);
+    Text(image, "DATA MATRIX", cv::Point(395, 370), 0.7, 2);
+    AddNoise(image, 1.2);
+    return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -231,7 +266,7 @@ int main(int argc, char** argv)
     const struct { const char* name; cv::Mat image; } samples[] = {
         {"01_plate_holes.png", PlateWithHoles()},     {"02_shaft_edges.png", ShaftEdges()},
         {"03_label_code128.png", LabelWithBarcode()}, {"04_bracket_colours.png", BracketWithMarkers()},
-        {"05_washers.png", Washers()},
+        {"05_washers.png", Washers()},                {"06_carton_matrix_codes.png", CartonWithMatrixCodes()},
     };
     for (const auto& sample : samples) {
         const std::string path = folder + "/" + sample.name;

@@ -1,0 +1,242 @@
+// Pyramid correlation search: coarse angles and places, refinement level by level, parabolic peaks.
+#include "CorrelationMatcher.h"
+
+#include "ToolPixels.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kMinSide = 10;   // coarsest pattern support in pixels
+constexpr int kMaxLevels = 5;
+
+struct Level {
+    cv::Mat search;
+    cv::Mat pattern;
+};
+
+// The centre crop of `pattern` turned by `angle` (our sense), `side` pixels square.
+cv::Mat TurnedCrop(const cv::Mat& pattern, double angle, int side)
+{
+    const cv::Point2f c((pattern.cols - 1) / 2.0f, (pattern.rows - 1) / 2.0f);
+    // getRotationMatrix2D turns counter-clockwise on screen for positive angles; ours go from +x towards +y
+    cv::Mat m = cv::getRotationMatrix2D(c, -angle, 1.0);
+    m.at<double>(0, 2) += (side - 1) / 2.0 - c.x;
+    m.at<double>(1, 2) += (side - 1) / 2.0 - c.y;
+    cv::Mat out;
+    cv::warpAffine(pattern, out, m, cv::Size(side, side), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    return out;
+}
+
+struct Candidate {
+    cv::Point2d pos;  // crop centre at the current level, in level pixels
+    double angle;
+    double score;
+};
+
+// Scores the crop at `angle` around `centre` (level pixels) within +-`reach`; best integer place.
+Candidate Probe(const cv::Mat& search, const cv::Mat& pattern, int side, double angle, cv::Point2d centre, int reach,
+                cv::Mat* scores = nullptr, cv::Point* best = nullptr)
+{
+    const double half = (side - 1) / 2.0;
+    const int x0 = std::max(0, int(std::floor(centre.x - half)) - reach);
+    const int y0 = std::max(0, int(std::floor(centre.y - half)) - reach);
+    const int x1 = std::min(search.cols - side, int(std::ceil(centre.x - half)) + reach);
+    const int y1 = std::min(search.rows - side, int(std::ceil(centre.y - half)) + reach);
+    if (x1 < x0 || y1 < y0)
+        return {centre, angle, -2.0};
+    const cv::Mat window = search(cv::Rect(x0, y0, x1 - x0 + side, y1 - y0 + side));
+    cv::Mat result;
+    cv::matchTemplate(window, TurnedCrop(pattern, angle, side), result, cv::TM_CCOEFF_NORMED);
+    double maxVal = 0;
+    cv::Point maxLoc;
+    cv::minMaxLoc(result, nullptr, &maxVal, nullptr, &maxLoc);
+    if (scores)
+        *scores = result;
+    if (best)
+        *best = maxLoc;
+    return {{x0 + maxLoc.x + half, y0 + maxLoc.y + half}, angle, maxVal};
+}
+
+// The peak score at `angle` near `centre`, raised to the top of the parabolas through its neighbours,
+// so comparing angles is not biased by where the part sits between two pixels.
+double PeakScore(const cv::Mat& search, const cv::Mat& pattern, int side, double angle, cv::Point2d centre)
+{
+    cv::Mat scores;
+    cv::Point at;
+    const Candidate c = Probe(search, pattern, side, angle, centre, 1, &scores, &at);
+    double peak = c.score;
+    const auto lift = [](double l, double m, double r) {
+        const double den = l - 2 * m + r;
+        return den < 0 ? -(l - r) * (l - r) / (8.0 * den) : 0.0;
+    };
+    if (at.x > 0 && at.x + 1 < scores.cols)
+        peak += lift(scores.at<float>(at.y, at.x - 1), c.score, scores.at<float>(at.y, at.x + 1));
+    if (at.y > 0 && at.y + 1 < scores.rows)
+        peak += lift(scores.at<float>(at.y - 1, at.x), c.score, scores.at<float>(at.y + 1, at.x));
+    return peak;
+}
+
+}  // namespace
+
+void CorrelationMatcher::SetPattern(const cv::Mat& pattern) { m_pattern = pattern.clone(); }
+
+double CorrelationMatcher::BestScore(const cv::Mat& search) const
+{
+    if (m_pattern.empty() || search.cols < m_pattern.cols || search.rows < m_pattern.rows)
+        return 0.0;
+    cv::Mat result;
+    cv::matchTemplate(search, m_pattern, result, cv::TM_CCOEFF_NORMED);
+    double maxVal = 0;
+    cv::minMaxLoc(result, nullptr, &maxVal);
+    return std::isfinite(maxVal) ? maxVal : 0.0;
+}
+
+std::vector<CorrelationHit> CorrelationMatcher::Find(const cv::Mat& search, double angleRange, double minScore,
+                                                     int maxHits, bool subpixel) const
+{
+    std::vector<CorrelationHit> hits;
+    if (m_pattern.empty() || search.empty() || maxHits < 1)
+        return hits;
+    const bool any = angleRange >= 180.0;
+    const double range = any ? 180.0 : std::max(angleRange, 0.0);
+    const double turn = std::min(range, 45.0) * CV_PI / 180.0;
+    const int side0 = std::max(1, int(std::floor(std::min(m_pattern.cols, m_pattern.rows) /
+                                                 (std::cos(turn) + std::sin(turn)))));
+    if (side0 < 8 || search.cols < side0 || search.rows < side0)
+        return hits;
+
+    // pyramid: stop while the crop stays at least kMinSide pixels
+    std::vector<Level> levels(1);
+    levels[0] = {search, m_pattern};
+    int side = side0;
+    while (int(levels.size()) < kMaxLevels && side / 2 >= kMinSide && levels.back().search.cols / 2 >= side / 2 + 4 &&
+           levels.back().search.rows / 2 >= side / 2 + 4) {
+        Level next;
+        cv::pyrDown(levels.back().search, next.search);
+        cv::pyrDown(levels.back().pattern, next.pattern);
+        levels.push_back(next);
+        side /= 2;
+    }
+    const int top = int(levels.size()) - 1;
+    const auto sideAt = [&](int l) { return std::max(1, int(std::floor(side0 / double(1 << l)))); };
+    const auto stepAt = [&](int l) { return (180.0 / CV_PI) * 1.0 / sideAt(l); };
+
+    // coarsest level: every angle step, every place
+    std::vector<Candidate> cands;
+    const double topStep = stepAt(top);
+    const int nSteps = range > 0 ? int(std::ceil(range / topStep)) : 0;
+    const double coarseMin = std::max(0.0, minScore - 0.3);
+    const int topSide = sideAt(top);
+    for (int k = -nSteps; k <= nSteps; ++k) {
+        if (any && k == nSteps && k != 0)
+            continue;  // -180 and +180 are the same turn
+        const double angle = range > 0 ? std::clamp(k * topStep, -range, range) : 0.0;
+        cv::Mat result;
+        cv::matchTemplate(levels[top].search, TurnedCrop(levels[top].pattern, angle, topSide), result,
+                          cv::TM_CCOEFF_NORMED);
+        cv::Mat peaks;
+        cv::dilate(result, peaks, cv::Mat());
+        for (int y = 0; y < result.rows; ++y) {
+            const float* r = result.ptr<float>(y);
+            const float* p = peaks.ptr<float>(y);
+            for (int x = 0; x < result.cols; ++x) {
+                if (r[x] >= coarseMin && r[x] >= p[x])
+                    cands.push_back({{x + (topSide - 1) / 2.0, y + (topSide - 1) / 2.0}, angle, r[x]});
+            }
+        }
+    }
+    std::sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+    std::vector<Candidate> kept;
+    const std::size_t keep = std::size_t(std::max(3, 2 * maxHits + 1));
+    for (const Candidate& c : cands) {
+        bool near = false;
+        for (const Candidate& k : kept)
+            near = near || cv::norm(k.pos - c.pos) < topSide / 2.0;
+        if (!near)
+            kept.push_back(c);
+        if (kept.size() >= keep)
+            break;
+    }
+
+    // follow the candidates down, halving the angle step; weak ones are dropped on the way
+    for (int l = top; l >= 0; --l) {
+        for (Candidate& c : kept) {
+            if (l != top)
+                c.pos = c.pos * 2.0;  // pyrDown centres level pixel i on finer pixel 2i
+            const double step = stepAt(l);
+            Candidate best{c.pos, c.angle, -2.0};
+            // the finest level scans densely: the coarser levels may settle a step off
+            const int span = l == 0 && top > 0 ? 2 * int(std::ceil(stepAt(1) / step)) : 2;
+            const double spacing = l == 0 && top > 0 ? step : step / 2.0;
+            for (int d = -span; d <= span; ++d) {
+                if (range == 0 && d != 0)
+                    continue;
+                double a = c.angle + d * spacing;
+                if (!any)
+                    a = std::clamp(a, -range, range);
+                const Candidate p = Probe(levels[l].search, levels[l].pattern, sideAt(l), a, c.pos, l == top ? 1 : 2);
+                if (p.score > best.score)
+                    best = p;
+            }
+            c = best;
+        }
+        std::sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+        const double floor = kept.empty() ? 0.0 : kept.front().score - 0.15;
+        while (kept.size() > std::size_t(maxHits) && kept.back().score < floor)
+            kept.pop_back();
+    }
+
+    // finest level: parabolic angle, then parabolic place at that angle
+    for (Candidate& c : kept) {
+        if (c.score < minScore)
+            continue;
+        CorrelationHit hit{c.pos.x, c.pos.y, c.angle, c.score};
+        if (subpixel) {
+            if (range > 0) {
+                // two rounds of parabolas through neighbouring angles, the second at half the spacing
+                double angle = c.angle, centre = PeakScore(search, m_pattern, side0, angle, c.pos);
+                for (double step : {stepAt(0) / 2.0, stepAt(0) / 4.0}) {
+                    const double l = PeakScore(search, m_pattern, side0, angle - step, c.pos);
+                    const double r = PeakScore(search, m_pattern, side0, angle + step, c.pos);
+                    angle += step * ParabolaOffset(l, centre, r);
+                    if (!any)
+                        angle = std::clamp(angle, -range, range);
+                    centre = PeakScore(search, m_pattern, side0, angle, c.pos);
+                }
+                hit.angle = angle;
+            }
+            cv::Mat scores;
+            cv::Point at;
+            const Candidate p = Probe(search, m_pattern, side0, hit.angle, c.pos, 1, &scores, &at);
+            double ox = 0, oy = 0;
+            if (at.x > 0 && at.x + 1 < scores.cols)
+                ox = ParabolaOffset(scores.at<float>(at.y, at.x - 1), scores.at<float>(at.y, at.x), scores.at<float>(at.y, at.x + 1));
+            if (at.y > 0 && at.y + 1 < scores.rows)
+                oy = ParabolaOffset(scores.at<float>(at.y - 1, at.x), scores.at<float>(at.y, at.x), scores.at<float>(at.y + 1, at.x));
+            hit.x = p.pos.x + ox;
+            hit.y = p.pos.y + oy;
+            hit.score = std::max(p.score, c.score);
+        }
+        if (any) {
+            while (hit.angle > 180.0) hit.angle -= 360.0;
+            while (hit.angle <= -180.0) hit.angle += 360.0;
+        }
+        hits.push_back(hit);
+    }
+    std::sort(hits.begin(), hits.end(), [](const CorrelationHit& a, const CorrelationHit& b) { return a.score > b.score; });
+    std::vector<CorrelationHit> out;
+    for (const CorrelationHit& h : hits) {
+        bool near = false;
+        for (const CorrelationHit& o : out)
+            near = near || std::hypot(o.x - h.x, o.y - h.y) < side0 / 2.0;
+        if (!near)
+            out.push_back(h);
+        if (int(out.size()) >= maxHits)
+            break;
+    }
+    return out;
+}
