@@ -6,6 +6,7 @@
 #include "CUCEditHelper.h"
 #include "DesktopLauncher.h"
 #include "ProgramFolder.h"
+#include "Settings.h"
 #include "SingleInstance.h"
 #include "StartupSettings.h"
 #include "TempFiles.h"
@@ -17,6 +18,7 @@
 #include <QSocketNotifier>
 
 #include <clocale>
+#include <cstdio>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -76,8 +78,11 @@ bool CQuelmarkApp::InitInstance()
     WatchTerminationSignals();
     AppFolder = ComputeAppFolder(applicationFilePath(), QString::fromLatin1(kAppTitle), QDir::currentPath());
     if (!CheckSingleInstance())
-        return false;  // exit code 0: the earlier instance carries on
+        return false;
     LoadRunSettings();
+    // only the lock holder clears: another start never touches this instance's files
+    DeleteStaleSettingsCopies(ProfilePath());
+    CreateTempFolder(AppFolder + QStringLiteral("/tmp"));
     DeleteProgramTempFiles(AppFolder + QStringLiteral("/tmp"));
 
     m_messageBoxes = std::make_unique<WidgetMessageBoxHost>(QString::fromLatin1(kAppTitle));
@@ -92,10 +97,10 @@ bool CQuelmarkApp::InitInstance()
     if (!m_mainFrame->LoadFrame())
         return false;
     m_exitCode = 0;
-    if (m_singleInstance->Listen())
-        connect(m_singleInstance.get(), &SingleInstance::ActivationRequested, this,
-                &CQuelmarkApp::BringMainFrameToFront);
     m_mainFrame->showMaximized();
+    m_frameShown = true;
+    if (m_raisePending)
+        BringMainFrameToFront();
 
     OpenStartupSights();
     m_mainFrame->ApplyMenuCustomisation();
@@ -116,9 +121,18 @@ int CQuelmarkApp::ExitInstance()
 
 bool CQuelmarkApp::CheckSingleInstance()
 {
-    const QString key = QFileInfo(applicationFilePath()).completeBaseName();
-    m_singleInstance = std::make_unique<SingleInstance>(key.isEmpty() ? QStringLiteral("quelmark") : key);
-    return m_singleInstance->Check() != SingleInstance::Start::Activated;
+    const QString program = QFileInfo(applicationFilePath()).completeBaseName();
+    m_singleInstance = std::make_unique<SingleInstance>(SingleInstance::InstanceKey(program));
+    connect(m_singleInstance.get(), &SingleInstance::ActivationRequested, this, &CQuelmarkApp::BringMainFrameToFront);
+    switch (m_singleInstance->Check()) {
+    case SingleInstance::Start::First: return true;
+    case SingleInstance::Start::Activated: m_exitCode = 0; return false;  // the running instance carries on
+    case SingleInstance::Start::NoAnswer: break;
+    }
+    std::fprintf(stderr, "%s: another instance holds %s but did not answer; not starting a second one\n",
+                 qPrintable(program), qPrintable(m_singleInstance->LockPath()));
+    m_exitCode = 3;
+    return false;
 }
 
 void CQuelmarkApp::LoadRunSettings() { ::LoadRunSettings(); }
@@ -134,8 +148,10 @@ void CQuelmarkApp::OpenStartupSights()
 
 void CQuelmarkApp::BringMainFrameToFront()
 {
-    if (!m_mainFrame)
+    if (!m_mainFrame || !m_frameShown) {
+        m_raisePending = true;  // raised once the window stands
         return;
+    }
     if (m_mainFrame->isMinimized() || !m_mainFrame->isVisible()) {
         // restore keeps a maximised window maximised
         m_mainFrame->setWindowState(m_mainFrame->windowState() & ~Qt::WindowMinimized);

@@ -76,5 +76,7 @@ private:
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<CMainFrame> m_mainFrame;
     int m_exitCode = 0;
+    bool m_frameShown = false;    // the main window stands: a later start may raise it
+    bool m_raisePending = false;  // a later start asked before it stood
     std::vector<CChildFrame*> m_sights;  // in creation order; the windows belong to the MDI area
 };

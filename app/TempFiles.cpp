@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cassert>
@@ -47,21 +48,52 @@ std::uint32_t TickOfTempImage(const QString& path)
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(value)));
 }
 
-bool IsProgramTempFileName(const QString& fileName)
+bool IsProgramTempFileName(const QString& fileName, bool markedFolder)
 {
-    static const QRegularExpression pattern(QStringLiteral(
+    static const QRegularExpression own(QStringLiteral(
         "^(?:__.+_-?\\d+\\.(?:bm_|tx_)"
         "|zol_clipboard\\.bmp|share_clip_board\\.bm_|zolprocscri\\.tmp"
-        "|Mockgrab\\d+\\.bmp|[A-Za-z][A-Za-z0-9_]*\\.bmp|fj-?\\d+\\.jpg)$"));
-    return pattern.match(fileName).hasMatch();
+        "|Mockgrab\\d+\\.bmp)$"));
+    static const QRegularExpression mailPicture(QStringLiteral("^fj-?\\d+\\.jpg$"));
+    return own.match(fileName).hasMatch() || (markedFolder && mailPicture.match(fileName).hasMatch());
+}
+
+bool CreateTempFolder(const QString& folder)
+{
+    if (QFileInfo::exists(folder) || QFileInfo(folder).isSymLink())
+        return QFileInfo(folder).isDir();
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile marker(QDir(folder).filePath(QString::fromLatin1(kTempFolderMarker)));
+    return marker.open(QIODevice::WriteOnly);
 }
 
 int DeleteProgramTempFiles(const QString& folder)
 {
-    int deleted = 0;
+    const QFileInfo info(folder);
+    if (info.isSymLink() || !info.isDir())
+        return 0;  // never through a link: its target may be anybody's folder
     const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (IsProgramTempFileName(name) && QFile::remove(dir.filePath(name)))
+    const QFileInfo marker(dir.filePath(QString::fromLatin1(kTempFolderMarker)));
+    const bool marked = marker.isFile() && !marker.isSymLink();
+    int deleted = 0;
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        if (IsProgramTempFileName(file.fileName(), marked) && QFile::remove(file.filePath()))
+            ++deleted;
+    }
+    return deleted;
+}
+
+int DeleteStaleSettingsCopies(const QString& settingsPath)
+{
+    const QFileInfo settings(settingsPath);
+    const QDir dir = settings.dir();
+    // the copies a save writes through mkstemp: the name, a dot and six letters or digits
+    const QRegularExpression copy(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
+                                      .arg(QRegularExpression::escape(settings.fileName())));
+    int deleted = 0;
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (copy.match(file.fileName()).hasMatch() && QFile::remove(file.filePath()))
             ++deleted;
     }
     return deleted;

@@ -19,11 +19,22 @@ QString TempImagePattern(const QString& sightName);
 /// four characters, read as a number and taken modulo 2^32 (so "-1" gives 4294967295).
 std::uint32_t TickOfTempImage(const QString& path);
 
-/// True for the names the program itself writes into its tmp folder: thumbnails "__*_*.bm_" and
-/// their ".tx_" side files, "zol_clipboard.bmp", "share_clip_board.bm_", "zolprocscri.tmp",
-/// "Mockgrab<tick>.bmp", "<sight name>.bmp" and the mail pictures "fj<tick>.jpg".
-bool IsProgramTempFileName(const QString& fileName);
-/// Deletes the program's own temporary files directly in `folder` (sub-folders and every other
-/// file stay, since with the current-directory fallback the folder may hold the user's files).
-/// Returns the number deleted. Thread: GUI.
+/// The file that marks a tmp folder as the program's own: the program writes it when it creates
+/// the folder, and the build's staging writes it into the staged one.
+inline constexpr char kTempFolderMarker[] = ".quelmark-tmp";
+
+/// True for the names start-up may delete from a tmp folder: thumbnails "__*_*.bm_" and their
+/// ".tx_" side files, "zol_clipboard.bmp", "share_clip_board.bm_", "zolprocscri.tmp",
+/// "Mockgrab<tick>.bmp", and, only in a marked folder, the mail pictures "fj<tick>.jpg". A
+/// "<sight name>.bmp" never: the program overwrites its own when it saves a sight's frame, and
+/// the name is any user's picture.
+bool IsProgramTempFileName(const QString& fileName, bool markedFolder);
+/// Creates `folder` with its marker when it does not exist. False when it cannot be made.
+bool CreateTempFolder(const QString& folder);
+/// Deletes the program's own temporary files directly in `folder`: sub-folders, links and every
+/// other file stay, and nothing happens when `folder` is itself a symbolic link, since with the
+/// current-directory fallback the folder may be the user's. Returns the number deleted. Thread: GUI.
 int DeleteProgramTempFiles(const QString& folder);
+/// Deletes the temporaries "<settings file>.XXXXXX" that interrupted saves of `settingsPath` left
+/// beside it (regular files only). Call only while holding the instance lock. Returns the number deleted.
+int DeleteStaleSettingsCopies(const QString& settingsPath);

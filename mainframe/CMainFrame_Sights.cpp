@@ -2,6 +2,7 @@
 #include "CMainFrame.h"
 
 #include "AppGlobals.h"
+#include "AppLog.h"
 #include "AppMessages.h"
 #include "CChildFrame.h"
 #include "CNaviImage.h"
@@ -67,11 +68,14 @@ void CMainFrame::CreateStartupCameraSights(int reserved)
     }
     int device = 0;
     CChildFrame* sight = nullptr;
-    const QString source = QStringLiteral("path::") + AppFolder + QStringLiteral("/resource/defacam");
+    const QString folder = AppFolder + QStringLiteral("/resource/defacam");
+    const QString source = QStringLiteral("path::") + folder;
     if (sights->OpenCameraSight(kMockgrab, FindCameraModuleIndex(kMockgrab), &device, &sight,
                                 source.toUtf8().constData()) &&
         sight)
         sight->OnGrabFrame();
+    else  // the start would otherwise show an empty workspace with no word why
+        PostLog(-1, QStringLiteral("默认图像文件夹中没有可读的图像，未打开视场：%1").arg(folder));
     ProjectOpen = true;
     ProjectModified = false;
     UpdateCommandUi();

@@ -17,7 +17,7 @@ Z3dStroke* DrawInto(Z3dContext* context, const char* funcName, int shape, const 
     try {
         CurrentContextGuard guard(*context);
         if (!guard.Ok()) return nullptr;
-        if (stroke && !StrokeAccepts(*stroke, context, funcName)) return nullptr;
+        if (stroke && !StrokeAccepts(*context, stroke, funcName)) return nullptr;
         GraphObjectPtr object = BuildPoints(*context, *context->pen, shape, xyz, count);
         if (!object) return nullptr;
         if (stroke) {

@@ -63,10 +63,11 @@ void StrokeDestroy(Z3dStroke* stroke)
     delete stroke;
 }
 
-bool StrokeAccepts(const Z3dStroke& stroke, const Z3dContext* owner, const char* funcName)
+bool StrokeAccepts(const Z3dContext& owner, const Z3dStroke* stroke, const char* funcName)
 {
-    if (stroke.strClassName != kStrokeClassName || stroke.owner != owner) return false;
-    return std::strcmp(stroke.strFuncName, funcName) == 0 || std::strcmp(stroke.strFuncName, "undefined") == 0;
+    if (!stroke || !owner.strokes.Holds(stroke)) return false;
+    if (stroke->strClassName != kStrokeClassName || stroke->owner != &owner) return false;
+    return std::strcmp(stroke->strFuncName, funcName) == 0 || std::strcmp(stroke->strFuncName, "undefined") == 0;
 }
 
 Z3dStroke* StrokeInsert(Z3dContext& context, StrokePtr stroke)

@@ -32,8 +32,9 @@ StrokePtr StrokeCreate(const Z3dContext* owner, const char* funcName, int layer,
 void StrokeReset(Z3dStroke& stroke, int count);
 /// Frees the objects (GL current), then the stroke; null is ignored.
 void StrokeDestroy(Z3dStroke* stroke);
-/// Whether `stroke` may be drawn into again by `funcName` of `owner`.
-bool StrokeAccepts(const Z3dStroke& stroke, const Z3dContext* owner, const char* funcName);
+/// Whether the handle `stroke` names a live stroke of `owner` that `funcName` may draw into again.
+/// A handle freed by a clear, or one of another context, is refused without being read.
+bool StrokeAccepts(const Z3dContext& owner, const Z3dStroke* stroke, const char* funcName);
 /// Inserts after the context's insert position (first when none) and makes it the new position.
 Z3dStroke* StrokeInsert(Z3dContext& context, StrokePtr stroke);
 /// Drops the GL list names of every object, for when the GL context is already gone.

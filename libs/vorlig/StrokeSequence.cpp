@@ -14,7 +14,14 @@ StrokeSequence::Item StrokeSequence::Insert(Item position, Z3dStroke* stroke)
 {
     std::unique_ptr<Z3dStroke, void (*)(Z3dStroke*)> owned(stroke, StrokeDestroy);  // freed if the node allocation throws
     const Item at = position == m_items.end() ? m_items.begin() : std::next(position);
-    const Item item = m_items.insert(at, stroke);
+    m_live.insert(stroke);
+    Item item;
+    try {
+        item = m_items.insert(at, stroke);
+    } catch (...) {
+        m_live.erase(stroke);
+        throw;
+    }
     owned.release();
     return item;
 }
@@ -23,6 +30,7 @@ StrokeSequence::Item StrokeSequence::Remove(Item item)
 {
     Z3dStroke* stroke = *item;
     const Item next = m_items.erase(item);
+    m_live.erase(stroke);
     StrokeDestroy(stroke);
     return next;
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <list>
+#include <unordered_set>
 
 struct Z3dStroke;
 
@@ -30,7 +31,11 @@ public:
     Item Remove(Item item);
     /// Frees every stroke.
     void Clear();
+    /// Whether `stroke` is one of this sequence's live strokes. Looks at the address only, so a
+    /// handle the caller kept after its stroke was freed is safe to ask about.
+    bool Holds(const Z3dStroke* stroke) const { return m_live.count(stroke) != 0; }
 
 private:
     std::list<Z3dStroke*> m_items;
+    std::unordered_set<const Z3dStroke*> m_live;  // the strokes of m_items, for handle checks
 };

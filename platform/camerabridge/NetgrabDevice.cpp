@@ -14,6 +14,30 @@ namespace {
 constexpr int kOpenTimeoutMs = 5000;
 constexpr int kReadTimeoutMs = 2000;
 
+// True when an option of the link's query ("?a=1&b") makes the decoder wait for a peer to connect
+// instead of connecting itself: "listen" (tcp, http and others) or an srt "mode" of listener or
+// rendezvous. udp and rtp receive on a local port by nature and have neither option.
+bool AsksToListen(const std::string& link)
+{
+    const std::size_t query = link.find('?');
+    if (query == std::string::npos)
+        return false;
+    std::size_t pos = query + 1;
+    while (pos <= link.size()) {
+        std::size_t end = link.find_first_of("&?", pos);
+        if (end == std::string::npos)
+            end = link.size();
+        const std::string option = ParamKey(link.substr(pos, end - pos));
+        const std::size_t eq = option.find('=');
+        const std::string key = option.substr(0, eq);
+        const std::string value = eq == std::string::npos ? std::string() : option.substr(eq + 1);
+        if (key == "listen" || (key == "mode" && (value == "listener" || value == "server" || value == "rendezvous")))
+            return true;
+        pos = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<CameraDevice> NetgrabDevice::Create(const char* source, int& error)
@@ -39,7 +63,7 @@ bool NetgrabDevice::IsNetworkLink(const std::string& link)
         return false;
     const std::string scheme = ParamKey(link.substr(0, colon));
     return std::any_of(std::begin(kSchemes), std::end(kSchemes), [&](const char* s) { return scheme == s; }) &&
-           link.find_first_of("\r\n") == std::string::npos;
+           link.find_first_of("\r\n") == std::string::npos && !AsksToListen(link);
 }
 
 int NetgrabDevice::Open(int)

@@ -11,13 +11,15 @@
 
 /// Network cameras come from the IP-camera register, not from enumeration: the module offers no
 /// devices and opens the link given as source on any index >= 0. Only network schemes are taken,
-/// so a link can never make the decoder read a local file or run another protocol handler.
+/// so a link can never make the decoder read a local file or run another protocol handler, and a
+/// link that would make the program listen for connections is refused.
 class NetgrabDevice : public CameraDevice {
 public:
     static std::unique_ptr<CameraDevice> Create(const char* source, int& error);
     explicit NetgrabDevice(std::string link);
 
-    /// True when the link starts with one of the network schemes and "://".
+    /// True when the link starts with one of the network schemes and "://" and asks the decoder to
+    /// connect, never to accept connections (no "listen", no srt listener mode, any letter case).
     static bool IsNetworkLink(const std::string& link);
 
     int CountDevices() override { return 0; }

@@ -1,5 +1,6 @@
 // The area caliber: geometry, measures, hit-testing, drawing and the image cut of one area shape.
 #include "CAreaCal.h"
+#include "BodyReadRules.h"
 #include "CDiskHelper.h"
 #include "ZkPainter.h"
 
@@ -16,13 +17,7 @@ __zk_point_f64_ Turn(__zk_point_f64_ p, __zk_point_f64_ c, double deg)
     return {c.x + (p.x - c.x) * cs - (p.y - c.y) * sn, c.y + (p.x - c.x) * sn + (p.y - c.y) * cs};
 }
 
-double Sweep(double a0, double a1)
-{
-    double s = a1 - a0;
-    if (s < 0.0)
-        s += 360.0 * std::ceil(-s / 360.0);
-    return std::min(s, 360.0);
-}
+double Sweep(double a0, double a1) { return BodyReadRules::SweepDegrees(a0, a1); }
 
 bool AngleWithin(double angle, double a0, double a1)
 {
@@ -110,8 +105,15 @@ void CAreaCal::SetClientRect(int x, int y, int width, int height)
 
 void CAreaCal::SetGeometryAt(int index, double value, int update)
 {
-    if (index < 0 || !m_geom.Set(static_cast<std::size_t>(index), value))
+    // a fixed-size shape keeps its count; a polygon may grow, a whole point at a time
+    const bool polygon = m_pickType == ZPK_POLYGON || m_pickType == ZPK_CUSTOM;
+    const auto at = static_cast<std::size_t>(index);
+    const std::size_t grown = polygon ? (at + 2) / 2 * 2 : at + 1;
+    if (index < 0 || (at >= m_geom.values.size() && !BodyReadRules::PickValueCountFits(m_pickType, grown)) ||
+        !m_geom.Set(at, value))
         return;
+    if (m_geom.values.size() < grown)
+        m_geom.values.resize(grown, 0.0);
     if (update) {
         SyncFromGeometry();
         OnGeometryChanged();
@@ -120,8 +122,12 @@ void CAreaCal::SetGeometryAt(int index, double value, int update)
 
 void CAreaCal::SetAdaptVertex(const __zk_point_* points, int count)
 {
-    if (!points || count < 3 || count > 2048)
+    if (!points || count < 3 || count > BodyReadRules::kMaxShapePoints)
         return;
+    for (int i = 0; i < count; ++i) {
+        if (!BodyReadRules::IsCoordinate(points[i].x) || !BodyReadRules::IsCoordinate(points[i].y))
+            return;
+    }
     if (m_pickType != ZPK_POLYGON && m_pickType != ZPK_CUSTOM)
         SetShape(ZPK_POLYGON);
     m_geom.values.clear();
@@ -135,11 +141,12 @@ void CAreaCal::SetAdaptVertex(const __zk_point_* points, int count)
 
 void CAreaCal::SyncFromGeometry()
 {
+    m_geom.ClampCoordinates();
     const auto& v = m_geom;
     switch (m_pickType) {
     case ZPK_RECT: {
-        m_rect = zkgNormalizeRect({int(std::floor(v.At(0))), int(std::floor(v.At(1))), int(std::ceil(v.At(2))),
-                                   int(std::ceil(v.At(3)))});
+        m_rect = zkgNormalizeRect({BodyReadRules::FloorToCanvasInt(v.At(0)), BodyReadRules::FloorToCanvasInt(v.At(1)),
+                                   BodyReadRules::CeilToCanvasInt(v.At(2)), BodyReadRules::CeilToCanvasInt(v.At(3))});
         return;
     }
     case ZPK_ELLIPSE:
@@ -363,6 +370,9 @@ __zk_point_f64_ CAreaCal::GetHandlePos(int index) const
 
 void CAreaCal::MoveHandle(int index, __zk_point_f64_ p)
 {
+    if (!BodyReadRules::PickValueCountFits(m_pickType, m_geom.values.size()) || !BodyReadRules::IsCoordinate(p.x) ||
+        !BodyReadRules::IsCoordinate(p.y))
+        return;  // every write below stays inside the values of the type; SyncFromGeometry clamps them
     const auto& v = m_geom;
     const double d = std::hypot(p.x - v.At(0), p.y - v.At(1));
     const double dir = zkGetNormalAngle(p.y - v.At(1), p.x - v.At(0), 1);
@@ -449,12 +459,14 @@ int CAreaCal::SerializeBody(ZkStream* stream, int read)
         return 1;
     }
     int style = 0;
-    if (!CDiskHelper::Read(stream, &type) || !CDiskHelper::Read(stream, &style) || !CDiskHelper::Read(stream, &count) ||
-        count < 0 || count > 4096 || !((type >= ZPK_RECT && type <= ZPK_SECTOR) || type == ZPK_CUSTOM))
+    // a known type, the type's count, every value a coordinate
+    if (!CDiskHelper::Read(stream, &type) || !CDiskHelper::Read(stream, &style) ||
+        !BodyReadRules::ReadCount(stream, &count, 0, 2 * BodyReadRules::kMaxShapePoints) ||
+        !BodyReadRules::PickValueCountFits(type, static_cast<std::size_t>(count)))
         return 0;
     std::vector<double> values(static_cast<std::size_t>(count));
     for (double& v : values) {
-        if (!CDiskHelper::Read(stream, &v) || !IsStorableGeometry(v))
+        if (!BodyReadRules::ReadCoordinate(stream, &v))
             return 0;
     }
     const __zk_rect keep = m_rect;

@@ -25,7 +25,8 @@ public:
     /// Changes the shape type and gives it a default geometry inside the client rectangle.
     void SetShape(int pickType);
     /// Sets geometry value `index`; `update` non-zero recomputes the bounding rectangle and
-    /// calls `OnGeometryChanged`. Values that are not finite are ignored.
+    /// calls `OnGeometryChanged`. Ignored for a value that is no coordinate (BodyReadRules) and
+    /// for an index past the shape's fixed count; a polygon grows by whole points.
     void SetGeometryAt(int index, double value, int update);
     double GetGeometryAt(int index) const { return index < 0 ? 0.0 : m_geom.At(static_cast<std::size_t>(index)); }
     int GetGeometryCount() const { return static_cast<int>(m_geom.values.size()); }

@@ -26,11 +26,12 @@ int CCaliber::SerializeBody(ZkStream* stream, int read)
     int color = m_textColor.red | m_textColor.green << 8 | m_textColor.blue << 16 | m_textColor.alpha << 24;
     int show = m_showCaption ? 1 : 0;
     if (read) {
-        if (!CDiskHelper::Read(stream, &color) || !CDiskHelper::Read(stream, &m_fontSize) ||
+        int fontSize = m_fontSize;  // nothing changes unless the whole part reads
+        if (!CDiskHelper::Read(stream, &color) || !CDiskHelper::Read(stream, &fontSize) ||
             !CDiskHelper::Read(stream, &show))
             return 0;
         m_textColor = zkRgba(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF, (color >> 24) & 0xFF);
-        m_fontSize = std::clamp(m_fontSize, 6, 200);
+        m_fontSize = std::clamp(fontSize, 6, 200);
         m_showCaption = show != 0;
         return 1;
     }

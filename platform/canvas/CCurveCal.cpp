@@ -1,5 +1,6 @@
 // The curve caliber: geometry, hit-testing, drawing and the body stream of one cutting curve.
 #include "CCurveCal.h"
+#include "BodyReadRules.h"
 #include "CDiskHelper.h"
 #include "ZkPainter.h"
 
@@ -15,8 +16,11 @@ double SegmentDistance(__zk_point_f64_ p, __zk_point_f64_ a, __zk_point_f64_ b)
     return std::hypot(a.x + t * lx - p.x, a.y + t * ly - p.y);
 }
 
+// 72 points a turn; a sweep is at most one turn, whatever the values say.
 void Circle(std::vector<__zk_point_f64_>* out, double cx, double cy, double r, double a0, double sweep)
 {
+    sweep = std::isfinite(sweep) ? std::clamp(sweep, -360.0, 360.0) : 0.0;
+    a0 = BodyReadRules::NormalizedDegrees(a0);
     const int n = std::max(2, static_cast<int>(72 * std::fabs(sweep) / 360.0));
     for (int i = 0; i <= n; ++i) {
         const double a = (a0 + sweep * i / n) * M_PI / 180.0;
@@ -26,7 +30,8 @@ void Circle(std::vector<__zk_point_f64_>* out, double cx, double cy, double r, d
 
 }  // namespace
 
-CCurveCal::CCurveCal(int subclassType, int curveType) : CCaliber(subclassType), m_curveType(curveType)
+CCurveCal::CCurveCal(int subclassType, int curveType)
+    : CCaliber(subclassType), m_curveType(curveType), m_classCurveType(curveType)
 {
     SetLayout(curveType);
     SetClientRect(0, 0, 100, 80);
@@ -70,8 +75,15 @@ void CCurveCal::SetClientRect(int x, int y, int width, int height)
 
 void CCurveCal::SetGeometryAt(int index, double value, int update)
 {
-    if (index < 0 || !m_geom.Set(static_cast<std::size_t>(index), value))
+    // a fixed-size curve keeps its count; a polyline may grow, a whole point at a time
+    const bool polyline = m_curveType == ZCT_POLYLINE || m_curveType == ZCT_CLOSED_POLYLINE;
+    const auto at = static_cast<std::size_t>(index);
+    const std::size_t grown = polyline ? (at + 2) / 2 * 2 : at + 1;
+    if (index < 0 || (at >= m_geom.values.size() && !BodyReadRules::CurveValueCountFits(m_curveType, grown)) ||
+        !m_geom.Set(at, value))
         return;
+    if (m_geom.values.size() < grown)
+        m_geom.values.resize(grown, 0.0);
     if (update) {
         SyncFromGeometry();
         OnGeometryChanged();
@@ -87,6 +99,7 @@ void CCurveCal::SetSegmentCount(int points)
 
 void CCurveCal::SyncFromGeometry()
 {
+    m_geom.ClampCoordinates();
     double radius = 0.0;
     switch (m_curveType) {
     case ZCT_ARC:
@@ -198,6 +211,9 @@ __zk_point_f64_ CCurveCal::GetHandlePos(int index) const
 
 void CCurveCal::MoveHandle(int index, __zk_point_f64_ p)
 {
+    if (!BodyReadRules::CurveValueCountFits(m_curveType, m_geom.values.size()) || !BodyReadRules::IsCoordinate(p.x) ||
+        !BodyReadRules::IsCoordinate(p.y))
+        return;  // every write below stays inside the values of the type; SyncFromGeometry clamps them
     auto& v = m_geom.values;
     const double d = std::max(std::hypot(p.x - m_geom.At(0), p.y - m_geom.At(1)), 1.0);
     const double dir = zkGetNormalAngle(p.y - m_geom.At(1), p.x - m_geom.At(0), 1);
@@ -266,12 +282,14 @@ int CCurveCal::SerializeBody(ZkStream* stream, int read)
         }
         return 1;
     }
-    if (!CDiskHelper::Read(stream, &type) || !CDiskHelper::Read(stream, &count) || count < 0 || count > 4096 ||
-        type < ZCT_POINT || type > ZCT_CLOSED_POLYLINE)
+    // the type is the class's own, the count the type's, every value a coordinate
+    if (!CDiskHelper::Read(stream, &type) || type != m_classCurveType ||
+        !BodyReadRules::ReadCount(stream, &count, 0, 2 * BodyReadRules::kMaxShapePoints) ||
+        !BodyReadRules::CurveValueCountFits(type, static_cast<std::size_t>(count)))
         return 0;
     std::vector<double> values(static_cast<std::size_t>(count));
     for (double& v : values) {
-        if (!CDiskHelper::Read(stream, &v) || !IsStorableGeometry(v))
+        if (!BodyReadRules::ReadCoordinate(stream, &v))
             return 0;
     }
     SetLayout(type);

@@ -23,7 +23,8 @@ public:
 
     int GetCurveType() const { return m_curveType; }
     /// Sets value `index`; `update` non-zero recomputes the bounding rectangle and calls
-    /// `OnGeometryChanged`. Values that are not finite are ignored.
+    /// `OnGeometryChanged`. Ignored for a value that is no coordinate (BodyReadRules) and for an
+    /// index past the type's fixed count; a polyline grows by whole points.
     void SetGeometryAt(int index, double value, int update);
     double GetGeometryAt(int index) const { return index < 0 ? 0.0 : m_geom.At(static_cast<std::size_t>(index)); }
     int GetGeometryCount() const { return static_cast<int>(m_geom.values.size()); }
@@ -57,6 +58,7 @@ protected:
     void SetLayout(int curveType);
 
     int m_curveType;
+    const int m_classCurveType;  ///< the type the class was made with; a stored body must match it
     ZkGeometryValues m_geom;
 };
 

@@ -1,5 +1,6 @@
 // The canvas object base: common attributes, body stream, alignment and default geometry.
 #include "CUCObj.h"
+#include "BodyReadRules.h"
 #include "CDelegate.h"
 #include "CDiskHelper.h"
 #include "StreamLimits.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -97,6 +99,12 @@ void CUCObj::Destroy(int /*flags*/)
 
 void CUCObj::SerializeCommon(ZkStream* s, int read, bool* ok)
 {
+    const auto fields = [this] {
+        return std::tie(m_name, m_caption, m_rect, m_angle, m_visible, m_lineWidth, m_lineType, m_borderColor,
+                        m_bodyColor, m_transparence, m_style);
+    };
+    const auto before = std::make_tuple(m_name, m_caption, m_rect, m_angle, m_visible, m_lineWidth, m_lineType,
+                                        m_borderColor, m_bodyColor, m_transparence, m_style);
     IoText(s, read, &m_name, kMaxObjectNameBytes, ok);
     IoText(s, read, &m_caption, kMaxCaptionBytes, ok);
     Io(s, read, &m_rect.left, ok);
@@ -104,9 +112,7 @@ void CUCObj::SerializeCommon(ZkStream* s, int read, bool* ok)
     Io(s, read, &m_rect.right, ok);
     Io(s, read, &m_rect.bottom, ok);
     if (*ok)
-        *ok = read ? CDiskHelper::Read(s, &m_angle) != 0 : CDiskHelper::Write(s, m_angle) != 0;
-    if (*ok && read && !std::isfinite(m_angle))
-        m_angle = 0.0;
+        *ok = read ? BodyReadRules::ReadFinite(s, &m_angle) != 0 : CDiskHelper::Write(s, m_angle) != 0;
     int visible = m_visible ? 1 : 0;
     Io(s, read, &visible, ok);
     Io(s, read, &m_lineWidth, ok);
@@ -115,12 +121,16 @@ void CUCObj::SerializeCommon(ZkStream* s, int read, bool* ok)
     IoColor(s, read, &m_bodyColor, ok);
     Io(s, read, &m_transparence, ok);
     Io(s, read, &m_style, ok);
+    if (*ok && read && !BodyReadRules::IsCoordinateRect(m_rect))
+        *ok = false;  // a rectangle's edges and their differences must stay computable
     if (*ok && read) {
         m_visible = visible != 0;
         m_rect = zkgNormalizeRect(m_rect);
         m_lineWidth = std::clamp(m_lineWidth, 1, 64);
         m_transparence = std::clamp(m_transparence, 0, 255);
     }
+    if (read && !*ok)
+        fields() = before;  // a refused body leaves the object as it was
 }
 
 int CUCObj::Serialize(ZkStream* stream, int read)
@@ -181,8 +191,8 @@ __zk_rect CUCObj::GetCurRect() const
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
     }
-    return {static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)),
-            static_cast<int>(std::ceil(maxX)), static_cast<int>(std::ceil(maxY))};
+    return {BodyReadRules::FloorToCanvasInt(minX), BodyReadRules::FloorToCanvasInt(minY),
+            BodyReadRules::CeilToCanvasInt(maxX), BodyReadRules::CeilToCanvasInt(maxY)};
 }
 
 void CUCObj::BeginAlign()
@@ -233,7 +243,8 @@ void CUCObj::RestoreGeometry(const std::vector<double>& in, std::size_t* pos)
     if (in.size() < *pos + 6)
         return;
     const double* v = in.data() + *pos;
-    m_rect = {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+    m_rect = {BodyReadRules::FloorToCanvasInt(v[0]), BodyReadRules::FloorToCanvasInt(v[1]),
+              BodyReadRules::FloorToCanvasInt(v[2]), BodyReadRules::FloorToCanvasInt(v[3])};
     m_angle = v[4];
     m_style = (m_style & ~ZOS_ROTATED) | (v[5] != 0.0 ? ZOS_ROTATED : 0);
     *pos += 6;
@@ -241,8 +252,9 @@ void CUCObj::RestoreGeometry(const std::vector<double>& in, std::size_t* pos)
 
 void CUCObj::TranslateGeometry(double dx, double dy)
 {
-    const int ix = static_cast<int>(std::lround(dx)), iy = static_cast<int>(std::lround(dy));
-    m_rect = {m_rect.left + ix, m_rect.top + iy, m_rect.right + ix, m_rect.bottom + iy};
+    const int ix = BodyReadRules::RoundToCanvasInt(dx), iy = BodyReadRules::RoundToCanvasInt(dy);
+    m_rect = {BodyReadRules::AddCoordinates(m_rect.left, ix), BodyReadRules::AddCoordinates(m_rect.top, iy),
+              BodyReadRules::AddCoordinates(m_rect.right, ix), BodyReadRules::AddCoordinates(m_rect.bottom, iy)};
 }
 
 void CUCObj::RotateGeometry(double cx, double cy, double angleDeg)
@@ -307,7 +319,8 @@ __zk_point_f64_ CUCObj::GetHandlePos(int index) const
 
 void CUCObj::MoveHandle(int index, __zk_point_f64_ point)
 {
-    const int x = static_cast<int>(std::lround(point.x)), y = static_cast<int>(std::lround(point.y));
+    const int x = BodyReadRules::RoundToCanvasInt(BodyReadRules::ClampCoordinate(point.x));
+    const int y = BodyReadRules::RoundToCanvasInt(BodyReadRules::ClampCoordinate(point.y));
     __zk_rect r = m_rect;
     if (index == 0 || index == 6 || index == 7)
         r.left = x;

@@ -1,12 +1,13 @@
 // Moving, turning and bounding a list of geometry values.
 #include "ZkGeometryValues.h"
+#include "BodyReadRules.h"
 
 #include <algorithm>
 #include <cmath>
 
 bool ZkGeometryValues::Set(std::size_t i, double v)
 {
-    if (i > 4096 || !std::isfinite(v))
+    if (i >= 2 * static_cast<std::size_t>(BodyReadRules::kMaxShapePoints) || !BodyReadRules::IsCoordinate(v))
         return false;
     if (i >= values.size())
         values.resize(i + 1, 0.0);
@@ -26,6 +27,12 @@ void ZkGeometryValues::Translate(double dx, double dy)
         values[2 * k] += dx;
         values[2 * k + 1] += dy;
     }
+}
+
+void ZkGeometryValues::ClampCoordinates()
+{
+    for (double& v : values)
+        v = BodyReadRules::ClampCoordinate(v);
 }
 
 void ZkGeometryValues::Rotate(double cx, double cy, double angleDeg)
@@ -53,8 +60,8 @@ __zk_rect ZkGeometryValues::Bounds(double radius) const
         minX = std::min(minX, p.x - radius), maxX = std::max(maxX, p.x + radius);
         minY = std::min(minY, p.y - radius), maxY = std::max(maxY, p.y + radius);
     }
-    return {static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)),
-            static_cast<int>(std::ceil(maxX)), static_cast<int>(std::ceil(maxY))};
+    return {BodyReadRules::FloorToCanvasInt(minX), BodyReadRules::FloorToCanvasInt(minY),
+            BodyReadRules::CeilToCanvasInt(maxX), BodyReadRules::CeilToCanvasInt(maxY)};
 }
 
 void ZkGeometryValues::AppendTo(std::vector<double>* out) const
@@ -65,11 +72,9 @@ void ZkGeometryValues::AppendTo(std::vector<double>* out) const
 
 bool ZkGeometryValues::TakeFrom(const std::vector<double>& in, std::size_t* pos)
 {
-    if (*pos >= in.size())
+    if (*pos >= in.size() || !(in[*pos] >= 0.0) || in[*pos] > static_cast<double>(in.size() - *pos - 1))
         return false;
     const auto n = static_cast<std::size_t>(in[*pos]);
-    if (in.size() < *pos + 1 + n)
-        return false;
     values.assign(in.begin() + static_cast<long>(*pos + 1), in.begin() + static_cast<long>(*pos + 1 + n));
     *pos += 1 + n;
     return true;

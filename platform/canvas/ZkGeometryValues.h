@@ -21,12 +21,16 @@ struct ZkGeometryValues {
     std::vector<int> angleIndexes;
 
     double At(std::size_t i) const { return i < values.size() ? values[i] : 0.0; }
-    /// Sets value `i`, growing the list with zeros; false for an index above 4096 or a
-    /// value that is not finite.
+    /// Whether the list holds at least `count` values: every write by index checks it first.
+    bool Holds(std::size_t count) const { return values.size() >= count; }
+    /// Sets value `i`, growing the list with zeros; false for an index past the values of the
+    /// largest shape or a value that is no coordinate (see BodyReadRules).
     bool Set(std::size_t i, double v);
     std::size_t PointCount() const;
     __zk_point_f64_ Point(std::size_t k) const { return {At(2 * k), At(2 * k + 1)}; }
     void Translate(double dx, double dy);
+    /// Brings every value into the range a stored body may hold (BodyReadRules::ClampCoordinate).
+    void ClampCoordinates();
     void Rotate(double cx, double cy, double angleDeg);
     /// Bounding rectangle of the points, grown by `radius` around each (for circles).
     __zk_rect Bounds(double radius) const;

@@ -9,7 +9,9 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -46,6 +48,31 @@ cv::Mat ReadFile(const char* path)
     else if (m.channels() == 2)
         cv::cvtColor(m, m, cv::COLOR_GRAY2BGR);
     return m;
+}
+
+// The bytes go to disk under the temporary name before the rename makes them the file, and the
+// folder is synced after it, so a power cut leaves the old file or the complete new one.
+bool ReplaceWithBytes(const std::string& target, const std::vector<uchar>& bytes)
+{
+    const std::string temp = target + ".part";
+    std::FILE* f = std::fopen(temp.c_str(), "wbe");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0 &&
+              ::fsync(::fileno(f)) == 0;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, std::max<std::size_t>(slash, 1));
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }
 
 }  // namespace
@@ -90,17 +117,7 @@ int zkSaveImage(ZkImage image, const char* path, const char* format, int /*flags
         std::vector<uchar> bytes;
         if (!cv::imencode(ext, m, bytes))
             return 0;
-        const std::string temp = target + ".part";
-        std::FILE* f = std::fopen(temp.c_str(), "wb");
-        if (!f)
-            return 0;
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        const bool closed = std::fclose(f) == 0;
-        if (!written || !closed || std::rename(temp.c_str(), target.c_str()) != 0) {
-            std::remove(temp.c_str());
-            return 0;
-        }
-        return 1;
+        return ReplaceWithBytes(target, bytes) ? 1 : 0;
     } catch (const std::exception&) {
         return 0;
     }

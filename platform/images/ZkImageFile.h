@@ -12,6 +12,7 @@ ZkImage zkLoadImage(const char* path, const char* format = nullptr, int flags = 
 int zkLoadImageInto(const char* path, ZkImage image);
 /// Saves in `format` ("bmp", "jpg", "png", "tif"; case-insensitive) or, without one, by the
 /// path's extension (.bmp, .jpg/.jpeg, .png, .tif/.tiff); two-level images are written as 0/255
-/// grey; `flags` has no effect. Written to a temporary name and renamed, so a failure leaves
-/// no half-written file. Returns 1 on success, 0 on failure.
+/// grey; `flags` has no effect. Written to a temporary name, synced and renamed (the folder synced
+/// after), so a failure or a power cut leaves the old file or the new one, never half of one.
+/// Returns 1 on success, 0 on failure.
 int zkSaveImage(ZkImage image, const char* path, const char* format = nullptr, int flags = 0);

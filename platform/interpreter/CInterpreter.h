@@ -127,7 +127,8 @@ public:
     /// A line holding only "name:" becomes the Lua label "::name::".
     static void ReplaceLabel(std::string& text);
     /// "RETURN expr" becomes "do return expr end", so it may stand mid-block; the expression
-    /// ends at a line end outside brackets, ';', or a block word.
+    /// ends at a line end outside brackets, ';', or a block word. A function written in the
+    /// expression keeps its body whole, and RETURNs in that body are translated the same way.
     static void ReplaceReturn(std::string& text);
     /// "goto name:" (a jump written with the label's colon) becomes "goto name".
     static void ReplaceGoto(std::string& text);

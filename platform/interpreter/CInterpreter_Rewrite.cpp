@@ -64,6 +64,81 @@ bool EndsReturn(const Token& t)
     return false;
 }
 
+// How a word changes the nesting of blocks inside a function body: +1 opens, -1 closes, 0 neither.
+// WHILE and FOR claim the next DO, which then opens nothing of its own.
+int BlockStep(const Token& t, int* pendingHeads)
+{
+    static const char* const kOpeners[] = {"function", "IF", "do"};
+    static const char* const kClosers[] = {"END", "end", "NEXT", "AGAIN", "UNTIL"};
+    if (t.kind != TokenKind::Word) return 0;
+    if (IsWord(t, "WHILE") || IsWord(t, "FOR")) {
+        ++*pendingHeads;
+        return 1;
+    }
+    if (IsWord(t, "DO")) {
+        if (*pendingHeads == 0) return 1;
+        --*pendingHeads;
+        return 0;
+    }
+    for (const char* word : kOpeners)
+        if (IsWord(t, word)) return 1;
+    for (const char* word : kClosers)
+        if (IsWord(t, word)) return -1;
+    return 0;
+}
+
+// The index of the word that closes the function body opened at `function`; tokens.size() when
+// the text ends first.
+std::size_t FunctionClose(const std::vector<Token>& tokens, std::size_t function)
+{
+    int depth = 1, pendingHeads = 0;
+    for (std::size_t i = function + 1; i < tokens.size(); ++i) {
+        depth += BlockStep(tokens[i], &pendingHeads);
+        if (depth == 0) return i;
+    }
+    return tokens.size();
+}
+
+std::vector<Token> TranslateReturns(const std::vector<Token>& tokens)
+{
+    std::vector<Token> out;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (!IsWord(tokens[i], "RETURN")) {
+            out.push_back(tokens[i]);
+            continue;
+        }
+        out.push_back({TokenKind::Word, "do return"});
+        int depth = 0;  // a line end inside brackets does not end the expression
+        std::size_t j = i + 1;
+        for (; j < tokens.size(); ++j) {
+            const Token& t = tokens[j];
+            if (depth == 0 && EndsReturn(t)) break;
+            if (IsPunct(t, '(') || IsPunct(t, '[') || IsPunct(t, '{')) ++depth;
+            if ((IsPunct(t, ')') || IsPunct(t, ']') || IsPunct(t, '}')) && depth > 0) --depth;
+            out.push_back(t);
+            if (IsWord(t, "function")) {
+                // a function in the value: its body is code of its own, with its own RETURNs and END
+                const std::size_t close = FunctionClose(tokens, j);
+                const std::vector<Token> body(tokens.begin() + static_cast<std::ptrdiff_t>(j + 1),
+                                              tokens.begin() + static_cast<std::ptrdiff_t>(close));
+                const std::vector<Token> translated = TranslateReturns(body);
+                out.insert(out.end(), translated.begin(), translated.end());
+                if (close == tokens.size()) {
+                    j = close;
+                    break;
+                }
+                out.push_back({TokenKind::Space, " "});  // the body may end in a word, " end" above all
+                out.push_back(tokens[close]);
+                j = close;
+            }
+        }
+        out.push_back({TokenKind::Word, " end"});
+        if (j < tokens.size() && tokens[j].kind == TokenKind::Word) out.push_back({TokenKind::Space, " "});
+        i = j - 1;
+    }
+    return out;
+}
+
 }  // namespace
 
 void CInterpreter::RemoveComment(std::string& text)
@@ -108,29 +183,7 @@ void CInterpreter::ReplaceLabel(std::string& text)
 
 void CInterpreter::ReplaceReturn(std::string& text)
 {
-    Edit(text, [](std::vector<Token>& tokens) {
-        std::vector<Token> out;
-        for (std::size_t i = 0; i < tokens.size(); ++i) {
-            if (!IsWord(tokens[i], "RETURN")) {
-                out.push_back(tokens[i]);
-                continue;
-            }
-            out.push_back({TokenKind::Word, "do return"});
-            int depth = 0;  // a line end inside brackets does not end the expression
-            std::size_t j = i + 1;
-            for (; j < tokens.size(); ++j) {
-                const Token& t = tokens[j];
-                if (depth == 0 && EndsReturn(t)) break;
-                if (IsPunct(t, '(') || IsPunct(t, '[') || IsPunct(t, '{')) ++depth;
-                if ((IsPunct(t, ')') || IsPunct(t, ']') || IsPunct(t, '}')) && depth > 0) --depth;
-                out.push_back(t);
-            }
-            out.push_back({TokenKind::Word, " end"});
-            if (j < tokens.size() && tokens[j].kind == TokenKind::Word) out.push_back({TokenKind::Space, " "});
-            i = j - 1;
-        }
-        tokens.swap(out);
-    });
+    Edit(text, [](std::vector<Token>& tokens) { tokens = TranslateReturns(tokens); });
 }
 
 void CInterpreter::ReplaceGoto(std::string& text)

@@ -1,5 +1,6 @@
 // The line mark: end points, end marks, geometry and body.
 #include "CLine.h"
+#include "BodyReadRules.h"
 #include "MarkStream.h"
 #include "ZkPainter.h"
 
@@ -41,7 +42,7 @@ void CLine::SetClientRect(int x, int y, int width, int height)
 
 void CLine::SetEndPoint(int index, int x, int y)
 {
-    (index == 0 ? m_p0 : m_p1) = {x, y};
+    (index == 0 ? m_p0 : m_p1) = {BodyReadRules::AddCoordinates(x, 0), BodyReadRules::AddCoordinates(y, 0)};
     SyncRect();
 }
 
@@ -76,13 +77,18 @@ __zk_point_f64_ CLine::GetHandlePos(int index) const
 
 void CLine::MoveHandle(int index, __zk_point_f64_ point)
 {
-    SetEndPoint(index, static_cast<int>(std::lround(point.x)), static_cast<int>(std::lround(point.y)));
+    SetEndPoint(index, BodyReadRules::RoundToCanvasInt(point.x), BodyReadRules::RoundToCanvasInt(point.y));
 }
 
 int CLine::SerializeBody(ZkStream* stream, int read)
 {
-    if (!CIndicater::SerializeBody(stream, read) || !IoInt(stream, read, &m_p0.x) || !IoInt(stream, read, &m_p0.y) ||
-        !IoInt(stream, read, &m_p1.x) || !IoInt(stream, read, &m_p1.y) || !IoInt(stream, read, &m_endMarks))
+    if (!CIndicater::SerializeBody(stream, read))
+        return 0;
+    for (int* v : {&m_p0.x, &m_p0.y, &m_p1.x, &m_p1.y}) {
+        if (!(read ? BodyReadRules::ReadCoordinate(stream, v) : IoInt(stream, read, v)))
+            return 0;
+    }
+    if (!IoInt(stream, read, &m_endMarks))
         return 0;
     SetEndMarks(m_endMarks);
     SyncRect();
@@ -98,17 +104,17 @@ void CLine::RestoreGeometry(const std::vector<double>& in, std::size_t* pos)
 {
     if (in.size() < *pos + 4)
         return;
-    m_p0 = {int(in[*pos]), int(in[*pos + 1])};
-    m_p1 = {int(in[*pos + 2]), int(in[*pos + 3])};
+    m_p0 = {BodyReadRules::RoundToCanvasInt(in[*pos]), BodyReadRules::RoundToCanvasInt(in[*pos + 1])};
+    m_p1 = {BodyReadRules::RoundToCanvasInt(in[*pos + 2]), BodyReadRules::RoundToCanvasInt(in[*pos + 3])};
     *pos += 4;
     SyncRect();
 }
 
 void CLine::TranslateGeometry(double dx, double dy)
 {
-    const int ix = static_cast<int>(std::lround(dx)), iy = static_cast<int>(std::lround(dy));
-    m_p0 = {m_p0.x + ix, m_p0.y + iy};
-    m_p1 = {m_p1.x + ix, m_p1.y + iy};
+    const int ix = BodyReadRules::RoundToCanvasInt(dx), iy = BodyReadRules::RoundToCanvasInt(dy);
+    m_p0 = {BodyReadRules::AddCoordinates(m_p0.x, ix), BodyReadRules::AddCoordinates(m_p0.y, iy)};
+    m_p1 = {BodyReadRules::AddCoordinates(m_p1.x, ix), BodyReadRules::AddCoordinates(m_p1.y, iy)};
     SyncRect();
 }
 
@@ -117,7 +123,8 @@ void CLine::RotateGeometry(double cx, double cy, double angleDeg)
     const double a = angleDeg * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
     for (__zk_point_* p : {&m_p0, &m_p1}) {
         const double x = p->x - cx, y = p->y - cy;
-        *p = {static_cast<int>(std::lround(cx + x * c - y * s)), static_cast<int>(std::lround(cy + x * s + y * c))};
+        *p = {BodyReadRules::RoundToCanvasInt(BodyReadRules::ClampCoordinate(cx + x * c - y * s)),
+              BodyReadRules::RoundToCanvasInt(BodyReadRules::ClampCoordinate(cy + x * s + y * c))};
     }
     SyncRect();
 }

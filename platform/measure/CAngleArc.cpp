@@ -1,5 +1,6 @@
 // The CAngleArc measuring element: its shape, readings and drawing.
 #include "CAngleArc.h"
+#include "GaugeMath.h"
 
 #include <cmath>
 
@@ -9,8 +10,5 @@ CUCObj* CAngleArc::Clone(CDelegate* d) const { return FinishClone(new CAngleArc(
 
 void CAngleArc::CalcValue()
 {
-    double sweep = m_geom.At(4) - m_geom.At(3);
-    while (sweep < 0.0)
-        sweep += 360.0;
-    SetAngle(std::fmin(sweep, 360.0));
+    SetAngle(gauge_detail::Sweep(m_geom.At(3), m_geom.At(4)));
 }

@@ -3,6 +3,8 @@
 #include "GaugeMath.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 CRectAny::CRectAny() : CAreaGauge(1808, ZPK_POLYGON) { OnGeometryChanged(); }
 
@@ -16,7 +18,13 @@ void CRectAny::OnGeometryChanged()
     const double len = std::max(gauge_detail::Dist(a, b), 1e-9);
     const double nx = -(b.y - a.y) / len, ny = (b.x - a.x) / len;
     const double h = (c.x - b.x) * nx + (c.y - b.y) * ny;
-    m_geom.values = {a.x, a.y, b.x, b.y, b.x + nx * h, b.y + ny * h, a.x + nx * h, a.y + ny * h};
+    const std::vector<double> square = {a.x, a.y, b.x, b.y, b.x + nx * h, b.y + ny * h, a.x + nx * h, a.y + ny * h};
+    // values that already are this rectangle stay as they are, so a stored one reads back bit for bit
+    const bool same = std::equal(square.begin(), square.end(), m_geom.values.begin(), [](double x, double y) {
+        return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x));
+    });
+    if (!same)
+        m_geom.values = square;
     SyncFromGeometry();
     Calculate();
 }

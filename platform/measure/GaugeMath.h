@@ -1,6 +1,7 @@
 // Small geometry helpers the measuring elements share.
 #pragma once
 
+#include "BodyReadRules.h"
 #include "ZkTypes.h"
 
 #include <algorithm>
@@ -8,14 +9,8 @@
 
 namespace gauge_detail {
 
-/// Sweep from a0 up to a1 in degrees, 0 to 360.
-inline double Sweep(double a0, double a1)
-{
-    double s = a1 - a0;
-    while (s < 0.0)
-        s += 360.0;
-    return std::min(s, 360.0);
-}
+/// Sweep from a0 up to a1 in degrees, 0 to 360, in one step for any angles.
+inline double Sweep(double a0, double a1) { return BodyReadRules::SweepDegrees(a0, a1); }
 
 /// Foot of the perpendicular from p onto the line through a and b.
 inline __zk_point_f64_ Foot(__zk_point_f64_ a, __zk_point_f64_ b, __zk_point_f64_ p)

@@ -1,5 +1,6 @@
 // The base of the circle elements fixed by drawn points.
 #include "ZkPointCircleGauge.h"
+#include "BodyReadRules.h"
 #include "CDiskHelper.h"
 
 #include <cmath>
@@ -26,8 +27,8 @@ void ZkPointCircleGauge::SetClientRect(int x, int y, int width, int height)
 
 void ZkPointCircleGauge::SetPoint(int index, __zk_point_f64_ point)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= m_points.size() || !std::isfinite(point.x) ||
-        !std::isfinite(point.y))
+    if (index < 0 || static_cast<std::size_t>(index) >= m_points.size() || !BodyReadRules::IsCoordinate(point.x) ||
+        !BodyReadRules::IsCoordinate(point.y))
         return;
     m_points[static_cast<std::size_t>(index)] = point;
     if (Fit()) {
@@ -53,7 +54,7 @@ int ZkPointCircleGauge::SerializeBody(ZkStream* stream, int read)
     if (!CAreaGauge::SerializeBody(stream, read))
         return 0;
     for (__zk_point_f64_& p : m_points) {
-        if (read ? !(CDiskHelper::Read(stream, &p.x) && CDiskHelper::Read(stream, &p.y))
+        if (read ? !(BodyReadRules::ReadCoordinate(stream, &p.x) && BodyReadRules::ReadCoordinate(stream, &p.y))
                  : !(CDiskHelper::Write(stream, p.x) && CDiskHelper::Write(stream, p.y)))
             return 0;
     }
@@ -81,7 +82,7 @@ void ZkPointCircleGauge::RestoreGeometry(const std::vector<double>& in, std::siz
 void ZkPointCircleGauge::TranslateGeometry(double dx, double dy)
 {
     for (__zk_point_f64_& p : m_points)
-        p = {p.x + dx, p.y + dy};
+        p = {BodyReadRules::ClampCoordinate(p.x + dx), BodyReadRules::ClampCoordinate(p.y + dy)};
     CAreaGauge::TranslateGeometry(dx, dy);
 }
 
@@ -89,6 +90,7 @@ void ZkPointCircleGauge::RotateGeometry(double cx, double cy, double angleDeg)
 {
     const double a = angleDeg * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
     for (__zk_point_f64_& p : m_points)
-        p = {cx + (p.x - cx) * c - (p.y - cy) * s, cy + (p.x - cx) * s + (p.y - cy) * c};
+        p = {BodyReadRules::ClampCoordinate(cx + (p.x - cx) * c - (p.y - cy) * s),
+             BodyReadRules::ClampCoordinate(cy + (p.x - cx) * s + (p.y - cy) * c)};
     CAreaGauge::RotateGeometry(cx, cy, angleDeg);
 }

@@ -148,6 +148,20 @@ std::string Join(const std::vector<Line>& lines)
 
 bool HasLineBreak(const char* s) { return s && std::strpbrk(s, "\r\n") != nullptr; }
 
+// A section or key name the reader finds again: not empty and without blanks at either end
+// (the reader trims them, so the name would never match).
+bool IsExactName(const char* name)
+{
+    const std::string text = name;
+    return !text.empty() && Trim(text) == text;
+}
+
+// A key the reader takes as a key: a leading "[" reads as a section header, a leading ";" as a comment.
+bool IsWritableKey(const char* key)
+{
+    return IsExactName(key) && key[0] != '[' && key[0] != ';' && !std::strchr(key, '=');
+}
+
 void EnsureEndsWithEol(std::vector<Line>& lines, std::size_t index, const std::string& eol)
 {
     if (lines[index].eol.empty())
@@ -202,8 +216,7 @@ std::uint32_t GetPrivateProfileStringA(const char* section, const char* key, con
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* fileName)
 {
     if (!section || !fileName || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)
-        || std::strchr(section, ']') || (key && std::strchr(key, '=')) || Trim(section).empty()
-        || (key && Trim(key).empty()))
+        || std::strchr(section, ']') || !IsExactName(section) || (key && !IsWritableKey(key)))
         return false;
 
     std::lock_guard<std::mutex> lock(g_writeMutex);

@@ -32,5 +32,6 @@ std::uint32_t GetPrivateProfileStringA(const char* section, const char* key, con
 /// A null `value` removes the key, a null `key` the whole section. The file is created on the
 /// first write. Returns false, leaving the file as it was, when it cannot be written or when a
 /// name or value holds a line break (or a key holds "=", a section "]"), which would change the
-/// file's structure.
+/// file's structure, and when a value would never read back: a section or key with blanks at
+/// either end, or a key starting with "[" or ";".
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* fileName);

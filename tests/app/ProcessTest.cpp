@@ -1,17 +1,24 @@
-// The real program started in a temporary program folder: tmp clean-up, clean shut-down, and a
-// second start that raises the first and ends.
+// The real program started in a temporary program folder: tmp clean-up, clean shut-down, a
+// second start that raises the first and ends, simultaneous starts and a holder that never answers.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -47,6 +54,10 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_RUNTIME_DIR", Path("run"));
+        env.remove("WAYLAND_DISPLAY");  // no display: the instance key is the program's name alone
+        env.remove("DISPLAY");
+        for (const auto& [name, value] : m_extraEnv)
+            env.insert(name, value);
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(Path("elsewhere"));
         process.start(Path("zol/quelmark"), arguments);
@@ -75,6 +86,7 @@ protected:
     }
 
     std::unique_ptr<QTemporaryDir> m_root;
+    std::vector<std::pair<QString, QString>> m_extraEnv;
 };
 
 }  // namespace
@@ -82,16 +94,24 @@ protected:
 TEST_F(ProgramProcess, StartUpClearsTheProgramsTemporaryFilesAndClosingExitsZero)
 {
     for (const char* name : {"zol/tmp/__sight1_5.bm_", "zol/tmp/zolprocscri.tmp", "zol/tmp/my notes.txt",
-                             "elsewhere/zolprocscri.tmp"})
+                             "elsewhere/zolprocscri.tmp", "zol/tmp/photo.bmp", "zol/tmp/fj12.jpg",
+                             "zol/plorin.ini.k3Yq0Z"})
         Touch(name);
     QProcess program;
     Start(program);
     ASSERT_TRUE(WaitUntil(program, [&] { return QFileInfo::exists(SocketPath()); }))
         << program.readAllStandardError().toStdString();
+    QProcess probe;  // answered once the running instance's start-up is over, clean-up included
+    Start(probe);
+    ASSERT_TRUE(probe.waitForFinished(kWaitMs));
+    EXPECT_EQ(probe.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(Path("zol/tmp/__sight1_5.bm_")));
     EXPECT_FALSE(QFileInfo::exists(Path("zol/tmp/zolprocscri.tmp")));
     EXPECT_TRUE(QFileInfo::exists(Path("zol/tmp/my notes.txt")));
     EXPECT_TRUE(QFileInfo::exists(Path("elsewhere/zolprocscri.tmp")));  // not the program folder
+    EXPECT_TRUE(QFileInfo::exists(Path("zol/tmp/photo.bmp")));  // never a <sight>.bmp
+    EXPECT_TRUE(QFileInfo::exists(Path("zol/tmp/fj12.jpg")));   // a tmp the program did not make
+    EXPECT_FALSE(QFileInfo::exists(Path("zol/plorin.ini.k3Yq0Z")));  // an interrupted save's copy
     StopCleanly(program);
 }
 
@@ -116,23 +136,73 @@ TEST_F(ProgramProcess, SecondStartRaisesTheFirstAndExitsZero)
     StopCleanly(first);
 }
 
-TEST_F(ProgramProcess, HeldLockWithoutAListenerLetsTheNewInstanceStart)
+TEST_F(ProgramProcess, AStartAgainstAHolderThatNeverAnswersEndsWithItsLine)
 {
-    QLockFile lock(Path("run/quelmark.lock"));  // an instance still in its start-up
-    ASSERT_TRUE(lock.tryLock(0));
-    {
-        // an old lock of a live process is still held, however long that process has run
-        QFile file(Path("run/quelmark.lock"));
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
-    }
+    // a process that holds the instance lock and never listens
+    const int fd = ::open(QFile::encodeName(Path("run/quelmark.lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
     Touch("zol/tmp/zolprocscri.tmp");
     QProcess program;
+    QElapsedTimer clock;
+    clock.start();
     Start(program);
-    // it goes on past the check: start-up empties tmp
-    EXPECT_TRUE(WaitUntil(program, [&] { return !QFileInfo::exists(Path("zol/tmp/zolprocscri.tmp")); }));
-    EXPECT_FALSE(QFileInfo::exists(SocketPath()));  // only the lock holder answers later starts
-    StopCleanly(program);
+    ASSERT_TRUE(program.waitForFinished(kWaitMs));
+    EXPECT_GE(clock.elapsed(), 9000) << "it retries for up to 10 s";
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_NE(program.exitCode(), 0);
+    const QList<QByteArray> lines = program.readAllStandardError().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains("did not answer")) << lines[0].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(Path("zol/tmp/zolprocscri.tmp"))) << "it never ran as a second instance";
+    ::close(fd);
+}
+
+TEST_F(ProgramProcess, FiveSimultaneousStartsLeaveExactlyOneInstance)
+{
+    constexpr int kStarts = 5;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<QProcess>> starts;
+        for (int i = 0; i < kStarts; ++i) {
+            starts.push_back(std::make_unique<QProcess>());
+            Start(*starts.back());
+        }
+        // every start but one ends at once; the survivor is the one listening
+        QDeadlineTimer deadline(kWaitMs);
+        const auto running = [&] {
+            return std::count_if(starts.begin(), starts.end(),
+                                 [](const auto& p) { return p->state() != QProcess::NotRunning; });
+        };
+        while (running() > 1 && !deadline.hasExpired()) {
+            for (const auto& p : starts)
+                p->waitForFinished(10);  // a process's state changes only while it is waited on
+        }
+        EXPECT_EQ(running(), 1) << "round " << round;
+        for (const auto& p : starts) {
+            if (p->state() == QProcess::NotRunning) {
+                EXPECT_EQ(p->exitCode(), 0) << "round " << round << ": " << p->readAllStandardError().toStdString();
+            }
+        }
+        for (const auto& p : starts) {
+            if (p->state() != QProcess::NotRunning)
+                StopCleanly(*p);
+        }
+    }
+}
+
+TEST_F(ProgramProcess, EachDisplayHasItsOwnInstance)
+{
+    m_extraEnv = {{"DISPLAY", ":41"}};
+    QProcess first;
+    Start(first);
+    ASSERT_TRUE(WaitUntil(first, [&] { return QFileInfo::exists(Path("run/quelmark-_41.socket")); }));
+    m_extraEnv = {{"WAYLAND_DISPLAY", "wayland-9"}, {"DISPLAY", ":41"}};  // Wayland's name comes first
+    QProcess second;
+    Start(second);
+    ASSERT_TRUE(WaitUntil(second, [&] { return QFileInfo::exists(Path("run/quelmark-wayland-9.socket")); }));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    StopCleanly(second);
+    StopCleanly(first);
 }
 
 TEST_F(ProgramProcess, StartAfterACrashTakesOverTheLockAndTheSocket)

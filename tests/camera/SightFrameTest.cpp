@@ -9,6 +9,9 @@
 #include "CChildView.h"
 #include "CChildFrame.h"
 #include "CMainFrame.h"
+#include "CPaneOutput.h"
+#include "CPageOutput.h"
+#include "LogPageModel.h"
 #include "CQuelmarkApp.h"
 #include "CSightView.h"
 #include "SeamDoubles.h"
@@ -385,6 +388,17 @@ TEST_F(StartupSightsTest, AnEmptyCameraListGivesTheNoticeAndTheFolderSight)
     ASSERT_EQ(m_app->GetSightCount(), 1);
     EXPECT_EQ(ViewLevel(m_app->GetSight(0)), 40);
     EXPECT_TRUE(ProjectOpen);
+}
+
+TEST_F(StartupSightsTest, AFolderOfUnreadableImagesOpensNoSightAndSaysWhichFolder)
+{
+    const QString folder = m_folder.Path(QStringLiteral("resource/defacam"));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    m_folder.Write(QStringLiteral("resource/defacam/1.bmp"), "not a picture");
+    m_frame->CreateStartupCameraSights(0);
+    EXPECT_EQ(m_app->GetSightCount(), 0);
+    const LogPageModel* log = m_frame->OutputPane()->LogPage()->Lines();
+    EXPECT_TRUE(WaitFor([&] { return log->Lines().filter(folder).size() == 1; })) << log->Lines().join('\n').toStdString();
 }
 
 // Without hardware no listed module opens a device: each row fails silently (a module that loads

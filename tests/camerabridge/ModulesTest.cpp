@@ -55,8 +55,14 @@ TEST(Netgrab, TakesOnlyNetworkLinksAndFailsOnADeadPeer)
     EXPECT_EQ(zcbOpen(enumeration.get(), 0, nullptr), 0);
 
     for (const char* link : {"file:///etc/passwd", "/etc/passwd", "concat:/etc/passwd", "rtsp://", "subfile,,start,0,end,0,,:x",
-                             "rtsp://host/a\r\nx"})
+                             "rtsp://host/a\r\nx", "tcp://0.0.0.0:45678?listen=1", "tcp://0.0.0.0:45678?LISTEN",
+                             "http://0.0.0.0:8080/a?timeout=5&Listen=2", "srt://0.0.0.0:9000?mode=Listener",
+                             "srt://0.0.0.0:9000?latency=20&mode=rendezvous"})
         EXPECT_FALSE(ZcbCreateCamera("Netgrab", link, -1)) << link;
+    // links that receive or connect stay
+    for (const char* link : {"udp://@:5004", "rtp://0.0.0.0:5004?localport=5004", "srt://10.0.0.5:9000?mode=caller",
+                             "tcp://10.0.0.5:45678?timeout=2000000", "http://10.0.0.5/stream?listener=no"})
+        EXPECT_TRUE(ZcbCreateCamera("Netgrab", link, -1)) << link;
 
     // Port 9 on loopback has no listener: the open fails, well within its time limit.
     ZcbCameraPtr dead = ZcbCreateCamera("Netgrab", "rtsp://127.0.0.1:9/live", -1);

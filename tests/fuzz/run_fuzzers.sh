@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Configures and builds the fuzz targets with clang, then runs each for a bounded time.
-# Usage: run_fuzzers.sh <source folder> <build folder> <seconds per target>
+# Configures and builds fuzz targets with clang, then runs each for a bounded time.
+# Usage: run_fuzzers.sh <source folder> <build folder> <seconds per target> <target>...
+# Targets: fuzz_appvars, fuzz_dialect, fuzz_element_body, fuzz_project.
 set -euo pipefail
 src=$1
 build=$2
 seconds=$3
+shift 3
+targets=("$@")
 
 if ! command -v clang++ >/dev/null || ! command -v clang >/dev/null; then
     echo "clang not installed: fuzz targets skipped"
@@ -18,17 +21,29 @@ fi
 
 cmake -S "$src/tests/fuzz/project" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUEL_SOURCE_DIR="$src" >/dev/null
-cmake --build "$build" -j 2
+seeders=()
+for target in "${targets[@]}"; do
+    case $target in
+    fuzz_appvars) seeders+=(make_appvars_seed) ;;
+    fuzz_element_body) seeders+=(make_element_seeds) ;;
+    fuzz_project) seeders+=(make_project_seed) ;;
+    esac
+done
+cmake --build "$build" -j 2 --target "${targets[@]}" "${seeders[@]}"
 
-# Seeds: a new appvars.zoldb written by the store itself, the dialect samples and the golden project.
-rm -rf "$build/corpus"
-mkdir -p "$build/corpus/appvars" "$build/corpus/dialect" "$build/corpus/project" "$build/scratch"
-"$build/make_appvars_seed" "$build/corpus/appvars"
-"$build/make_project_seed" "$src/tests/camera/data/two-sights.ybx" "$build/corpus/project/two-sights"
-cp "$src"/tests/fuzz/seeds/dialect/* "$build/corpus/dialect/"
-
-for target in fuzz_appvars fuzz_dialect fuzz_project; do
+rm -rf "$build/scratch"
+mkdir -p "$build/scratch"
+for target in "${targets[@]}"; do
     corpus="$build/corpus/${target#fuzz_}"
+    rm -rf "$corpus"
+    mkdir -p "$corpus"
+    # Seeds: files written by the code itself, the dialect samples and the golden project.
+    case $target in
+    fuzz_appvars) "$build/make_appvars_seed" "$corpus" ;;
+    fuzz_dialect) cp "$src"/tests/fuzz/seeds/dialect/* "$corpus/" ;;
+    fuzz_element_body) "$build/make_element_seeds" "$corpus" ;;
+    fuzz_project) "$build/make_project_seed" "$src/tests/camera/data/two-sights.ybx" "$corpus/two-sights" ;;
+    esac
     echo "== $target for ${seconds}s"
     (cd "$build/scratch" && "$build/$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 \
         -max_len=131072 -print_final_stats=1 "$corpus")

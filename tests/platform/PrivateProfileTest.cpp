@@ -165,7 +165,14 @@ TEST_F(PrivateProfile, RefusesTextsThatWouldChangeTheFileStructure)
     for (const auto& [section, key, value] : {std::tuple{"SLAVECOMM", "request", "a\r\n[COMMON]"},
                                               std::tuple{"SLAVECOMM", "re=quest", "a"},
                                               std::tuple{"SLAVE]COMM", "request", "a"},
-                                              std::tuple{"SLAVECOMM", "req\nuest", "a"}})
+                                              std::tuple{"SLAVECOMM", "req\nuest", "a"},
+                                              // names the reader would never find again
+                                              std::tuple{"SLAVECOMM", "[request", "a"},
+                                              std::tuple{"SLAVECOMM", ";request", "a"},
+                                              std::tuple{"SLAVECOMM", " request", "a"},
+                                              std::tuple{"SLAVECOMM", "request\t", "a"},
+                                              std::tuple{" SLAVECOMM", "request", "a"},
+                                              std::tuple{"NEW ", "request", "a"}})
         EXPECT_FALSE(WritePrivateProfileStringA(section, key, value, m_file.c_str())) << key;
     EXPECT_EQ(Contents(), kFixture);
 }

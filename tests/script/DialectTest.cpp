@@ -57,6 +57,11 @@ TEST(Dialect, TranslatedSnippetsComputeTheirValues)
         {"lower-case keywords are names", "SET end = 4\nSET until = 5\nSET and = 1\nRETURN end + until + and", "10"},
         {"words match whole", "SET ENDING = 1\nSET DOX = 2\nSET MYIF = 3\nRETURN ENDING + DOX + MYIF", "6"},
         {"empty IF body", "IF false THEN\nEND\nRETURN 'x'", "x"},
+        {"RETURN in a function in a RETURN", "SET v = 4\nRETURN select(2, pcall(function() RETURN v + 1 END))", "5"},
+        {"RETURN of a function returning a function", "SET f = function() RETURN function() RETURN 7 END END\nRETURN f()()", "7"},
+        {"blocks inside the returned function",
+         "RETURN (function(n) SET s = 0\nFOR i = 1, n DO\n IF i > 1 THEN s = s + i END\nNEXT\nWHILE s > 100 DO s = s - 1 AGAIN\n"
+         "RETURN s END)(4)", "9"},
     };
     for (const Case& c : cases) EXPECT_EQ(RunEvent(c.snippet), c.value) << c.what << "\n" << c.snippet;
 }

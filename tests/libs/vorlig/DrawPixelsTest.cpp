@@ -126,7 +126,7 @@ TEST_F(VorligDraw, LaterStrokesPaintOverAndAReturnedStrokeIsRedrawnInPlace)
     EXPECT_TRUE(ShowsColour(frame.At(50, 50), kBlue));
 }
 
-TEST_F(VorligDraw, StrokesOfAnotherExportOrContextAreRefused)
+TEST_F(VorligDraw, StrokesOfAnotherExportOrContextOrAlreadyClearedAreRefused)
 {
     Z3dPen pen{5, kRed, 0};
     Z3dStroke* dot = Point(50, 50, pen);
@@ -146,6 +146,12 @@ TEST_F(VorligDraw, StrokesOfAnotherExportOrContextAreRefused)
     const Frame frame = FlushAndRead();
     EXPECT_TRUE(ShowsColour(frame.At(50, 50), kRed));  // untouched by the refused calls
     EXPECT_TRUE(frame.BlackOutside({{50, 50}}, 3));
+
+    // the clear freed the stroke: its handle is looked up, never read (ASan would see a read)
+    EXPECT_NE(z3dClear(m_ctx, -1, 0), 0);
+    EXPECT_EQ(z3dDrawPoint(m_ctx, 0, 0, 0, dot), nullptr);
+    EXPECT_EQ(z3dDrawLine(m_ctx, 0, 0, 0, 1, 1, 0, dot), nullptr);
+    EXPECT_EQ(m_ctx->strokes.Count(), 0u);
 }
 
 TEST_F(VorligDraw, EmptyCloudReturnsTheGivenStrokeAndAddsNothing)
