@@ -15,6 +15,7 @@ int CommTimeout = 500;
 
 bool ProjectModified = false;
 bool ProjectOpen = false;
+QString ProjectFilePath;
 std::atomic<int> InspectTaskType{0};
 QString StartupScript;
 QString BeforeInspectScript;

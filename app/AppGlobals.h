@@ -24,6 +24,8 @@ extern int CommTimeout;
 /// Project state (GUI thread).
 extern bool ProjectModified;
 extern bool ProjectOpen;
+/// The open project's file; empty before its first save (GUI thread).
+extern QString ProjectFilePath;
 /// The open project's inspection task type 0 to 5; set by the project reader and the script
 /// dialog on the GUI thread, read at run start.
 extern std::atomic<int> InspectTaskType;

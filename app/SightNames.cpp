@@ -3,12 +3,12 @@
 
 bool IsValidIdentifier(const QString& name)
 {
-    const QString lower = name.toLower();
-    if (lower.isEmpty())
+    // the name's own characters: lower-casing first would let U+212A KELVIN SIGN pass as "k"
+    if (name.isEmpty())
         return false;
-    for (qsizetype i = 0; i < lower.size(); ++i) {
-        const char16_t c = lower[i].unicode();
-        const bool letter = c >= u'a' && c <= u'z';
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
         const bool digitOrUnderscore = (c >= u'0' && c <= u'9') || c == u'_';
         if (!letter && (i == 0 || !digitOrUnderscore))
             return false;

@@ -4,8 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-/// On a lower-cased copy: not empty, a letter a-z first, then a-z, 0-9 or "_". Upper-case letters
-/// therefore pass; a blank, a hyphen or a GBK character fails. Thread: any.
+/// Not empty, an ASCII letter first, then ASCII letters, 0-9 or "_" (upper-case letters pass, as
+/// the lower-cased check always let them); a blank, a hyphen, a GBK character or a letter that
+/// only lower-cases to ASCII (U+212A) fails. Thread: any.
 bool IsValidIdentifier(const QString& name);
 
 /// "sight%d" with the smallest n >= 1 that none of `otherSightNames` equals (case-sensitive).

@@ -6,6 +6,9 @@
 #include "CChildView.h"
 #include "CSightView.h"
 #include "CameraSetup.h"
+#include "FileDialogSeam.h"
+#include "MessageBoxSeam.h"
+#include "ProcessFile.h"
 #include "ScriptReadingSink.h"
 #include "Settings.h"
 #include "SightNames.h"
@@ -30,6 +33,8 @@ constexpr int kCmdRecordVideo = 32828;
 constexpr int kCmdBlankFrame = 33243;
 constexpr int kCmdSaveImage = 32840;
 constexpr int kCmdOpenImage = 32839;
+constexpr int kCmdExportProcess = 33390;
+constexpr int kCmdImportProcess = 33414;
 constexpr int kUiEnabled = 1;
 constexpr int kUiHasCheck = 2;
 constexpr int kUiChecked = 4;
@@ -174,6 +179,13 @@ QString CChildFrame::GetSourceString() const
     return text.empty() ? QStringLiteral("Mockgrab") : QString::fromStdString(text);
 }
 
+ProjectSightRecord CChildFrame::ProjectRecord() const
+{
+    if (m_hasKeptRecord)
+        return m_keptRecord;
+    return {m_module, m_deviceIndex, GetSourceString()};
+}
+
 void CChildFrame::ChangeSource(const QString& source)
 {
     if (!IsVirtualModule(m_module) || IsRunning())
@@ -183,6 +195,7 @@ void CChildFrame::ChangeSource(const QString& source)
     if (!camera || !zcbOpen(camera.get(), m_deviceIndex, nullptr))
         return;  // the old camera stays
     m_camera = std::move(camera);  // the old one is stopped, closed and destroyed here
+    m_hasKeptRecord = false;
     SetupCamera(m_camera.get(), m_module, false, false, 0, zcbGetWidth(m_camera.get()),
                 zcbGetHeight(m_camera.get()));
 }
@@ -264,6 +277,8 @@ bool CChildFrame::OnCmdMsg(int id)
     case kCmdBlankFrame: OnBlankFrame(); return true;
     case kCmdSaveImage: OnSaveImage(); return true;
     case kCmdOpenImage: OnOpenImage(); return true;
+    case kCmdExportProcess: OnExportProcess(); return true;
+    case kCmdImportProcess: OnImportProcess(); return true;
     default:
         if (IsImageCommand(id)) {
             CopySightImageToClipboard();
@@ -287,6 +302,8 @@ int CChildFrame::OnUpdateCmdUi(int id)
     case kCmdBlankFrame:
     case kCmdOpenImage: return m_camera && m_runMode.load() == 0 ? kUiEnabled : 0;
     case kCmdSaveImage: return m_view->IsFrameFeeded() ? kUiEnabled : 0;
+    case kCmdExportProcess:
+    case kCmdImportProcess: return IsRunning() ? 0 : kUiEnabled;
     default: return IsImageCommand(id) ? kUiEnabled : MarkCommandState(id);
     }
 }
@@ -296,4 +313,41 @@ QString CChildFrame::OnUpdateCmdText(int id) const
     if (id == kCmdRecordVideo)
         return IsRecording() ? QStringLiteral("停止录制") : QStringLiteral("录制视频");
     return QString();
+}
+
+bool CChildFrame::SaveProcessFile(const QString& path)
+{
+    if (WriteProcessFile(path, *m_view))
+        return true;
+    ShowMessage(QStringLiteral("保存文件错误"));
+    return false;
+}
+
+void CChildFrame::OnExportProcess()
+{
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.fileName = QStringLiteral("%1.tlmr").arg(GetSightName());
+    request.filter = QtFilterFromWindows(QStringLiteral("检测工艺文件|*.tlmr||"));
+    request.defaultSuffix = QStringLiteral("tlmr");
+    const FileDialogAnswer answer = AskFileDialog(request);
+    if (answer.Accepted())
+        SaveProcessFile(WithDefaultSuffix(answer.path, request.defaultSuffix));
+}
+
+void CChildFrame::OnImportProcess()
+{
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Open;
+    request.caption = QStringLiteral("导入检测工艺");
+    request.filter = QtFilterFromWindows(QStringLiteral("检测工艺文件|*.tlmr||"));
+    request.defaultSuffix = QStringLiteral("tlmr");
+    const FileDialogAnswer answer = AskFileDialog(request);
+    if (!answer.Accepted())
+        return;
+    if (!ReadProcessFile(answer.path, *m_view)) {
+        ShowMessage(QStringLiteral("文件读取错误"));
+        return;
+    }
+    m_view->Refresh(3);
 }

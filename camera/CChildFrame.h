@@ -1,6 +1,7 @@
 // The sight frame: the MDI child window of one sight, owning its camera, sight image and child view.
 #pragma once
 
+#include "ProjectFile.h"
 #include "CMediaSink.h"
 #include "SightImage.h"
 #include "ZcbCameraPtr.h"
@@ -81,8 +82,13 @@ public:
     /// ("Mockgrab" when it has none), otherwise the module name and the device index ("Gigegrab0").
     QString GetSourceString() const;
     /// A new source for a virtual module's camera (sight stopped); a source that cannot be
-    /// created or opened leaves the old camera in place.
+    /// created or opened leaves the old camera in place. A kept project record is dropped once
+    /// the new source is open: the operator chose what the sight shows.
     void ChangeSource(const QString& source);
+    /// What a project stores for the sight: a kept record (a physical camera's that opened as
+    /// the Mockgrab fallback), otherwise the module, device index and `GetSourceString`.
+    ProjectSightRecord ProjectRecord() const;
+    void KeepProjectRecord(const ProjectSightRecord& record) { m_keptRecord = record; m_hasKeptRecord = true; }
     /// Pixel bar caption: type 1 the source description (`cameraText`) or the time, type 2 empty.
     void UpdatePixelBarText(int type, bool cameraText);
     /// Renames the sight (view name and window title); the caller checks the name.
@@ -105,6 +111,14 @@ public:
     void OnGrabFrame();
     /// The enable rule of 32837.
     bool CanGrabFrame() const;
+
+    /// Writes the sight's inspection-process file; "保存文件错误" and false on any failure.
+    bool SaveProcessFile(const QString& path);
+    /// 33390: the save dialog ("检测工艺文件", the sight's name as file name), then SaveProcessFile.
+    void OnExportProcess();
+    /// 33414: the open dialog ("导入检测工艺"), then the template is added to the sight;
+    /// "文件读取错误" on any failure.
+    void OnImportProcess();
 
     // --- image commands (CChildFrame_Image.cpp) ---
     /// 33135: the camera property dialog; a new image source it returns replaces the source of a
@@ -225,6 +239,8 @@ private:
     std::atomic<bool> m_endsWithSource{false};  // Reelgrab: a null frame ends the run; read on the camera thread
     int m_deviceIndex = -1;
     int m_profileIndex = -1;
+    ProjectSightRecord m_keptRecord;
+    bool m_hasKeptRecord = false;
     CChildView* m_childView = nullptr;
     CSightView* m_view = nullptr;  // the child view's model, cached for the camera thread
 };

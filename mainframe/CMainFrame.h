@@ -72,8 +72,28 @@ public:
     void UpdateCameraStatus(ZcbCamera camera, const QString& profilePath, int profileIndex);
     /// Connects a new sight's requests (activation, run stop, status texts) to this window.
     void AdoptSight(CChildFrame* sight);
-    /// Opens a project file and reports its own errors; false when it cannot be read.
+    /// Opens a project file's sights in addition to those open and reports its own errors; false
+    /// when it cannot be read (the sights opened before the failure stay). On success the project
+    /// is open, unchanged, titled by its file, and every sight is shown (AfterProjectRead).
     bool ReadProjectFile(const QString& path);
+    /// Writes the project; "保存文件错误" and false on any failure, the old file kept as it was.
+    bool WriteProjectFile(const QString& path);
+
+    // --- project commands (GUI thread, no run active) ---
+    /// 33113: the open dialog, then Close (which may first offer to save) and the read; a failed
+    /// read closes every sight.
+    void OnOpenProject();
+    /// 33114: Save As while the project has no file yet; true when the file was written.
+    bool OnSaveProject();
+    /// 33307: the save dialog, then the write; path, title and flag change only on success.
+    bool OnSaveProjectAs();
+    /// 32790: closes every sight and empties the project; false (nothing closed) when the user
+    /// chose to save and the save failed or was cancelled.
+    bool CloseProject();
+    /// New's steps after the add-camera choice: Close, then one sight of that camera.
+    bool NewProjectFromChoice(int kind, const QString& module, const QString& source);
+    /// 33309: the add-camera question ("新建视场"), then NewProjectFromChoice.
+    void OnNewProject();
     /// Hides the menus and menu items that the settings name.
     void ApplyMenuCustomisation();
     /// Restores pane and bar visibility, the work mode, task type and tile type saved at the last exit.
@@ -113,7 +133,8 @@ public:
     RunPanes& Panes();
     /// Installs the panes the run drives instead of the window's (borrowed; nullptr restores them).
     void SetRunPanes(RunPanes* panes);
-    /// Offers to save a modified project; false only when the user chose to save and saving failed.
+    /// Offers to save a modified project ("当前检测设计已经更改，是否需要保存?"); false only when the
+    /// user chose to save and the save failed or was cancelled, which stops the caller.
     bool AskSaveProject();
 
     QMdiArea* MdiArea() const { return m_mdiArea; }
@@ -159,6 +180,9 @@ private:
     void ArrangeSights(int tileType);
     void SingleView();
     void LogNotBuilt(const QString& what) const;
+    /// Shows the sights a project read opened: titles, navigator entries, a full refresh.
+    void AfterProjectRead();
+    static bool AwaitsItsDialog(int id);
     void StopRunForClosing();
     void ApplyWorkModeToSights(int mode, int rulerType);
 

@@ -55,10 +55,12 @@ const std::vector<SubmenuSpec> kSubmenus = {
     {"标记", {33052, 33053, 33055, 33056, 33054, 33057, 33463, 33462}},
     {"中心刻度", {32793, 32794, 32795, 32796}},
     {"手工测量单位", {33090, 33091, 33092, 33093, 33095}},
+    {"导出", {33390}},
+    {"导入", {33414}},
 };
 
 const std::vector<MenuSpec> kMenus = {
-    {"文件(&F)", {57600, 33309, 33113, 32790, 0, 33114, 33307, 0, 32839, 32840}},
+    {"文件(&F)", {57600, 33309, 33113, 32790, 0, 33114, 33307, 0, 32839, 32840, 0, -13, -14}},
     {"编辑(&E)", {33107, 33327, 33328, 33244, 0, 33110, 33109, 33359, 33265, 0, -3, -4, 0, 33361, 0, 33248}},
     {"模式(&T)", {33139, -1, 33141, 33183, -2, 0, 33137, 33351}},
     {"相机(&C)", {32834, 32833, 32836, 33293, 0, 32837, 32828, 0, 33276, 33135, 33278, 33243}},
@@ -78,6 +80,7 @@ struct RoutedMenuText {
 const RoutedMenuText kRoutedMenuTexts[] = {
     {57600, "新建(&N)"},    {33276, "添加相机"}, {33135, "成像参数"}, {33278, "强制转灰度图"},
     {33243, "空白帧"},      {32840, "保存图像"}, {32839, "打开图像"}, {32828, "录制视频"},
+    {33390, "检测程序"},    {33414, "检测程序"},
 };
 constexpr int kCmdFileNewSight = 57600;
 constexpr int kCmdNewProject = 33309;
@@ -245,7 +248,8 @@ void CMainFrame::UpdateCommandUi()
                     action->setText(text);
         if (routed < 0) {
             if (const CommandEntry* entry = FindMainFrameCommand(id)) {
-                const CommandUiState ui = EvaluateCommandRule(*entry, state);
+                CommandUiState ui = EvaluateCommandRule(*entry, state);
+                ui.enabled = ui.enabled && !AwaitsItsDialog(id);
                 ApplyUiState(action, ui.enabled, ui.checked);
                 continue;
             }
@@ -297,6 +301,11 @@ void CMainFrame::RunCommand(const CommandEntry& entry)
     case CommandAction::TileStacked: ArrangeSights(1); return;
     case CommandAction::TileSideBySide: ArrangeSights(2); return;
     case CommandAction::SingleView: SingleView(); return;
+    case CommandAction::OpenProject: OnOpenProject(); return;
+    case CommandAction::SaveProject: OnSaveProject(); return;
+    case CommandAction::SaveProjectAs: OnSaveProjectAs(); return;
+    case CommandAction::CloseProject: CloseProject(); return;
+    case CommandAction::NewProject: OnNewProject(); return;
     default: break;
     }
     const QString name = *entry.menuPath ? QString::fromUtf8(entry.menuPath) : QStringLiteral("启动提示");
@@ -343,11 +352,4 @@ void CMainFrame::ApplyWorkModeToSights(int mode, int rulerType)
         view->SetViewType(mode, 0);
         view->RebuildDisplayList(true);
     }
-}
-
-bool CMainFrame::AskSaveProject()
-{
-    if (ProjectModified)
-        LogNotBuilt(QStringLiteral("保存检测文件询问"));
-    return true;
 }

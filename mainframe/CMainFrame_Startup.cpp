@@ -1,12 +1,6 @@
 // The start-up and closing steps the application object drives: sights, project, tool-window state.
 #include "CMainFrame.h"
 
-bool CMainFrame::ReadProjectFile(const QString&)
-{
-    LogNotBuilt(QStringLiteral("ReadProjectFile"));
-    return false;
-}
-
 void CMainFrame::ApplyMenuCustomisation()
 {
     LogNotBuilt(QStringLiteral("ApplyMenuCustomisation"));

@@ -1,14 +1,14 @@
 // What the run shows in the main window's panes, as one interface the main window forwards.
 #pragma once
 
+#include "ProjectPanes.h"
 #include "ZkImage.h"
 
 class CAppVarsManager;
 
 /// The report, readings, record and image-strip panes as the run control drives them. Thread: GUI.
-class RunPanes {
+class RunPanes : public ProjectPanes {
 public:
-    virtual ~RunPanes() = default;
     /// The inspection image strip is emptied (inspection run start).
     virtual void ClearInspectionImages() = 0;
     /// The thumbnail strip of grabbed images is emptied (monitor run start).
@@ -17,7 +17,6 @@ public:
     virtual void ShowPage(int taskType) = 0;
     virtual void ShowInspecting() = 0;
     virtual void ShowIdle() = 0;
-    virtual void ResetColumns(int taskType, CAppVarsManager* store) = 0;
     virtual void LockButtons(bool running) = 0;
     virtual void UpdateResult(CAppVarsManager* store) = 0;
     virtual void UpdateReadingValues() = 0;

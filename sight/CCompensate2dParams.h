@@ -7,6 +7,7 @@
 #include <vector>
 
 class CCaliber;
+class ZkStream;
 
 /// Set up by the compensation dialog and the sight body; resolved at run start; its results are
 /// overwritten by every cycle. The resolved pointers are borrowed from the sight's tool list and
@@ -44,6 +45,17 @@ struct CCompensate2dParams {
         toolsToMove.clear();
     }
     bool IsReferenceLearned() const { return referenceLearned != 0; }
+
+    /// Writes the stored fields: mode, align-image, reference-learned, the reference as a
+    /// 16-byte block (x, y: little-endian doubles), reference angle, note, rotation, MARK1,
+    /// MARK2, the tool-name count and the names. Fails (0) on a text longer than
+    /// `kMaxCompensationTextBytes`.
+    int Write(ZkStream* stream) const;
+    /// Reads what `Write` wrote. Reference-learned, the reference and its angle go straight into
+    /// the record; note, mode, rotation, MARK names and align-image only once all of these were
+    /// read. A non-finite number, a negative count or a text over the limit fails (0); a failure
+    /// part way leaves what was read so far.
+    int Read(ZkStream* stream);
     /// Drops a tool that leaves the sight from everything resolved.
     void Forget(const void* tool)
     {

@@ -3,10 +3,12 @@
 
 #include "CCameraView.h"
 #include "CCompensate2dParams.h"
+#include "CRobotSpaceMap.h"
 #include "SightTypes.h"
 #include "UniqueName.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <iosfwd>
@@ -18,6 +20,7 @@ class CCaliber;
 class CInterpreteZol;
 class CUCObj;
 class SightReadingSink;
+class ZkStream;
 
 /// The elements of one list, owned by the sight, in list order (later ones draw on top).
 using SightElementList = std::vector<std::unique_ptr<CUCObj>>;
@@ -138,9 +141,38 @@ public:
     /// a key that does not read keeps the mark's value. Thread: the thread that runs the script.
     void UpdateMarksFromScript(CInterpreteZol& engine);
 
-    /// Empties the sight: every element destroyed, unit 0, references and scales 1, marks shown.
-    /// The name and the marks-on-top flag stay.
+    /// Empties the sight: every element destroyed, unit 0, references and scales 1, marks shown,
+    /// the compensation record reset. The name and the marks-on-top flag stay.
     void Reset();
+
+    // --- body stream (object 609); every call answers non-zero on success and shows nothing ---
+    /// Writes the whole sight: name, unit, references, scales, robot map, marks-hidden flag, the
+    /// frame when one was fed, the four element lists and the compensation record. The versions
+    /// are the project file's and change nothing.
+    int Save(ZkStream* stream, int major, int minor);
+    /// Resets the sight, then reads a body written by `Save`. A name that another sight uses
+    /// (`otherSightNames`) or that is no identifier becomes `MakeUniqueSightName`. A stored frame
+    /// is fed to the view and a clone handed out in `*frame` (caller owns; null without one or
+    /// on failure). A failure leaves what was read before it; elements keep their stored names.
+    int Load(ZkStream* stream, int major, int minor, ZkImage* frame, const QStringList& otherSightNames = {});
+    /// The template of a process file: scales, robot map, canvas size, frame, tools, marks.
+    /// Fails without a fed frame.
+    int SaveTemplate(ZkStream* stream);
+    /// Adds a template's tools and marks (names made unique in their lists, captions kept) and
+    /// takes its robot map; the frame only when the canvas has its size and format; the scales
+    /// never. Nothing is added unless the whole template was read.
+    int LoadTemplate(ZkStream* stream);
+    /// Count, then each element's own object in list order.
+    static int SaveElementList(const SightElementList& list, ZkStream* stream);
+    /// Measuring elements: tags 2306-2433 (line, angle) and 1801-1929 (area) with a class; each
+    /// is bound to the sight's units and recalculated.
+    int LoadMeasureElements(ZkStream* stream);
+    /// `rename` makes each name unique in its list (process templates).
+    int LoadMarks(ZkStream* stream, bool rename);
+    int LoadTools(ZkStream* stream, bool rename);
+
+    CRobotSpaceMap& RobotMap() { return m_robotMap; }
+    const CRobotSpaceMap& RobotMap() const { return m_robotMap; }
 
     // --- members the sight frame and the run set ---
     QString GetName() const { return m_name; }
@@ -160,6 +192,12 @@ private:
     void BindUnitAndCalculate(CUCObj* element);
     void SendElementAdded(CUCObj* element);
     void PostToNotify(int message, std::intptr_t lParam = 0);
+    int LoadList(ZkStream* stream, int listBit, SightElementList* into);
+    int LoadInto(ZkStream* stream, int listBit, bool rename);
+    void AdoptRenamed(int listBit, SightElementList& read);
+    int ReadSightName(ZkStream* stream, const QStringList& otherSightNames);
+    int ReadFrame(ZkStream* stream, ZkImage* frameOut);
+    int WriteFrame(ZkStream* stream);
     UniqueNameIndex* NameIndexFor(int listBit) const;
     void NoteNamed(int listBit, const CUCObj* element) const;
 
@@ -179,6 +217,7 @@ private:
     SightElementList m_marks;
     SightElementList m_tools;
     SightElementList m_spare;
+    CRobotSpaceMap m_robotMap;
     // naming indexes of the measuring, mark and tool lists (GUI thread), kept in step by the adds
     mutable std::array<UniqueNameIndex, 3> m_nameIndex;
     mutable std::array<bool, 3> m_nameIndexValid{};

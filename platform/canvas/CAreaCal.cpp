@@ -100,6 +100,7 @@ void CAreaCal::SetClientRect(int x, int y, int width, int height)
     default: m_geom.values = {double(x), double(y), x + w, y + h}; break;
     }
     SyncFromGeometry();
+    OnGeometryChanged();  // a shape with rules (a square, a horizontal line) keeps them
 }
 
 void CAreaCal::SetGeometryAt(int index, double value, int update)

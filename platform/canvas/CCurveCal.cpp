@@ -70,6 +70,7 @@ void CCurveCal::SetClientRect(int x, int y, int width, int height)
     default: m_geom.values = {double(x), double(y), x + w, y + h}; break;
     }
     SyncFromGeometry();
+    OnGeometryChanged();  // a shape with rules (a square, a horizontal line) keeps them
 }
 
 void CCurveCal::SetGeometryAt(int index, double value, int update)

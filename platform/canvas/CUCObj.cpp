@@ -3,6 +3,7 @@
 #include "BodyReadRules.h"
 #include "CDelegate.h"
 #include "CDiskHelper.h"
+#include "StreamLimits.h"
 #include "ZkPainter.h"
 #include "ZkParamInfo.h"
 #include "ZkReadings.h"
@@ -12,9 +13,6 @@
 #include <tuple>
 
 namespace {
-
-constexpr std::size_t kMaxNameBytes = 256;
-constexpr std::size_t kMaxCaptionBytes = 1024;
 
 void Io(ZkStream* s, int read, int* v, bool* ok)
 {
@@ -33,7 +31,7 @@ void IoColor(ZkStream* s, int read, __zk_rgba_* c, bool* ok)
 void IoText(ZkStream* s, int read, std::string* t, std::size_t max, bool* ok)
 {
     if (*ok)
-        *ok = read ? CDiskHelper::Read(s, t, max) != 0 : CDiskHelper::Write(s, *t) != 0;
+        *ok = read ? CDiskHelper::Read(s, t, max) != 0 : CDiskHelper::Write(s, *t, max) != 0;
 }
 
 __zk_point_f64_ RotatePoint(double x, double y, double cx, double cy, double angleDeg)
@@ -46,6 +44,22 @@ __zk_point_f64_ RotatePoint(double x, double y, double cx, double cy, double ang
 }  // namespace
 
 CUCObj::CUCObj(int subclassType) : m_subclassType(subclassType) {}
+
+bool CUCObj::SetName(const std::string& name)
+{
+    if (name.size() > kMaxObjectNameBytes)
+        return false;
+    m_name = name;
+    return true;
+}
+
+bool CUCObj::SetCaption(const std::string& caption)
+{
+    if (caption.size() > kMaxCaptionBytes)
+        return false;
+    m_caption = caption;
+    return true;
+}
 
 CUCObj::CUCObj(const CUCObj& other) = default;
 
@@ -70,7 +84,7 @@ int CUCObj::Create(CDelegate* delegate, const char* name, int width, int height)
 {
     BindDelegate(delegate);
     if (name && *name)
-        m_name = name;
+        SetName(name);
     const _zk_dim_ size = width >= 1 && height >= 1 ? _zk_dim_{width, height} : DefaultSize();
     SetClientRect(0, 0, size.width, size.height);
     m_created = true;
@@ -91,7 +105,7 @@ void CUCObj::SerializeCommon(ZkStream* s, int read, bool* ok)
     };
     const auto before = std::make_tuple(m_name, m_caption, m_rect, m_angle, m_visible, m_lineWidth, m_lineType,
                                         m_borderColor, m_bodyColor, m_transparence, m_style);
-    IoText(s, read, &m_name, kMaxNameBytes, ok);
+    IoText(s, read, &m_name, kMaxObjectNameBytes, ok);
     IoText(s, read, &m_caption, kMaxCaptionBytes, ok);
     Io(s, read, &m_rect.left, ok);
     Io(s, read, &m_rect.top, ok);

@@ -95,9 +95,11 @@ public:
     // --- non-virtual operations ---
     int GetSubclassType() const { return m_subclassType; }
     const std::string& GetName() const { return m_name; }
-    void SetName(const std::string& name) { m_name = name; }
+    /// Refuses (false, name kept) a name longer than `kMaxObjectNameBytes`, which could not be read back.
+    bool SetName(const std::string& name);
     const std::string& GetCaption() const { return m_caption; }
-    void SetCaption(const std::string& caption) { m_caption = caption; }
+    /// Refuses a caption longer than `kMaxCaptionBytes`, as `SetName` does.
+    bool SetCaption(const std::string& caption);
     /// Draws the object when visible; `showArg` is kept for callers and has no effect.
     void Show(ZkPainter* painter, int showArg) const;
     bool IsVisible() const { return m_visible; }

@@ -127,17 +127,37 @@ bool CWindowDelegate::FeedFrame(ZkImage image, int flag)
             return false;
         if (!m_frame)
             return false;
-        m_frameFed = true;
-        if (m_canvasType != zkiGetImageType(m_frame) || m_canvasWidth != zkiGetWidth(m_frame) ||
-            m_canvasHeight != zkiGetHeight(m_frame)) {
-            m_canvasType = zkiGetImageType(m_frame);
-            m_canvasWidth = zkiGetWidth(m_frame);
-            m_canvasHeight = zkiGetHeight(m_frame);
-            m_layoutStale = true;  // this may be a camera thread: the UI thread lays out again
-        }
+        TakeFrameFormat();
     }
     Refresh(flag == 1 ? ZRF_FULL : 0);
     return true;
+}
+
+bool CWindowDelegate::AdoptFrame(ZkImage image, int flag)
+{
+    if (!image)
+        return false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_frameMutex);
+        std::swap(m_frame, image);
+        TakeFrameFormat();
+    }
+    zkDestroyImage(image);  // the frame it replaced
+    Refresh(flag == 1 ? ZRF_FULL : 0);
+    return true;
+}
+
+// Under the frame lock: the fed frame's size and type become the canvas format.
+void CWindowDelegate::TakeFrameFormat()
+{
+    m_frameFed = true;
+    if (m_canvasType != zkiGetImageType(m_frame) || m_canvasWidth != zkiGetWidth(m_frame) ||
+        m_canvasHeight != zkiGetHeight(m_frame)) {
+        m_canvasType = zkiGetImageType(m_frame);
+        m_canvasWidth = zkiGetWidth(m_frame);
+        m_canvasHeight = zkiGetHeight(m_frame);
+        m_layoutStale = true;  // this may be a camera thread: the UI thread lays out again
+    }
 }
 
 bool CWindowDelegate::IsFrameFeeded() const

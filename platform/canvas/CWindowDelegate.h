@@ -56,6 +56,9 @@ public:
     /// format. `flag` 1 also refreshes at once; 0 leaves it to the auto refresh. False for a
     /// null image or no memory (the old frame stays). Thread: any.
     bool FeedFrame(ZkImage image, int flag);
+    /// As FeedFrame, but takes the image over instead of copying it (a decoded still frame);
+    /// the delegate destroys it. False (image destroyed) for a null image. Thread: any.
+    bool AdoptFrame(ZkImage image, int flag);
     bool IsFrameFeeded() const;
     /// The current frame, owned by the delegate; valid while the frame lock is held (or on the
     /// UI thread while no camera feeds). Null before the first feed.
@@ -120,6 +123,7 @@ protected:
     /// Draws the frame or blank canvas, then the display list and the selection handles.
     void RenderCanvas(ZkPainter& painter);
     void UpdateLayout();
+    void TakeFrameFormat();
     void SyncContext() override;
     CUCObj* TopObjectAt(double x, double y, int* hit) const;
     bool HandleMouse(const ZkInputEvent& event);

@@ -9,6 +9,12 @@
 /// Values of a shape: the first `pointPairs` pairs are (x, y) canvas points (-1: every pair),
 /// the rest are radii, angles in degrees (`angleIndexes`) or counts. Shared by the area and
 /// curve bases so that moving and turning treat coordinates alike.
+/// The largest coordinate or radius a stored shape may hold, in canvas pixels: whatever lies
+/// within it converts to an int rectangle without overflow.
+constexpr double kMaxStoredGeometry = 1.0e7;
+/// Finite and within kMaxStoredGeometry: a geometry value a body reader accepts.
+inline bool IsStorableGeometry(double v) { return v >= -kMaxStoredGeometry && v <= kMaxStoredGeometry; }
+
 struct ZkGeometryValues {
     std::vector<double> values;
     int pointPairs = -1;

@@ -91,9 +91,15 @@ ZkImage zkCloneImage(ZkImage source)
 {
     if (!source)
         return nullptr;
-    ZkImage copy = zkCreateImage(source->type, source->width, source->height);
-    if (copy)
-        copy->pixels = source->pixels;
+    auto* copy = new (std::nothrow) ZkImageRec;
+    if (!copy)
+        return nullptr;
+    try {
+        *copy = *source;  // copied straight, never zero-filled first
+    } catch (const std::bad_alloc&) {
+        delete copy;
+        return nullptr;
+    }
     return copy;
 }
 

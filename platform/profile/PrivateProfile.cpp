@@ -2,16 +2,13 @@
 #include "PrivateProfile.h"
 
 #include "NumberText.h"
+#include "ReplaceFile.h"
 #include "TextCodec.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -148,61 +145,6 @@ std::string Join(const std::vector<Line>& lines)
         out += l.text + l.eol;
     return out;
 }
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Directory entries reach the disk only when the folder itself is synced.
-void SyncFolderOf(const std::string& fileName)
-{
-    const std::size_t slash = fileName.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : fileName.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;  // the file itself is complete; only the rename's durability is left to the system
-    ::fsync(fd);
-    ::close(fd);
-}
-
-}  // namespace
-
-bool ReplaceFile(const std::string& fileName, const std::string& bytes)
-{
-    std::string tmpl = fileName + ".XXXXXX";
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        return false;
-    struct stat st;
-    mode_t mode;
-    if (::stat(fileName.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmpl.c_str(), fileName.c_str()) == 0) {
-        SyncFolderOf(fileName);
-        return true;
-    }
-    ::unlink(tmpl.c_str());
-    return false;
-}
-
-namespace {
 
 bool HasLineBreak(const char* s) { return s && std::strpbrk(s, "\r\n") != nullptr; }
 

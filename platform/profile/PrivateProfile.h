@@ -1,6 +1,8 @@
 // Private-profile (INI) reading and writing with the rules of the Windows profile functions.
 #pragma once
 
+#include "ReplaceFile.h"  // the whole-file replacement every settings write commits through
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,8 +35,3 @@ std::uint32_t GetPrivateProfileStringA(const char* section, const char* key, con
 /// file's structure, and when a value would never read back: a section or key with blanks at
 /// either end, or a key starting with "[" or ";".
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* fileName);
-
-/// Replaces `fileName` by a complete new copy holding `bytes` (temporary file, fsync, rename, then
-/// fsync of the folder), so a crash leaves either the old or the new file. An existing file keeps
-/// its mode; a new one gets the umask's. False, the file untouched, on any failure.
-bool ReplaceFile(const std::string& fileName, const std::string& bytes);

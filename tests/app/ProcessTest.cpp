@@ -49,7 +49,7 @@ protected:
     }
 
     // Started from another folder, so the program folder must come from the executable's place.
-    void Start(QProcess& process)
+    void Start(QProcess& process, const QStringList& arguments = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -60,7 +60,7 @@ protected:
             env.insert(name, value);
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(Path("elsewhere"));
-        process.start(Path("zol/quelmark"), {});
+        process.start(Path("zol/quelmark"), arguments);
         ASSERT_TRUE(process.waitForStarted(kWaitMs));
     }
 
@@ -226,4 +226,27 @@ TEST_F(ProgramProcess, StartAfterACrashTakesOverTheLockAndTheSocket)
     ASSERT_TRUE(probe.waitForFinished(kWaitMs));
     EXPECT_EQ(probe.exitCode(), 0);
     StopCleanly(next);
+}
+
+TEST_F(ProgramProcess, ProjectNamedOnTheCommandLineOpensAndClosingLeavesItUnchanged)
+{
+    // the golden project: a Mockgrab sight and a Gigegrab camera this machine does not have
+    ASSERT_TRUE(QDir(m_root->path()).mkpath("zol/resource/defacam"));
+    const QDir samples(QStringLiteral(QUEL_SOURCE_DIR "/res/zol/resource/defacam"));
+    for (const QString& name : samples.entryList(QDir::Files))
+        QFile::copy(samples.filePath(name), Path("zol/resource/defacam/" + name));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUEL_SOURCE_DIR "/tests/camera/data/two-sights.ybx"), Path("line.ybx")));
+    QFile original(Path("line.ybx"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+
+    QProcess program;
+    Start(program, {Path("line.ybx")});
+    // the fallback sight's stored frame lands in tmp once the project is read
+    ASSERT_TRUE(WaitUntil(program, [&] { return QFileInfo::exists(Path("zol/tmp/sight2.bmp")); }))
+        << program.readAllStandardError().toStdString();
+    StopCleanly(program);  // no save prompt: the opened design is unchanged
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), before);
 }

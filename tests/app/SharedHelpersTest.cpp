@@ -35,7 +35,8 @@ TEST(SharedHelpers, IdentifiersAndSightNames)
 {
     struct Case { const char* name; bool valid; };
     for (const Case& c : {Case{"Tool_1", true}, Case{"a", true}, Case{"1tool", false}, Case{"my-tool", false},
-                          Case{"", false}, Case{"a b", false}, Case{"工具", false}, Case{"_a", false}})
+                          Case{"", false}, Case{"a b", false}, Case{"工具", false}, Case{"_a", false},
+                          Case{"\u212Abc1", false}, Case{"a\u0130", false}})
         EXPECT_EQ(IsValidIdentifier(QString::fromUtf8(c.name)), c.valid) << c.name;
 
     EXPECT_EQ(MakeUniqueSightName({"sight1", "sight3", "sight2"}), QStringLiteral("sight4"));

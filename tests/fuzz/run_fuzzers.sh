@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds fuzz targets with clang, then runs each for a bounded time.
 # Usage: run_fuzzers.sh <source folder> <build folder> <seconds per target> <target>...
-# Targets: fuzz_appvars, fuzz_dialect, fuzz_element_body.
+# Targets: fuzz_appvars, fuzz_dialect, fuzz_element_body, fuzz_project.
 set -euo pipefail
 src=$1
 build=$2
@@ -26,6 +26,7 @@ for target in "${targets[@]}"; do
     case $target in
     fuzz_appvars) seeders+=(make_appvars_seed) ;;
     fuzz_element_body) seeders+=(make_element_seeds) ;;
+    fuzz_project) seeders+=(make_project_seed) ;;
     esac
 done
 cmake --build "$build" -j 2 --target "${targets[@]}" "${seeders[@]}"
@@ -36,11 +37,12 @@ for target in "${targets[@]}"; do
     corpus="$build/corpus/${target#fuzz_}"
     rm -rf "$corpus"
     mkdir -p "$corpus"
-    # Seeds: files written by the code itself, and the dialect samples.
+    # Seeds: files written by the code itself, the dialect samples and the golden project.
     case $target in
     fuzz_appvars) "$build/make_appvars_seed" "$corpus" ;;
     fuzz_dialect) cp "$src"/tests/fuzz/seeds/dialect/* "$corpus/" ;;
     fuzz_element_body) "$build/make_element_seeds" "$corpus" ;;
+    fuzz_project) "$build/make_project_seed" "$src/tests/camera/data/two-sights.ybx" "$corpus/two-sights" ;;
     esac
     echo "== $target for ${seconds}s"
     (cd "$build/scratch" && "$build/$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 \

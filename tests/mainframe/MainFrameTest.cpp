@@ -221,7 +221,7 @@ TEST_F(MainFrameTest, DeliveredPayloadIsFreedByTheHandler)
 TEST_F(MainFrameTest, CommandsRouteAndFollowTheirRules)
 {
     // a command whose handler is not built yet says so in the log
-    m_frame->ExecuteCommand(33113);
+    m_frame->ExecuteCommand(33351);
     ASSERT_TRUE(WaitFor([&] { return Log()->rowCount() > 0; }));
     EXPECT_TRUE(Log()->Lines().first().contains(QStringLiteral("not built yet")));
 

@@ -1,5 +1,6 @@
 // appvars.zoldb on disk: the new file's layout, exclusive open, in-place save, corrupt files.
 #include "CAppVarsManager.h"
+#include "FileSizeLimit.h"
 #include "TestFiles.h"
 #include "TextCodec.h"
 
@@ -125,20 +126,12 @@ TEST_F(AppVarsFile, OpenFailsWithoutAFolderAndLeavesNothing)
 TEST_F(AppVarsFile, FailedCreationLeavesNoPartialFile)
 {
     // A child process whose file size limit stops the write half way through the new file.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    const int result = RunWithFileSizeLimit(4096, [&] {
         CAppVarsManager store;
         const bool opened = store.Open(path, 0);
-        ::_exit(opened ? 1 : std::filesystem::exists(path) ? 2 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened anyway, 2: a partial file was left";
+        return opened ? 1 : std::filesystem::exists(path) ? 2 : 0;
+    });
+    EXPECT_EQ(result, 0) << "1: opened anyway, 2: a partial file was left";
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "temporary file left behind";
 }
 

@@ -171,6 +171,8 @@ protected:
     void RunEveryCommand(const char* when)
     {
         for (int id : AllCommandIds()) {
+            if (id == 32790)
+                continue;  // closing the project closes every sight: the project tests cover it
             SCOPED_TRACE(testing::Message() << when << ", command " << id);
             m_frame->UpdateCommandUi();
             const QStringList& log = m_frame->OutputPane()->LogPage()->Lines()->Lines();

@@ -9,6 +9,7 @@ inline void ResetProgramGlobals()
     SystemStatus = 1;
     ScriptStopping = 0;
     ProjectOpen = false;
+    ProjectFilePath.clear();
     ProjectModified = false;
     WorkMode = -200;
     ShowStartupNotice = false;  // no start-up notice dialog in tests

@@ -16,6 +16,11 @@ public:
     virtual bool PeekBytes(void* data, std::size_t size) = 0;
     /// Bytes left to read; lets readers reject a length field before allocating for it.
     virtual std::uint64_t Remaining() const = 0;
+    /// The next `size` bytes in place, when the stream holds them in one piece (null otherwise,
+    /// also when fewer remain); valid until the next call. Lets large values be copied once.
+    virtual const std::uint8_t* PeekContiguous(std::size_t /*size*/) const { return nullptr; }
+    /// Consumes the next `size` bytes without copying them where the stream can; all or nothing.
+    virtual bool SkipBytes(std::size_t size);
 };
 
 /// A stream over a growing byte vector; writes append, reads advance from the start.
@@ -28,6 +33,11 @@ public:
     bool ReadBytes(void* data, std::size_t size) override;
     bool PeekBytes(void* data, std::size_t size) override;
     std::uint64_t Remaining() const override { return m_bytes.size() - m_readPos; }
+    const std::uint8_t* PeekContiguous(std::size_t size) const override
+    {
+        return size <= m_bytes.size() - m_readPos ? m_bytes.data() + m_readPos : nullptr;
+    }
+    bool SkipBytes(std::size_t size) override;
 
     const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
     void Rewind() { m_readPos = 0; }

@@ -19,6 +19,18 @@ class ZkStream;
 /// pixel rows (stride bytes each).
 class CDiskHelper {
 public:
+    /// A new writing file stream for `path` (`reserved` and `mode` are kept for callers and
+    /// ignored); nothing is written before `CloseFile`. Null only for a null or empty path.
+    static ZkStream* CreateFileA(const char* path, int reserved, int mode, int* result);
+    /// A reading stream over a regular file with a stream header of ours; null otherwise, with
+    /// a `ZkFileResult` code in `*result` when given.
+    static ZkStream* OpenFile(const char* path, int* result);
+    /// Closes a stream of `CreateFileA` or `OpenFile`. A writing stream commits its file first
+    /// (`ZkFileStream::Commit`): non-zero only when the whole file was written. Null gives 0.
+    static int CloseFile(ZkStream* stream);
+    /// Closes a stream without committing what was written: the file on disk stays as it was.
+    static void DiscardFile(ZkStream* stream);
+
     static int BEGIN_OBJ_OUT(ZkStream* stream, unsigned tag);
     static int END_OBJ_OUT(ZkStream* stream, unsigned tag);
     /// Enters an object; fails when the next value is not an object of that tag.
@@ -31,6 +43,8 @@ public:
     static int Write(ZkStream* stream, double value);
     static int Write(ZkStream* stream, const char* text);  ///< null writes an empty string
     static int Write(ZkStream* stream, const std::string& text);
+    /// A string of at most `max` bytes; a longer one fails and writes nothing.
+    static int Write(ZkStream* stream, const std::string& text, std::size_t max);
     static int Write(ZkStream* stream, const void* block, std::size_t size);
 
     static int Read(ZkStream* stream, int* value);

@@ -1,10 +1,14 @@
 // Tagged values on a byte stream, little-endian, with length-checked reads.
 #include "CDiskHelper.h"
+#include "ZkFileStream.h"
+#include "ZkImageRec.h"
 #include "ZkStream.h"
 
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,6 +76,36 @@ bool WriteSized(ZkStream* s, std::uint8_t mark, const void* data, std::size_t si
 
 }  // namespace
 
+ZkStream* CDiskHelper::CreateFileA(const char* path, int, int, int* result)
+{
+    if (result)
+        *result = path && *path ? ZFR_OK : ZFR_CANNOT_OPEN;
+    if (!path || !*path)
+        return nullptr;
+    return ZkFileStream::CreateWrite(path).release();
+}
+
+ZkStream* CDiskHelper::OpenFile(const char* path, int* result)
+{
+    if (!path || !*path) {
+        if (result)
+            *result = ZFR_CANNOT_OPEN;
+        return nullptr;
+    }
+    return ZkFileStream::OpenRead(path, std::size_t(1) << 31, result).release();
+}
+
+int CDiskHelper::CloseFile(ZkStream* stream)
+{
+    std::unique_ptr<ZkStream> owned(stream);
+    auto* file = dynamic_cast<ZkFileStream*>(stream);
+    if (!file)
+        return 0;
+    return file->IsWriting() ? (file->Commit() ? 1 : 0) : 1;
+}
+
+void CDiskHelper::DiscardFile(ZkStream* stream) { delete stream; }
+
 int CDiskHelper::BEGIN_OBJ_OUT(ZkStream* stream, unsigned tag) { return WriteMarked(stream, kMarkObjBegin, tag); }
 int CDiskHelper::END_OBJ_OUT(ZkStream* stream, unsigned tag) { return WriteMarked(stream, kMarkObjEnd, tag); }
 
@@ -124,6 +158,11 @@ int CDiskHelper::Write(ZkStream* stream, const char* text)
 int CDiskHelper::Write(ZkStream* stream, const std::string& text)
 {
     return WriteSized(stream, kMarkString, text.data(), text.size());
+}
+
+int CDiskHelper::Write(ZkStream* stream, const std::string& text, std::size_t max)
+{
+    return text.size() <= max && Write(stream, text);
 }
 
 int CDiskHelper::Write(ZkStream* stream, const void* block, std::size_t size)
@@ -212,12 +251,26 @@ int CDiskHelper::DecodeImage(ZkStream* stream, ZkImage image)
     const std::uint64_t bytes = static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(height);
     if (bytes > stream->Remaining() - sizeof head)
         return 0;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(bytes));
-    stream->ReadBytes(head, sizeof head);
-    if (!stream->ReadBytes(pixels.data(), pixels.size()))
+    // the length is checked against what the stream holds: the read below cannot fail, and the
+    // value is consumed only once the pixels are in memory
+    ZkImageRec fresh;
+    fresh.type = type;
+    fresh.width = width;
+    fresh.height = height;
+    fresh.stride = stride;
+    const std::size_t total = sizeof head + static_cast<std::size_t>(bytes);
+    try {
+        if (const std::uint8_t* in = stream->PeekContiguous(total)) {
+            fresh.pixels.assign(in + sizeof head, in + total);  // one copy, no zero fill first
+            stream->SkipBytes(total);
+        } else {
+            fresh.pixels.resize(static_cast<std::size_t>(bytes));
+            stream->SkipBytes(sizeof head);
+            stream->ReadBytes(fresh.pixels.data(), fresh.pixels.size());
+        }
+    } catch (const std::bad_alloc&) {
         return 0;
-    if (!zkiReshape(image, type, width, height))
-        return 0;
-    std::memcpy(zkiGetData(image), pixels.data(), pixels.size());
+    }
+    std::swap(*image, fresh);
     return 1;
 }

@@ -28,3 +28,25 @@ bool ZkMemoryStream::PeekBytes(void* data, std::size_t size)
         std::memcpy(data, m_bytes.data() + m_readPos, size);
     return true;
 }
+
+bool ZkStream::SkipBytes(std::size_t size)
+{
+    if (size > Remaining())
+        return false;
+    std::uint8_t scratch[4096];
+    while (size > 0) {
+        const std::size_t n = size < sizeof scratch ? size : sizeof scratch;
+        if (!ReadBytes(scratch, n))
+            return false;
+        size -= n;
+    }
+    return true;
+}
+
+bool ZkMemoryStream::SkipBytes(std::size_t size)
+{
+    if (size > m_bytes.size() - m_readPos)
+        return false;
+    m_readPos += size;
+    return true;
+}

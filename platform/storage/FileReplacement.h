@@ -1,0 +1,38 @@
+// A file's new content written beside it and put in its place only when complete.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+/// Collects a file's new content in a temporary file beside it (mkstemp, buffered writes);
+/// `Commit` gives it the old file's mode (or 0666 less the umask), fsyncs it, renames it over the
+/// target and syncs the folder. Until then the target is untouched; a replacement that is not
+/// committed, or whose commit fails, removes its temporary file and leaves the target byte for
+/// byte as it was. A target that exists but is no regular file (a folder, a FIFO) is refused.
+/// Failures leave errno telling why. Thread: one user at a time.
+class FileReplacement {
+public:
+    explicit FileReplacement(std::string fileName);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    /// False once anything failed (also the temporary file's creation); nothing is then committed.
+    bool Write(const void* data, std::size_t size);
+    bool Commit();
+    /// Removes the temporary file; the target stays as it was.
+    void Discard();
+    bool IsOpen() const { return m_fd >= 0; }
+
+private:
+    bool Flush();
+
+    std::string m_fileName;
+    std::string m_tempName;
+    int m_fd = -1;
+    unsigned m_mode = 0;
+    bool m_failed = false;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_used = 0;
+};

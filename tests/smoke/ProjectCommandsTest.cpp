@@ -1,0 +1,254 @@
+// The project commands offscreen through the window's routing and the file-dialog seam: save two
+// sights, open them again, the save prompt, failed reads and writes, close and new.
+#include "ProgramGlobalsReset.h"
+#include "../camera/CameraTestSupport.h"
+
+#include "AddCameraSeam.h"
+#include "AppGlobals.h"
+#include "CChildFrame.h"
+#include "CMainFrame.h"
+#include "CQuelmarkApp.h"
+#include "CSightView.h"
+#include "CUCObj.h"
+#include "ElementFactory.h"
+#include "SeamDoubles.h"
+#include "TaggedDecoder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kCmdNew = 33309, kCmdOpen = 33113, kCmdClose = 32790, kCmdSave = 33114, kCmdSaveAs = 33307;
+const QString kSavePrompt = QStringLiteral("当前检测设计已经更改，是否需要保存?");
+
+void Drain()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ProjectCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramGlobals();
+        const QDir samples(QStringLiteral(QUEL_SOURCE_DIR "/res/zol/resource/defacam"));
+        for (const QString& name : samples.entryList(QDir::Files))
+            QFile::copy(samples.filePath(name), m_folder.Path(QStringLiteral("resource/defacam/") + name));
+        m_app = CQuelmarkApp::Instance();
+        ASSERT_TRUE(m_app);
+        m_frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(m_frame->LoadFrame());
+        m_frame->show();
+        m_frame->CreateStartupCameraSights(0);
+        Drain();
+        ASSERT_EQ(m_app->GetSightCount(), 1);
+    }
+    void TearDown() override
+    {
+        m_app->CloseAllSights();
+        m_frame.reset();
+        InspectTaskType = 0;
+        StartupScript.clear();
+        BeforeInspectScript.clear();
+        AfterInspectScript.clear();
+    }
+
+    // Two sights with tools and marks, task type 3, a Chinese and an empty script.
+    void MakeDesign()
+    {
+        ASSERT_TRUE(m_app->CreateCameraSight(1, QStringLiteral("Mockgrab"), m_folder.Path("resource/defacam")));
+        ASSERT_EQ(m_app->GetSightCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            CSightView* view = m_app->GetSight(i)->GetSightView();
+            for (int kind : {358, 616, 1126})
+                if (i == 0 || kind != 1126)
+                    view->CreateTool(kind, false);
+            CUCObj* mark = CreateMarkElement(-4073);
+            mark->Create(view, nullptr, 0, 0);
+            mark->SetCaption("说明");
+            view->AddMark(mark, QStringLiteral("comment"), false);
+        }
+        InspectTaskType = 3;
+        StartupScript = QStringLiteral("msgwin('开始检测')");
+        BeforeInspectScript.clear();
+        AfterInspectScript = QStringLiteral("zol.ok = 1");
+        ProjectModified = true;
+    }
+    bool Asked(const QString& text) const
+    {
+        for (const MessageRequest& r : m_seams.boxes.asked)
+            if (r.text == text)
+                return true;
+        return false;
+    }
+    int Tools(int sight) const { return int(m_app->GetSight(sight)->GetSightView()->GetToolList().size()); }
+
+    ScopedSeamDoubles m_seams;
+    ProgramFolder m_folder;
+    CQuelmarkApp* m_app = nullptr;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+}  // namespace
+
+TEST_F(ProjectCommands, SaveTwoSightsThenOpenThemAgain)
+{
+    MakeDesign();
+    const QString path = m_folder.Path("line.ybx");
+    m_seams.files.answers = {FileDialogAnswer{path, QString()}};
+    EXPECT_TRUE(m_frame->ExecuteCommand(kCmdSave)) << "a project without a file saves as";
+    ASSERT_EQ(m_seams.files.asked.size(), 1u);
+    EXPECT_EQ(m_seams.files.asked[0].kind, FileDialogKind::Save);
+    EXPECT_EQ(m_seams.files.asked[0].defaultSuffix, QStringLiteral("ybx"));
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(ProjectFilePath, path);
+    EXPECT_FALSE(ProjectModified);
+    EXPECT_TRUE(m_frame->windowTitle().contains(QStringLiteral("line.ybx")));
+    EXPECT_FALSE(m_frame->windowTitle().contains(m_folder.Path()));
+    const QStringList names = {m_app->GetSight(0)->GetSightName(), m_app->GetSight(1)->GetSightName()};
+
+    // a changed design: the prompt comes first, No discards the change
+    ProjectModified = true;
+    StartupScript = QStringLiteral("changed");
+    m_seams.files.answers = {FileDialogAnswer{path, QString()}};
+    m_seams.boxes.answers = {MsgAnswer::No};
+    EXPECT_TRUE(m_frame->ExecuteCommand(kCmdOpen));
+    EXPECT_TRUE(Asked(kSavePrompt));
+    ASSERT_EQ(m_app->GetSightCount(), 2);
+    EXPECT_EQ(m_app->GetSight(0)->GetSightName(), names[0]);
+    EXPECT_EQ(m_app->GetSight(1)->GetSightName(), names[1]);
+    EXPECT_EQ(Tools(0), 3);
+    EXPECT_EQ(Tools(1), 2);
+    EXPECT_EQ(m_app->GetSight(1)->GetSightView()->GetMarkList().size(), 1u);
+    EXPECT_EQ(m_app->GetSight(1)->GetSightView()->GetMarkList()[0]->GetCaption(), "说明");
+    EXPECT_EQ(InspectTaskType.load(), 3);
+    EXPECT_EQ(StartupScript, QStringLiteral("msgwin('开始检测')"));
+    EXPECT_TRUE(BeforeInspectScript.isEmpty());
+    EXPECT_EQ(AfterInspectScript, QStringLiteral("zol.ok = 1"));
+    EXPECT_TRUE(ProjectOpen);
+    EXPECT_FALSE(ProjectModified);
+    EXPECT_EQ(ProjectFilePath, path);
+
+    // Save writes the same file again, byte for byte
+    const QByteArray saved = FileBytes(path);
+    EXPECT_TRUE(m_frame->ExecuteCommand(kCmdSave));
+    EXPECT_EQ(FileBytes(path), saved);
+}
+
+TEST_F(ProjectCommands, FailedReadsAndWritesAndTheStateTable)
+{
+    MakeDesign();
+    // a corrupt file: its message, no sight left, the project closed
+    const QString bad = m_folder.Path("bad.ybx");
+    m_folder.Write("bad.ybx", "not a project");
+    m_seams.files.answers = {FileDialogAnswer{bad, QString()}};
+    m_seams.boxes.answers = {MsgAnswer::No};
+    m_frame->ExecuteCommand(kCmdOpen);
+    EXPECT_TRUE(Asked(QStringLiteral("打开文件错误")));
+    EXPECT_EQ(m_app->GetSightCount(), 0);
+    EXPECT_FALSE(ProjectOpen);
+    EXPECT_FALSE(ProjectModified);
+    EXPECT_TRUE(ProjectFilePath.isEmpty());
+    EXPECT_EQ(InspectTaskType.load(), 0) << "Close resets the task type";
+    EXPECT_FALSE(m_frame->CommandAction(kCmdSave)->isEnabled()) << "no sight: no save";
+
+    // New: the add-camera question titled for a new sight; Cancel changes nothing; OK closes,
+    // then one sight of the chosen camera, and the design counts as changed
+    struct Answer : AddCameraHost {
+        std::optional<AddCameraChoice> Ask(bool newSight) override
+        {
+            asked.push_back(newSight);
+            return choice;
+        }
+        std::vector<bool> asked;
+        std::optional<AddCameraChoice> choice;
+    } answer;
+    SetAddCameraHost(&answer);
+    m_frame->OnNewProject();
+    EXPECT_EQ(m_app->GetSightCount(), 0);
+    answer.choice = AddCameraChoice{1, QStringLiteral("Mockgrab"), m_folder.Path("resource/defacam")};
+    m_frame->ExecuteCommand(kCmdNew);
+    SetAddCameraHost(nullptr);
+    EXPECT_EQ(answer.asked, (std::vector<bool>{true, true}));
+    EXPECT_EQ(m_app->GetSightCount(), 1);
+    EXPECT_TRUE(ProjectOpen);
+    EXPECT_TRUE(ProjectModified);
+
+    // Yes to the prompt, then a save that fails (a folder as target): Close stops, nothing is lost
+    ASSERT_TRUE(QDir(m_folder.Path()).mkdir("folder.ybx"));
+    m_seams.boxes.asked.clear();
+    m_seams.boxes.answers = {MsgAnswer::Yes};
+    m_seams.files.answers = {FileDialogAnswer{m_folder.Path("folder.ybx"), QString()}};
+    m_frame->ExecuteCommand(kCmdClose);
+    EXPECT_TRUE(Asked(kSavePrompt));
+    EXPECT_TRUE(Asked(QStringLiteral("保存文件错误")));
+    EXPECT_EQ(m_app->GetSightCount(), 1) << "a failed save stops the close";
+    EXPECT_TRUE(ProjectModified);
+    EXPECT_TRUE(ProjectFilePath.isEmpty());
+    // a cancelled save dialog stops it too
+    m_seams.boxes.answers = {MsgAnswer::Yes};
+    m_frame->ExecuteCommand(kCmdClose);
+    EXPECT_EQ(m_app->GetSightCount(), 1);
+
+    // Save As: a failed write keeps path, title and flag; a good one takes them
+    m_seams.files.answers = {FileDialogAnswer{m_folder.Path("folder.ybx"), QString()}};
+    m_frame->ExecuteCommand(kCmdSaveAs);
+    EXPECT_TRUE(ProjectFilePath.isEmpty());
+    EXPECT_TRUE(ProjectModified);
+    m_seams.files.answers = {FileDialogAnswer{m_folder.Path("good"), QString()}};
+    m_frame->ExecuteCommand(kCmdSaveAs);
+    EXPECT_EQ(ProjectFilePath, m_folder.Path("good.ybx")) << "the default extension is added";
+    EXPECT_FALSE(ProjectModified);
+
+    // Close on an unchanged design asks nothing
+    m_seams.boxes.asked.clear();
+    m_frame->ExecuteCommand(kCmdClose);
+    EXPECT_TRUE(m_seams.boxes.asked.empty());
+    EXPECT_EQ(m_app->GetSightCount(), 0);
+    EXPECT_FALSE(ProjectOpen);
+    EXPECT_TRUE(ProjectFilePath.isEmpty());
+    EXPECT_FALSE(m_frame->windowTitle().contains(QStringLiteral("good.ybx")));
+}
+
+TEST_F(ProjectCommands, MissingCameraKeepsItsRecordAndShowsTheStoredFrame)
+{
+    // the golden project holds a Gigegrab record with a frame; no such camera here
+    const QString path = m_folder.Path("golden.ybx");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUEL_SOURCE_DIR "/tests/camera/data/two-sights.ybx"), path));
+    m_app->CloseAllSights();
+    ASSERT_TRUE(m_frame->ReadProjectFile(path));
+    ASSERT_EQ(m_app->GetSightCount(), 2);
+    CChildFrame* fallback = m_app->GetSight(1);
+    EXPECT_EQ(fallback->GetModuleName(), QStringLiteral("Mockgrab"));
+    const QString frameFile = m_folder.Path("tmp/sight2.bmp");
+    EXPECT_TRUE(QFile::exists(frameFile));
+    EXPECT_EQ(fallback->GetSourceString(), frameFile) << "the stored frame is the sight's source";
+    EXPECT_EQ(fallback->GetSightView()->GetCanvasWidth(), 32);
+    EXPECT_EQ(fallback->ProjectRecord().module, QStringLiteral("Gigegrab")) << "saving keeps the camera's record";
+    EXPECT_EQ(fallback->ProjectRecord().deviceIndex, 1);
+    const QString copy = m_folder.Path("copy.ybx");
+    ASSERT_TRUE(m_frame->WriteProjectFile(copy));
+    // item for item the same file, but for the virtual sight's folder, which is this machine's
+    auto items = [](const QString& file) {
+        const QByteArray bytes = FileBytes(file);
+        std::vector<std::string> list = DecodeTaggedItems(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        const auto source = std::find(list.begin(), list.end(), "S Mockgrab") + 2;
+        if (source < list.end())
+            *source = "S (folder)";
+        return list;
+    };
+    EXPECT_EQ(items(copy), items(path));
+    EXPECT_TRUE(m_frame->windowTitle().contains(QStringLiteral("golden.ybx")));
+}
