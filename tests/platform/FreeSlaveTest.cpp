@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -90,7 +92,7 @@ TEST(CScommFreeSlave, ReceivesAndRepliesOnAPty)
     ASSERT_TRUE(pty.Ok());
     CScommFreeSlave slave;
     slave.SetSerial(pty.Path(), LineSettings{9600, 8, 0, 0});
-    int notified = 0;
+    std::atomic<int> notified{0};
     slave.SetNotify([&notified] { ++notified; });
     slave.EnableNotify(true);
     pty.Send("stale before open");
@@ -99,7 +101,11 @@ TEST(CScommFreeSlave, ReceivesAndRepliesOnAPty)
     EXPECT_FALSE(slave.Open(&error));
     pty.Send("TRIG\r\n");
     EXPECT_EQ(Read(slave.Buffer(), kDelimiterCrLf, 2s), "TRIG");
-    EXPECT_GE(notified, 1);
+    // the receive thread notifies after it fills the buffer, so the reader may be first
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (notified.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_GE(notified.load(), 1);
     ASSERT_TRUE(slave.WriteBuffer("OK 1,007\r\n", 10));
     EXPECT_EQ(pty.Receive(10), "OK 1,007\r\n");
     slave.Close();
