@@ -103,7 +103,7 @@ bool RunControl::ComposeScript()
     std::vector<CSightView*> views;
     for (const RunSight& sight : m_host.AllSights())
         views.push_back(sight.view);
-    ProcessScriptComposer composer(m_engine, static_cast<ScriptRunHost*>(this));
+    ProcessScriptComposer composer(m_engine, static_cast<ScriptRunHost*>(this), m_output.get());
     return composer.BuildProcessScript(m_store, views, m_output->GetCommDeviceType());
 }
 
