@@ -196,6 +196,7 @@ bool CommDevices::OpenMotion()
         return Fail(emergency ? QStringLiteral("设备处在紧急停止状态，请先释放。")
                               : QStringLiteral("串口%1启动通信失败").arg(port), {});
     }
+    m_motionConnected = true;
     return true;
 }
 
@@ -252,6 +253,7 @@ void CommDevices::CloseCommDevice()
         m_motion->SetListener(nullptr);
     }
     m_motion.reset();
+    m_motionConnected = false;
     m_trvScript.reset();
 }
 
@@ -290,7 +292,7 @@ std::unique_ptr<TriggerSource> CommDevices::MakeTriggerSource()
 
 std::unique_ptr<TriggerSource> CommDevices::MakeMotionTrigger()
 {
-    if (!m_motion) return nullptr;
+    if (!m_motion || !m_motionConnected) return nullptr;
     auto watcher = std::make_shared<IoInputWatcher>();
     watcher->card = m_motion.get();
     watcher->fallingEdge = ReadProfileInt(kTriggerAsFalling);

@@ -76,5 +76,6 @@ private:
     std::unique_ptr<CCustProtocol> m_custProtocol;
     std::unique_ptr<DigitalIo> m_digitalIo;
     std::unique_ptr<CTrvMotion> m_motion;
+    bool m_motionConnected = false;
     std::optional<QString> m_trvScript;  // on_startup of this run only
 };
