@@ -14,58 +14,12 @@ namespace {
 constexpr const char* kHeader = "custscomm.ptcl";
 constexpr int kVersion = 1;
 
-std::string Escape(const std::string& bytes)
-{
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else if (c < 0x20 || c == 0x7F) {
-            out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        } else out += static_cast<char>(c);
-    }
-    return out;
-}
-
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
-}
-
-bool Unescape(const std::string& text, std::string* bytes)
-{
-    bytes->clear();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            *bytes += text[i];
-            continue;
-        }
-        if (++i >= text.size()) return false;
-        switch (text[i]) {
-        case '\\': *bytes += '\\'; break;
-        case 't': *bytes += '\t'; break;
-        case 'r': *bytes += '\r'; break;
-        case 'n': *bytes += '\n'; break;
-        case 'x': {
-            const int high = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
-            const int low = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
-            if (high < 0 || low < 0) return false;
-            *bytes += static_cast<char>(high * 16 + low);
-            i += 2;
-            break;
-        }
-        default: return false;
-        }
-    }
-    return true;
 }
 
 bool ParseInt(const std::string& text, int* value)
@@ -99,7 +53,7 @@ bool ParseCommand(const std::string& line, CustScommCmd* command, std::string* w
         return false;
     }
     command->name = fields[3];
-    if (!Unescape(fields[4], &command->request) || !Unescape(fields[5], &command->reply)) {
+    if (!CustUnescape(fields[4], &command->request) || !CustUnescape(fields[5], &command->reply)) {
         *why = "bad escape";
         return false;
     }
@@ -119,6 +73,52 @@ bool UniqueIds(const std::vector<CustScommCmd>& commands, std::string* error)
 }
 
 }  // namespace
+
+std::string CustEscape(const std::string& bytes)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        } else out += static_cast<char>(c);
+    }
+    return out;
+}
+
+bool CustUnescape(const std::string& text, std::string* bytes)
+{
+    bytes->clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            *bytes += text[i];
+            continue;
+        }
+        if (++i >= text.size()) return false;
+        switch (text[i]) {
+        case '\\': *bytes += '\\'; break;
+        case 't': *bytes += '\t'; break;
+        case 'r': *bytes += '\r'; break;
+        case 'n': *bytes += '\n'; break;
+        case 'x': {
+            const int high = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
+            const int low = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
+            if (high < 0 || low < 0) return false;
+            *bytes += static_cast<char>(high * 16 + low);
+            i += 2;
+            break;
+        }
+        default: return false;
+        }
+    }
+    return true;
+}
 
 std::string CustProtocolPath(const std::string& programFolder) { return programFolder + "/devices/custscomm.ptcl"; }
 
@@ -168,7 +168,7 @@ std::string CCustProtocol::ToText() const
     out += "# identifier\tkind (1 read, 2 write)\tdata type\tname\trequest\treply\n";
     for (const CustScommCmd& c : m_commands)
         out += std::to_string(c.id) + '\t' + std::to_string(c.kind) + '\t' + std::to_string(c.dataType) + '\t' +
-               c.name + '\t' + Escape(c.request) + '\t' + Escape(c.reply) + '\n';
+               c.name + '\t' + CustEscape(c.request) + '\t' + CustEscape(c.reply) + '\n';
     return out;
 }
 

@@ -69,5 +69,10 @@ private:
     std::mutex m_transaction;  // guards the port's traffic: one request and its reply at a time
 };
 
+/// Bytes as the file writes them ("\\", "\t", "\r", "\n", other control bytes "\xHH"), and back;
+/// false for an unknown or short escape.
+std::string CustEscape(const std::string& bytes);
+bool CustUnescape(const std::string& text, std::string* bytes);
+
 /// The protocol file of a program folder: <folder>/devices/custscomm.ptcl.
 std::string CustProtocolPath(const std::string& programFolder);
