@@ -28,6 +28,8 @@ public:
 
     QComboBox* ReadCombo() const { return m_readCode; }
     QComboBox* WriteCombo() const { return m_writeCode; }
+    QComboBox* TriggerTypeCombo() const { return m_triggerType; }
+    QComboBox* ResultTypeCombo() const { return m_resultType; }
     QLineEdit* TestValueEdit() const { return m_testValue; }
     QLineEdit* TriggerAddressEdit() const { return m_triggerAddress; }
 
