@@ -13,6 +13,8 @@
 #include "ScriptGlobals.h"
 #include "SeamDoubles.h"
 #include "Settings.h"
+#include "MotionDrivers.h"
+#include "SimulatedTrvMotion.h"
 #include "ZkImageFile.h"
 
 #include <QApplication>
@@ -170,6 +172,26 @@ TEST_F(RunEndToEndTest, ManualRunAnsweredByThePromptSavesItsRecordImages)
     EXPECT_FALSE(m_sight->IsRunning());
 }
 
+
+TEST_F(RunEndToEndTest, AnEmergencyStopOfTheMotionPlatformEndsTheRun)
+{
+    SimulatedTrvMotion* motion = nullptr;
+    SetTrvMotionDriver([&motion] {
+        auto created = std::make_unique<SimulatedTrvMotion>();
+        motion = created.get();
+        return created;
+    });
+    TriggerType = 1;
+    ProfileWriteInt(QStringLiteral("IOMODULE"), QStringLiteral("comm_device_type"), 3);
+    ASSERT_TRUE(m_frame->ExecuteCommand(kInspectRun));
+    ASSERT_EQ(RunState.load(), 2);
+    ASSERT_NE(motion, nullptr);
+    motion->InjectEmergency(true);  // as the platform's thread reports it
+    EXPECT_TRUE(ProcessUntil([] { return RunState.load() == 0; }, 10000));
+    EXPECT_EQ(SystemStatus.load(), -6);
+    EXPECT_FALSE(ScriptEngine.IsOpen());
+    SetTrvMotionDriver({});
+}
 }  // namespace
 
 namespace {
