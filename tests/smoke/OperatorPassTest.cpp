@@ -202,10 +202,7 @@ protected:
             }
             if (CChildFrame* sight = Sight()) {
                 // the mode reaches the view as a new sight takes it: the window's switch comes later
-                CSightView* view = sight->GetSightView();
-                if (WorkMode == -2)
-                    view->GetRuler()->SetRulerType(std::max(RulerType, 0));
-                view->SetViewType(WorkMode, 0);
+                sight->GetSightView()->ApplyWorkMode(WorkMode, RulerType);
                 OperateCanvas(sight->GetChildView()->GetCanvasWindow());
             }
             RunEveryCommand(when);
