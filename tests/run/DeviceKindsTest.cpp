@@ -280,11 +280,9 @@ TEST_F(DriverFixture, DigitalIoTriggersOnEdgesAndPulsesOne)
     WriteIoKeys({{"comm_device_type", 1}, {"output_result", 1}, {"notify_duration", 5}});
     FlagValues({"1", "0", "2", "1"});  // only three reach the outputs after the result channel
     CommDevices devices;
-    ASSERT_TRUE(devices.OpenCommDevice());
-    std::unique_ptr<TriggerSource> source = devices.MakeTriggerSource();
-    ASSERT_NE(source, nullptr);
-    StubLink link(m_context, devices);
-    std::thread trigger([&] { source->Run(link); });
+    SourceRun run(devices, m_context);
+    ASSERT_TRUE(run.Started());
+    StubLink& link = run.Link();
     auto waitCycles = [&link](int n) {
         for (int i = 0; i < 300 && link.Cycles() < n; ++i) std::this_thread::sleep_for(10ms);
         return link.Cycles() == n;
@@ -299,8 +297,7 @@ TEST_F(DriverFixture, DigitalIoTriggersOnEdgesAndPulsesOne)
     m_io->SetInput(0, true);
     EXPECT_TRUE(waitCycles(2));
     std::this_thread::sleep_for(150ms);
-    link.Stop();
-    trigger.join();
+    run.Stop();
     std::vector<std::pair<int, int>> writes;
     for (const auto& w : m_io->Writes()) writes.emplace_back(w.address, w.value);
     const std::vector<std::pair<int, int>> one = {{1, 1}, {2, 0}, {3, 1}, {0, 1}, {0, 0}};
@@ -328,17 +325,14 @@ TEST_F(DriverFixture, CustomProtocolTriggersAndWritesItsResult)
                  {"cust_scomm_trig_memtype", 3}, {"cust_scomm_trig_memaddr", 4}, {"cust_scomm_result_memtype", 8}});
     FlagValues({"7", "-3"});
     CommDevices devices;
-    ASSERT_TRUE(devices.OpenCommDevice());
-    std::unique_ptr<TriggerSource> source = devices.MakeTriggerSource();
-    ASSERT_NE(source, nullptr);
-    StubLink link(m_context, devices);
-    std::thread trigger([&] { source->Run(link); });
+    SourceRun run(devices, m_context);
+    ASSERT_TRUE(run.Started());
+    StubLink& link = run.Link();
     ASSERT_TRUE(peer.WaitRequests(1));
     level = 1;
     for (int i = 0; i < 300 && link.Cycles() < 1; ++i) std::this_thread::sleep_for(10ms);
     std::this_thread::sleep_for(200ms);
-    link.Stop();
-    trigger.join();
+    run.Stop();
     devices.CloseCommDevice();
     EXPECT_EQ(link.Cycles(), 1);
     std::vector<std::string> writes;
