@@ -358,6 +358,11 @@ function dio()
   res.ch4 = dio_setbit(__DEVICE_HANDLE_, 4, 1)
   res.ok, res.value = dio_getbit(__DEVICE_HANDLE_, 2)
 end
+function cust()
+  res.ok, res.value = custscomm_read(__DEVICE_HANDLE_, 1, 5)
+  res.ch1 = custscomm_write(__DEVICE_HANDLE_, 2, 9, 4.5)
+  res.bad, res.badvalue = custscomm_read(__DEVICE_HANDLE_, 2, 5)
+end
 function dev()
   res.clear = dev_setbit(__DEVICE_HANDLE_, 2, 0)
   res.ok, res.value = dev_getbit(__DEVICE_HANDLE_, 8)
@@ -390,6 +395,21 @@ end
     EXPECT_EQ(dev, (std::map<std::string, double>{{"clear", 1}, {"ok", 1}, {"value", 1}, {"bad", 0}, {"badvalue", 0}}));
     EXPECT_EQ(motion.GetOutBits(), 0x0D);  // only bit 2 cleared
     EXPECT_EQ(motion.Calls().back(), "y 3 1.500000");
+
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    TextPeer peer(pty.Master(), [](const std::string& r) -> std::string { return r == "RD 5" ? "OK 2.5\r" : "OK\r"; });
+    CCustProtocol protocol;
+    std::string error;
+    std::vector<CustScommCmd> commands;
+    ASSERT_TRUE(CCustProtocol::FromText("custscomm.ptcl 1\n1\t1\t4\tr\tRD {addr}\\r\tOK {value}\\r\n"
+                                        "2\t2\t4\tw\tWR {addr} {value}\\r\tOK\\r\n", &commands, &error)) << error;
+    ASSERT_TRUE(protocol.SetCommands(kCustReadCommand, {commands[0]}));
+    ASSERT_TRUE(protocol.SetCommands(kCustWriteCommand, {commands[1]}));
+    ASSERT_TRUE(protocol.Open(pty.Path(), LineSettings{}, 1, 300ms, &error)) << error;
+    auto cust = run("cust", [&](CInterpreter& e) { return RegisterCustProtocolFunctions(e, &protocol); });
+    EXPECT_EQ(cust, (std::map<std::string, double>{{"ok", 1}, {"value", 2.5}, {"ch1", 1}, {"bad", 0}, {"badvalue", 0}}));
+    EXPECT_EQ(peer.Requests(), (std::vector<std::string>{"RD 5", "WR 9 4.5"}));  // 2 is no read command
 
     SystemStatus = -6;  // an emergency stop: every device call falls through
     dio = run("dio", [&](CInterpreter& e) { return RegisterDigitalIoFunctions(e, &io); });
