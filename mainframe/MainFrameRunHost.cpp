@@ -95,8 +95,6 @@ void MainFrameRunHost::StopSights()
         CSightView* view = frame ? frame->GetSightView() : nullptr;
         if (!view)
             continue;
-        if (frame->IsRecording())
-            frame->OnRecordVideo();  // first: the file is finished and the bar's recording text cleared
         if (view->IsPixelBarVisible()) {
             view->SetPixelBarVisible(0, 0);
             view->SetPixelBarType(2);

@@ -156,6 +156,7 @@ TEST_F(RecordingTest, TheTotalTimeEndsTheRecordingAndAStopOrDeleteFinishesTheFil
     EXPECT_GT(FramesIn(m_folder.Path(QStringLiteral("deleted.avi"))), 0);
 }
 
+// The run's stop stops every sight's camera, and a camera's stop ends its recording first.
 TEST_F(RecordingTest, StoppingTheRunEndsTheRecordingWithAFinishedFile)
 {
     ProfileWriteInt(QStringLiteral("SIGHT"), QStringLiteral("show_frame_info"), 2);
@@ -170,7 +171,7 @@ TEST_F(RecordingTest, StoppingTheRunEndsTheRecordingWithAFinishedFile)
     EXPECT_FALSE(m_sight->IsRecording());
     EXPECT_FALSE(m_sight->IsRunning());
     EXPECT_FALSE(view->IsPixelBarVisible());
-    EXPECT_EQ(view->GetPixelBarText(), "") << "no recording text left for the next run";
+    EXPECT_EQ(view->GetPixelBarText(), "");
     EXPECT_GT(FramesIn(m_folder.Path(QStringLiteral("run.avi"))), 0);
 }
 
