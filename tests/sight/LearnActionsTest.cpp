@@ -8,20 +8,6 @@
 
 #include <set>
 
-namespace {
-
-int ParamIndex(const CUCObj& tool, const std::string& key)
-{
-    for (int i = 0; i < tool.GetParamCount(); ++i) {
-        ZkParamInfo info;
-        if (tool.GetParamInfo(i, &info) && info.key == key)
-            return i;
-    }
-    return -1;
-}
-
-}  // namespace
-
 TEST(LearnActions, OfferedByTheKindsThatLearnAndRunOnTheSightsFrame)
 {
     cv::Mat scene(480, 640, CV_8UC3, cv::Scalar::all(70));
@@ -45,7 +31,7 @@ TEST(LearnActions, OfferedByTheKindsThatLearnAndRunOnTheSightsFrame)
         const bool onTheDisc = kind == 360 || kind == 1894;
         tool->SetClientRect(onTheDisc ? 400 : 72, onTheDisc ? 260 : 72, onTheDisc ? 140 : 256, onTheDisc ? 140 : 256);
         if (kind == 360)
-            tool->SetParamValue(ParamIndex(*tool, "threshold"), 85, "");  // the disc is a little lighter than the table
+            SetParam(*tool, "threshold", 85);  // the disc is a little lighter than the table
 
         const LearnActionOutcome learned = RunLearnAction(tool, LearnAction::Learn);
         EXPECT_TRUE(learned.done && learned.changed) << learned.text.toStdString();
