@@ -1,11 +1,11 @@
 // GBK export files and whole record lines.
 #include "TextFileWriter.h"
 
+#include "ReplaceFile.h"
 #include "TextCodec.h"
 
 #include <QFile>
 #include <QtGlobal>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,17 +14,11 @@
 
 bool WriteGbkLines(const QString& path, const QStringList& lines)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const QString& line : lines) {
-        const std::string bytes = TextCodec::Utf8ToGbk(line.toStdString()) + "\r\n";
-        if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-            file.cancelWriting();
-            return false;
-        }
-    }
-    return file.commit();
+    // not QSaveFile: it commits a file that a size limit or a full disk cut short
+    std::string bytes;
+    for (const QString& line : lines)
+        bytes += TextCodec::Utf8ToGbk(line.toStdString()) + "\r\n";
+    return ReplaceFile(QFile::encodeName(path).toStdString(), bytes);
 }
 
 RecordWriteStatus WriteRecordLine(const QString& path, const std::string& bytes, bool truncate)

@@ -6,8 +6,9 @@
 
 #include <string>
 
-/// Writes every line in GBK followed by CR LF into a temporary file beside `path` and renames it
-/// over `path`. False when a write or the rename fails; the old file then stays. Thread: any.
+/// Writes every line in GBK followed by CR LF into a temporary file beside `path`, synced and
+/// renamed over `path`. False when any write, the sync or the rename fails; the old file then
+/// stays as it was. Thread: any.
 bool WriteGbkLines(const QString& path, const QStringList& lines);
 
 /// The outcome of one record line.
