@@ -32,15 +32,25 @@ CPageInspectImagelist::~CPageInspectImagelist()
 void CPageInspectImagelist::ClearImages()
 {
     m_strip->Reset(true);
+    // a tab that was never shown has no size yet: take the size it will get, so the run's
+    // images are kept from the first one on
+    if (!isVisible() && parentWidget())
+        ApplySize(parentWidget()->size());
     m_strip->Refresh(3);
 }
 
 void CPageInspectImagelist::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int w = event->size().width(), h = event->size().height();
-    if (!m_canvas || w < kMinWidth || h < kMinHeight)
+    ApplySize(event->size());
+}
+
+void CPageInspectImagelist::ApplySize(const QSize& size)
+{
+    const int w = size.width(), h = size.height();
+    if (!m_canvas || w < kMinWidth || h < kMinHeight || size == m_laidOut)
         return;
+    m_laidOut = size;
     m_canvas->setGeometry(0, 0, w, h);
     m_strip->SetSightFormat(RIT_RGBA, w, h);
     m_strip->SetDisplaySize(w, h, 0);

@@ -1,6 +1,7 @@
 // The output pane's page of inspection images.
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 
 #include <memory>
@@ -8,8 +9,8 @@
 class CCanvasWidget;
 class CInspectImageListView;
 
-/// Hosts the inspection strip's canvas; from 123 x 67 on, every resize lays the slots out again
-/// (emptied). Thread: GUI.
+/// Hosts the inspection strip's canvas; from 123 x 67 on, every change of size lays the slots out
+/// again (emptied). Thread: GUI.
 class CPageInspectImagelist : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +26,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void ApplySize(const QSize& size);
     std::unique_ptr<CInspectImageListView> m_strip;
+    QSize m_laidOut;
     CCanvasWidget* m_canvas = nullptr;
 };

@@ -74,15 +74,14 @@ void CPageThumbImage::contextMenuEvent(QContextMenuEvent* event)
 
 void CPageThumbImage::OnImportImages()
 {
-    if (m_activeSight)
-        ImportImages(m_activeSight());
+    if (CChildFrame* sight = m_activeSight ? m_activeSight() : nullptr)
+        ImportImages(sight->GetSightName(), sight);
 }
 
-void CPageThumbImage::ImportImages(CChildFrame* sight)
+void CPageThumbImage::ImportImages(const QString& name, CChildFrame* sight)
 {
-    if (RunState.load() != 0 || !sight)
+    if (RunState.load() != 0 || name.isEmpty())
         return;
-    const QString name = sight->GetSightName();
     PurgeRunFiles(AppFolder + QStringLiteral("/tmp"), RunFileKind::TempFile, name);  // the last import's thumbnails
     m_strip->Reset(true);
     QStringList found;

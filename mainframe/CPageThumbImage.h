@@ -1,6 +1,7 @@
 // The output pane's page of grabbed images: the thumbnail strip of the active sight.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -27,7 +28,8 @@ public:
     /// Command 33416: the strip rebuilt from the sight's saved inspection images. Nothing while a
     /// run is on or without a sight.
     void OnImportImages();
-    void ImportImages(CChildFrame* sight);
+    /// The import for a sight by name; `sight` is kept in the file records only.
+    void ImportImages(const QString& sightName, CChildFrame* sight);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
