@@ -22,6 +22,8 @@
 #include "CPaneReport.h"
 #include "CCanvasWidget.h"
 #include "CQuelmarkApp.h"
+#include "ReadingTable.h"
+#include <QTableWidget>
 #include "CSightView.h"
 #include "ProfileKeys.h"
 #include "ProgramGlobalsReset.h"
@@ -292,6 +294,46 @@ TEST_F(PaneFixture, PromptIsTranslucentModalAndComesBackWhereItWasClosed)
     host.Close();  // closed by the run: no answer
     QCoreApplication::processEvents();
     EXPECT_EQ(answers.size(), 2u);
+}
+
+// The readings follow the active sight's elements and forget a sight that closes.
+TEST_F(PaneFixture, ReadingsFollowTheActiveSightAndForgetAClosedOne)
+{
+    ScopedSeamDoubles seams;
+    CopyTree(SourceResource() + QStringLiteral("/defacam"), m_folder.Path(QStringLiteral("resource/defacam")));
+    CQuelmarkApp* app = CQuelmarkApp::Instance();
+    auto frame = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(frame->LoadFrame());
+    frame->show();
+    frame->CreateStartupCameraSights(0);
+    ASSERT_EQ(app->GetSightCount(), 1);
+    CChildFrame* sight = app->GetSight(0);
+    frame->MdiArea()->setActiveSubWindow(sight);
+    CSightView* view = sight->GetSightView();
+    frame->OnSightActivated(view, sight->GetCamera(), sight->GetProfileIndex());
+    EXPECT_EQ(frame->ReadingPane()->Table().View(), view);
+    view->SetViewType(-5, 0);
+    view->CreateTool(358, false);  // blobs: MsgElementAdded rebuilds the rows
+    QCoreApplication::processEvents();
+    const std::vector<ReadingRow>& rows = frame->ReadingPane()->Table().Rows();
+    ASSERT_GE(rows.size(), 5u);
+    const auto count = std::find_if(rows.begin(), rows.end(), [](const ReadingRow& r) { return r.tag == "count"; });
+    ASSERT_NE(count, rows.end());
+    EXPECT_EQ(count->typeName, "整数");
+    EXPECT_EQ(count->value, "0, ");
+    EXPECT_EQ(frame->ReadingPane()->List()->rowCount(), static_cast<int>(rows.size()));
+    ProjectModified = false;
+    PostAppMessage(frame.get(), MsgReadingsChanged, reinterpret_cast<std::intptr_t>(view), 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ProjectModified);
+
+    app->CloseAllSights();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->ReadingPane()->Table().View(), nullptr);
+    PostAppMessage(frame.get(), MsgReadingsChanged, 0, 0);  // a late message reads no freed view (ASan)
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->ReadingPane()->Table().Rows().empty());
+    frame.reset();
 }
 
 // Answers "下一个" a number of times, then keeps the prompt open until the test answers it.
