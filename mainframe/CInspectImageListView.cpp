@@ -21,7 +21,7 @@ void CInspectImageListView::PushImage(ZkImage image, int verdict)
     }
     __ni_navi_node_& last = strip.back();
     const int w = std::max(1, last.right - last.left - 4), h = std::max(1, last.bottom - last.top - 4);
-    const int type = zkiGetImageType(image);
+    const int type = RIT_RGBA;  // the painter's own pixel layout: drawn without a conversion
     const bool fits = reused && zkiGetWidth(reused) == w && zkiGetHeight(reused) == h && zkiGetImageType(reused) == type;
     if (!fits && (!reused || !zkiReshape(reused, type, w, h))) {
         zkDestroyImage(reused);
