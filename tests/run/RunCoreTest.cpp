@@ -72,6 +72,13 @@ public:
         EXPECT_FALSE(m_engine.IsOpen());
         EXPECT_FALSE(m_store.IsOpen());
     }
+    /// A two-mark compensation whose MARK1 names no tool: the sight refuses to prepare it.
+    void RefuseCompensation()
+    {
+        m_host->view.SetNotifyWnd(&m_receiver);
+        m_host->view.GetCompensation().mode = 1;
+        m_host->view.GetCompensation().mark1Name = QStringLiteral("nothing");
+    }
     QStringList LogImages() const
     {
         return QDir(m_folder.Path(QStringLiteral("logimg"))).entryList(QDir::Files, QDir::Name);
@@ -104,6 +111,7 @@ TEST_F(RunCoreTest, EveryFailingStartStepUnwindsAndStartsNothing)
          "视场名称不能用于脚本"},
         {"a hook that does not compile", [](RunCoreTest&) { AfterInspectScript = QStringLiteral("x = = 1"); }, nullptr},
         {"a camera that does not start", [](RunCoreTest& t) { t.m_host->failCameraStart = true; }, "视场sight1相机启动失败"},
+        {"a compensation without its mark", [](RunCoreTest& t) { t.RefuseCompensation(); }, "没有合适的算子作为mark1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,6 +283,18 @@ TEST_F(RunCoreTest, SingleInspectionRunsBothHooksAndReportsTheResultCode)
     EXPECT_FALSE(m_store.IsOpen());
     EXPECT_TRUE(LogImages().isEmpty()) << "zol.snapshot does nothing without a worker";
     EXPECT_TRUE(m_host->panes.calls.empty());
+}
+
+TEST_F(RunCoreTest, SingleInspectionRefusedByTheCompensationClosesEverythingAndRunsNoHook)
+{
+    m_host->view.SetViewType(-5, 0);
+    RefuseCompensation();
+    AfterInspectScript = QStringLiteral("zol.ack = 5");
+    m_run->OnInspectCurrent();
+    ASSERT_TRUE(ProcessUntil([&] { return m_receiver.HasLine(QString::fromUtf8("没有合适的算子作为mark1")); }));
+    EXPECT_FALSE(m_receiver.HasLine(QStringLiteral("开始检测当前图像")));
+    EXPECT_FALSE(m_store.IsOpen());
+    EXPECT_FALSE(m_engine.IsOpen());
 }
 
 }  // namespace
