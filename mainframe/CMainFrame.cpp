@@ -46,7 +46,6 @@ CMainFrame::~CMainFrame()
     if (m_mdiArea)
         disconnect(m_mdiArea, nullptr, this, nullptr);
     SetMainWindowReceiver(nullptr);
-    m_readingPane = nullptr;  // the panes may die before the sights whose end unbinds it
 }
 
 bool CMainFrame::LoadFrame()
