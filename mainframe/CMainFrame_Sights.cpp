@@ -149,9 +149,10 @@ void CMainFrame::AdoptSight(CChildFrame* sight)
     connect(sight, &CChildFrame::StatusTextRequested, this, &CMainFrame::SetStatusText);
     // the readings never outlive the view they read: a closing sight unbinds them
     CWindowDelegate* view = sight->GetSightView();
-    connect(sight, &QObject::destroyed, this, [this, view] {
-        if (m_readingPane && m_readingPane->Table().View() == view)
-            m_readingPane->BindView(nullptr);
+    CPaneReading* readings = m_readingPane;  // the context: a pane closing before its sights hears nothing
+    connect(sight, &QObject::destroyed, readings, [readings, view] {
+        if (readings->Table().View() == view)
+            readings->BindView(nullptr);
     });
     m_navigator->AddSight(sight->GetModuleName(), sight->GetSightName(), sight->GetDeviceIndex());
 }
