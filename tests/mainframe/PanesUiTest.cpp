@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -432,6 +433,14 @@ TEST(PanesEndToEnd, ManualQualityRunShowsVerdictsRecordsImagesAndSounds)
     ASSERT_FALSE(stripSlots.empty());
     EXPECT_EQ(stripSlots.back().verdict, 2);
     EXPECT_NE(stripSlots.back().image, nullptr);
+
+    // the strip filled while its tab was hidden keeps its images when the tab is shown
+    QTabWidget* tabs = frame->OutputPane()->Tabs();
+    tabs->setCurrentWidget(frame->OutputPane()->InspectImagePage());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->OutputPane()->InspectImagePage()->Strip()->Slots().back().verdict, 2);
+    EXPECT_NE(frame->OutputPane()->InspectImagePage()->Strip()->Slots().back().image, nullptr);
+    tabs->setCurrentIndex(0);
 
     PostAppMessage(frame.get(), MsgUndoLastResult, 0, 1);
     QCoreApplication::processEvents();
