@@ -149,7 +149,8 @@ void CMainFrame::AdoptSight(CChildFrame* sight)
     connect(sight, &CChildFrame::StatusTextRequested, this, &CMainFrame::SetStatusText);
     // the readings never outlive the view they read: a closing sight unbinds them
     CWindowDelegate* view = sight->GetSightView();
-    CPaneReading* readings = m_readingPane;  // the context: a pane closing before its sights hears nothing
+    // (the pane is the connection's context: while the main window is torn down it may go first)
+    CPaneReading* readings = m_readingPane;
     connect(sight, &QObject::destroyed, readings, [readings, view] {
         if (readings->Table().View() == view)
             readings->BindView(nullptr);
