@@ -83,7 +83,7 @@ function(quel_add_gtest name)
     # where fixtures live, compiled in: a list-valued ENVIRONMENT does not survive test discovery
     target_compile_definitions(${name} PRIVATE QUEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                QUEL_BUILD_DIR="${PROJECT_BINARY_DIR}")
-    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)  # a net for hangs, roomy enough for a loaded 2-core machine
     if(labels)
         list(APPEND props LABELS "${labels}")
     endif()
