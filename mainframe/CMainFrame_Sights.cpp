@@ -22,6 +22,8 @@
 #include "TickCount.h"
 #include "ZkImageFile.h"
 
+#include <QPointer>
+
 namespace {
 
 constexpr int kMaxModuleDevices = 12;
@@ -147,11 +149,12 @@ void CMainFrame::AdoptSight(CChildFrame* sight)
     });
     connect(sight, &CChildFrame::RunStopRequested, this, &CMainFrame::OnStopRun);
     connect(sight, &CChildFrame::StatusTextRequested, this, &CMainFrame::SetStatusText);
-    // the readings never outlive the view they read: a closing sight unbinds them
+    // the readings never outlive the view they read: a closing sight unbinds them (while the main
+    // window is destroyed the pane may be gone before the sights)
     CWindowDelegate* view = sight->GetSightView();
-    connect(sight, &QObject::destroyed, this, [this, view] {
-        if (m_readingPane && m_readingPane->Table().View() == view)
-            m_readingPane->BindView(nullptr);
+    connect(sight, &QObject::destroyed, this, [pane = QPointer<CPaneReading>(m_readingPane), view] {
+        if (pane && pane->Table().View() == view)
+            pane->BindView(nullptr);
     });
     m_navigator->AddSight(sight->GetModuleName(), sight->GetSightName(), sight->GetDeviceIndex());
 }
