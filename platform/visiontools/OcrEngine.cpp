@@ -52,6 +52,11 @@ bool OcrEngine::Ensure(const std::string& languages)
         return true;
     if (m_api)
         m_api->End();
+    // Tesseract asks for fixed thread teams (num_threads clauses), which omp_set_num_threads does
+    // not bound: with no active level every parallel region runs on the calling thread alone. A
+    // team on a busy inspection machine spins for a second or more per line where one thread
+    // reads it in tens of milliseconds. OpenMP serves nothing else here (OpenCV runs on TBB).
+    omp_set_max_active_levels(0);
     m_api = std::make_unique<tesseract::TessBaseAPI>();
     // null data path: Tesseract's own default, or TESSDATA_PREFIX
     if (m_api->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
@@ -68,9 +73,6 @@ std::string OcrEngine::ReadLine(const cv::Mat& gray, const std::string& whitelis
     *confidence = 0.0;
     if (!m_api || gray.empty())
         return {};
-    // one line reads in tens of milliseconds on one thread; Tesseract's OpenMP team on a busy
-    // inspection machine makes it a second or more
-    omp_set_num_threads(1);
     m_api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     m_api->SetVariable("tessedit_char_whitelist", whitelist.c_str());
     m_api->SetImage(gray.data, gray.cols, gray.rows, 1, static_cast<int>(gray.step));
