@@ -40,6 +40,14 @@ public:
     /// Positions next to each other on a row (x, x + 1, ...) go fastest: one load feeds every lane.
     template <typename T> void ScoreMany(const Position* positions, int n, T* out) const;
 
+    /// True for methods 3, 4 and -4, whose scores BoundMany can bound.
+    bool HasBounds() const;
+    /// Bounds lo <= score <= hi of n positions, from the exact integer sums of their pixels and the
+    /// largest error single-precision additions in pixel order can make; lo == hi where the sums prove
+    /// the score. Much cheaper than the ordered sums, so a search can settle most cells against a
+    /// threshold or a better cell without them. Only when HasBounds().
+    void BoundMany(const Position* positions, int n, float* lo, float* hi) const;
+
     /// The level this scorer's wide paths use.
     VectorLevel Level() const { return m_level; }
 
@@ -65,6 +73,7 @@ private:
     void ScoreManyFloat(const Position* positions, int n, float* out) const;
     void ScoreScattered(const Position* positions, const int* which, int count, float* out) const;
     bool ExactScore(const unsigned char* window, float* out) const;
+    void BoundScore(std::uint32_t first, std::uint32_t second, float* lo, float* hi) const;
     void ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const;
     void RowMeans(const unsigned char* firstWindow, int cells, std::vector<std::uint32_t>& columns,
                   float* means) const;
