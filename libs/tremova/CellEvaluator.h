@@ -34,6 +34,12 @@ public:
     }
 
     T Candidate() const { return m_candidate; }
+
+    /// True when the worst score and every score the images allow pass the candidate threshold.
+    bool EveryScorePasses() const
+    {
+        return m_direction.Passes(m_matrix.Worst(), m_candidate) && m_scorer.ScoresPass(m_candidate);
+    }
     void UseRowSums(bool on) { m_useRowSums = on && m_rowSums.Usable(); }
 
     /// Values of n cells: the score, or (bounded[i] set) the best the score can be, where the score is
@@ -189,17 +195,22 @@ private:
                 rest.push_back({best, {x, y}});
             }
         });
-        std::sort(rest.begin(), rest.end(), [&](const Bounded& a, const Bounded& b) {
-            return m_direction.Better(a.best, b.best);
-        });
+        // Sorting pays when the bounds leave few cells; otherwise the raster order scores neighbours together.
+        if (rest.size() <= kSortedCells) {
+            std::sort(rest.begin(), rest.end(), [&](const Bounded& a, const Bounded& b) {
+                return m_direction.Better(a.best, b.best);
+            });
+        }
         std::vector<Position> batch;
         for (std::size_t k = 0; k < rest.size();) {
-            if (m_direction.Better(sure, rest[k].best)) {
+            if (rest.size() <= kSortedCells && m_direction.Better(sure, rest[k].best)) {
                 break;  // sorted: no later cell can reach the sure best either
             }
             batch.clear();
             for (; k < rest.size() && batch.size() < kBatch; ++k) {
-                batch.push_back(rest[k].cell);
+                if (!m_direction.Better(sure, rest[k].best)) {
+                    batch.push_back(rest[k].cell);
+                }
             }
             ScoreCells(batch);
             for (std::size_t b = 0; b < batch.size(); ++b) {
@@ -211,7 +222,8 @@ private:
     }
 
     static constexpr std::size_t kFirstCells = 64;
-    static constexpr std::size_t kBatch = 64;
+    static constexpr std::size_t kBatch = 256;
+    static constexpr std::size_t kSortedCells = 1 << 16;
 
     ScoreMatrix<T>& m_matrix;
     const MatchScorer& m_scorer;

@@ -3,6 +3,7 @@
 #include "MatchScorer.h"
 
 #include "ByteSums.h"
+#include "DotSums.h"
 #include "ScoreTerms.h"
 
 #include <algorithm>
@@ -35,11 +36,27 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
         }
     }
     m_count = static_cast<int>(m_templ.size());
+    if (method == 1 || method == -1) {
+        for (std::uint8_t t : m_templ) {
+            m_imageBits |= t;
+        }
+        for (int y = 0; y < image.height; ++y) {
+            const unsigned char* row = image.imageData + static_cast<std::ptrdiff_t>(y) * image.widthStep;
+            for (int x = 0; x < image.width; ++x) {
+                m_imageBits |= row[x];
+            }
+        }
+    }
     m_fullRows = static_cast<int>(m_runs.size()) == templ.height &&
                  std::all_of(m_runs.begin(), m_runs.end(), [&](const Run& run) { return run.length == templ.width; });
     if (method == 3 || method == 4 || method == -4) {
         m_templFloat.assign(m_templ.begin(), m_templ.end());
         m_templ16.assign(m_templ.begin(), m_templ.end());
+        m_dot = DotSumsAvailable();
+        for (std::uint8_t t : m_templ) {
+            m_shifted.push_back(static_cast<std::int8_t>(static_cast<int>(t) - 128));
+            m_sumTemplSq += static_cast<std::int64_t>(t) * t;
+        }
     }
 
     const std::uint8_t* t = m_templ.data();

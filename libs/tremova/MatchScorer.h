@@ -40,6 +40,10 @@ public:
     /// Positions next to each other on a row (x, x + 1, ...) go fastest: one load feeds every lane.
     template <typename T> void ScoreMany(const Position* positions, int n, T* out) const;
 
+    /// True when every score these images allow passes the threshold (false when that is not known).
+    bool ScoresPass(std::uint32_t threshold) const;
+    bool ScoresPass(float threshold) const;
+
     /// True for methods 3, 4 and -4, whose scores BoundMany can bound.
     bool HasBounds() const;
     /// Bounds lo <= score <= hi of n positions, from the exact integer sums of their pixels and the
@@ -93,6 +97,10 @@ private:
     std::vector<float> m_templFloat;     // m_templ as floats, for the row kernels
     std::vector<std::int16_t> m_templ16; // m_templ widened, for the exact integer sums
     int m_count = 0;
+    unsigned m_imageBits = 0;
+    bool m_dot = false;                  // exact sums through DotSums (methods 3, 4, -4)
+    std::vector<std::int8_t> m_shifted;  // t - 128 per pixel that takes part, for DotSums
+    std::int64_t m_sumTemplSq = 0;       // sum of t^2, method 3 through DotSums            // OR of every byte of the image and of the template's pixels
     std::vector<Run> m_runs;
     std::vector<std::uint8_t> m_templ;   // template pixels that take part, in walk order
     std::vector<float> m_centred;        // float(t - mean of t), methods 5 and -5

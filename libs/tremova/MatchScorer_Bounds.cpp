@@ -2,6 +2,7 @@
 #include "MatchScorer.h"
 
 #include "ByteSums.h"
+#include "DotSums.h"
 #include "ScoreTerms.h"
 
 #include <cmath>
@@ -28,13 +29,47 @@ float FloatAbove(double value)
 
 }  // namespace
 
+// A pixel's XOR is at most the OR of its two bytes, its difference at most 255; the single-precision sums
+// of squared differences at most the largest sum within gamma; cross-correlations are at least 0, their
+// normalised form at least -1.
+bool MatchScorer::ScoresPass(std::uint32_t threshold) const
+{
+    const std::uint64_t term = (m_method == 1 || m_method == -1) ? m_imageBits : 255u;
+    return term * static_cast<std::uint64_t>(m_count) <= threshold;
+}
+
+bool MatchScorer::ScoresPass(float threshold) const
+{
+    switch (m_method) {
+    case 3: {
+        const double nu = static_cast<double>(m_count) * kUnitRoundoff;
+        return nu < 0.5 && static_cast<double>(threshold) >= 65025.0 * m_count * (1.0 + nu / (1.0 - nu)) * (1.0 + 1e-12);
+    }
+    case 4: return threshold <= 0.0f;
+    case -4: return threshold <= -1.0f;
+    default: return false;
+    }
+}
+
+// Without the dot-product instruction the integer sums of 4 and -4 cost about what the row kernels'
+// ordered sums do, so only 3 takes bounds there (its row-sum bounds settle most cells first).
 bool MatchScorer::HasBounds() const
 {
-    return (m_method == 3 || m_method == 4 || m_method == -4) && m_count <= kExactCellLimit;
+    return (m_method == 3 || ((m_method == 4 || m_method == -4) && m_dot)) && m_count <= kExactCellLimit;
 }
 
 void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* hi) const
 {
+    if (m_dot) {
+        const bool squares = m_method != 4;
+        for (int i = 0; i < n; ++i) {
+            const DotTotals sums = DotSums(m_shifted.data(), Window(positions[i].x, positions[i].y), m_runs.data(),
+                                           static_cast<int>(m_runs.size()), squares);
+            const std::int64_t first = m_method == 3 ? m_sumTemplSq - 2 * sums.products + sums.squares : sums.products;
+            BoundScore(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(sums.squares), lo + i, hi + i);
+        }
+        return;
+    }
     const ExactTerms terms = m_method == 3 ? ExactTerms::SquaredDifferences : ExactTerms::Products;
     const bool squares = m_method == -4;
     const int runCount = static_cast<int>(m_runs.size());

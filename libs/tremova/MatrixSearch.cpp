@@ -29,6 +29,27 @@ public:
     {
     }
 
+    // When every score the images allow passes the candidate threshold, as the worst score does, every
+    // visited cell passes and has its neighbours scored: the grid and the visit score every cell of the
+    // searched rows, whatever the scores. So they are scored row by row at once.
+    bool ScoreEveryCell()
+    {
+        if ((m_mode != 0 && m_mode != 1 && m_mode != 2) || !m_cells.EveryScorePasses()) {
+            return false;
+        }
+        const int rows = m_mode == 1 ? 1 : m_matrix.Height();
+        const int cols = m_mode == 2 ? 1 : m_matrix.Width();
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < cols; ++x) {
+                m_pending.push_back({x, y});
+            }
+            if (m_pending.size() >= kDenseBatch || y + 1 == rows) {
+                Flush();
+            }
+        }
+        return true;
+    }
+
     void CoarseGrid(int sx, int sy)
     {
         const int mw = m_matrix.Width();
@@ -211,6 +232,7 @@ private:
     std::vector<T> m_scores;
     std::vector<std::uint8_t> m_bounds;
     static constexpr int kMaxAhead = 64;
+    static constexpr std::size_t kDenseBatch = 4096;
     std::vector<MatchScorer::Position> m_aheadPositions;
     std::vector<T> m_ahead;  // scores of cells m_aheadX .. on row m_aheadY, not yet stored
     std::vector<std::uint8_t> m_aheadBounded;
@@ -229,10 +251,13 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     MatrixSearch<T> search(matrix, scorer, rowSums, method, mode, candidate);
     const int sx = StepFromProduct(static_cast<float>(templ.width) * stepRatio, minStep);
     const int sy = StepFromProduct(static_cast<float>(templ.height) * stepRatio, minStep);
-    search.UseRowSums(static_cast<std::int64_t>(sx) * sy <= kDenseGrid);
-    search.CoarseGrid(sx, sy);
     search.UseRowSums(true);
-    search.RescoreNeighbours();
+    if (!search.ScoreEveryCell()) {
+        search.UseRowSums(static_cast<std::int64_t>(sx) * sy <= kDenseGrid);
+        search.CoarseGrid(sx, sy);
+        search.UseRowSums(true);
+        search.RescoreNeighbours();
+    }
     search.SettleBounds(accept, capacity);
     if (scoredCells) {
         *scoredCells = matrix.ScoredCount();

@@ -48,7 +48,6 @@ RowSumBounds::RowSumBounds(const ZkImageData& image, const ZkImageData& templ, Z
             sum += trow[c];
         }
         m_templRows.push_back(sum);
-        m_templTotal += sum;
     }
     m_built.assign(static_cast<std::size_t>(image.height), 0);
     m_usable = true;
@@ -78,15 +77,14 @@ const std::int32_t* RowSumBounds::Row(int y)
     return m_rows.data() + offset;
 }
 
-// Calls cell(i, sumAbs, sumSq, imageTotal) for every position, the sums over the template rows of
-// |T_r - I_r|, (T_r - I_r)^2 (with kSquares) and I_r; neighbouring positions on a row are summed together.
+// Calls cell(i, sumAbs, sumSq) for every position, the sums over the template rows of |T_r - I_r| and
+// (with kSquares) of (T_r - I_r)^2; neighbouring positions on a row are summed together.
 // Sums of absolute values stay below 255 w h <= 2^24 and fit 32 bits; squares are summed in double,
 // exactly while below 2^53.
 template <bool kSquares, typename Cell>
 void RowSumBounds::Walk(const MatchScorer::Position* positions, int n, Cell cell)
 {
     std::int32_t sumAbs[kGroup];
-    std::int32_t total[kGroup];
     double sumSq[kGroup];
     for (int i = 0; i < n;) {
         int j = i + 1;
@@ -95,7 +93,6 @@ void RowSumBounds::Walk(const MatchScorer::Position* positions, int n, Cell cell
         }
         const int count = j - i;
         std::fill(sumAbs, sumAbs + count, 0);
-        std::fill(total, total + count, 0);
         std::fill(sumSq, sumSq + count, 0.0);
         for (int r = 0; r < m_h; ++r) {
             const std::int32_t* row = Row(positions[i].y + r) + positions[i].x;
@@ -103,14 +100,13 @@ void RowSumBounds::Walk(const MatchScorer::Position* positions, int n, Cell cell
             for (int k = 0; k < count; ++k) {
                 const std::int32_t d = t - row[k];
                 sumAbs[k] += d < 0 ? -d : d;
-                total[k] += row[k];
                 if (kSquares) {
                     sumSq[k] += static_cast<double>(d) * d;
                 }
             }
         }
         for (int k = 0; k < count; ++k) {
-            cell(i + k, sumAbs[k], sumSq[k], total[k]);
+            cell(i + k, sumAbs[k], sumSq[k]);
         }
         i = j;
     }
@@ -118,10 +114,10 @@ void RowSumBounds::Walk(const MatchScorer::Position* positions, int n, Cell cell
 
 void RowSumBounds::Bound(const MatchScorer::Position* positions, int n, std::uint32_t* lo, std::uint32_t* hi)
 {
-    const std::int64_t most = 255 * static_cast<std::int64_t>(m_w) * m_h;  // every pixel term is at most 255
-    Walk<false>(positions, n, [&](int i, std::int32_t sumAbs, double, std::int32_t imageTotal) {
+    const auto most = static_cast<std::uint32_t>(255 * m_w * m_h);  // every pixel term is at most 255
+    Walk<false>(positions, n, [&](int i, std::int32_t sumAbs, double) {
         lo[i] = static_cast<std::uint32_t>(sumAbs);
-        hi[i] = static_cast<std::uint32_t>(std::min(most, m_templTotal + imageTotal));
+        hi[i] = most;
     });
 }
 
@@ -135,7 +131,7 @@ void RowSumBounds::Bound(const MatchScorer::Position* positions, int n, float* l
     const double gamma = nu / (1.0 - nu);
     const float most = FloatAbove(65025.0 * cells * (1.0 + gamma));
     const double shrink = (1.0 - gamma) * (1.0 - 8.0 * std::numeric_limits<double>::epsilon());
-    Walk<true>(positions, n, [&](int i, std::int32_t, double sumSq, std::int32_t) {
+    Walk<true>(positions, n, [&](int i, std::int32_t, double sumSq) {
         lo[i] = FloatBelow(sumSq / m_w * shrink);
         hi[i] = most;
     });

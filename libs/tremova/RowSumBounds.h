@@ -10,8 +10,8 @@
 namespace tremova {
 
 /// With T_r the sum of template row r and I_r that of the image pixels under it, the XOR count and the sum
-/// of absolute differences lie between sum |T_r - I_r| and sum (T_r + I_r), and the sum of squared
-/// differences is at least sum (T_r - I_r)^2 / w. The image's row sums over the template's width are
+/// of absolute differences are at least sum |T_r - I_r| (a XOR b >= |a - b|), and the sum of squared
+/// differences at least sum (T_r - I_r)^2 / w. The upper bounds are the largest scores the pixels allow. The image's row sums over the template's width are
 /// built row by row when first needed, so one cell costs h additions instead of w x h. Borrows the images;
 /// one thread.
 class RowSumBounds {
@@ -37,7 +37,6 @@ private:
     int m_h = 0;
     int m_cellsPerRow = 0;
     std::vector<std::int32_t> m_templRows;  // T_r
-    std::int64_t m_templTotal = 0;
     std::vector<std::int32_t> m_rows;       // I at (x, y) for every built image row y
     std::vector<std::uint8_t> m_built;
     std::vector<std::uint32_t> m_prefix;
