@@ -11,14 +11,13 @@ namespace tremova {
 bool DotSumsAvailable();
 
 /// Exact sums over the template pixels that take part, against the window's pixels the runs point at:
-/// products t x i, image squares i^2 (with `squares`) and image bytes i. shiftedTempl holds t - 128
-/// as signed bytes, in run order. Only when DotSumsAvailable().
+/// products t x i, image squares i^2 and image bytes i. shiftedTempl holds t - 128 as signed bytes, in
+/// run order. Only when DotSumsAvailable().
 struct DotTotals {
     std::int64_t products;
     std::int64_t squares;
     std::int64_t bytes;
 };
-DotTotals DotSums(const std::int8_t* shiftedTempl, const unsigned char* window, const TemplateRun* runs, int runCount,
-                  bool squares);
+DotTotals DotSums(const std::int8_t* shiftedTempl, const unsigned char* window, const TemplateRun* runs, int runCount);
 
 }  // namespace tremova

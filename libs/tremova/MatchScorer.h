@@ -44,7 +44,7 @@ public:
     bool ScoresPass(std::uint32_t threshold) const;
     bool ScoresPass(float threshold) const;
 
-    /// True for methods 3, 4 and -4, whose scores BoundMany can bound.
+    /// True for method 3, whose scores BoundMany can bound.
     bool HasBounds() const;
     /// Bounds lo <= score <= hi of n positions, from the exact integer sums of their pixels and the
     /// largest error single-precision additions in pixel order can make; lo == hi where the sums prove
@@ -77,7 +77,7 @@ private:
     void ScoreManyFloat(const Position* positions, int n, float* out) const;
     void ScoreScattered(const Position* positions, const int* which, int count, float* out) const;
     bool ExactScore(const unsigned char* window, float* out) const;
-    void BoundScore(std::uint32_t first, std::uint32_t second, float* lo, float* hi) const;
+    void BoundScore(std::uint32_t sum, float* lo, float* hi) const;
     void ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const;
     void RowMeans(const unsigned char* firstWindow, int cells, std::vector<std::uint32_t>& columns,
                   float* means) const;
@@ -98,7 +98,7 @@ private:
     std::vector<std::int16_t> m_templ16; // m_templ widened, for the exact integer sums
     int m_count = 0;
     unsigned m_imageBits = 0;
-    bool m_dot = false;                  // exact sums through DotSums (methods 3, 4, -4)
+    bool m_dot = false;                  // exact sums through DotSums (method 3)
     std::vector<std::int8_t> m_shifted;  // t - 128 per pixel that takes part, for DotSums
     std::int64_t m_sumTemplSq = 0;       // sum of t^2, method 3 through DotSums            // OR of every byte of the image and of the template's pixels
     std::vector<Run> m_runs;

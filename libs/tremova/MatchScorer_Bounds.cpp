@@ -1,4 +1,5 @@
-// Bounds of the single-precision scores of methods 3, 4 and -4 from exact integer sums.
+// Bounds of the single-precision sums of squared differences from exact integer sums, and what every
+// score the images allow is known to pass.
 #include "MatchScorer.h"
 
 #include "ByteSums.h"
@@ -51,64 +52,45 @@ bool MatchScorer::ScoresPass(float threshold) const
     }
 }
 
-// Without the dot-product instruction the integer sums of 4 and -4 cost about what the row kernels'
-// ordered sums do, so only 3 takes bounds there (its row-sum bounds settle most cells first).
+// The integer sums of one window cost about what the row kernels' ordered sums of neighbouring windows
+// do, dot-product instruction or not: they pay only behind the row-sum bounds of 3, which settle most
+// cells first, so the cross-correlations go without.
 bool MatchScorer::HasBounds() const
 {
-    return (m_method == 3 || ((m_method == 4 || m_method == -4) && m_dot)) && m_count <= kExactCellLimit;
+    return m_method == 3 && m_count <= kExactCellLimit;
 }
 
 void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* hi) const
 {
-    if (m_dot) {
-        const bool squares = m_method != 4;
-        for (int i = 0; i < n; ++i) {
-            const DotTotals sums = DotSums(m_shifted.data(), Window(positions[i].x, positions[i].y), m_runs.data(),
-                                           static_cast<int>(m_runs.size()), squares);
-            const std::int64_t first = m_method == 3 ? m_sumTemplSq - 2 * sums.products + sums.squares : sums.products;
-            BoundScore(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(sums.squares), lo + i, hi + i);
-        }
-        return;
-    }
-    const ExactTerms terms = m_method == 3 ? ExactTerms::SquaredDifferences : ExactTerms::Products;
-    const bool squares = m_method == -4;
     const int runCount = static_cast<int>(m_runs.size());
     for (int i = 0; i < n; ++i) {
-        std::uint32_t first = 0;
-        std::uint32_t second = 0;
-        ExactTermSums(terms, squares, m_templ16.data(), Window(positions[i].x, positions[i].y), m_runs.data(), runCount,
-                      m_level, &first, &second);
-        BoundScore(first, second, lo + i, hi + i);
+        const unsigned char* window = Window(positions[i].x, positions[i].y);
+        std::uint32_t sum = 0;
+        if (m_dot) {  // (t - i)^2 = t^2 - 2 t i + i^2
+            const DotTotals dots = DotSums(m_shifted.data(), window, m_runs.data(), runCount);
+            sum = static_cast<std::uint32_t>(m_sumTemplSq - 2 * dots.products + dots.squares);
+        } else {
+            std::uint32_t unused = 0;
+            ExactTermSums(ExactTerms::SquaredDifferences, false, m_templ16.data(), window, m_runs.data(), runCount,
+                          m_level, &sum, &unused);
+        }
+        BoundScore(sum, lo + i, hi + i);
     }
 }
 
 // Every term is a non-negative integer, so each partial sum of the walk lies below the exact total S and
 // each of its m_count additions moves the float sum by at most 2^-24 of S: the float sum lies within
-// S x gamma of S, gamma = n u / (1 - n u). Below 2^24 no addition rounds and the sums are the score's.
-void MatchScorer::BoundScore(std::uint32_t first, std::uint32_t second, float* lo, float* hi) const
+// S x gamma of S, gamma = n u / (1 - n u). Below 2^24 no addition rounds and S is the score.
+void MatchScorer::BoundScore(std::uint32_t sum, float* lo, float* hi) const
 {
-    if (first < kExactFloatLimit && (m_method != -4 || second < kExactFloatLimit)) {
-        *lo = *hi = FinishScore(static_cast<float>(first), static_cast<float>(second));
+    if (sum < kExactFloatLimit) {
+        *lo = *hi = static_cast<float>(sum);
         return;
     }
     const double nu = static_cast<double>(m_count) * kUnitRoundoff;
     const double gamma = nu / (1.0 - nu);
-    if (m_method != -4) {
-        *lo = FloatBelow(static_cast<double>(first) * (1.0 - gamma));
-        *hi = FloatAbove(static_cast<double>(first) * (1.0 + gamma));
-        return;
-    }
-    if (second == 0 || m_sumTemplSqFloat == 0.0f) {
-        *lo = *hi = -1.0f;  // the root is 0, as the ordered sums give it
-        return;
-    }
-    // Two sums within gamma, then a product, a root and a division, each rounded once: relatively at
-    // most 1.5 gamma + 2.5 u, and a margin over the second-order terms.
-    const double score = static_cast<double>(first) /
-                         std::sqrt(static_cast<double>(second) * static_cast<double>(m_sumTemplSqFloat));
-    const double spread = 2.0 * gamma + 16.0 * kUnitRoundoff;
-    *lo = FloatBelow(score * (1.0 - spread));
-    *hi = FloatAbove(score * (1.0 + spread));
+    *lo = FloatBelow(static_cast<double>(sum) * (1.0 - gamma));
+    *hi = FloatAbove(static_cast<double>(sum) * (1.0 + gamma));
 }
 
 }  // namespace tremova
