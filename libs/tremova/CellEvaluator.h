@@ -24,9 +24,11 @@ class CellEvaluator {
 public:
     using Position = MatchScorer::Position;
 
-    CellEvaluator(ScoreMatrix<T>& matrix, const MatchScorer& scorer, RowSumBounds& rowSums, int method, T candidate)
-        : m_matrix(matrix), m_scorer(scorer), m_rowSums(rowSums), m_direction(method), m_candidate(candidate),
-          m_lower(LowerIsBetter(method))
+    /// rowSums bound while the search runs; blockSums, closer and dearer, before Settle scores a cell.
+    CellEvaluator(ScoreMatrix<T>& matrix, const MatchScorer& scorer, RowSumBounds& rowSums, RowSumBounds& blockSums,
+                  int method, T candidate)
+        : m_matrix(matrix), m_scorer(scorer), m_rowSums(rowSums), m_blockSums(blockSums), m_direction(method),
+          m_candidate(candidate), m_lower(LowerIsBetter(method))
     {
         if constexpr (std::is_same<T, float>::value) {
             m_sums = scorer.HasBounds();
@@ -86,6 +88,7 @@ public:
                     cells.push_back({x, y});
                 }
             });
+            Refine(cells, [&](T best) { return m_direction.Passes(best, accept); });
             ScoreCells(cells);
             return;
         }
@@ -136,6 +139,28 @@ private:
                 }
             }
         }
+    }
+
+    // Closer bounds for cells about to be scored: a cell whose closer bound fails `keep` keeps that bound
+    // and leaves the list.
+    template <typename Keep> void Refine(std::vector<Position>& cells, Keep keep)
+    {
+        if (!m_blockSums.Usable() || cells.empty()) {
+            return;
+        }
+        m_low.resize(cells.size());
+        m_high.resize(cells.size());
+        m_blockSums.Bound(cells.data(), static_cast<int>(cells.size()), m_low.data(), m_high.data());
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            const T best = m_lower ? m_low[k] : m_high[k];
+            if (keep(best)) {
+                cells[kept++] = cells[k];
+            } else {
+                m_matrix.StoreBound(cells[k].x, cells[k].y, best);
+            }
+        }
+        cells.resize(kept);
     }
 
     void ScoreCells(const std::vector<Position>& cells)
@@ -212,6 +237,7 @@ private:
                     batch.push_back(rest[k].cell);
                 }
             }
+            Refine(batch, [&](T best) { return !m_direction.Better(sure, best); });
             ScoreCells(batch);
             for (std::size_t b = 0; b < batch.size(); ++b) {
                 if (m_direction.Better(m_exact[b], sure)) {
@@ -228,6 +254,7 @@ private:
     ScoreMatrix<T>& m_matrix;
     const MatchScorer& m_scorer;
     RowSumBounds& m_rowSums;
+    RowSumBounds& m_blockSums;
     Direction m_direction;
     T m_candidate;
     bool m_lower;

@@ -18,14 +18,16 @@ namespace {
 
 // A coarse grid scoring at least one cell in this many: building the image's row sums pays for itself.
 constexpr std::int64_t kDenseGrid = 4;
+// Blocks of the closer bounds: an eighth or less of a score's work per cell, and tight on binary images.
+constexpr int kBlockWidth = 8;
 
 template <typename T>
 class MatrixSearch {
 public:
-    MatrixSearch(ScoreMatrix<T>& matrix, const MatchScorer& scorer, RowSumBounds& rowSums, int method, int mode,
-                 T candidate)
+    MatrixSearch(ScoreMatrix<T>& matrix, const MatchScorer& scorer, RowSumBounds& rowSums, RowSumBounds& blockSums,
+                 int method, int mode, T candidate)
         : m_matrix(matrix), m_scorer(scorer), m_direction(method), m_mode(mode),
-          m_cells(matrix, scorer, rowSums, method, candidate)
+          m_cells(matrix, scorer, rowSums, blockSums, method, candidate)
     {
     }
 
@@ -247,8 +249,9 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
 {
     ScoreMatrix<T> matrix(image.width - templ.width + 1, image.height - templ.height + 1, worst);
     const MatchScorer scorer(image, templ, mask, method);
-    RowSumBounds rowSums(image, templ, mask, method);
-    MatrixSearch<T> search(matrix, scorer, rowSums, method, mode, candidate);
+    RowSumBounds rowSums(image, templ, mask, method, templ.width);
+    RowSumBounds blockSums(image, templ, mask, method, kBlockWidth);
+    MatrixSearch<T> search(matrix, scorer, rowSums, blockSums, method, mode, candidate);
     const int sx = StepFromProduct(static_cast<float>(templ.width) * stepRatio, minStep);
     const int sy = StepFromProduct(static_cast<float>(templ.height) * stepRatio, minStep);
     search.UseRowSums(true);

@@ -18,7 +18,7 @@ class RowSumBounds {
 public:
     /// Methods 1, -1, 2, -2 and 3 without a template mask or with one that takes every pixel; otherwise
     /// Usable() is false.
-    RowSumBounds(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method);
+    RowSumBounds(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method, int blockWidth);
 
     bool Usable() const { return m_usable; }
     /// lo <= score <= hi for n top-left corners inside the image: counts (methods 1, 2) or the
@@ -28,6 +28,7 @@ public:
 
 private:
     const std::int32_t* Row(int y);
+    const std::uint32_t* PrefixRow(int y);
     template <bool kSquares, typename Cell> void Walk(const MatchScorer::Position* positions, int n, Cell cell);
 
     const ZkImageData& m_image;
@@ -36,7 +37,9 @@ private:
     int m_w = 0;
     int m_h = 0;
     int m_cellsPerRow = 0;
-    std::vector<std::int32_t> m_templRows;  // T_r
+    int m_blockWidth = 1;
+    std::vector<std::int32_t> m_templRows;  // T_b, row by row
+    std::vector<std::uint32_t> m_prefixRows;  // prefix sums of every built image row (narrow blocks)
     std::vector<std::int32_t> m_rows;       // I at (x, y) for every built image row y
     std::vector<std::uint8_t> m_built;
     std::vector<std::uint32_t> m_prefix;
