@@ -14,7 +14,7 @@ namespace tremova {
 
 MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method)
     : m_image(image.imageData), m_imageStride(image.widthStep), m_method(method), m_level(ActiveVectorLevel()),
-      m_cellsPerRow(image.width - templ.width + 1), m_templWidth(templ.width)
+      m_cellsPerRow(image.width - templ.width + 1), m_imageHeight(image.height), m_templWidth(templ.width)
 {
     for (int r = 0; r < templ.height; ++r) {
         const unsigned char* trow = templ.imageData + static_cast<std::ptrdiff_t>(r) * templ.widthStep;
@@ -36,17 +36,6 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
         }
     }
     m_count = static_cast<int>(m_templ.size());
-    if (method == 1 || method == -1) {
-        for (std::uint8_t t : m_templ) {
-            m_imageBits |= t;
-        }
-        for (int y = 0; y < image.height; ++y) {
-            const unsigned char* row = image.imageData + static_cast<std::ptrdiff_t>(y) * image.widthStep;
-            for (int x = 0; x < image.width; ++x) {
-                m_imageBits |= row[x];
-            }
-        }
-    }
     m_fullRows = static_cast<int>(m_runs.size()) == templ.height &&
                  std::all_of(m_runs.begin(), m_runs.end(), [&](const Run& run) { return run.length == templ.width; });
     if (method == 3 || method == 4 || method == -4) {

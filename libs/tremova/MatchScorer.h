@@ -40,7 +40,8 @@ public:
     /// Positions next to each other on a row (x, x + 1, ...) go fastest: one load feeds every lane.
     template <typename T> void ScoreMany(const Position* positions, int n, T* out) const;
 
-    /// True when every score these images allow passes the threshold (false when that is not known).
+    /// True when every score these images allow passes the threshold (false when that is not known). The
+    /// XOR form reads the whole image.
     bool ScoresPass(std::uint32_t threshold) const;
     bool ScoresPass(float threshold) const;
 
@@ -92,6 +93,7 @@ private:
     int m_method;
     VectorLevel m_level;
     int m_cellsPerRow;                   // top-left corners on a row that keep the template inside
+    int m_imageHeight;
     int m_templWidth;
     bool m_fullRows = false;             // every template row takes part whole (no mask, or all set)
     std::vector<float> m_templFloat;     // m_templ as floats, for the row kernels

@@ -11,32 +11,26 @@
 
 namespace tremova {
 
-namespace {
-
-constexpr double kUnitRoundoff = 1.0 / 16777216.0;  // 2^-24: one rounding to float moves a value by at most this, relatively
-
-// Floats just below and above a double: the conversion rounds to nearest, one step outward makes it safe.
-float FloatBelow(double value)
-{
-    const float f = static_cast<float>(value);
-    return static_cast<double>(f) > value ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
-}
-
-float FloatAbove(double value)
-{
-    const float f = static_cast<float>(value);
-    return static_cast<double>(f) < value ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
-}
-
-}  // namespace
-
 // A pixel's XOR is at most the OR of its two bytes, its difference at most 255; the single-precision sums
 // of squared differences at most the largest sum within gamma; cross-correlations are at least 0, their
 // normalised form at least -1.
 bool MatchScorer::ScoresPass(std::uint32_t threshold) const
 {
-    const std::uint64_t term = (m_method == 1 || m_method == -1) ? m_imageBits : 255u;
-    return term * static_cast<std::uint64_t>(m_count) <= threshold;
+    unsigned bits = 255;
+    if (m_method == 1 || m_method == -1) {
+        bits = 0;
+        for (std::uint8_t t : m_templ) {
+            bits |= t;
+        }
+        const int width = m_cellsPerRow + m_templWidth - 1;
+        for (int y = 0; y < m_imageHeight && bits != 255; ++y) {
+            const unsigned char* row = m_image + static_cast<std::ptrdiff_t>(y) * m_imageStride;
+            for (int x = 0; x < width; ++x) {
+                bits |= row[x];
+            }
+        }
+    }
+    return static_cast<std::uint64_t>(bits) * static_cast<std::uint64_t>(m_count) <= threshold;
 }
 
 bool MatchScorer::ScoresPass(float threshold) const

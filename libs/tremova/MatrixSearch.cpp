@@ -256,9 +256,9 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     const int sy = StepFromProduct(static_cast<float>(templ.height) * stepRatio, minStep);
     search.UseRowSums(true);
     if (!search.ScoreEveryCell()) {
+        // Each image row's sums cost a pass over the row: they pay where most cells of a row get scored.
         search.UseRowSums(static_cast<std::int64_t>(sx) * sy <= kDenseGrid);
         search.CoarseGrid(sx, sy);
-        search.UseRowSums(true);
         search.RescoreNeighbours();
     }
     search.SettleBounds(accept, capacity);

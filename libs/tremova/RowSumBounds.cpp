@@ -1,5 +1,7 @@
-// Row-sum bounds of the XOR, difference and squared-difference scores.
+// Row- and block-sum bounds of the XOR, difference and squared-difference scores.
 #include "RowSumBounds.h"
+
+#include "ScoreTerms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,20 +11,7 @@ namespace tremova {
 
 namespace {
 
-constexpr double kUnitRoundoff = 1.0 / 16777216.0;  // 2^-24
-constexpr int kGroup = 256;                         // neighbouring cells bounded together
-
-float FloatBelow(double value)
-{
-    const float f = static_cast<float>(value);
-    return static_cast<double>(f) > value ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
-}
-
-float FloatAbove(double value)
-{
-    const float f = static_cast<float>(value);
-    return static_cast<double>(f) < value ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
-}
+constexpr int kGroup = 256;  // neighbouring cells bounded together
 
 }  // namespace
 
