@@ -3,6 +3,7 @@
 #include "MatchScorer.h"
 
 #include "ByteSums.h"
+#include "DotSums.h"
 #include "ScoreTerms.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ namespace tremova {
 
 MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method)
     : m_image(image.imageData), m_imageStride(image.widthStep), m_method(method), m_level(ActiveVectorLevel()),
-      m_cellsPerRow(image.width - templ.width + 1), m_templWidth(templ.width)
+      m_cellsPerRow(image.width - templ.width + 1), m_imageHeight(image.height), m_templWidth(templ.width)
 {
     for (int r = 0; r < templ.height; ++r) {
         const unsigned char* trow = templ.imageData + static_cast<std::ptrdiff_t>(r) * templ.widthStep;
@@ -40,6 +41,11 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
     if (method == 3 || method == 4 || method == -4) {
         m_templFloat.assign(m_templ.begin(), m_templ.end());
         m_templ16.assign(m_templ.begin(), m_templ.end());
+        m_dot = method == 3 && DotSumsAvailable();
+        for (std::uint8_t t : m_templ) {
+            m_shifted.push_back(static_cast<std::int8_t>(static_cast<int>(t) - 128));
+            m_sumTemplSq += static_cast<std::int64_t>(t) * t;
+        }
     }
 
     const std::uint8_t* t = m_templ.data();

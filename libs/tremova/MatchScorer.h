@@ -40,6 +40,19 @@ public:
     /// Positions next to each other on a row (x, x + 1, ...) go fastest: one load feeds every lane.
     template <typename T> void ScoreMany(const Position* positions, int n, T* out) const;
 
+    /// True when every score these images allow passes the threshold (false when that is not known). The
+    /// XOR form reads the whole image.
+    bool ScoresPass(std::uint32_t threshold) const;
+    bool ScoresPass(float threshold) const;
+
+    /// True for method 3, whose scores BoundMany can bound.
+    bool HasBounds() const;
+    /// Bounds lo <= score <= hi of n positions, from the exact integer sums of their pixels and the
+    /// largest error single-precision additions in pixel order can make; lo == hi where the sums prove
+    /// the score. Much cheaper than the ordered sums, so a search can settle most cells against a
+    /// threshold or a better cell without them. Only when HasBounds().
+    void BoundMany(const Position* positions, int n, float* lo, float* hi) const;
+
     /// The level this scorer's wide paths use.
     VectorLevel Level() const { return m_level; }
 
@@ -65,6 +78,7 @@ private:
     void ScoreManyFloat(const Position* positions, int n, float* out) const;
     void ScoreScattered(const Position* positions, const int* which, int count, float* out) const;
     bool ExactScore(const unsigned char* window, float* out) const;
+    void BoundScore(std::uint32_t sum, float* lo, float* hi) const;
     void ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const;
     void RowMeans(const unsigned char* firstWindow, int cells, std::vector<std::uint32_t>& columns,
                   float* means) const;
@@ -79,11 +93,16 @@ private:
     int m_method;
     VectorLevel m_level;
     int m_cellsPerRow;                   // top-left corners on a row that keep the template inside
+    int m_imageHeight;
     int m_templWidth;
     bool m_fullRows = false;             // every template row takes part whole (no mask, or all set)
     std::vector<float> m_templFloat;     // m_templ as floats, for the row kernels
     std::vector<std::int16_t> m_templ16; // m_templ widened, for the exact integer sums
     int m_count = 0;
+    unsigned m_imageBits = 0;
+    bool m_dot = false;                  // exact sums through DotSums (method 3)
+    std::vector<std::int8_t> m_shifted;  // t - 128 per pixel that takes part, for DotSums
+    std::int64_t m_sumTemplSq = 0;       // sum of t^2, method 3 through DotSums            // OR of every byte of the image and of the template's pixels
     std::vector<Run> m_runs;
     std::vector<std::uint8_t> m_templ;   // template pixels that take part, in walk order
     std::vector<float> m_centred;        // float(t - mean of t), methods 5 and -5

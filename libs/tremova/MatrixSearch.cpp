@@ -4,7 +4,9 @@
 #include "MatchMethods.h"
 #include "MatchScorer.h"
 #include "PeakPicker.h"
+#include "RowSumBounds.h"
 #include "ScoreMatrix.h"
+#include "CellEvaluator.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -14,12 +16,40 @@ namespace tremova {
 
 namespace {
 
+// A coarse grid scoring at least one cell in this many: building the image's row sums pays for itself.
+constexpr std::int64_t kDenseGrid = 4;
+// Blocks of the closer bounds: an eighth or less of a score's work per cell, and tight on binary images.
+constexpr int kBlockWidth = 8;
+
 template <typename T>
 class MatrixSearch {
 public:
-    MatrixSearch(ScoreMatrix<T>& matrix, const MatchScorer& scorer, int method, int mode)
-        : m_matrix(matrix), m_scorer(scorer), m_direction(method), m_mode(mode)
+    MatrixSearch(ScoreMatrix<T>& matrix, const MatchScorer& scorer, RowSumBounds& rowSums, RowSumBounds& blockSums,
+                 int method, int mode, T candidate)
+        : m_matrix(matrix), m_scorer(scorer), m_direction(method), m_mode(mode),
+          m_cells(matrix, scorer, rowSums, blockSums, method, candidate)
     {
+    }
+
+    // When every score the images allow passes the candidate threshold, as the worst score does, every
+    // visited cell passes and has its neighbours scored: the grid and the visit score every cell of the
+    // searched rows, whatever the scores. So they are scored row by row at once.
+    bool ScoreEveryCell()
+    {
+        if ((m_mode != 0 && m_mode != 1 && m_mode != 2) || !m_cells.EveryScorePasses()) {
+            return false;
+        }
+        const int rows = m_mode == 1 ? 1 : m_matrix.Height();
+        const int cols = m_mode == 2 ? 1 : m_matrix.Width();
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < cols; ++x) {
+                m_pending.push_back({x, y});
+            }
+            if (m_pending.size() >= kDenseBatch || y + 1 == rows) {
+                Flush();
+            }
+        }
+        return true;
     }
 
     void CoarseGrid(int sx, int sy)
@@ -48,14 +78,19 @@ public:
     // Visits the cells in raster order; a cell passing the candidate threshold when visited (scored or
     // not) has its neighbours scored. Cells scored ahead of the visit point are met again later, so a
     // good area grows right and down.
-    void RescoreNeighbours(T candidate)
+    void RescoreNeighbours()
     {
         if (m_mode == 0) {
-            RescoreRows(candidate);
+            RescoreRows(m_cells.Candidate());
         } else if (m_mode == 1 || m_mode == 2) {
-            RescoreLine(candidate);
+            RescoreLine(m_cells.Candidate());
         }
     }
+
+    void SettleBounds(T accept, int capacity) { m_cells.Settle(accept, capacity); }
+
+    /// Bounds from row sums cost little beside a grid that scores most cells.
+    void UseRowSums(bool on) { m_cells.UseRowSums(on); }
 
 private:
     // Row by row, scoring in groups where the order allows: a cell's value at its visit depends only
@@ -148,11 +183,27 @@ private:
                 m_aheadPositions.push_back({x + k, y});
             }
             m_ahead.resize(static_cast<std::size_t>(length));
-            m_scorer.ScoreMany(m_aheadPositions.data(), length, m_ahead.data());
+            m_aheadBounded.resize(static_cast<std::size_t>(length));
+            Evaluate(m_aheadPositions.data(), length, m_ahead.data(), m_aheadBounded.data());
             m_aheadX = x;
             m_aheadY = y;
         }
-        m_matrix.Store(x, y, m_ahead[static_cast<std::size_t>(x - m_aheadX)]);
+        const std::size_t k = static_cast<std::size_t>(x - m_aheadX);
+        Put(x, y, m_ahead[k], m_aheadBounded[k] != 0);
+    }
+
+    void Evaluate(const MatchScorer::Position* positions, int n, T* value, std::uint8_t* bounded)
+    {
+        m_cells.Evaluate(positions, n, value, bounded);
+    }
+
+    void Put(int x, int y, T value, bool bounded)
+    {
+        if (bounded) {
+            m_matrix.StoreBound(x, y, value);
+        } else {
+            m_matrix.Store(x, y, value);
+        }
     }
 
     // A cell already scored keeps its value: scoring it again would give the same.
@@ -166,9 +217,10 @@ private:
     void Flush()
     {
         m_scores.resize(m_pending.size());
-        m_scorer.ScoreMany(m_pending.data(), static_cast<int>(m_pending.size()), m_scores.data());
+        m_bounds.resize(m_pending.size());
+        Evaluate(m_pending.data(), static_cast<int>(m_pending.size()), m_scores.data(), m_bounds.data());
         for (std::size_t i = 0; i < m_pending.size(); ++i) {
-            m_matrix.Store(m_pending[i].x, m_pending[i].y, m_scores[i]);
+            Put(m_pending[i].x, m_pending[i].y, m_scores[i], m_bounds[i] != 0);
         }
         m_pending.clear();
     }
@@ -177,11 +229,15 @@ private:
     const MatchScorer& m_scorer;
     Direction m_direction;
     int m_mode;
+    CellEvaluator<T> m_cells;
     std::vector<MatchScorer::Position> m_pending;
     std::vector<T> m_scores;
+    std::vector<std::uint8_t> m_bounds;
     static constexpr int kMaxAhead = 64;
+    static constexpr std::size_t kDenseBatch = 4096;
     std::vector<MatchScorer::Position> m_aheadPositions;
     std::vector<T> m_ahead;  // scores of cells m_aheadX .. on row m_aheadY, not yet stored
+    std::vector<std::uint8_t> m_aheadBounded;
     int m_aheadX = 0;
     int m_aheadY = -1;
 };
@@ -193,10 +249,19 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
 {
     ScoreMatrix<T> matrix(image.width - templ.width + 1, image.height - templ.height + 1, worst);
     const MatchScorer scorer(image, templ, mask, method);
-    MatrixSearch<T> search(matrix, scorer, method, mode);
-    search.CoarseGrid(StepFromProduct(static_cast<float>(templ.width) * stepRatio, minStep),
-                      StepFromProduct(static_cast<float>(templ.height) * stepRatio, minStep));
-    search.RescoreNeighbours(candidate);
+    RowSumBounds rowSums(image, templ, mask, method, templ.width);
+    RowSumBounds blockSums(image, templ, mask, method, kBlockWidth);
+    MatrixSearch<T> search(matrix, scorer, rowSums, blockSums, method, mode, candidate);
+    const int sx = StepFromProduct(static_cast<float>(templ.width) * stepRatio, minStep);
+    const int sy = StepFromProduct(static_cast<float>(templ.height) * stepRatio, minStep);
+    search.UseRowSums(true);
+    if (!search.ScoreEveryCell()) {
+        // Each image row's sums cost a pass over the row: they pay where most cells of a row get scored.
+        search.UseRowSums(static_cast<std::int64_t>(sx) * sy <= kDenseGrid);
+        search.CoarseGrid(sx, sy);
+        search.RescoreNeighbours();
+    }
+    search.SettleBounds(accept, capacity);
     if (scoredCells) {
         *scoredCells = matrix.ScoredCount();
     }

@@ -9,7 +9,10 @@ namespace tremova {
 
 /// Cells start at the worst score. The scored marks let a cell that never got a score be told apart
 /// from one whose score equals the worst, and let a search skip scoring a cell twice (scores depend
-/// only on the position, so the second score would be the same). Throws std::bad_alloc; one thread.
+/// only on the position, so the second score would be the same). A cell may also hold bounds of its
+/// score instead of the score: the best the score can be; a search puts the score itself in every such
+/// cell whose score can still change what it finds. Throws
+/// std::bad_alloc; one thread.
 template <typename T>
 class ScoreMatrix {
 public:
@@ -32,16 +35,28 @@ public:
     void Store(int x, int y, T value)
     {
         m_cells[Index(x, y)] = value;
-        m_scored[Index(x, y)] = 1;
+        m_scored[Index(x, y)] = kExact;
         m_rowScored[static_cast<std::size_t>(y)] = 1;
     }
+
+    /// Stores a bound of a cell's score: `best` is what the score can at best be, and becomes the value.
+    void StoreBound(int x, int y, T best)
+    {
+        m_cells[Index(x, y)] = best;
+        m_scored[Index(x, y)] = kBounds;
+        m_rowScored[static_cast<std::size_t>(y)] = 1;
+        m_anyBounds = true;
+    }
+    /// True when the cell holds a bound (StoreBound) rather than its score.
+    bool HoldsBound(int x, int y) const { return m_scored[Index(x, y)] == kBounds; }
+    bool AnyBounds() const { return m_anyBounds; }
 
     /// Cells that hold a score.
     std::int64_t ScoredCount() const
     {
         std::int64_t n = 0;
         for (std::uint8_t scored : m_scored) {
-            n += scored;
+            n += scored != 0;
         }
         return n;
     }
@@ -52,13 +67,16 @@ public:
         const std::size_t i = Index(x, y);
         if (!m_scored[i]) {
             m_cells[i] = score(x, y);
-            m_scored[i] = 1;
+            m_scored[i] = kExact;
             m_rowScored[static_cast<std::size_t>(y)] = 1;
         }
         return m_cells[i];
     }
 
 private:
+    static constexpr std::uint8_t kExact = 1;
+    static constexpr std::uint8_t kBounds = 2;
+
     std::size_t Index(int x, int y) const
     {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x);
@@ -70,6 +88,7 @@ private:
     std::vector<T> m_cells;
     std::vector<std::uint8_t> m_scored;
     std::vector<std::uint8_t> m_rowScored;
+    bool m_anyBounds = false;
 };
 
 }  // namespace tremova

@@ -6,14 +6,30 @@
 #include <emmintrin.h>
 #endif
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace tremova {
 
 constexpr std::uint64_t kExactFloatLimit = 1u << 24;  // every integer below it is a float
 constexpr int kExactRunLimit = 65536;                  // terms up to 65025: run sums below it fit 32 bits
 constexpr int kExactCellLimit = 65536;                 // the same for a whole window's sum
+constexpr double kUnitRoundoff = 1.0 / 16777216.0;     // 2^-24: one rounding to float moves a value by at most this, relatively
+
+// Floats just below and above a double: the conversion rounds to nearest, one step outward makes it safe.
+inline float FloatBelow(double value)
+{
+    const float f = static_cast<float>(value);
+    return static_cast<double>(f) > value ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+
+inline float FloatAbove(double value)
+{
+    const float f = static_cast<float>(value);
+    return static_cast<double>(f) < value ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+}
 
 // Adds integer terms one by one to a float sum, each addition rounded. While the total stays below
 // 2^24 every partial sum is exact, so an integer sum gives the same float and may be vectorised.

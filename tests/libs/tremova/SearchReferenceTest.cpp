@@ -26,8 +26,9 @@ namespace {
 // Coarse grid, then every cell in raster order re-scores its neighbours when it passes.
 template <typename T>
 int PlainMatrixSearch(const TestImage& image, const TestImage& templ, int method, int mode, int step, T worst,
-                      T candidate, T accept, MatchResult* results, int capacity)
+                      T candidate, T accept, MatchResult* results, int capacity, int stepY = 0)
 {
+    stepY = stepY > 0 ? stepY : step;
     ScoreMatrix<T> m(image.Width() - templ.Width() + 1, image.Height() - templ.Height() + 1, worst);
     const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method);
     const Direction direction(method);
@@ -38,7 +39,7 @@ int PlainMatrixSearch(const TestImage& image, const TestImage& templ, int method
     };
     const int rows = mode == 1 ? 1 : m.Height();
     const int cols = mode == 2 ? 1 : m.Width();
-    for (int y = 0; y < rows; y += step) {
+    for (int y = 0; y < rows; y += stepY) {
         for (int x = 0; x < cols; x += step) {
             score(x, y);
         }
@@ -275,3 +276,81 @@ TEST(SearchReference, CentreSearchesMatchThePlainDescent)
 }
 
 }  // namespace
+
+// Cells may hold bounds of their scores while the search runs; the results must not tell. Bright
+// scenes put the single-precision sums past 2^24, where bounds are intervals; thresholds every cell
+// passes make the search settle the best cell among bounds alone; a flat scene gives every cell the
+// same score, so the first one must win; binary images take the XOR count. On the stripes, hundreds of
+// cells have row sums equal to the template's, as the plant does, and only the plant, met late, matches.
+TEST(SearchReference, BoundedCellsChangeNoResult)
+{
+    const auto stripe = [](int y) { return 60 + 40 * (y % 4); };
+    TestImage stripes(80, 48);
+    for (int y = 0; y < stripes.Height(); ++y) {
+        for (int x = 0; x < stripes.Width(); ++x) {
+            stripes.At(x, y) = static_cast<std::uint8_t>(stripe(y));
+        }
+    }
+    TestImage zigzag(16, 12);
+    for (int y = 0; y < zigzag.Height(); ++y) {
+        for (int x = 0; x < zigzag.Width(); ++x) {
+            zigzag.At(x, y) = static_cast<std::uint8_t>(stripe(y) + (x % 2 ? 30 : -30));
+        }
+    }
+    Plant(stripes, zigzag, 50, 32);
+    struct Scene {
+        const char* what;
+        TestImage image;
+        int tx, ty, tw, th;
+    };
+    std::vector<Scene> scenes;
+    scenes.push_back({"bright", RandomImage(70, 50, 11, 190, 255), 9, 13, 24, 20});
+    scenes.push_back({"bumpy", BumpyScene(64, 48, 5), 20, 9, 17, 15});
+    scenes.push_back({"flat", RandomImage(40, 30, 3, 77, 77), 4, 4, 12, 9});
+    scenes.push_back({"stripes", stripes, 50, 32, 16, 12});
+    TestImage binary = RandomImage(60, 44, 8, 0, 1, RIT_BIN);
+    scenes.push_back({"binary", binary, 30, 11, 16, 13});
+    for (const Scene& s : scenes) {
+        const TestImage templ = Crop(s.image, s.tx, s.ty, s.tw, s.th);
+        const bool bin = s.image.Rec().imageType == RIT_BIN;
+        const std::vector<int> methods = bin ? std::vector<int>{1} : std::vector<int>{2, 3, 4, -4};
+        for (int method : methods) {
+            const MatchScorer scorer(s.image.Rec(), templ.Rec(), nullptr, method);
+            const double planted = scorer.ScoreDouble(s.tx, s.ty);
+            const double far = scorer.ScoreDouble(1, 2);
+            const double worst = tremova::WorstScore(method, s.tw, s.th);
+            const bool lower = tremova::LowerIsBetter(method);
+            // Every cell passes the first; the others lie between the plant and a far cell.
+            for (double threshold : {lower ? 2 * worst + 1 : -2.0, planted + (far - planted) * 0.3,
+                                     planted + (far - planted) * 0.9}) {
+                for (float ratio : {0.0f, 0.3f}) {
+                    for (int capacity : {1, 6}) {
+                        SCOPED_TRACE(std::string(s.what) + " method " + std::to_string(method) + " threshold " +
+                                     std::to_string(threshold) + " ratio " + std::to_string(ratio) + " capacity " +
+                                     std::to_string(capacity));
+                        const int minStep = method <= 2 ? 2 : 1;
+                        const int sx = tremova::StepFromProduct(static_cast<float>(s.tw) * ratio, minStep);
+                        const int sy = tremova::StepFromProduct(static_cast<float>(s.th) * ratio, minStep);
+                        MatchResult ours[6] = {}, plain[6] = {};
+                        int n = 0, m = 0;
+                        if (method <= 2) {
+                            const auto t = static_cast<std::uint32_t>(std::min(threshold, 4e9));
+                            const auto w = tremova::WorstScoreInt(method, s.tw, s.th);
+                            n = tremova::MatchMatrixInt(s.image.Rec(), templ.Rec(), nullptr, method, 0, ratio, t, t,
+                                                        ours, capacity);
+                            m = PlainMatrixSearch<std::uint32_t>(s.image, templ, method, 0, sx, w, t, t, plain,
+                                                                 capacity, sy);
+                        } else {
+                            const auto t = static_cast<float>(threshold);
+                            const auto w = static_cast<float>(worst);
+                            n = tremova::MatchMatrixFloat(s.image.Rec(), templ.Rec(), nullptr, method, 0, ratio, t, t,
+                                                          ours, capacity);
+                            m = PlainMatrixSearch<float>(s.image, templ, method, 0, sx, w, t, t, plain, capacity, sy);
+                        }
+                        ExpectSameResults(ours, n, plain, m);
+                    }
+                }
+            }
+        }
+    }
+}

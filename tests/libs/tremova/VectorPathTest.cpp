@@ -3,6 +3,7 @@
 #include "CentreSearch.h"
 #include "MatchScorer.h"
 #include "MatrixSearch.h"
+#include "RowSumBounds.h"
 #include "TestImages.h"
 #include "VectorLevel.h"
 
@@ -197,6 +198,49 @@ TEST(VectorPaths, EveryLevelScoresEachWindowAsTheOneWindowScorerDoes)
                 const float one = scorer.ScoreFloat(positions[i].x, positions[i].y);
                 off += Bits(many[i]) != Bits(one);
                 off += manyDouble[i] != scorer.ScoreDouble(positions[i].x, positions[i].y);
+            }
+            EXPECT_EQ(off, 0) << "of " << positions.size() << " positions";
+        }
+    });
+}
+
+// Bounds that let a search pass over a cell must hold its score, and an interval of one value must be it.
+TEST(VectorPaths, BoundsHoldTheScoreAtEveryLevel)
+{
+    ForEachLevelAndCase([](VectorLevel level, const Case& c, int mw, int mh) {
+        const std::vector<MatchScorer::Position> positions = Positions(mw, mh, static_cast<unsigned>(mw * 17 + mh));
+        const int n = static_cast<int>(positions.size());
+        ZkImage mask = c.mask ? c.mask->Get() : nullptr;
+        for (int method : {1, 2, 3}) {
+            SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
+            const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), mask, method);
+            int off = 0;
+            std::vector<float> lo(positions.size()), hi(positions.size());
+            const auto check = [&] {
+                for (int i = 0; i < n; ++i) {
+                    const float score = scorer.ScoreFloat(positions[i].x, positions[i].y);
+                    off += !(lo[i] <= score && score <= hi[i]);
+                    off += lo[i] == hi[i] && Bits(lo[i]) != Bits(score);
+                }
+            };
+            for (int blockWidth : {c.templ.Width(), 8, 5}) {  // whole rows, and blocks with a shorter last one
+                tremova::RowSumBounds rowSums(c.image.Rec(), c.templ.Rec(), mask, method, blockWidth);
+                if (method <= 2 && rowSums.Usable()) {
+                    std::vector<std::uint32_t> low(positions.size()), high(positions.size());
+                    rowSums.Bound(positions.data(), n, low.data(), high.data());
+                    for (int i = 0; i < n; ++i) {
+                        const std::uint32_t score = scorer.ScoreInt(positions[i].x, positions[i].y);
+                        off += !(low[i] <= score && score <= high[i]);
+                    }
+                }
+                if (method == 3 && rowSums.Usable()) {
+                    rowSums.Bound(positions.data(), n, lo.data(), hi.data());
+                    check();
+                }
+            }
+            if (scorer.HasBounds()) {
+                scorer.BoundMany(positions.data(), n, lo.data(), hi.data());
+                check();
             }
             EXPECT_EQ(off, 0) << "of " << positions.size() << " positions";
         }

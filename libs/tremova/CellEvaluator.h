@@ -1,0 +1,270 @@
+// How the matrix search gets the value of a cell: bounds of its score where they settle what the search
+// asks of the cell, the score itself where they do not.
+#pragma once
+
+#include "MatchMethods.h"
+#include "MatchScorer.h"
+#include "RowSumBounds.h"
+#include "ScoreMatrix.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <queue>
+#include <type_traits>
+#include <vector>
+
+namespace tremova {
+
+/// Three ways to a cell's value, cheapest first: row-sum bounds (RowSumBounds), bounds from the exact
+/// integer sums (MatchScorer::BoundMany), the score. While the search runs, a cell whose bounds lie on
+/// one side of the candidate threshold keeps its bounds: the threshold test is all the search asks of
+/// it. Settle then scores every cell that holds bounds and could change the results. One thread.
+template <typename T>
+class CellEvaluator {
+public:
+    using Position = MatchScorer::Position;
+
+    /// rowSums bound while the search runs; blockSums, closer and dearer, before Settle scores a cell.
+    CellEvaluator(ScoreMatrix<T>& matrix, const MatchScorer& scorer, RowSumBounds& rowSums, RowSumBounds& blockSums,
+                  int method, T candidate)
+        : m_matrix(matrix), m_scorer(scorer), m_rowSums(rowSums), m_blockSums(blockSums), m_direction(method),
+          m_candidate(candidate), m_lower(LowerIsBetter(method))
+    {
+        if constexpr (std::is_same<T, float>::value) {
+            m_sums = scorer.HasBounds();
+        }
+    }
+
+    T Candidate() const { return m_candidate; }
+
+    /// True when the worst score and every score the images allow pass the candidate threshold.
+    bool EveryScorePasses() const
+    {
+        return m_direction.Passes(m_matrix.Worst(), m_candidate) && m_scorer.ScoresPass(m_candidate);
+    }
+    void UseRowSums(bool on) { m_useRowSums = on && m_rowSums.Usable(); }
+
+    /// Values of n cells: the score, or (bounded[i] set) the best the score can be, where the score is
+    /// sure to fall on the same side of the candidate threshold.
+    void Evaluate(const Position* positions, int n, T* value, std::uint8_t* bounded)
+    {
+        std::fill(bounded, bounded + n, std::uint8_t{0});
+        m_open.clear();
+        for (int i = 0; i < n; ++i) {
+            m_open.push_back(i);
+        }
+        if (m_useRowSums) {
+            Tier(positions, value, bounded, [&](const Position* p, int count, T* lo, T* hi) {
+                m_rowSums.Bound(p, count, lo, hi);
+            });
+        }
+        if constexpr (std::is_same<T, float>::value) {
+            if (m_sums) {
+                Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
+                    m_scorer.BoundMany(p, count, lo, hi);
+                });
+            }
+        }
+        Gather(positions);
+        m_exact.resize(m_openPositions.size());
+        m_scorer.ScoreMany(m_openPositions.data(), static_cast<int>(m_openPositions.size()), m_exact.data());
+        for (std::size_t k = 0; k < m_open.size(); ++k) {
+            value[m_open[k]] = m_exact[k];
+        }
+    }
+
+    /// Scores the cells holding bounds that could change the results. One result: every cell that could
+    /// be at least as good as the best any scored cell is sure of, most promising first, so the sure best
+    /// grows quickly; more results: every cell that could pass the accept threshold.
+    void Settle(T accept, int capacity)
+    {
+        if (!m_matrix.AnyBounds()) {
+            return;
+        }
+        if (capacity > 1) {
+            std::vector<Position> cells;
+            ForEachBounded([&](int x, int y, T best) {
+                if (m_direction.Passes(best, accept)) {
+                    cells.push_back({x, y});
+                }
+            });
+            Refine(cells, [&](T best) { return m_direction.Passes(best, accept); });
+            ScoreCells(cells);
+            return;
+        }
+        SettleBest();
+    }
+
+private:
+    // Bounds the open cells; those settled against the candidate threshold leave the open list.
+    template <typename BoundFunction>
+    void Tier(const Position* positions, T* value, std::uint8_t* bounded, BoundFunction bound)
+    {
+        Gather(positions);
+        const std::size_t n = m_open.size();
+        m_low.resize(n);
+        m_high.resize(n);
+        bound(m_openPositions.data(), static_cast<int>(n), m_low.data(), m_high.data());
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const int i = m_open[k];
+            const T best = m_lower ? m_low[k] : m_high[k];
+            const T other = m_lower ? m_high[k] : m_low[k];
+            if (m_low[k] == m_high[k]) {
+                value[i] = best;
+            } else if (m_direction.Passes(best, m_candidate) == m_direction.Passes(other, m_candidate)) {
+                value[i] = best;
+                bounded[i] = 1;
+            } else {
+                m_open[kept++] = i;
+            }
+        }
+        m_open.resize(kept);
+    }
+
+    void Gather(const Position* positions)
+    {
+        m_openPositions.clear();
+        for (int i : m_open) {
+            m_openPositions.push_back(positions[i]);
+        }
+    }
+
+    template <typename Visit> void ForEachBounded(Visit visit) const
+    {
+        for (int y = 0; y < m_matrix.Height(); ++y) {
+            for (int x = 0; m_matrix.RowScored(y) && x < m_matrix.Width(); ++x) {
+                if (m_matrix.HoldsBound(x, y)) {
+                    visit(x, y, m_matrix.At(x, y));
+                }
+            }
+        }
+    }
+
+    // Closer bounds for cells about to be scored: a cell whose closer bound fails `keep` keeps that bound
+    // and leaves the list.
+    template <typename Keep> void Refine(std::vector<Position>& cells, Keep keep)
+    {
+        if (!m_blockSums.Usable() || cells.empty()) {
+            return;
+        }
+        m_low.resize(cells.size());
+        m_high.resize(cells.size());
+        m_blockSums.Bound(cells.data(), static_cast<int>(cells.size()), m_low.data(), m_high.data());
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            const T best = m_lower ? m_low[k] : m_high[k];
+            if (keep(best)) {
+                cells[kept++] = cells[k];
+            } else {
+                m_matrix.StoreBound(cells[k].x, cells[k].y, best);
+            }
+        }
+        cells.resize(kept);
+    }
+
+    void ScoreCells(const std::vector<Position>& cells)
+    {
+        m_exact.resize(cells.size());
+        m_scorer.ScoreMany(cells.data(), static_cast<int>(cells.size()), m_exact.data());
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            m_matrix.Store(cells[k].x, cells[k].y, m_exact[k]);
+        }
+    }
+
+    // The best value of the cells that hold their scores: the result is at least as good.
+    T SureBest() const
+    {
+        T sure = m_matrix.Worst();
+        bool any = false;
+        for (int y = 0; y < m_matrix.Height(); ++y) {
+            for (int x = 0; m_matrix.RowScored(y) && x < m_matrix.Width(); ++x) {
+                if (m_matrix.Scored(x, y) && !m_matrix.HoldsBound(x, y) &&
+                    (!any || m_direction.Better(m_matrix.At(x, y), sure))) {
+                    sure = m_matrix.At(x, y);
+                    any = true;
+                }
+            }
+        }
+        return sure;
+    }
+
+    struct Bounded {
+        T best;
+        Position cell;
+    };
+
+    // First the few most promising cells, scored to lift the sure best; then every cell that could still
+    // reach it, in order of promise, until the rest cannot.
+    void SettleBest()
+    {
+        const auto worse = [&](const Bounded& a, const Bounded& b) { return m_direction.Better(a.best, b.best); };
+        std::priority_queue<Bounded, std::vector<Bounded>, decltype(worse)> top(worse);  // worst of the kept on top
+        ForEachBounded([&](int x, int y, T best) {
+            if (top.size() < kFirstCells) {
+                top.push({best, {x, y}});
+            } else if (m_direction.Better(best, top.top().best)) {
+                top.pop();
+                top.push({best, {x, y}});
+            }
+        });
+        std::vector<Position> first;
+        for (; !top.empty(); top.pop()) {
+            first.push_back(top.top().cell);
+        }
+        ScoreCells(first);
+        T sure = SureBest();
+        std::vector<Bounded> rest;
+        ForEachBounded([&](int x, int y, T best) {
+            if (!m_direction.Better(sure, best)) {
+                rest.push_back({best, {x, y}});
+            }
+        });
+        // Sorting pays when the bounds leave few cells; otherwise the raster order scores neighbours together.
+        if (rest.size() <= kSortedCells) {
+            std::sort(rest.begin(), rest.end(), [&](const Bounded& a, const Bounded& b) {
+                return m_direction.Better(a.best, b.best);
+            });
+        }
+        std::vector<Position> batch;
+        for (std::size_t k = 0; k < rest.size();) {
+            if (rest.size() <= kSortedCells && m_direction.Better(sure, rest[k].best)) {
+                break;  // sorted: no later cell can reach the sure best either
+            }
+            batch.clear();
+            for (; k < rest.size() && batch.size() < kBatch; ++k) {
+                if (!m_direction.Better(sure, rest[k].best)) {
+                    batch.push_back(rest[k].cell);
+                }
+            }
+            Refine(batch, [&](T best) { return !m_direction.Better(sure, best); });
+            ScoreCells(batch);
+            for (std::size_t b = 0; b < batch.size(); ++b) {
+                if (m_direction.Better(m_exact[b], sure)) {
+                    sure = m_exact[b];
+                }
+            }
+        }
+    }
+
+    static constexpr std::size_t kFirstCells = 64;
+    static constexpr std::size_t kBatch = 256;
+    static constexpr std::size_t kSortedCells = 1 << 16;
+
+    ScoreMatrix<T>& m_matrix;
+    const MatchScorer& m_scorer;
+    RowSumBounds& m_rowSums;
+    RowSumBounds& m_blockSums;
+    Direction m_direction;
+    T m_candidate;
+    bool m_lower;
+    bool m_sums = false;       // exact-sum bounds (MatchScorer::BoundMany)
+    bool m_useRowSums = false;
+    std::vector<int> m_open;   // indices of the cells nothing settled yet
+    std::vector<Position> m_openPositions;
+    std::vector<T> m_low;
+    std::vector<T> m_high;
+    std::vector<T> m_exact;
+};
+
+}  // namespace tremova

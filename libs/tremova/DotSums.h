@@ -1,0 +1,23 @@
+// Exact dot products of template and image bytes through the processor's 8-bit dot-product instruction.
+#pragma once
+
+#include "RowKernels.h"
+
+#include <cstdint>
+
+namespace tremova {
+
+/// True when the processor has AVX-512 VNNI and the vector level in force is AVX-512.
+bool DotSumsAvailable();
+
+/// Exact sums over the template pixels that take part, against the window's pixels the runs point at:
+/// products t x i, image squares i^2 and image bytes i. shiftedTempl holds t - 128 as signed bytes, in
+/// run order. Only when DotSumsAvailable().
+struct DotTotals {
+    std::int64_t products;
+    std::int64_t squares;
+    std::int64_t bytes;
+};
+DotTotals DotSums(const std::int8_t* shiftedTempl, const unsigned char* window, const TemplateRun* runs, int runCount);
+
+}  // namespace tremova

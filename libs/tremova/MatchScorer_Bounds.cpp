@@ -1,0 +1,90 @@
+// Bounds of the single-precision sums of squared differences from exact integer sums, and what every
+// score the images allow is known to pass.
+#include "MatchScorer.h"
+
+#include "ByteSums.h"
+#include "DotSums.h"
+#include "ScoreTerms.h"
+
+#include <cmath>
+#include <limits>
+
+namespace tremova {
+
+// A pixel's XOR is at most the OR of its two bytes, its difference at most 255; the single-precision sums
+// of squared differences at most the largest sum within gamma; cross-correlations are at least 0, their
+// normalised form at least -1.
+bool MatchScorer::ScoresPass(std::uint32_t threshold) const
+{
+    unsigned bits = 255;
+    if (m_method == 1 || m_method == -1) {
+        bits = 0;
+        for (std::uint8_t t : m_templ) {
+            bits |= t;
+        }
+        const int width = m_cellsPerRow + m_templWidth - 1;
+        for (int y = 0; y < m_imageHeight && bits != 255; ++y) {
+            const unsigned char* row = m_image + static_cast<std::ptrdiff_t>(y) * m_imageStride;
+            for (int x = 0; x < width; ++x) {
+                bits |= row[x];
+            }
+        }
+    }
+    return static_cast<std::uint64_t>(bits) * static_cast<std::uint64_t>(m_count) <= threshold;
+}
+
+bool MatchScorer::ScoresPass(float threshold) const
+{
+    switch (m_method) {
+    case 3: {
+        const double nu = static_cast<double>(m_count) * kUnitRoundoff;
+        return nu < 0.5 && static_cast<double>(threshold) >= 65025.0 * m_count * (1.0 + nu / (1.0 - nu)) * (1.0 + 1e-12);
+    }
+    case 4: return threshold <= 0.0f;
+    case -4: return threshold <= -1.0f;
+    default: return false;
+    }
+}
+
+// The integer sums of one window cost about what the row kernels' ordered sums of neighbouring windows
+// do, dot-product instruction or not: they pay only behind the row-sum bounds of 3, which settle most
+// cells first, so the cross-correlations go without.
+bool MatchScorer::HasBounds() const
+{
+    return m_method == 3 && m_count <= kExactCellLimit;
+}
+
+void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* hi) const
+{
+    const int runCount = static_cast<int>(m_runs.size());
+    for (int i = 0; i < n; ++i) {
+        const unsigned char* window = Window(positions[i].x, positions[i].y);
+        std::uint32_t sum = 0;
+        if (m_dot) {  // (t - i)^2 = t^2 - 2 t i + i^2
+            const DotTotals dots = DotSums(m_shifted.data(), window, m_runs.data(), runCount);
+            sum = static_cast<std::uint32_t>(m_sumTemplSq - 2 * dots.products + dots.squares);
+        } else {
+            std::uint32_t unused = 0;
+            ExactTermSums(ExactTerms::SquaredDifferences, false, m_templ16.data(), window, m_runs.data(), runCount,
+                          m_level, &sum, &unused);
+        }
+        BoundScore(sum, lo + i, hi + i);
+    }
+}
+
+// Every term is a non-negative integer, so each partial sum of the walk lies below the exact total S and
+// each of its m_count additions moves the float sum by at most 2^-24 of S: the float sum lies within
+// S x gamma of S, gamma = n u / (1 - n u). Below 2^24 no addition rounds and S is the score.
+void MatchScorer::BoundScore(std::uint32_t sum, float* lo, float* hi) const
+{
+    if (sum < kExactFloatLimit) {
+        *lo = *hi = static_cast<float>(sum);
+        return;
+    }
+    const double nu = static_cast<double>(m_count) * kUnitRoundoff;
+    const double gamma = nu / (1.0 - nu);
+    *lo = FloatBelow(static_cast<double>(sum) * (1.0 - gamma));
+    *hi = FloatAbove(static_cast<double>(sum) * (1.0 + gamma));
+}
+
+}  // namespace tremova

@@ -1,0 +1,169 @@
+// Row- and block-sum bounds of the XOR, difference and squared-difference scores.
+#include "RowSumBounds.h"
+
+#include "ScoreTerms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tremova {
+
+namespace {
+
+constexpr int kGroup = 256;  // neighbouring cells bounded together
+
+}  // namespace
+
+RowSumBounds::RowSumBounds(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method,
+                           int blockWidth)
+    : m_image(image), m_method(method), m_w(templ.width), m_h(templ.height),
+      m_cellsPerRow(image.width - templ.width + 1), m_blockWidth(std::max(1, std::min(blockWidth, templ.width)))
+{
+    const bool known = method == 1 || method == -1 || method == 2 || method == -2 || method == 3;
+    // The float bound needs n u well below 1; the counts' bounds need 255 n below 2^31.
+    if (!known || m_w <= 0 || m_h <= 0 || m_cellsPerRow <= 0 || static_cast<std::int64_t>(m_w) * m_h > 65536) {
+        return;
+    }
+    for (int r = 0; mask && r < m_h; ++r) {
+        const unsigned char* mrow = mask->imageData + static_cast<std::ptrdiff_t>(r) * mask->widthStep;
+        if (std::find(mrow, mrow + m_w, 0) != mrow + m_w) {
+            return;  // a masked pixel leaves the row sums of the image apart from the score's pixels
+        }
+    }
+    for (int r = 0; r < m_h; ++r) {
+        const unsigned char* trow = templ.imageData + static_cast<std::ptrdiff_t>(r) * templ.widthStep;
+        for (int start = 0; start < m_w; start += m_blockWidth) {
+            std::int32_t sum = 0;
+            for (int c = start; c < std::min(m_w, start + m_blockWidth); ++c) {
+                sum += trow[c];
+            }
+            m_templRows.push_back(sum);
+        }
+    }
+    m_built.assign(static_cast<std::size_t>(image.height), 0);
+    m_usable = true;
+}
+
+// Prefix sums of one image row: a block's sum is the difference of two, wrapping alike on both sides.
+const std::uint32_t* RowSumBounds::PrefixRow(int y)
+{
+    const std::size_t length = static_cast<std::size_t>(m_cellsPerRow) + static_cast<std::size_t>(m_w);
+    const std::size_t offset = static_cast<std::size_t>(y) * length;
+    if (!m_built[static_cast<std::size_t>(y)]) {
+        if (m_prefixRows.empty()) {
+            m_prefixRows.resize(static_cast<std::size_t>(m_image.height) * length);
+        }
+        const unsigned char* p = m_image.imageData + static_cast<std::ptrdiff_t>(y) * m_image.widthStep;
+        std::uint32_t* out = m_prefixRows.data() + offset;
+        out[0] = 0;
+        for (std::size_t c = 0; c + 1 < length; ++c) {
+            out[c + 1] = out[c] + p[c];
+        }
+        m_built[static_cast<std::size_t>(y)] = 1;
+    }
+    return m_prefixRows.data() + offset;
+}
+
+// Sliding sums of one image row over the template's width, through a prefix sum.
+const std::int32_t* RowSumBounds::Row(int y)
+{
+    const std::size_t offset = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_cellsPerRow);
+    if (!m_built[static_cast<std::size_t>(y)]) {
+        if (m_rows.empty()) {
+            m_rows.resize(static_cast<std::size_t>(m_image.height) * static_cast<std::size_t>(m_cellsPerRow));
+        }
+        const unsigned char* p = m_image.imageData + static_cast<std::ptrdiff_t>(y) * m_image.widthStep;
+        const int width = m_cellsPerRow + m_w - 1;
+        m_prefix.resize(static_cast<std::size_t>(width) + 1);
+        m_prefix[0] = 0;
+        for (int c = 0; c < width; ++c) {
+            m_prefix[c + 1] = m_prefix[c] + p[c];  // wraps alike on both sides of each difference
+        }
+        std::int32_t* out = m_rows.data() + offset;
+        for (int x = 0; x < m_cellsPerRow; ++x) {
+            out[x] = static_cast<std::int32_t>(m_prefix[x + m_w] - m_prefix[x]);
+        }
+        m_built[static_cast<std::size_t>(y)] = 1;
+    }
+    return m_rows.data() + offset;
+}
+
+// Calls cell(i, sumAbs, sumSq) for every position, the sums over the template's blocks b of |T_b - I_b|
+// and (with kSquares) of (T_b - I_b)^2 / (pixels of b); neighbouring positions on a row are summed
+// together. Sums of absolute values stay below 255 w h <= 2^24 and fit 32 bits; the squares' sum is
+// taken in double, relatively within 2^-50 of its value.
+template <bool kSquares, typename Cell>
+void RowSumBounds::Walk(const MatchScorer::Position* positions, int n, Cell cell)
+{
+    std::int32_t sumAbs[kGroup];
+    double sumSq[kGroup];
+    for (int i = 0; i < n;) {
+        int j = i + 1;
+        while (j < n && j - i < kGroup && positions[j].y == positions[i].y && positions[j].x == positions[j - 1].x + 1) {
+            ++j;
+        }
+        const int count = j - i;
+        std::fill(sumAbs, sumAbs + count, 0);
+        std::fill(sumSq, sumSq + count, 0.0);
+        if (m_blockWidth >= m_w) {
+            for (int r = 0; r < m_h; ++r) {
+                const std::int32_t* row = Row(positions[i].y + r) + positions[i].x;
+                const std::int32_t t = m_templRows[static_cast<std::size_t>(r)];
+                for (int k = 0; k < count; ++k) {
+                    const std::int32_t d = t - row[k];
+                    sumAbs[k] += d < 0 ? -d : d;
+                    if (kSquares) {
+                        sumSq[k] += static_cast<double>(d) * d / m_w;
+                    }
+                }
+            }
+        } else {
+            const std::int32_t* t = m_templRows.data();
+            for (int r = 0; r < m_h; ++r) {
+                const std::uint32_t* prefix = PrefixRow(positions[i].y + r) + positions[i].x;
+                for (int start = 0; start < m_w; start += m_blockWidth, ++t) {
+                    const int length = std::min(m_blockWidth, m_w - start);
+                    for (int k = 0; k < count; ++k) {
+                        const std::int32_t d = *t - static_cast<std::int32_t>(prefix[k + start + length] - prefix[k + start]);
+                        sumAbs[k] += d < 0 ? -d : d;
+                        if (kSquares) {
+                            sumSq[k] += static_cast<double>(d) * d / length;
+                        }
+                    }
+                }
+            }
+        }
+        for (int k = 0; k < count; ++k) {
+            cell(i + k, sumAbs[k], sumSq[k]);
+        }
+        i = j;
+    }
+}
+
+void RowSumBounds::Bound(const MatchScorer::Position* positions, int n, std::uint32_t* lo, std::uint32_t* hi)
+{
+    const auto most = static_cast<std::uint32_t>(255 * m_w * m_h);  // every pixel term is at most 255
+    Walk<false>(positions, n, [&](int i, std::int32_t sumAbs, double) {
+        lo[i] = static_cast<std::uint32_t>(sumAbs);
+        hi[i] = most;
+    });
+}
+
+// The exact sum S of squared differences is at least sum (T_b - I_b)^2 / (pixels of b) (the mean of
+// squares is at least the square of the mean), and the walk's float sum lies within S x gamma of S,
+// every term being non-negative; the upper bound is the largest sum the pixels allow.
+void RowSumBounds::Bound(const MatchScorer::Position* positions, int n, float* lo, float* hi)
+{
+    const double cells = static_cast<double>(m_w) * m_h;
+    const double nu = cells * kUnitRoundoff;
+    const double gamma = nu / (1.0 - nu);
+    const float most = FloatAbove(65025.0 * cells * (1.0 + gamma));
+    const double shrink = (1.0 - gamma) * (1.0 - 1e-12);
+    Walk<true>(positions, n, [&](int i, std::int32_t, double sumSq) {
+        lo[i] = FloatBelow(sumSq * shrink);
+        hi[i] = most;
+    });
+}
+
+}  // namespace tremova
