@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class CAlertCenter;
 class CAppVarsManager;
 class CInterpreteZol;
 class CSightView;
@@ -16,7 +17,11 @@ class ScriptRunHost;
 /// it. Thread: GUI, while no worker runs.
 class ProcessScriptComposer {
 public:
-    ProcessScriptComposer(CInterpreteZol& engine, ScriptRunHost* runHost) : m_engine(engine), m_runHost(runHost) {}
+    /// `alerts` (borrowed, may be null: then neither __ALERT_HANDLE__ nor ac_mail is registered).
+    ProcessScriptComposer(CInterpreteZol& engine, ScriptRunHost* runHost, CAlertCenter* alerts = nullptr)
+        : m_engine(engine), m_runHost(runHost), m_alerts(alerts)
+    {
+    }
 
     /// 1 when the script is loaded; 0 otherwise (after its own box or log line). The store must be
     /// open. `sights` are every sight of the application in array order.
@@ -35,4 +40,5 @@ private:
 
     CInterpreteZol& m_engine;
     ScriptRunHost* m_runHost;
+    CAlertCenter* m_alerts;
 };
