@@ -13,7 +13,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -73,6 +75,15 @@ const char* AttachmentType(const std::string& path)
     return "application/octet-stream";
 }
 
+// Opens the transfer's socket as libcurl would, and notes it so a stop can cut it.
+curl_socket_t OpenSocket(void* data, curlsocktype, curl_sockaddr* address)
+{
+    const curl_socket_t fd = socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd != CURL_SOCKET_BAD)
+        static_cast<std::vector<curl_socket_t>*>(data)->push_back(fd);
+    return fd;
+}
+
 }  // namespace
 
 struct PwAgentRec {
@@ -89,6 +100,7 @@ struct PwAgentRec {
     std::atomic<bool> started{false};
     std::atomic<bool> stopping{false};  // set by pwStopService, seen by the sending loop
     std::mutex multiMutex;              // guards multi against a stop while it is made
+    std::vector<curl_socket_t> sockets; // of the send in flight; sending thread only
 
     ~PwAgentRec()
     {
@@ -118,6 +130,8 @@ bool PwAgentRec::Configure(CURL* easy, curl_slist* recipients, curl_slist* heade
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &sockets);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, kSendTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -146,6 +160,10 @@ bool PwAgentRec::Perform(CURL* easy)
     bool done = false;
     while (!done) {
         if (stopping.load()) {
+            // the connection goes without a QUIT: removing the transfer would otherwise wait for
+            // the server's answer to it, as long as the server cares to stall
+            for (curl_socket_t fd : sockets)
+                shutdown(fd, SHUT_RDWR);
             curl_multi_remove_handle(multi, easy);
             return Fail("stopped");
         }
@@ -207,6 +225,7 @@ bool PwAgentRec::Send(const std::string& to, const std::string& subject, const s
         curl_mime_encoder(picture, "base64");
     }
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    sockets.clear();
     Configure(easy.get(), recipients.get(), headers.get(), mime.get(), errorBuffer);
     if (!Perform(easy.get())) {
         if (errorBuffer[0] && lastError != "stopped")
