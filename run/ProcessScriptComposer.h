@@ -9,6 +9,7 @@ class CAlertCenter;
 class CAppVarsManager;
 class CInterpreteZol;
 class CSightView;
+class ResultOutput;
 class ScriptRunHost;
 
 /// Writes tmp/zolprocscri.tmp in the program folder (preamble, var table, math.esi, every
@@ -17,9 +18,12 @@ class ScriptRunHost;
 /// it. Thread: GUI, while no worker runs.
 class ProcessScriptComposer {
 public:
-    /// `alerts` (borrowed, may be null: then neither __ALERT_HANDLE__ nor ac_mail is registered).
-    ProcessScriptComposer(CInterpreteZol& engine, ScriptRunHost* runHost, CAlertCenter* alerts = nullptr)
-        : m_engine(engine), m_runHost(runHost), m_alerts(alerts)
+    /// `device` (borrowed, may be null) registers its handle and host functions last and may
+    /// replace the on_startup hook for this run. `alerts` (borrowed, may be null: then neither
+    /// __ALERT_HANDLE__ nor ac_mail is registered).
+    ProcessScriptComposer(CInterpreteZol& engine, ScriptRunHost* runHost, ResultOutput* device = nullptr,
+                          CAlertCenter* alerts = nullptr)
+        : m_engine(engine), m_runHost(runHost), m_device(device), m_alerts(alerts)
     {
     }
 
@@ -40,5 +44,6 @@ private:
 
     CInterpreteZol& m_engine;
     ScriptRunHost* m_runHost;
+    ResultOutput* m_device;
     CAlertCenter* m_alerts;
 };
