@@ -94,6 +94,11 @@ public:
     bool NewProjectFromChoice(int kind, const QString& module, const QString& source);
     /// 33309: the add-camera question ("新建视场"), then NewProjectFromChoice.
     void OnNewProject();
+    /// 33137 "编辑脚本": the three event texts and the task type in the script editor; on OK they
+    /// become the project's and the project is modified.
+    void OnEditScripts();
+    /// 33351 "检测参数": the project parameters dialog (no inspection run holds the store).
+    void OnProjectParams();
     /// Hides the menus and menu items that the settings name.
     void ApplyMenuCustomisation();
     /// Restores pane and bar visibility, the work mode, task type and tile type saved at the last exit.

@@ -306,6 +306,8 @@ void CMainFrame::RunCommand(const CommandEntry& entry)
     case CommandAction::SaveProjectAs: OnSaveProjectAs(); return;
     case CommandAction::CloseProject: CloseProject(); return;
     case CommandAction::NewProject: OnNewProject(); return;
+    case CommandAction::EditScripts: OnEditScripts(); return;
+    case CommandAction::ProjectParams: OnProjectParams(); return;
     default: break;
     }
     const QString name = *entry.menuPath ? QString::fromUtf8(entry.menuPath) : QStringLiteral("启动提示");

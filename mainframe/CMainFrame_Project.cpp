@@ -70,8 +70,8 @@ private:
 
 bool CMainFrame::AwaitsItsDialog(int id)
 {
-    // edit scripts and project parameters wait for their dialogs
-    return id == 33137 || id == 33351;
+    (void)id;  // every command of the table has its dialog now
+    return false;
 }
 
 bool CMainFrame::WriteProjectFile(const QString& path)

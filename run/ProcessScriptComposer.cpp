@@ -9,7 +9,9 @@
 #include "MessageBoxSeam.h"
 #include "ResultOutput.h"
 #include "ScriptHostFunctions.h"
+#include "ScriptMailFunctions.h"
 #include "ScriptRunHost.h"
+#include "SightHostFunctions.h"
 
 #include <QFile>
 
@@ -48,21 +50,23 @@ const char* DeviceLibrary(int commDeviceType)
 
 struct RegistrationStep {
     const char* what;
-    std::function<bool(CInterpreteZol&, ScriptRunHost*, const std::vector<CSightView*>&)> apply;
+    std::function<bool(CInterpreteZol&, ScriptRunHost*, CAlertCenter*, const std::vector<CSightView*>&)> apply;
 };
 
 // The registration order of the process script's host functions and handles.
 const std::vector<RegistrationStep>& RegistrationTable()
 {
     static const std::vector<RegistrationStep> steps = {
-        {"delay, trace", [](CInterpreteZol& e, ScriptRunHost*, const auto&) { return RegisterScriptExtenders(e); }},
+        {"delay, msgwin, trace",
+         [](CInterpreteZol& e, ScriptRunHost*, CAlertCenter*, const auto&) { return RegisterScriptExtenders(e); }},
         {"__ZOL_HANDLE__",
-         [](CInterpreteZol& e, ScriptRunHost* host, const auto&) {
+         [](CInterpreteZol& e, ScriptRunHost* host, CAlertCenter*, const auto&) {
              return e.RegHandle<ScriptRunHost>("__ZOL_HANDLE__", host) != 0;
          }},
-        {"zol functions", [](CInterpreteZol& e, ScriptRunHost*, const auto&) { return RegisterZolFunctions(e); }},
+        {"zol functions",
+         [](CInterpreteZol& e, ScriptRunHost*, CAlertCenter*, const auto&) { return RegisterZolFunctions(e); }},
         {"sight handles",
-         [](CInterpreteZol& e, ScriptRunHost*, const std::vector<CSightView*>& sights) {
+         [](CInterpreteZol& e, ScriptRunHost*, CAlertCenter*, const std::vector<CSightView*>& sights) {
              for (CSightView* view : sights) {
                  const QByteArray name = CSightView::ScriptHandleName(view->GetName()).toUtf8();
                  if (!e.RegHandle<CSightView>(name.constData(), view))
@@ -70,6 +74,14 @@ const std::vector<RegistrationStep>& RegistrationTable()
              }
              return true;
          }},
+        {"sight functions",
+         [](CInterpreteZol& e, ScriptRunHost*, CAlertCenter*, const auto&) { return RegisterSightFunctions(e); }},
+        {"__ALERT_HANDLE__, ac_mail",
+         [](CInterpreteZol& e, ScriptRunHost*, CAlertCenter* alerts, const auto&) {
+             return !alerts || RegisterMailFunctions(e, alerts);
+         }},
+        {"_shake_with_engine_",
+         [](CInterpreteZol& e, ScriptRunHost*, CAlertCenter*, const auto&) { return RegisterShakeFunction(e); }},
     };
     return steps;
 }
@@ -127,7 +139,7 @@ bool ProcessScriptComposer::WriteSections(QByteArray& text, CAppVarsManager& sto
 bool ProcessScriptComposer::Register(const std::vector<CSightView*>& sights)
 {
     for (const RegistrationStep& step : RegistrationTable())
-        if (!step.apply(m_engine, m_runHost, sights)) {
+        if (!step.apply(m_engine, m_runHost, m_alerts, sights)) {
             PostLog(-1, QStringLiteral("脚本注册失败: %1").arg(QLatin1String(step.what)));
             return false;
         }

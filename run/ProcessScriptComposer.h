@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class CAlertCenter;
 class CAppVarsManager;
 class CInterpreteZol;
 class CSightView;
@@ -18,9 +19,11 @@ class ScriptRunHost;
 class ProcessScriptComposer {
 public:
     /// `device` (borrowed, may be null) registers its handle and host functions last and may
-    /// replace the on_startup hook for this run.
-    ProcessScriptComposer(CInterpreteZol& engine, ScriptRunHost* runHost, ResultOutput* device = nullptr)
-        : m_engine(engine), m_runHost(runHost), m_device(device)
+    /// replace the on_startup hook for this run. `alerts` (borrowed, may be null: then neither
+    /// __ALERT_HANDLE__ nor ac_mail is registered).
+    ProcessScriptComposer(CInterpreteZol& engine, ScriptRunHost* runHost, ResultOutput* device = nullptr,
+                          CAlertCenter* alerts = nullptr)
+        : m_engine(engine), m_runHost(runHost), m_device(device), m_alerts(alerts)
     {
     }
 
@@ -42,4 +45,5 @@ private:
     CInterpreteZol& m_engine;
     ScriptRunHost* m_runHost;
     ResultOutput* m_device;
+    CAlertCenter* m_alerts;
 };

@@ -16,6 +16,7 @@
 #include "RunFileNames.h"
 #include "RunPanes.h"
 #include "RunSettings.h"
+#include "ScriptGlobals.h"
 #include "ScriptHostFunctions.h"
 #include "SightImage.h"
 #include "TimedTrigger.h"
@@ -103,7 +104,7 @@ bool RunControl::ComposeScript()
     std::vector<CSightView*> views;
     for (const RunSight& sight : m_host.AllSights())
         views.push_back(sight.view);
-    ProcessScriptComposer composer(m_engine, static_cast<ScriptRunHost*>(this), m_output.get());
+    ProcessScriptComposer composer(m_engine, static_cast<ScriptRunHost*>(this), m_output.get(), &m_alerts);
     return composer.BuildProcessScript(m_store, views, m_output->GetCommDeviceType());
 }
 
@@ -186,6 +187,8 @@ bool RunControl::OnInspectRun()
     m_context.store = &m_store;
     SetScriptTraceReceiver(m_context.mainWindow);
     m_host.SetWorkMode(-5, -1);  // before the worker exists: the views' type is no longer written once it runs
+    if (m_alerts.LoadAccount(m_context.mainWindow))
+        m_alerts.Start();
     if (!StartThreads(sights))
         return false;
     if (TriggerType.load() == 0)
@@ -206,6 +209,7 @@ void RunControl::PrepareWorkerContext()
     m_context.singleSight = GetSingleSightRun();
     if (!m_context.scratchImage)
         m_context.scratchImage = zkCreateImage(24, kScratchWidth, kScratchHeight);
+    ScriptFrameImage = m_context.scratchImage;
     SystemStatus = 1;
 }
 
@@ -257,6 +261,8 @@ void RunControl::OnStopRun()
         ScriptStopping = 1;
     m_worker.Join();
     m_workerRunning = false;
+    m_alerts.Uninit();  // after the worker: no script queues a mail any more
+    ScriptFrameImage = nullptr;
     zkDestroyImage(m_context.scratchImage);
     m_context.scratchImage = nullptr;
     m_cycle.reset();

@@ -1,6 +1,7 @@
 // Run control: monitor and inspection runs, their stop, the done handling and the single inspection.
 #pragma once
 
+#include "CAlertCenter.h"
 #include "InspectRunContext.h"
 #include "InspectionWorker.h"
 #include "ManualResetEvent.h"
@@ -54,6 +55,9 @@ public:
     const InspectRunContext& RunContext() const { return m_context; }
     ResultOutput& Device() { return *m_output; }
     bool IsWorkerRunning() const { return m_workerRunning.load(); }
+    /// The run's alert centre: registered as __ALERT_HANDLE__, started with an inspection run when
+    /// the mail account loads, stopped after the worker joined.
+    CAlertCenter& Alerts() { return m_alerts; }
 
 private:
     // TriggerLink, on the trigger thread
@@ -93,6 +97,7 @@ private:
     std::vector<RunSight> m_runSights;
     std::unique_ptr<InspectionCycle> m_cycle;
     std::atomic<bool> m_workerRunning{false};  // zol_* act only while set
+    CAlertCenter m_alerts;                     // outlives the worker, which may still queue mails
     InspectionWorker m_worker;
     TriggerThread m_triggerThread;
 };

@@ -6,3 +6,4 @@
 
 CAppVarsManager AppVars;
 CInterpreteZol ScriptEngine;
+std::atomic<ZkImageRec*> ScriptFrameImage{nullptr};

@@ -5,16 +5,22 @@
 #include "AppMessages.h"
 #include "CInterpreter.h"
 #include "LogLine.h"
+#include "MessageBoxSeam.h"
 #include "ScriptRunHost.h"
 
 #include <lua.hpp>
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -99,6 +105,62 @@ int ScriptDelay(lua_State* L)
     return 0;
 }
 
+// A box asked for by a script on another thread; the GUI drops it when the script gave up waiting.
+struct MessageBoxRequest {
+    std::mutex mutex;  // guards done, abandoned
+    std::condition_variable answered;
+    bool done = false;
+    bool abandoned = false;
+};
+
+void ShowScriptBox(const QString& text) { ShowMessage(text, MsgButtons::Ok, MsgIcon::None, QStringLiteral("KTR")); }
+
+int ScriptMsgWin(lua_State* L)
+{
+    QString text;
+    const int top = lua_gettop(L);
+    if (top >= 1 && (lua_type(L, top) == LUA_TSTRING || lua_type(L, top) == LUA_TNUMBER))
+        text = QString::fromUtf8(lua_tostring(L, top));
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return 0;
+    if (QThread::currentThread() == app->thread()) {
+        ShowScriptBox(text);
+        return 0;
+    }
+    auto request = std::make_shared<MessageBoxRequest>();
+    QMetaObject::invokeMethod(
+        app,
+        [request, text] {
+            {
+                std::lock_guard<std::mutex> lock(request->mutex);
+                if (request->abandoned)
+                    return;
+            }
+            ShowScriptBox(text);
+            std::lock_guard<std::mutex> lock(request->mutex);
+            request->done = true;
+            request->answered.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(request->mutex);
+    while (!request->done) {
+        if (ScriptStopping.load() != 0) {
+            request->abandoned = true;  // a stopping run does not wait for the operator
+            break;
+        }
+        request->answered.wait_for(lock, std::chrono::milliseconds(kSleepSliceMs));
+    }
+    return 0;
+}
+
+int ScriptShakeWithEngine(lua_State* L)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    lua_pushboolean(L, RunGuard());
+    return 1;
+}
+
 int ScriptTrace(lua_State* L)
 {
     const std::string values = ValuesText(L);
@@ -138,6 +200,7 @@ void StopHook(lua_State* L, lua_Debug*)
 // The registration order is the order of these tables.
 const ScriptHostFunction kExtenders[] = {
     {"delay", ScriptDelay},
+    {"msgwin", ScriptMsgWin},
     {"trace", ScriptTrace},
 };
 const ScriptHostFunction kZolFunctions[] = {
@@ -160,6 +223,13 @@ bool RegisterAll(CInterpreter& engine, const ScriptHostFunction (&table)[N])
 bool RegisterScriptExtenders(CInterpreter& engine) { return RegisterAll(engine, kExtenders); }
 
 bool RegisterZolFunctions(CInterpreter& engine) { return RegisterAll(engine, kZolFunctions); }
+
+bool RegisterShakeFunction(CInterpreter& engine)
+{
+    return engine.RegExtender("_shake_with_engine_", ScriptShakeWithEngine) != 0;
+}
+
+bool ScriptRunGuard() { return RunGuard(); }
 
 void InstallScriptStopHook(CInterpreter& engine)
 {

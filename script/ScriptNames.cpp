@@ -18,7 +18,7 @@ const char* const kGlobals[] = {
     "tostring", "type", "utf8", "xpcall",
     "OK", "FAIL", "BIT", "BYTE", "WORD", "INT", "FLOAT", "TEXT", "err", "arrow", "line", "shape", "wait", "raise",
     "var", "zol", "on_startup", "on_before_inspect", "on_after_inspect", "_zol_inspect", "_zol_snapshot",
-    "_zol_alert", "_zol_refresh", "__ZOL_HANDLE__", "__DEVICE_HANDLE_",
+    "_zol_alert", "_zol_refresh", "__ZOL_HANDLE__", "__DEVICE_HANDLE_", "__ALERT_HANDLE__",
     "delay", "msgwin", "trace", "zol_snapshot", "zol_inspect", "zol_refresh", "zol_alert", "sight_world",
     "sight_snapshot", "sight_inspect", "caliber_move", "caliber_inspect", "ac_mail", "_shake_with_engine_",
     "mbr_write", "mbr_read", "dio_setbit", "dio_getbit", "dev_home", "dev_go", "dev_setbit", "dev_getbit",

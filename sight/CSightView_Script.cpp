@@ -5,6 +5,8 @@
 #include "LuaLiteral.h"
 #include "Marks.h"
 #include "ScriptNames.h"
+#include "SightHostFunctions.h"
+#include "ToolAccess.h"
 #include "ZkImage.h"
 #include "ZkImageRec.h"
 
@@ -304,7 +306,8 @@ bool CSightView::ExportScript(std::ostream& file, CInterpreteZol& engine, QStrin
         Put(file, "\t\t right=%d,\n", r.right);
         Put(file, "\t\t bottom=%d,\n", r.bottom);
         Put(file, "\t\t angle=%f,\n", (tool->GetStyle() & ZOS_ROTATED) ? tool->GetAngle() : 0.0);
-        Put(file, "\t\t image=%d,\n", engine.HandleFor<ZkImageRec>(GetToolImage(tool.get())));
+        // the tool cuts a new image with every shot, so its handle names the tool, resolved when used
+        Put(file, "\t\t image=%d,\n", HasToolImage(tool.get()) ? engine.HandleAs<ToolImageTag>(tool.get()) : 0);
         Put(file, "\t\t move=__%s_%s_move,\n", S, N);
         Put(file, "\t\t inspect=__%s_%s_inspect,\n", S, N);
         QString bankError;  // a tool without readings still gets its table

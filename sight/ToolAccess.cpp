@@ -42,6 +42,11 @@ ZkImage ToolImageOf(const CUCObj* tool)
     return nullptr;
 }
 
+bool HasToolImage(const CUCObj* tool)
+{
+    return tool && (IsAreaImageKind(tool->GetSubclassType()) || IsMatchToolKind(tool->GetSubclassType()));
+}
+
 void ApplyRunDisplayStyle(CUCObj* tool, bool running)
 {
     const int kind = tool->GetSubclassType();

@@ -13,5 +13,7 @@ __zk_rect KeepInCanvasRect(const CUCObj* element);
 /// The image a tool cut from its last shot (area tools, matching tools' search area); null for
 /// other kinds.
 ZkImage ToolImageOf(const CUCObj* tool);
+/// Whether the tool's kind cuts an image from its shot (ToolImageOf can give one).
+bool HasToolImage(const CUCObj* tool);
 /// Applies the running (true) or stopped display style of the tool's kind; other kinds untouched.
 void ApplyRunDisplayStyle(CUCObj* tool, bool running);

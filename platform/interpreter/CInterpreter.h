@@ -110,6 +110,19 @@ public:
     {
         return static_cast<T*>(ResolveHandleId(L, index, typeid(T)));
     }
+    /// The id that stands for `object` under the tag type Tag, for an object that a host function
+    /// turns into something else when called (a tool whose image changes with every shot).
+    template <class Tag>
+    int HandleAs(const void* object)
+    {
+        return m_handles.Register(const_cast<void*>(object), typeid(Tag));
+    }
+    /// The object registered with HandleAs<Tag> behind the integer at `index`, or nullptr.
+    template <class Tag>
+    static const void* ResolveAs(lua_State* L, int index)
+    {
+        return ResolveHandleId(L, index, typeid(Tag));
+    }
     /// Sets the global `name` to a host function.
     int RegExtender(const char* name, HostFunction function);
 

@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QDir>
 
+#include "ModalAnswer.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -220,10 +222,14 @@ TEST_F(MainFrameTest, DeliveredPayloadIsFreedByTheHandler)
 
 TEST_F(MainFrameTest, CommandsRouteAndFollowTheirRules)
 {
-    // a command whose handler is not built yet says so in the log
-    m_frame->ExecuteCommand(33351);
-    ASSERT_TRUE(WaitFor([&] { return Log()->rowCount() > 0; }));
-    EXPECT_TRUE(Log()->Lines().first().contains(QStringLiteral("not built yet")));
+    {
+        ModalAnswer answer([](QDialog* dialog) {
+            EXPECT_EQ(dialog->objectName(), QStringLiteral("CDlgProjParams"));
+            dialog->reject();
+        });
+        m_frame->ExecuteCommand(33351);
+        EXPECT_EQ(answer.Answered(), 1);
+    }
 
     QAction* stop = m_frame->CommandAction(32836);
     QAction* tool = m_frame->CommandAction(33062);

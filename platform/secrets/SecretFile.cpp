@@ -1,0 +1,137 @@
+// The code file: three escaped lines (account, server, code) in a file of mode 0600.
+#include "SecretFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string ConfigFolder()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config == '/')
+        return config;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/nonexistent") + "/.config";
+}
+
+std::string Folder() { return ConfigFolder() + "/quelmark"; }
+
+// Backslash, CR and LF escaped, so any text keeps to its line.
+std::string Escape(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string Unescape(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 >= text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char next = text[++i];
+        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+    return out;
+}
+
+// The file's lines when it is a regular file of ours that no one else can read.
+std::optional<std::vector<std::string>> ReadLines()
+{
+    const int fd = open(SecretFile::Path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    std::string text;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0 &&
+        st.st_size < 65536) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(fd, buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(Unescape(text.substr(start, end - start)));
+    return lines;
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool Replace(const std::string& text)
+{
+    mkdir(ConfigFolder().c_str(), 0700);
+    mkdir(Folder().c_str(), 0700);
+    const std::string path = SecretFile::Path();
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());  // mode 0600 from the start
+    if (fd < 0)
+        return false;
+    const bool written = fchmod(fd, 0600) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
+    const bool closed = close(fd) == 0;
+    if (!written || !closed || rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace SecretFile {
+
+std::string Path() { return Folder() + "/mail-code"; }
+
+std::optional<std::string> Lookup(const std::string& account, const std::string& server)
+{
+    const auto lines = ReadLines();
+    if (!lines || lines->size() < 3 || (*lines)[0] != account || (*lines)[1] != server)
+        return std::nullopt;
+    return (*lines)[2];
+}
+
+bool Store(const std::string& account, const std::string& server, const std::string& code)
+{
+    return Replace(Escape(account) + "\n" + Escape(server) + "\n" + Escape(code) + "\n");
+}
+
+bool Clear(const std::string& account, const std::string& server)
+{
+    if (!Lookup(account, server))
+        return true;
+    return unlink(Path().c_str()) == 0 || errno == ENOENT;
+}
+
+}  // namespace SecretFile
