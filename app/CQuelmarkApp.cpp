@@ -3,6 +3,7 @@
 
 #include "AppGlobals.h"
 #include "CMainFrame.h"
+#include "CRegRelateExt.h"
 #include "CUCEditHelper.h"
 #include "DesktopLauncher.h"
 #include "ProgramFolder.h"
@@ -15,6 +16,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QSocketNotifier>
 
 #include <clocale>
@@ -80,6 +84,9 @@ bool CQuelmarkApp::InitInstance()
     if (!CheckSingleInstance())
         return false;
     LoadRunSettings();
+    InstallQtTranslation();
+    if (QFileInfo::exists(ProgramIconPath()))
+        setWindowIcon(QIcon(ProgramIconPath()));
     // only the lock holder clears: another start never touches this instance's files
     DeleteStaleSettingsCopies(ProfilePath());
     CreateTempFolder(AppFolder + QStringLiteral("/tmp"));
@@ -101,11 +108,36 @@ bool CQuelmarkApp::InitInstance()
     m_frameShown = true;
     if (m_raisePending)
         BringMainFrameToFront();
+    if (ShowStartupNotice)
+        m_mainFrame->OpenStartupNotice();  // over the shown window, before the sights
 
     OpenStartupSights();
     m_mainFrame->ApplyMenuCustomisation();
     m_mainFrame->RestoreToolWindowState();
+    RegisterFileAssociation(QStringLiteral("ybx"));
     return true;
+}
+
+void CQuelmarkApp::InstallQtTranslation()
+{
+    // Qt's own buttons ("是(&Y)", "否(&N)") in the program's language, whatever LANG says
+    m_qtTranslator = std::make_unique<QTranslator>();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (m_qtTranslator->load(QStringLiteral("qtbase_zh_CN"), folder))
+        installTranslator(m_qtTranslator.get());
+    else
+        std::fprintf(stderr, "quelmark: %s/qtbase_zh_CN.qm not found; Qt's own texts stay in English\n",
+                     qPrintable(folder));
+}
+
+QString CQuelmarkApp::ProgramIconPath() { return AppFolder + QStringLiteral("/resource/quelmark.svg"); }
+
+void CQuelmarkApp::RegisterFileAssociation(const QString& extension)
+{
+    const QString icon = QFileInfo(ProgramIconPath()).absoluteFilePath();
+    CRegRelateExt association;
+    association.RegisterExtension(QLatin1Char('.') + extension, applicationFilePath(),
+                                  QFileInfo::exists(icon) ? icon : QString());
 }
 
 int CQuelmarkApp::ExitInstance()
