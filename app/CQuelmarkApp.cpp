@@ -14,7 +14,9 @@
 #include "WidgetFileDialogHost.h"
 #include "WidgetMessageBoxHost.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QWindow>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -33,6 +35,8 @@ namespace {
 // no set-up on this platform) but that the start-up shows should they ever fail.
 [[maybe_unused]] constexpr char kSocketInitFailedText[] = "Windows 套接字初始化失败。";
 [[maybe_unused]] constexpr char kOleInitFailedText[] = "OLE 初始化失败。请确保 OLE 库是正确的版本。";
+
+constexpr int kWindowMapWaitMs = 2000;  // a display that never shows the window must not stop start-up
 
 int g_signalPipe[2] = {-1, -1};  // written by the signal handler, read on the GUI thread
 
@@ -108,8 +112,14 @@ bool CQuelmarkApp::InitInstance()
     m_frameShown = true;
     if (m_raisePending)
         BringMainFrameToFront();
-    if (ShowStartupNotice)
-        m_mainFrame->OpenStartupNotice();  // over the shown window, before the sights
+    if (ShowStartupNotice) {
+        // over the shown window, before the sights: let the window map and paint first
+        const QDeadlineTimer mapped(kWindowMapWaitMs);
+        while (!mapped.hasExpired() && !(m_mainFrame->windowHandle() && m_mainFrame->windowHandle()->isExposed()))
+            processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
+        processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_mainFrame->OpenStartupNotice();
+    }
 
     OpenStartupSights();
     m_mainFrame->ApplyMenuCustomisation();

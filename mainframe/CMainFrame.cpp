@@ -80,8 +80,6 @@ bool CMainFrame::OnCreate()
         RefreshCaption();
         UpdateCommandUi();
     });
-    if (ShowStartupNotice)
-        ExecuteCommand(32783);
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &CMainFrame::OnTimer);
     m_timer->start(kTimerPeriodMs);
