@@ -102,13 +102,14 @@ QString CRegRelateExt::QuotedExecProgram(const QString& program)
     // the name must come back from the file system's bytes unchanged, on one line
     const QByteArray bytes = QFile::encodeName(program);
     if (program.isEmpty() || QFile::decodeName(bytes) != program || program.contains(QLatin1Char('\n')) ||
-        program.contains(QLatin1Char('\r')) || program.contains(QChar(0xFFFD)))
-        return QString();
+        program.contains(QLatin1Char('\r')) || program.contains(QChar(0xFFFD)) ||
+        program.contains(QLatin1Char('%')))
+        return QString();  // GLib takes neither "%%" nor "%" in the program of an Exec line
     QString quoted = QStringLiteral("\"");
     for (const QChar c : program) {
         if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
             quoted += QLatin1Char('\\');
-        quoted += c == QLatin1Char('%') ? QStringLiteral("%%") : QString(c);
+        quoted += c;
     }
     quoted += QLatin1Char('"');
     return EntryString(quoted);

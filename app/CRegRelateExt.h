@@ -21,7 +21,7 @@ public:
 
     /// Registers ".ext" (with its dot) to open with `program` (an absolute path) and shows `icon`
     /// (an absolute path). False when an argument is empty, the program's path cannot be named in
-    /// a desktop entry (not UTF-8, or a line break), or a file could not be written.
+    /// a desktop entry (not UTF-8, a line break or a '%'), or a file could not be written.
     bool RegisterExtension(const QString& extension, const QString& program, const QString& icon = QString());
     /// Removes our two files; false when neither was there.
     bool UnregisterExtension(const QString& extension);
@@ -32,7 +32,7 @@ public:
     /// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
     static QString DataHome();
     /// The Exec line's program: double-quoted with `"`, `` ` ``, `$` and `\` escaped, then escaped
-    /// again as a desktop-entry string (`\` doubled) and `%` doubled. Empty when not representable.
+    /// again as a desktop-entry string (`\` doubled). Empty when not representable.
     static QString QuotedExecProgram(const QString& program);
     static QString MimeFilePath();
     static QString DesktopFilePath();
