@@ -11,7 +11,10 @@
 #include "TextCodec.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
+#include <QSet>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -286,4 +289,48 @@ TEST(AppCommands, AboutManualsToolsAndPages)
         EXPECT_FALSE(AppCommands::OpenWebPage(QString::fromLatin1(refused))) << refused;
     EXPECT_TRUE(AppCommands::OpenWebPage(QStringLiteral("https://www.example.com/velto/examples.htm")));
     EXPECT_EQ(seams.launcher.launched.back().kind, LaunchRecord::Kind::Url);
+}
+
+TEST(Screens, EachTabAboutNoticeAndChooserAreDrawnInTheFont)
+{
+    TestFolder folder;
+    ScopedSeamDoubles seams;
+    // every character of every caption and label must be in the font, or it shows as a box
+    auto checkTexts = [](QWidget* widget, const QString& what) {
+        const QFontMetrics metrics(widget->font());
+        const QList<QWidget*> children = widget->findChildren<QWidget*>();
+        for (QWidget* child : children) {
+            QString text;
+            if (auto* label = qobject_cast<QLabel*>(child))
+                text = label->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(child))
+                text = button->text();
+            for (const QChar c : text)
+                EXPECT_TRUE(c.isSpace() || metrics.inFont(c)) << what.toStdString() << ": " << QString(c).toStdString();
+        }
+    };
+    auto checkDrawn = [](QWidget* widget, const QString& what) {
+        widget->resize(widget->sizeHint().expandedTo(QSize(640, 480)));
+        const QImage image = widget->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 3)
+            for (int x = 0; x < image.width(); x += 3)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GT(colours.size(), 3) << what.toStdString() << " is blank";
+        const QString dir = qEnvironmentVariable("QUEL_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            image.save(dir + "/" + what + ".png");
+    };
+    CDlgOptions options;
+    for (int tab = 0; tab < options.Tabs()->count(); ++tab) {
+        options.Tabs()->setCurrentIndex(tab);
+        checkDrawn(&options, QStringLiteral("options%1").arg(tab));
+    }
+    checkTexts(&options, "options");
+    CAboutDlg about;
+    checkDrawn(&about, "about");
+    checkTexts(&about, "about");
+    CDlgDouknow notice;
+    checkDrawn(&notice, "notice");
+    checkTexts(&notice, "notice");
 }
