@@ -12,6 +12,7 @@ class CChildFrame;
 class CMainFrame;
 struct SightOptionValues;
 class DesktopLauncher;
+class DlgTriggerPromptHost;
 class QTranslator;
 class SingleInstance;
 class WidgetFileDialogHost;
@@ -91,6 +92,7 @@ private:
     std::unique_ptr<QTranslator> m_qtTranslator;
     std::unique_ptr<WidgetMessageBoxHost> m_messageBoxes;
     std::unique_ptr<WidgetFileDialogHost> m_fileDialogs;
+    std::unique_ptr<DlgTriggerPromptHost> m_triggerPrompt;
     std::unique_ptr<DesktopLauncher> m_launcher;
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<CMainFrame> m_mainFrame;

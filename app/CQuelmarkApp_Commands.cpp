@@ -35,18 +35,6 @@ enum Command {
     kCmdDownloadHelp = 33445,
 };
 
-// The report pane's result pages and appearance belong to the pane; it takes part when it
-// declares the slot.
-void CallIfDeclared(QObject* target, const char* method, const char* signature, int argument = -1)
-{
-    if (!target || target->metaObject()->indexOfMethod(signature) < 0)
-        return;
-    if (argument < 0)
-        QMetaObject::invokeMethod(target, method, Qt::DirectConnection);
-    else
-        QMetaObject::invokeMethod(target, method, Qt::DirectConnection, Q_ARG(int, argument));
-}
-
 }  // namespace
 
 bool CQuelmarkApp::OnAppCommand(int id)
@@ -108,16 +96,21 @@ void CQuelmarkApp::OnExit()
 
 void CQuelmarkApp::OnOptions()
 {
-    CDlgOptions options(m_mainFrame.get());
-    if (options.exec() != QDialog::Accepted)
-        return;
-    QObject* report = m_mainFrame ? static_cast<QObject*>(m_mainFrame->ReportPane()) : nullptr;
-    for (int taskType : {3, 2, 1, 5, 4})
-        CallIfDeclared(report, "ReloadFieldNames", "ReloadFieldNames(int)", taskType);
+    SightOptionValues sightValues;
+    {
+        CDlgOptions options(m_mainFrame.get());
+        if (options.exec() != QDialog::Accepted)
+            return;
+        sightValues = options.SightValues();
+    }  // its variables store lets go of the file, which the result pages read next
+    CPaneReport* report = m_mainFrame ? m_mainFrame->ReportPane() : nullptr;
+    if (report)
+        report->ReloadFieldNames();  // task types 3, 2, 1, 5 and 4
     TriggerType = ReadProfileInt(ProfileKeys::kTriggerType);
     AutoTriggerFrequency = ReadProfileInt(ProfileKeys::kAutoTriggerFrequence);
-    CallIfDeclared(report, "LoadAppearance", "LoadAppearance()");
-    ApplyOptionsToSights(options.SightValues());
+    if (report)
+        report->LoadAppearance();
+    ApplyOptionsToSights(sightValues);
 }
 
 void CQuelmarkApp::ApplyOptionsToSights(const SightOptionValues& values)
