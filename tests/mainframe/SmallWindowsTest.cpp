@@ -1,12 +1,18 @@
 // The windows no command opens yet: the new-version notice, the HTML view and the colour swatch.
 #include "../app/TestFolder.h"
 #include "CColorPad.h"
+#include "CDlgGroupUc.h"
 #include "CDlgUpdate.h"
 #include "CHtmlCtrl.h"
+#include "CSightView.h"
+#include "CUCObj.h"
+#include "ListTransfer.h"
 #include "SeamDoubles.h"
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -92,4 +98,42 @@ TEST(SmallWindows, ColourPadPaintsAndReportsEachReleaseAndDoubleClick)
     EXPECT_EQ(reports.last().at(1).toUInt(), 255u);
     QTest::mouseClick(&pad, Qt::RightButton);
     EXPECT_EQ(reports.count(), 4);
+}
+
+TEST(SmallWindows, PackageDialogOffersToolsInInspectionModeAndChecksTheName)
+{
+    ScopedSeamDoubles seams;
+    CSightView view;
+    CUCObj* tool = view.CreateTool(358, true);
+    ASSERT_NE(tool, nullptr);
+    const QString toolName = QString::fromStdString(tool->GetName());
+    EXPECT_EQ(CDlgGroupUc(&view, -1).LeftList()->count(), 0) << "only in inspection mode";
+
+    struct Case { const char* name; bool choose; const char* box; bool accepted; };
+    const Case cases[] = {
+        {"   ", true, nullptr, false},        // blanks only: an empty name
+        {"pack", false, nullptr, false},      // nothing chosen
+        {"9pack", true, "名称含不规范字符", false},
+        {nullptr, true, "名称发生冲突", false},  // the tool's own name
+        {" pack ", true, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        seams.boxes.asked.clear();
+        CDlgGroupUc dialog(&view, -5);
+        ASSERT_EQ(dialog.LeftList()->count(), 1);
+        dialog.NameEdit()->setText(c.name ? QString::fromUtf8(c.name) : toolName);
+        if (c.choose) {
+            dialog.LeftList()->setCurrentRow(0);
+            MoveSelectedRow(dialog.LeftList(), dialog.RightList());
+        }
+        dialog.OnConfirm();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << (c.name ? c.name : "tool name");
+        EXPECT_EQ(seams.boxes.asked.size(), c.box ? 1u : 0u);
+        if (c.box && !seams.boxes.asked.empty()) {
+            EXPECT_EQ(seams.boxes.asked[0].text, QString::fromUtf8(c.box));
+        }
+        if (c.accepted) {
+            EXPECT_EQ(dialog.Chosen(), QStringList{toolName});
+        }
+    }
 }
