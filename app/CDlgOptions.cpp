@@ -68,7 +68,7 @@ void CDlgOptions::OnOK()
         QWidget* page = m_tabs->widget(static_cast<int>(i));
         m_tabs->setCurrentWidget(page);
         ShowMessage(error->message, MsgButtons::Ok, MsgIcon::Warning);
-        if (QWidget* field = page->findChild<QWidget*>(error->field))
+        if (QWidget* field = error->field.isEmpty() ? nullptr : page->findChild<QWidget*>(error->field))
             field->setFocus();
         return;
     }

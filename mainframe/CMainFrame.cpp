@@ -45,6 +45,9 @@ CMainFrame::~CMainFrame()
     // reach a window that is already half gone
     if (m_mdiArea)
         disconnect(m_mdiArea, nullptr, this, nullptr);
+    // the sights go while the panes that follow them still stand
+    delete m_mdiArea;
+    m_mdiArea = nullptr;
     SetMainWindowReceiver(nullptr);
 }
 
