@@ -37,6 +37,28 @@ void CInspectImageListView::PushImage(ZkImage image, int verdict)
     Refresh(ZRF_FULL);
 }
 
+void CInspectImageListView::LayoutSlotsKeepingImages()
+{
+    struct Kept {
+        ZkImage image;
+        int verdict;
+    };
+    std::vector<Kept> kept;
+    LockUI();
+    for (__ni_navi_node_& slot : MutableSlots()) {
+        if (slot.image)
+            kept.push_back({slot.image, slot.verdict});
+        slot.image = nullptr;  // taken over: the layout frees nothing of it
+    }
+    UnlockUI();
+    LayoutSlots();
+    const std::size_t n = MutableSlots().size();
+    for (std::size_t i = kept.size() > n ? kept.size() - n : 0; i < kept.size(); ++i)
+        PushImage(kept[i].image, kept[i].verdict);
+    for (const Kept& k : kept)
+        zkDestroyImage(k.image);
+}
+
 int CInspectImageListView::EventProc(CUCObj* object, int code, std::intptr_t wParam, std::intptr_t lParam)
 {
     return CRealView::EventProc(object, code, wParam, lParam);

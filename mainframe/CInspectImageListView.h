@@ -10,5 +10,8 @@ public:
     /// Appends a copy of `image` (the caller keeps it) at the right end; verdict 0 none, 1 good,
     /// 2 not good. Nothing for a null image or while the strip has no slot.
     void PushImage(ZkImage image, int verdict);
+    /// LayoutSlots for the current display size, then the newest images that fit pushed again
+    /// (rescaled from their slot copies), oldest on the left.
+    void LayoutSlotsKeepingImages();
     int EventProc(CUCObj* object, int code, std::intptr_t wParam, std::intptr_t lParam) override;
 };

@@ -149,9 +149,11 @@ void CMainFrame::AdoptSight(CChildFrame* sight)
     connect(sight, &CChildFrame::StatusTextRequested, this, &CMainFrame::SetStatusText);
     // the readings never outlive the view they read: a closing sight unbinds them
     CWindowDelegate* view = sight->GetSightView();
-    connect(sight, &QObject::destroyed, this, [this, view] {
-        if (m_readingPane && m_readingPane->Table().View() == view)
-            m_readingPane->BindView(nullptr);
+    // (the pane is the connection's context: while the main window is torn down it may go first)
+    CPaneReading* readings = m_readingPane;
+    connect(sight, &QObject::destroyed, readings, [readings, view] {
+        if (readings->Table().View() == view)
+            readings->BindView(nullptr);
     });
     m_navigator->AddSight(sight->GetModuleName(), sight->GetSightName(), sight->GetDeviceIndex());
 }

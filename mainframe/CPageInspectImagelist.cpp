@@ -54,6 +54,6 @@ void CPageInspectImagelist::ApplySize(const QSize& size)
     m_canvas->setGeometry(0, 0, w, h);
     m_strip->SetSightFormat(RIT_RGBA, w, h);
     m_strip->SetDisplaySize(w, h, 0);
-    m_strip->LayoutSlots();
+    m_strip->LayoutSlotsKeepingImages();
     m_strip->Refresh(3);
 }

@@ -10,7 +10,8 @@ class CCanvasWidget;
 class CInspectImageListView;
 
 /// Hosts the inspection strip's canvas; from 123 x 67 on, every change of size lays the slots out
-/// again (emptied). Thread: GUI.
+/// again, keeping the newest images that still fit (a hidden tab gets its size late, and the
+/// dock area may change it during a run). Thread: GUI.
 class CPageInspectImagelist : public QWidget {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include "CTcpFreeSlave.h"
 #include "FreeSlaveServer.h"
 #include "InspectRunContext.h"
+#include "ManualResetEvent.h"
 #include "ResultOutput.h"
 #include "Settings.h"
 #include "TriggerSource.h"
@@ -21,8 +22,6 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -87,15 +86,12 @@ public:
     void Fire() override
     {
         m_context.cycleOk = 1;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_done = true;
-        m_wake.notify_all();
+        m_done.Set();
     }
     bool WaitResultDone(std::chrono::milliseconds slice) override
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_wake.wait_for(lock, slice, [this] { return m_done; })) return false;
-        m_done = false;
+        if (!m_done.Wait(slice)) return false;
+        m_done.Reset();
         return true;
     }
     InspectRunContext& Context() override { return m_context; }
@@ -105,9 +101,7 @@ public:
 private:
     InspectRunContext& m_context;
     ResultOutput m_output;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_done = false;
+    ManualResetEvent m_done;
 };
 
 void BM_FreeSlaveRequestToReply(benchmark::State& state)

@@ -252,9 +252,11 @@ bool CCustProtocol::Open(const std::string& path, const LineSettings& settings, 
 
 void CCustProtocol::Close()
 {
-    m_port.Wake();
+    m_closing = true;
+    m_port.Wake();  // a transaction waiting for its reply ends now, not at its time-out
     std::lock_guard<std::mutex> lock(m_transaction);
     m_port.Close();
+    m_closing = false;
 }
 
 bool CCustProtocol::SendCmd(const CustScommCmd& command, int address, double& value, std::string& reply)
@@ -292,8 +294,8 @@ bool CCustProtocol::SendCmd(const CustScommCmd& command, int address, double& va
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         char buffer[256];
         const int n = left.count() > 0 ? m_port.Read(buffer, sizeof buffer, left) : 0;
-        if (n < 0) {
-            reply = "端口读取错误";
+        if (n < 0 || m_closing) {
+            reply = n < 0 ? "端口读取错误" : "端口已关闭";
             return false;
         }
         if (n == 0 && Clock::now() >= deadline) {

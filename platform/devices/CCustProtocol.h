@@ -4,6 +4,7 @@
 #include "CustScommCmd.h"
 #include "SerialPort.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -67,6 +68,7 @@ private:
     int m_station = 0;
     std::chrono::milliseconds m_timeout{500};
     std::mutex m_transaction;  // guards the port's traffic: one request and its reply at a time
+    std::atomic<bool> m_closing{false};
 };
 
 /// Bytes as the file writes them ("\\", "\t", "\r", "\n", other control bytes "\xHH"), and back;

@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,13 @@ TEST_F(ReportPaneTest, AppearanceReachesTheStatusLabels)
     EXPECT_EQ(pane.CurrentPageWidget(), pane.StandbyPage());
 }
 
+// Plays a result's sound at once, as the pane's own posted request would.
+void PlaySoundNow(CPaneReport& pane, int taskType, int pass)
+{
+    CAppMessageEvent request(MsgPlayResultSound, taskType, pass);
+    QCoreApplication::sendEvent(&pane, &request);
+}
+
 TEST_F(ReportPaneTest, ResultSoundsArriveWholeAndOneAtATime)
 {
     AlsaFileSink sink(m_folder.Path());
@@ -146,30 +154,38 @@ TEST_F(ReportPaneTest, ResultSoundsArriveWholeAndOneAtATime)
     ASSERT_TRUE(OpenStore(1));
     pane.ShowPage(1);
     pane.ShowInspecting();
-    const auto play = [&](bool good, bool secondDuringSound) {
+    QByteArray expected;
+    const auto result = [&](bool good, int results) {
         SetGood(good);
-        pane.UpdateResult(&m_store);
-        ASSERT_TRUE(WaitFor([&] { return pane.State().Playing(); }));
-        if (secondDuringSound) {
-            pane.UpdateResult(&m_store);  // makes no sound of its own
-        }
-        ASSERT_TRUE(WaitFor([&] { return !pane.State().Playing(); }));
+        for (int i = 0; i < results; ++i)
+            pane.UpdateResult(&m_store);  // a second request finds the first one's sound playing
+        expected += WavData(good ? "G1.wav" : "N1.wav");
+        ASSERT_TRUE(WaitFor([&] { return sink.Bytes().size() >= expected.size() && !pane.State().Playing(); }));
     };
-    play(true, true);
-    play(false, false);
-    play(true, false);
-    const QByteArray expected = WavData("G1.wav") + WavData("N1.wav") + WavData("G1.wav");
-    ASSERT_FALSE(expected.isEmpty());
-    EXPECT_TRUE(WaitFor([&] { return sink.Bytes().size() >= expected.size(); }));
+    result(true, 2);
+    result(false, 1);
+    result(true, 1);
     EXPECT_EQ(sink.Bytes(), expected);
     EXPECT_EQ(pane.State().ResultCount(), 4);
 
     // a missing sound file plays nothing and leaves the pane free for the next one
     QFile::remove(m_folder.Path(QStringLiteral("resource/wavs/N1.wav")));
-    SetGood(false);
-    pane.UpdateResult(&m_store);
-    QCoreApplication::processEvents();
+    PlaySoundNow(pane, 1, 0);
     EXPECT_FALSE(pane.State().Playing());
+}
+
+TEST_F(ReportPaneTest, WithoutASoundDeviceNothingPlays)
+{
+    const QByteArray previous = qgetenv("ALSA_CONFIG_PATH");
+    m_folder.Write(QStringLiteral("nodevice.conf"), "pcm.!default { type hw card 97 device 0 }\n");
+    qputenv("ALSA_CONFIG_PATH", m_folder.Path(QStringLiteral("nodevice.conf")).toUtf8());
+    WriteProfileInt(kEnableAudioReminder, 1);
+    CPaneReport pane(nullptr);
+    PlaySoundNow(pane, 1, 1);
+    EXPECT_FALSE(pane.State().Playing());
+    PlaySoundNow(pane, 0, 0);
+    EXPECT_FALSE(pane.State().Playing());
+    qputenv("ALSA_CONFIG_PATH", previous);
 }
 
 TEST_F(ReportPaneTest, APaneDestroyedMidSoundIsToldNothing)
@@ -177,11 +193,8 @@ TEST_F(ReportPaneTest, APaneDestroyedMidSoundIsToldNothing)
     AlsaFileSink sink(m_folder.Path());
     WriteProfileInt(kEnableAudioReminder, 1);
     auto pane = std::make_unique<CPaneReport>(nullptr);
-    ASSERT_TRUE(OpenStore(1));
-    pane->ShowPage(1);
-    SetGood(true);
-    pane->UpdateResult(&m_store);
-    ASSERT_TRUE(WaitFor([&] { return pane->State().Playing(); }));
+    PlaySoundNow(*pane, 1, 1);
+    ASSERT_TRUE(pane->State().Playing());
     pane.reset();
     QDeadlineTimer settle(300);
     while (!settle.hasExpired())
@@ -420,6 +433,14 @@ TEST(PanesEndToEnd, ManualQualityRunShowsVerdictsRecordsImagesAndSounds)
     ASSERT_FALSE(stripSlots.empty());
     EXPECT_EQ(stripSlots.back().verdict, 2);
     EXPECT_NE(stripSlots.back().image, nullptr);
+
+    // the strip filled while its tab was hidden keeps its images when the tab is shown
+    QTabWidget* tabs = frame->OutputPane()->Tabs();
+    tabs->setCurrentWidget(frame->OutputPane()->InspectImagePage());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->OutputPane()->InspectImagePage()->Strip()->Slots().back().verdict, 2);
+    EXPECT_NE(frame->OutputPane()->InspectImagePage()->Strip()->Slots().back().image, nullptr);
+    tabs->setCurrentIndex(0);
 
     PostAppMessage(frame.get(), MsgUndoLastResult, 0, 1);
     QCoreApplication::processEvents();

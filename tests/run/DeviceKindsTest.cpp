@@ -280,11 +280,9 @@ TEST_F(DriverFixture, DigitalIoTriggersOnEdgesAndPulsesOne)
     WriteIoKeys({{"comm_device_type", 1}, {"output_result", 1}, {"notify_duration", 5}});
     FlagValues({"1", "0", "2", "1"});  // only three reach the outputs after the result channel
     CommDevices devices;
-    ASSERT_TRUE(devices.OpenCommDevice());
-    std::unique_ptr<TriggerSource> source = devices.MakeTriggerSource();
-    ASSERT_NE(source, nullptr);
-    StubLink link(m_context, devices);
-    std::thread trigger([&] { source->Run(link); });
+    SourceRun run(devices, m_context);
+    ASSERT_TRUE(run.Started());
+    StubLink& link = run.Link();
     auto waitCycles = [&link](int n) {
         for (int i = 0; i < 300 && link.Cycles() < n; ++i) std::this_thread::sleep_for(10ms);
         return link.Cycles() == n;
@@ -299,8 +297,7 @@ TEST_F(DriverFixture, DigitalIoTriggersOnEdgesAndPulsesOne)
     m_io->SetInput(0, true);
     EXPECT_TRUE(waitCycles(2));
     std::this_thread::sleep_for(150ms);
-    link.Stop();
-    trigger.join();
+    run.Stop();
     std::vector<std::pair<int, int>> writes;
     for (const auto& w : m_io->Writes()) writes.emplace_back(w.address, w.value);
     const std::vector<std::pair<int, int>> one = {{1, 1}, {2, 0}, {3, 1}, {0, 1}, {0, 0}};
@@ -328,17 +325,14 @@ TEST_F(DriverFixture, CustomProtocolTriggersAndWritesItsResult)
                  {"cust_scomm_trig_memtype", 3}, {"cust_scomm_trig_memaddr", 4}, {"cust_scomm_result_memtype", 8}});
     FlagValues({"7", "-3"});
     CommDevices devices;
-    ASSERT_TRUE(devices.OpenCommDevice());
-    std::unique_ptr<TriggerSource> source = devices.MakeTriggerSource();
-    ASSERT_NE(source, nullptr);
-    StubLink link(m_context, devices);
-    std::thread trigger([&] { source->Run(link); });
+    SourceRun run(devices, m_context);
+    ASSERT_TRUE(run.Started());
+    StubLink& link = run.Link();
     ASSERT_TRUE(peer.WaitRequests(1));
     level = 1;
     for (int i = 0; i < 300 && link.Cycles() < 1; ++i) std::this_thread::sleep_for(10ms);
     std::this_thread::sleep_for(200ms);
-    link.Stop();
-    trigger.join();
+    run.Stop();
     devices.CloseCommDevice();
     EXPECT_EQ(link.Cycles(), 1);
     std::vector<std::string> writes;
@@ -363,6 +357,11 @@ function dio()
   res.ch1 = dio_setbit(__DEVICE_HANDLE_, 1, 1)
   res.ch4 = dio_setbit(__DEVICE_HANDLE_, 4, 1)
   res.ok, res.value = dio_getbit(__DEVICE_HANDLE_, 2)
+end
+function cust()
+  res.ok, res.value = custscomm_read(__DEVICE_HANDLE_, 1, 5)
+  res.ch1 = custscomm_write(__DEVICE_HANDLE_, 2, 9, 4.5)
+  res.bad, res.badvalue = custscomm_read(__DEVICE_HANDLE_, 2, 5)
 end
 function dev()
   res.clear = dev_setbit(__DEVICE_HANDLE_, 2, 0)
@@ -396,6 +395,21 @@ end
     EXPECT_EQ(dev, (std::map<std::string, double>{{"clear", 1}, {"ok", 1}, {"value", 1}, {"bad", 0}, {"badvalue", 0}}));
     EXPECT_EQ(motion.GetOutBits(), 0x0D);  // only bit 2 cleared
     EXPECT_EQ(motion.Calls().back(), "y 3 1.500000");
+
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    TextPeer peer(pty.Master(), [](const std::string& r) -> std::string { return r == "RD 5" ? "OK 2.5\r" : "OK\r"; });
+    CCustProtocol protocol;
+    std::string error;
+    std::vector<CustScommCmd> commands;
+    ASSERT_TRUE(CCustProtocol::FromText("custscomm.ptcl 1\n1\t1\t4\tr\tRD {addr}\\r\tOK {value}\\r\n"
+                                        "2\t2\t4\tw\tWR {addr} {value}\\r\tOK\\r\n", &commands, &error)) << error;
+    ASSERT_TRUE(protocol.SetCommands(kCustReadCommand, {commands[0]}));
+    ASSERT_TRUE(protocol.SetCommands(kCustWriteCommand, {commands[1]}));
+    ASSERT_TRUE(protocol.Open(pty.Path(), LineSettings{}, 1, 300ms, &error)) << error;
+    auto cust = run("cust", [&](CInterpreter& e) { return RegisterCustProtocolFunctions(e, &protocol); });
+    EXPECT_EQ(cust, (std::map<std::string, double>{{"ok", 1}, {"value", 2.5}, {"ch1", 1}, {"bad", 0}, {"badvalue", 0}}));
+    EXPECT_EQ(peer.Requests(), (std::vector<std::string>{"RD 5", "WR 9 4.5"}));  // 2 is no read command
 
     SystemStatus = -6;  // an emergency stop: every device call falls through
     dio = run("dio", [&](CInterpreter& e) { return RegisterDigitalIoFunctions(e, &io); });

@@ -223,11 +223,9 @@ TEST_F(StoreFixture, ModbusTriggerAndResultFramesByteForByte)
     m_store.SetInt(second, 4);
 
     CommDevices devices;
-    ASSERT_TRUE(devices.OpenCommDevice());
-    std::unique_ptr<TriggerSource> source = devices.MakeTriggerSource();
-    ASSERT_NE(source, nullptr);
-    StubLink link(m_context, devices);
-    std::thread trigger([&] { source->Run(link); });
+    SourceRun run(devices, m_context);
+    ASSERT_TRUE(run.Started());
+    StubLink& link = run.Link();
     auto waitFor = [&peer](const std::string& frame) {
         for (int i = 0; i < 500; ++i) {
             for (const std::string& f : peer.Frames())
@@ -239,8 +237,7 @@ TEST_F(StoreFixture, ModbusTriggerAndResultFramesByteForByte)
     ASSERT_TRUE(waitFor("01 03 00 00 00 01 84 0A"));  // the first read only records the level
     peer.WithMap([](modbus_mapping_t& m) { m.tab_registers[0] = 1; });
     EXPECT_TRUE(waitFor("01 10 00 01 00 01 02 00 00 A7 81"));
-    link.Stop();
-    trigger.join();
+    run.Stop();
     devices.CloseCommDevice();
 
     std::vector<std::string> writes;

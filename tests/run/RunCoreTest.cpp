@@ -1,5 +1,7 @@
 // The run control over a windowless Mockgrab sight, the real script engine and a temporary store.
 #include "RunTestSupport.h"
+#include "../platform/PtyPair.h"
+#include "../platform/RtuPeer.h"
 
 #include "AppGlobals.h"
 #include "AppLog.h"
@@ -299,13 +301,10 @@ TEST_F(RunCoreTest, SingleInspectionRefusedByTheCompensationClosesEverythingAndR
 
 // External triggering through the TCP free slave: each request runs one real cycle whose script
 // sets the variables the reply shows.
-TEST_F(RunCoreTest, TcpFreeSlaveRequestRunsACycleAndGetsTheTemplatedReply)
+TEST_F(RunCoreTest, FreeSlaveRequestsOnTcpAndAPtyRunACycleAndGetTheTemplatedReply)
 {
-    m_run = std::make_unique<RunControl>(*m_host, m_store, m_engine, std::make_unique<CommDevices>());
-    m_receiver.onInspectDone = [this](CAppMessageEvent* message) { m_run->OnInspectDone(message); };
     TriggerType = 1;
     InspectTaskType = 1;
-    ProfileWriteInt(QStringLiteral("IOMODULE"), QStringLiteral("comm_device_type"), 6);
     ProfileWriteText(QStringLiteral("IOMODULE"), QStringLiteral("net_addr"), QStringLiteral("127.0.0.1"));
     ProfileWriteInt(QStringLiteral("IOMODULE"), QStringLiteral("net_port"), 0);
     ProfileWriteText(QStringLiteral("SLAVECOMM"), QStringLiteral("request"), QStringLiteral("TRIG"));
@@ -318,32 +317,46 @@ TEST_F(RunCoreTest, TcpFreeSlaveRequestRunsACycleAndGetsTheTemplatedReply)
         ASSERT_TRUE(saved.SetReal(saved.FindByProgramName("n", 0), 7.9));
         ASSERT_TRUE(saved.Save());
     }
-    ASSERT_TRUE(m_run->OnInspectRun());
-    const int port = static_cast<CommDevices&>(m_run->Device()).TcpFreeSlave().BoundPort();
-    ASSERT_GT(port, 0);
-
-    const int peer = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, "127.0.0.1", &where.sin_addr);
-    ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
-    ASSERT_EQ(send(peer, "TRIG\r\n", 6, 0), 6);
-    std::string reply;
-    ASSERT_TRUE(ProcessUntil([&] {
-        char chunk[64];
-        const ssize_t n = recv(peer, chunk, sizeof chunk, MSG_DONTWAIT);
-        if (n > 0) reply.append(chunk, static_cast<std::size_t>(n));
-        return reply.size() >= 10;
-    }));
-    EXPECT_EQ(reply, "OK 1,007\r\n");
-    EXPECT_EQ(m_receiver.doneOk, (std::vector<int>{1}));
-    close(peer);
-    StopWithin(5000);
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    ProfileWriteText(QStringLiteral("COMPORTS"), QStringLiteral("COM1"), QString::fromStdString(pty.Path()));
+    for (int kind : {6, 5}) {
+        SCOPED_TRACE(kind);
+        m_receiver.doneOk.clear();
+        m_run = std::make_unique<RunControl>(*m_host, m_store, m_engine, std::make_unique<CommDevices>());
+        m_receiver.onInspectDone = [this](CAppMessageEvent* message) { m_run->OnInspectDone(message); };
+        ProfileWriteInt(QStringLiteral("IOMODULE"), QStringLiteral("comm_device_type"), kind);
+        ASSERT_TRUE(m_run->OnInspectRun());
+        std::string reply;
+        if (kind == 6) {
+            const int port = static_cast<CommDevices&>(m_run->Device()).TcpFreeSlave().BoundPort();
+            const int peer = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in where{};
+            where.sin_family = AF_INET;
+            where.sin_port = htons(static_cast<uint16_t>(port));
+            inet_pton(AF_INET, "127.0.0.1", &where.sin_addr);
+            ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+            ASSERT_EQ(send(peer, "TRIG\r\n", 6, 0), 6);
+            ASSERT_TRUE(ProcessUntil([&] {
+                char chunk[64];
+                const ssize_t n = recv(peer, chunk, sizeof chunk, MSG_DONTWAIT);
+                if (n > 0) reply.append(chunk, static_cast<std::size_t>(n));
+                return reply.size() >= 10;
+            }));
+            close(peer);
+        } else {
+            pty.Send("TRIG\r\n");
+            ASSERT_TRUE(ProcessUntil([&] {
+                reply += pty.Receive(10 - reply.size(), std::chrono::milliseconds(10));
+                return reply.size() >= 10;
+            }));
+        }
+        EXPECT_EQ(reply, "OK 1,007\r\n");
+        EXPECT_EQ(m_receiver.doneOk, (std::vector<int>{1}));
+        StopWithin(5000);
+    }
 }
 
-#include "../platform/PtyPair.h"
-#include "../platform/RtuPeer.h"
 
 namespace {
 

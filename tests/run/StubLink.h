@@ -2,14 +2,17 @@
 #pragma once
 
 #include "CAppVarsManager.h"
+#include "CommDevices.h"
 #include "InspectRunContext.h"
+#include "ManualResetEvent.h"
 #include "TriggerSource.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <memory>
+#include <thread>
 
-/// A trigger link whose cycle is a stub: each Fire counts n[1] up and sets result done at once.
+/// A trigger link whose cycle is a stub: each Fire counts c[0] up, sets the result code 2 and
+/// result done at once.
 class StubLink : public TriggerLink {
 public:
     StubLink(InspectRunContext& context, ResultOutput& output) : m_context(context), m_output(output) {}
@@ -20,15 +23,12 @@ public:
         store.SetInt(store.FindByProgramName("c", 0), ++m_cycles);
         m_context.cycleOk = 1;
         m_context.resultCode = 2;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_done = true;
-        m_wake.notify_all();
+        m_done.Set();
     }
     bool WaitResultDone(std::chrono::milliseconds slice) override
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_wake.wait_for(lock, slice, [this] { return m_done; })) return false;
-        m_done = false;
+        if (!m_done.Wait(slice)) return false;
+        m_done.Reset();
         return true;
     }
     InspectRunContext& Context() override { return m_context; }
@@ -41,7 +41,32 @@ private:
     ResultOutput& m_output;
     std::atomic<bool> m_running{true};
     std::atomic<int> m_cycles{0};
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_done = false;
+    ManualResetEvent m_done;
+};
+
+/// Opens `devices` by the settings and runs its trigger source on a thread over a StubLink until
+/// Stop (or the end of the object).
+class SourceRun {
+public:
+    SourceRun(CommDevices& devices, InspectRunContext& context) : m_link(context, devices)
+    {
+        if (devices.OpenCommDevice()) m_source = devices.MakeTriggerSource();
+        if (m_source) m_thread = std::thread([this] { m_source->Run(m_link); });
+    }
+    ~SourceRun() { Stop(); }
+    SourceRun(const SourceRun&) = delete;
+    SourceRun& operator=(const SourceRun&) = delete;
+
+    bool Started() const { return m_thread.joinable(); }
+    StubLink& Link() { return m_link; }
+    void Stop()
+    {
+        m_link.Stop();
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+private:
+    StubLink m_link;
+    std::unique_ptr<TriggerSource> m_source;
+    std::thread m_thread;
 };
