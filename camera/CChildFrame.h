@@ -34,6 +34,8 @@ struct SightCameraRecord {
 ///
 /// For the main window's command routing it offers `OnCmdMsg`/`OnUpdateCmdUi` and the properties
 /// `running`, `frameRate`, `editionLocked` and `rulerType`.
+struct SightOptionValues;
+
 class CChildFrame : public QMdiSubWindow {
     Q_OBJECT
     Q_PROPERTY(bool running READ IsRunning)
@@ -50,6 +52,9 @@ public:
     /// Binds the window to an opened camera (the sight owns it from here), reads the [SIGHT]
     /// magic-wand, drawing and magnifier settings and starts the display. Always true.
     bool InitSight(SightCameraRecord record);
+    /// The magic-wand tolerances, the two drawing switches and the magnifier: from the settings at
+    /// InitSight, from the Options dialog after its OK.
+    void ApplySightOptions(const SightOptionValues& values);
     /// Takes the camera, applies its saved settings, names the sight ("sight%d", unique among the
     /// sights of its MDI area), binds the view to the script engine and sets the camera up.
     void AttachCamera(SightCameraRecord record);
