@@ -1,6 +1,8 @@
 // Folder rules over the settings, and file walks over one folder.
 #include "FolderHelpers.h"
 
+#include <cstdio>
+
 #include "AppGlobals.h"
 #include "ProfileKeys.h"
 #include "Settings.h"
@@ -107,16 +109,24 @@ double GetFolderSizeGB(const QString& folder)
 
 int CopyLogImages(const QString& source, const QString& target, const QString& prefix)
 {
+    // copying a folder onto itself would remove each image before copying it
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+        return 0;
     const QString pattern = prefix + QStringLiteral("*.") + GetLogImageExtension();
     int copied = 0;
     for (const QFileInfo& info : FilesOf(source)) {
         if (!MatchesFilePattern(info.fileName(), pattern))
             continue;
         const QString to = target + QLatin1Char('/') + info.fileName();
-        if (QFileInfo(to).isFile())
-            QFile::remove(to);
-        if (QFile::copy(info.filePath(), to))
+        const QString temp = to + QStringLiteral(".copying");
+        QFile::remove(temp);
+        if (!QFile::copy(info.filePath(), temp))
+            continue;
+        // the old image stays until the new one is complete
+        if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) == 0)
             ++copied;
+        else
+            QFile::remove(temp);
     }
     return copied;
 }
