@@ -197,8 +197,10 @@ public:
     void OnExportDxf();
     /// Writes the sight's measuring elements to `path` (".dxf1"/".dxf2" become ".dxf"); see ExportSightDxf.
     bool ExportDxf(const QString& path);
-    /// 33106: the rendered sight canvas to an image file the operator names (format by extension).
+    /// 33106: the export dialog on the sight (save the still copy to an image file, or print it).
     void OnExportSightImage();
+    /// 33189: the rendered sight canvas through the print dialog; without a printer only the notice.
+    void OnPrintSight();
     /// 33281: copies this sight's inspection images to a chosen folder.
     void OnExportInspectionImages();
     /// 31812: a picked quadrilateral of the current frame shown upright, or as a new sight.

@@ -8,6 +8,7 @@
 #include "CDlgAreaRefer.h"
 #include "CDlgCaliPerspective.h"
 #include "CDlgCompensate2d.h"
+#include "CDlgExportCanvas.h"
 #include "CDlgLineRefer.h"
 #include "CDlgSelDirect.h"
 #include "CSightView.h"
@@ -17,7 +18,6 @@
 #include "MessageBoxSeam.h"
 #include "PerspectiveCorrection.h"
 #include "ToolPanels.h"
-#include "ZkImageFile.h"
 
 #include <memory>
 
@@ -34,6 +34,7 @@ enum CalibCommand : int {
     kCmdGridLines = 33104,
     kCmdCoordinateRuler = 33105,
     kCmdExportSightImage = 33106,
+    kCmdPrintSight = 33189,
     kCmdExportDxf = 33129,
     kCmdExportInspectionImages = 33281,
     kCmdPerspective = 31812,
@@ -75,6 +76,7 @@ int CChildFrame::CalibCommandState(int id) const
     case kCmdGridLines: return Check(true, m_view->IsToolVisible(ZVT_GRID));
     case kCmdCoordinateRuler: return Check(true, m_view->IsToolVisible(ZVT_RULERS));
     case kCmdExportSightImage:
+    case kCmdPrintSight:
     case kCmdExportDxf: return kUiEnabled;
     case kCmdExportInspectionImages: return IsRunning() ? 0 : kUiEnabled;
     default: return -1;
@@ -101,6 +103,7 @@ bool CChildFrame::OnCalibCommand(int id)
     case kCmdGridLines: m_view->SetToolVisible(ZVT_GRID, !m_view->IsToolVisible(ZVT_GRID), 1); break;
     case kCmdCoordinateRuler: m_view->SetToolVisible(ZVT_RULERS, !m_view->IsToolVisible(ZVT_RULERS), 1); break;
     case kCmdExportSightImage: OnExportSightImage(); break;
+    case kCmdPrintSight: OnPrintSight(); break;
     case kCmdExportDxf: OnExportDxf(); break;
     case kCmdExportInspectionImages: OnExportInspectionImages(); break;
     case kCmdPerspective: OnPerspectiveCorrection(); break;
@@ -174,18 +177,15 @@ void CChildFrame::OnExportDxf()
 
 void CChildFrame::OnExportSightImage()
 {
-    FileDialogRequest request;
-    request.kind = FileDialogKind::Save;
-    request.filter = QtFilterFromWindows(QStringLiteral(
-        "BMP 文件 (*.bmp)|*.bmp|JPEG 文件(*.jpg;*.jpeg;*.jif;*.jpe)|*.jpg;*.jpeg|PNG 文件 (*.png)|*.png|"
-        "TIFF 文件(*.tif;*.tiff)|*.tif;*.tiff||"));
-    request.defaultSuffix = QStringLiteral("bmp");
-    const FileDialogAnswer answer = AskFileDialog(request);
-    if (!answer.Accepted())
-        return;
+    CDlgExportCanvas dialog(this);
+    dialog.m_pSource = m_view;
+    dialog.exec();
+}
+
+void CChildFrame::OnPrintSight()
+{
     const ImagePtr picture(RenderSightCanvas());
-    if (!picture || !zkSaveImage(picture.get(), WithDefaultSuffix(answer.path, request.defaultSuffix).toUtf8().constData()))
-        ShowMessage(QStringLiteral("保存失败，请确保文件路径（含文件名称）是否正确，或磁盘空间足够!"));
+    PrintSightPicture(picture.get(), GetSightName(), this);
 }
 
 void CChildFrame::OnExportInspectionImages()
