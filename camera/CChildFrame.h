@@ -203,6 +203,9 @@ public:
     void OnPrintSight();
     /// 33281: copies this sight's inspection images to a chosen folder.
     void OnExportInspectionImages();
+    /// The measuring elements' readings to a text file the operator names (GBK, CR LF); no command
+    /// invokes it.
+    void ExportElementReadings();
     /// 31812: a picked quadrilateral of the current frame shown upright, or as a new sight.
     void OnPerspectiveCorrection();
 

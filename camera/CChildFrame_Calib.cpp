@@ -13,6 +13,7 @@
 #include "CDlgSelDirect.h"
 #include "CSightView.h"
 #include "DxfExport.h"
+#include "ElementReadings.h"
 #include "FileDialogSeam.h"
 #include "FolderHelpers.h"
 #include "MessageBoxSeam.h"
@@ -219,4 +220,18 @@ void CChildFrame::OnPerspectiveCorrection()
     }
     zkCopyPixels(target.get(), 0, 0, plan->width, plan->height, frame.get(), plan->x, plan->y, -1, -1);
     m_view->FeedFrame(frame.get(), 1);  // shown only: the sight image stays as it was
+}
+
+void CChildFrame::ExportElementReadings()
+{
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.filter = QtFilterFromWindows(QStringLiteral("%1二次元文件|*.txt||").arg(AppName));
+    request.defaultSuffix = QStringLiteral("txt");
+    const FileDialogAnswer answer = AskFileDialog(request);
+    if (!answer.Accepted())
+        return;
+    const QString source = QStringLiteral("%1%2").arg(m_module).arg(m_deviceIndex);
+    if (!WriteElementReadings(WithDefaultSuffix(answer.path, request.defaultSuffix), *m_view, source))
+        PostLog(-1, QStringLiteral("二次元文件保存失败"));
 }
