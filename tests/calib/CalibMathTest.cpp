@@ -1,7 +1,8 @@
-// The calibration maths on drawn images: perspective correction, chessboard scales, the hand-eye map.
+// The calibration maths on drawn images: perspective correction, chessboard scales, the hand-eye map, clarity.
 #include "CRobotSpaceMap.h"
 #include "CUnitExchange.h"
 #include "CalibMath.h"
+#include "ClarityMeasure.h"
 #include "PerspectiveCorrection.h"
 #include "ZkImageCv.h"
 
@@ -184,3 +185,15 @@ TEST(Lens, TooFewViewsChangeNothing)
 }
 
 }  // namespace
+
+TEST(Clarity, ASharpBoardMeasuresAboveItsBlurredCopy)
+{
+    ImagePtr sharp = DrawBoard(320, 240, 7, 5, 30, 20, 20, RIT_RGB);
+    ImagePtr blurred(zkCloneImage(sharp.get()));
+    cv::Mat b = zkiAsMat(blurred.get());
+    cv::GaussianBlur(b, b, cv::Size(9, 9), 3.0);
+    EXPECT_GT(ClarityOf(sharp.get()), 4 * ClarityOf(blurred.get()));
+    const ImagePtr flat(zkCreateImage(RIT_GRAY, 64, 64));
+    EXPECT_EQ(ClarityOf(flat.get()), 0.0);
+    EXPECT_EQ(ClarityOf(nullptr), 0.0);
+}
