@@ -2,6 +2,7 @@
 #include "CQuelmarkApp.h"
 
 #include "AppGlobals.h"
+#include "CDlgTrigger.h"
 #include "CMainFrame.h"
 #include "CUCEditHelper.h"
 #include "DesktopLauncher.h"
@@ -91,6 +92,8 @@ bool CQuelmarkApp::InitInstance()
     SetFileDialogHost(m_fileDialogs.get());
     m_launcher = std::make_unique<DesktopLauncher>();
     SetProgramLauncher(m_launcher.get());
+    m_triggerPrompt = std::make_unique<DlgTriggerPromptHost>();
+    SetTriggerPromptHost(m_triggerPrompt.get());
 
     m_exitCode = 1;  // until the main frame stands
     m_mainFrame = std::make_unique<CMainFrame>();
@@ -110,6 +113,8 @@ bool CQuelmarkApp::InitInstance()
 
 int CQuelmarkApp::ExitInstance()
 {
+    SetTriggerPromptHost(nullptr);
+    m_triggerPrompt.reset();
     m_mainFrame.reset();
     ClearElementClipboards();  // their clones go while the element classes still work
     SetMessageBoxHost(nullptr);

@@ -11,6 +11,7 @@
 class CChildFrame;
 class CMainFrame;
 class DesktopLauncher;
+class DlgTriggerPromptHost;
 class SingleInstance;
 class WidgetFileDialogHost;
 class WidgetMessageBoxHost;
@@ -72,6 +73,7 @@ private:
 
     std::unique_ptr<WidgetMessageBoxHost> m_messageBoxes;
     std::unique_ptr<WidgetFileDialogHost> m_fileDialogs;
+    std::unique_ptr<DlgTriggerPromptHost> m_triggerPrompt;
     std::unique_ptr<DesktopLauncher> m_launcher;
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<CMainFrame> m_mainFrame;

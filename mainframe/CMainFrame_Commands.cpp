@@ -349,11 +349,7 @@ void CMainFrame::ApplyWorkModeToSights(int mode, int rulerType)
     for (int i = 0; i < sights->GetSightCount(); ++i) {
         CChildFrame* sight = sights->GetSight(i);
         CSightView* view = sight ? sight->GetSightView() : nullptr;
-        if (!view)
-            continue;
-        if (mode == -2)
-            view->GetRuler()->SetRulerType(rulerType >= 0 ? rulerType : 0);
-        view->SetViewType(mode, 0);
-        view->RebuildDisplayList(true);
+        if (view)
+            view->ApplyWorkMode(mode, rulerType);
     }
 }

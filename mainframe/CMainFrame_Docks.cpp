@@ -1,9 +1,11 @@
 // The main window's dockable panes, the calculator window, their docking and the sight arrangements.
 #include "CMainFrame.h"
 
+#include "CChildFrame.h"
 #include "CMyToolBar.h"
 #include "CPageCalcElem2.h"
 #include "CPaneNavigate.h"
+#include "CPageThumbImage.h"
 #include "CPaneOutput.h"
 #include "CPaneReading.h"
 #include "CPaneRecord.h"
@@ -39,6 +41,7 @@ bool CMainFrame::CreateDockingWindows()
         qWarning("未能创建输出窗口");
         return false;
     }
+    m_outputPane->ThumbPage()->SetActiveSightProvider([this] { return qobject_cast<CChildFrame*>(ActiveSight()); });
     SetUpPane(m_outputPane, CPaneOutput::kPaneId, {302, 116}, {302, 116},
               Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
     m_recordPane = new CPaneRecord(this);

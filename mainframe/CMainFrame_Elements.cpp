@@ -10,6 +10,7 @@
 #include "CPageThumbImage.h"
 #include "CPaneNavigate.h"
 #include "CPaneOutput.h"
+#include "CPaneReading.h"
 #include "CSightView.h"
 #include "CUCObj.h"
 #include "NavigatorText.h"
@@ -26,6 +27,7 @@ void CMainFrame::OnElementAdded(CAppMessageEvent* message)
     Q_ASSERT(view && element);
     if (!view || !element)
         return;
+    m_readingPane->Refresh();
     const QString name = QString::fromStdString(element->GetName());
     const NavigatorEntry entry = NavigatorEntryOf(element->GetSubclassType(), name);
     m_navigator->AddElement(view->GetName(), entry.category, entry.text, name);

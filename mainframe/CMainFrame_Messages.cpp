@@ -1,10 +1,15 @@
 // The main window's handlers of the program's posted and sent messages.
 #include "CMainFrame.h"
 
+#include "AppGlobals.h"
 #include "AppLog.h"
 #include "CPageOutput.h"
 #include "CPaneOutput.h"
+#include "CPaneReading.h"
+#include "CPaneRecord.h"
+#include "CPaneReport.h"
 #include "LogLine.h"
+#include "ScriptGlobals.h"
 
 #include <QThread>
 
@@ -67,10 +72,25 @@ void NotBuiltOnce(std::vector<int>& logged, const CAppMessageEvent* message, con
 }
 } // namespace
 
-void CMainFrame::OnUndoLastResult(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnUndoLastResult"); }
 void CMainFrame::OnShowPlotViewer(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnShowPlotViewer"); }
-void CMainFrame::OnSightElementsChanged(CAppMessageEvent* m)
+
+void CMainFrame::OnUndoLastResult(CAppMessageEvent*)
 {
-    NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnSightElementsChanged");
+    if (RunState.load() != 2)
+        return;  // only an inspection run has results to take back
+    m_recordPane->UndoLastRecord(&AppVars);
+    m_reportPane->UndoResult(&AppVars);
 }
-void CMainFrame::OnReadingsChanged(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnReadingsChanged"); }
+
+void CMainFrame::OnSightElementsChanged(CAppMessageEvent* message)
+{
+    Q_ASSERT(message->WParam());
+    if (message->WParam())
+        m_readingPane->Refresh();
+}
+
+void CMainFrame::OnReadingsChanged(CAppMessageEvent*)
+{
+    m_readingPane->UpdateReadingValues();
+    ProjectModified = true;
+}

@@ -10,6 +10,7 @@
 #include "CPageThumbImage.h"
 #include "CPaneNavigate.h"
 #include "CPaneOutput.h"
+#include "CPaneReading.h"
 #include "CSightView.h"
 #include "CameraProfile.h"
 #include "FrameTexts.h"
@@ -114,12 +115,14 @@ void CMainFrame::OnSightActivated(CSightView* view, ZcbCamera camera, int profil
     if (!camera) {
         if (m_calculator)
             m_calculator->ClearAndDisable(true);
+        m_readingPane->BindView(nullptr);
         return;
     }
     Q_ASSERT(view);
     UpdateCameraStatus(camera, QString(), profileIndex);
     if (m_calculator)
         m_calculator->ClearAndDisable(false);
+    m_readingPane->BindView(view);
     if (view && !view->GetName().isEmpty())
         m_outputPane->ThumbPage()->Strip()->LoadFolder(view->GetName(), true);
 }
@@ -144,6 +147,12 @@ void CMainFrame::AdoptSight(CChildFrame* sight)
     });
     connect(sight, &CChildFrame::RunStopRequested, this, &CMainFrame::OnStopRun);
     connect(sight, &CChildFrame::StatusTextRequested, this, &CMainFrame::SetStatusText);
+    // the readings never outlive the view they read: a closing sight unbinds them
+    CWindowDelegate* view = sight->GetSightView();
+    connect(sight, &QObject::destroyed, this, [this, view] {
+        if (m_readingPane && m_readingPane->Table().View() == view)
+            m_readingPane->BindView(nullptr);
+    });
     m_navigator->AddSight(sight->GetModuleName(), sight->GetSightName(), sight->GetDeviceIndex());
 }
 

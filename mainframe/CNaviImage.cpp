@@ -305,8 +305,9 @@ void CNaviImage::Render(ZkPainter& painter)
                                 : s.verdict == 2 ? zkRgba(255, 0, 0)
                                 : i == m_selected ? InvertRgba(kFrameBlue)
                                                   : kFrameBlue;
-        painter.SetPen(kFrameBlue, 1, ZLT_SOLID);
-        painter.SetBrush(band, s.verdict != 0 || i == m_selected);
+        const bool marked = s.verdict != 0 || i == m_selected;
+        painter.SetPen(marked ? band : kFrameBlue, 1, ZLT_SOLID);  // a verdict's frame in one colour
+        painter.SetBrush(band, marked);
         painter.DrawRect(s.left, s.top, s.right, s.bottom);
         painter.SetBrush(kWhite, true);
         painter.DrawRect(s.left + 2, s.top + 2, s.right - 2, s.bottom - 2);

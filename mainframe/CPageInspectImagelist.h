@@ -1,11 +1,33 @@
 // The output pane's page of inspection images.
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 
-/// Thread: GUI.
+#include <memory>
+
+class CCanvasWidget;
+class CInspectImageListView;
+
+/// Hosts the inspection strip's canvas; from 123 x 67 on, every change of size lays the slots out
+/// again (emptied). Thread: GUI.
 class CPageInspectImagelist : public QWidget {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    explicit CPageInspectImagelist(QWidget* parent = nullptr);
+    ~CPageInspectImagelist() override;
+
+    CInspectImageListView* Strip() const { return m_strip.get(); }
+    CCanvasWidget* Canvas() const { return m_canvas; }
+    /// Empties the strip (an inspection run starts).
+    void ClearImages();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ApplySize(const QSize& size);
+    std::unique_ptr<CInspectImageListView> m_strip;
+    QSize m_laidOut;
+    CCanvasWidget* m_canvas = nullptr;
 };

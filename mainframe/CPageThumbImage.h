@@ -1,11 +1,14 @@
 // The output pane's page of grabbed images: the thumbnail strip of the active sight.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class CCanvasWidget;
+class CChildFrame;
 class CNaviImage;
 
 /// Hosts the strip's canvas over its whole client area; from 123 x 67 on, every resize lays the
@@ -20,11 +23,20 @@ public:
     CCanvasWidget* Canvas() const { return m_canvas; }
     /// Empties the strip (a monitor run starts).
     void ClearImages();
+    /// The sight the context menu's import works for (the main window's active one, or null).
+    void SetActiveSightProvider(std::function<CChildFrame*()> provider) { m_activeSight = std::move(provider); }
+    /// Command 33416: the strip rebuilt from the sight's saved inspection images. Nothing while a
+    /// run is on or without a sight.
+    void OnImportImages();
+    /// The import for a sight by name; `sight` is kept in the file records only.
+    void ImportImages(const QString& sightName, CChildFrame* sight);
 
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     std::unique_ptr<CNaviImage> m_strip;
     CCanvasWidget* m_canvas = nullptr;
+    std::function<CChildFrame*()> m_activeSight;
 };

@@ -1,12 +1,12 @@
-// The run's view of the main window's panes: forwards that the result panes fill in.
+// The run's view of the main window's panes: forwards to the report, record, reading and image panes.
 #pragma once
 
 #include "RunPanes.h"
 
 class CMainFrame;
 
-/// The default RunPanes of the main window. Every call reaches the pane the run names; the panes
-/// take no run results yet, so the forwards do nothing. Thread: GUI.
+/// The default RunPanes of the main window: every call reaches the pane the run names.
+/// Thread: GUI.
 class MainFramePanes : public RunPanes {
 public:
     explicit MainFramePanes(CMainFrame& frame) : m_frame(frame) {}
@@ -16,6 +16,8 @@ public:
     void ShowInspecting() override;
     void ShowIdle() override;
     void ResetColumns(int taskType, CAppVarsManager* store) override;
+    void ClearView() override;
+    void Refresh() override;
     void LockButtons(bool running) override;
     void UpdateResult(CAppVarsManager* store) override;
     void UpdateReadingValues() override;

@@ -1,7 +1,7 @@
-// Edge polling of a Modbus input.
+// Edge polling of a device input.
 #include "CTrigger.h"
 
-#include "ModbusRtu.h"
+#include "CDevice.h"
 
 #include <cmath>
 #include <cstdint>
@@ -20,22 +20,23 @@ bool CTrigger::ReadInput(int* level)
     return true;
 }
 
+int CTrigger::TakeLevel(int level)
+{
+    if (level == lastValue) return 0;
+    const bool first = lastValue == -1;
+    lastValue = level;
+    return !first && ((level == 1 && fallingEdge == 0) || (level == 0 && fallingEdge == 1));
+}
+
 int CTrigger::Check(int* code)
 {
     int status = 0;
     int fired = 0;
     int level = 0;
-    if (!device) {
-        status = -3;
-    } else if (!device->IsOpen()) {
-        status = -12;
-    } else if (!ReadInput(&level)) {
-        status = -14;
-    } else if (level != lastValue) {
-        const bool first = lastValue == -1;
-        lastValue = level;
-        fired = !first && ((level == 1 && fallingEdge == 0) || (level == 0 && fallingEdge == 1));
-    }
+    if (!device) status = -3;
+    else if (!device->IsOpen()) status = -12;
+    else if (!ReadInput(&level)) status = -14;
+    else fired = TakeLevel(level);
     if (code) *code = status;
     return fired;
 }

@@ -12,12 +12,13 @@ void DeviceTriggerWatcher::Run(TriggerLink& link)
 {
     bool busy = false;
     while (link.Running()) {
-        if (m_poller.Check() == 1 && !busy) {
+        if (m_poll() == 1 && !busy) {
             link.Fire();
             busy = true;
         }
         if (!link.WaitResultDone(kWaitSlice)) continue;
-        link.Output().Write(link.Context(), false);
+        if (m_write) m_write(link);
+        else link.Output().Write(link.Context(), false);
         link.Context().cycleOk = 0;
         busy = false;
     }

@@ -1,18 +1,21 @@
-// The Modbus RTU trigger source: polls the trigger input for edges, one pending trigger at a time.
+// The device trigger sources: poll an input for edges, one pending trigger at a time.
 #pragma once
 
-#include "CTrigger.h"
 #include "TriggerSource.h"
 
 #include <functional>
 
 /// Polls about every 100 ms; an edge while a result is pending is consumed and dropped. After
-/// each result-done the result is written through the link's output. Thread: the trigger thread.
+/// each result-done the result is written by `write` (the link's output when empty), then the
+/// cycle ok flag is cleared. Thread: the trigger thread.
 class DeviceTriggerWatcher : public TriggerSource {
 public:
-    explicit DeviceTriggerWatcher(const CTrigger& poller) : m_poller(poller) {}
+    using Poll = std::function<int()>;
+    using WriteResult = std::function<void(TriggerLink&)>;
+    explicit DeviceTriggerWatcher(Poll poll, WriteResult write = {}) : m_poll(std::move(poll)), m_write(std::move(write)) {}
     void Run(TriggerLink& link) override;
 
 private:
-    CTrigger m_poller;
+    Poll m_poll;
+    WriteResult m_write;
 };

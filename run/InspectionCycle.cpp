@@ -13,6 +13,7 @@
 #include "ZkImageFile.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -89,9 +90,10 @@ void InspectionCycle::InspectSights(bool hooks, bool refresh)
         ok = 0;
     }
     for (const RunSight& sight : m_sights) {
-        TakeImage(sight, ok);
+        TakeImage(sight, ok);  // the steps below run on the image left from before when it failed
+        Compensate(sight, m_context.scratchImage);
         PublishAlignment(sight, false);
-        sight.view->InspectFrame(m_context.scratchImage);  // also on the image left from before
+        sight.view->InspectFrame(m_context.scratchImage);  // whatever the compensation found
     }
     if (hooks && !m_engine.CallProc(QStringLiteral("on_after_inspect"), error)) {
         Log(error);
@@ -120,9 +122,31 @@ void InspectionCycle::TakeImage(const RunSight& sight, int& ok)
     }
 }
 
-void InspectionCycle::PublishAlignment(const RunSight& /*sight*/, bool /*reset*/)
+bool InspectionCycle::Compensate(const RunSight& sight, ZkImage image)
 {
-    // The sight model carries no position compensation, so no sight has alignment fields to write.
+    if (!sight.view->ApplyCompensation(image))
+        return false;
+    if (AlignsImage(sight))
+        sight.view->FeedFrame(image, 0);  // the operator sees the part where the tools stand
+    return true;
+}
+
+bool InspectionCycle::AlignsImage(const RunSight& sight)
+{
+    const CCompensate2dParams& c = sight.view->GetCompensation();
+    return c.mode != 0 && c.alignImage != 0;
+}
+
+void InspectionCycle::PublishAlignment(const RunSight& sight, bool reset)
+{
+    const CCompensate2dParams& c = sight.view->GetCompensation();
+    if (c.mode == 0)
+        return;
+    const std::pair<const char*, double> fields[] = {
+        {"ALIGN_OX", c.dx}, {"ALIGN_OY", c.dy}, {"ALIGN_CX", c.centreX}, {"ALIGN_CY", c.centreY}, {"ALIGN_ANGLE", c.dAngle},
+    };
+    for (const auto& [key, value] : fields)
+        m_engine.SetVarVal(sight.name, QString::fromLatin1(key), reset ? 0.0 : value);
 }
 
 void InspectionCycle::RefreshSightMarks()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "RunSight.h"
+#include "ZkImage.h"
 
 #include <QString>
 
@@ -28,8 +29,13 @@ public:
     void SnapshotSights();
     /// Each sight applies its mark tables.
     void RefreshSightMarks();
-    /// The sight's alignment fields (ALIGN_OX ...) from its compensation, or 0 with `reset`;
-    /// nothing for a sight without position compensation.
+    /// The sight's position compensation on `image`; when it located the part and the sight
+    /// aligns the image, the aligned image is fed to the view. False when nothing was located.
+    bool Compensate(const RunSight& sight, ZkImage image);
+    /// Whether the sight's compensation moves the image rather than its tools.
+    static bool AlignsImage(const RunSight& sight);
+    /// The sight's alignment fields (ALIGN_OX, ALIGN_OY, ALIGN_CX, ALIGN_CY, ALIGN_ANGLE in its
+    /// script table) from its compensation, or 0 with `reset`; nothing for a sight without one.
     void PublishAlignment(const RunSight& sight, bool reset);
     /// The record images of the cycle (never for the timed trigger).
     void SaveRecordImages();

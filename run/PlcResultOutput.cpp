@@ -4,7 +4,7 @@
 #include "AppLog.h"
 #include "CAppVarsManager.h"
 #include "InspectRunContext.h"
-#include "ModbusRtu.h"
+#include "CDevice.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kValueOffset = 4;
 constexpr int kValueLimit = 32;
+constexpr int kDigitalIoValueOffset = 1;
+constexpr int kDigitalIoValueLimit = 3;
 constexpr std::chrono::milliseconds kSettle(5);
 
 void LogWriteFailure(int memoryType, int dataType, int address)
@@ -53,14 +55,14 @@ std::vector<double> CollectOutputValues(const CAppVarsManager* store, int limit)
     return values;
 }
 
-bool WriteDeviceValue(ModbusRtu& device, int memoryType, int dataType, int address, double value)
+bool WriteDeviceValue(CDevice& device, int memoryType, int dataType, int address, double value)
 {
     if (device.WriteValues(memoryType, dataType, address, {SingleValue(dataType, value)})) return true;
     LogWriteFailure(memoryType, dataType, address);
     return false;
 }
 
-bool WriteDeviceValues(ModbusRtu& device, int memoryType, int dataType, int address, const std::vector<double>& values)
+bool WriteDeviceValues(CDevice& device, int memoryType, int dataType, int address, const std::vector<double>& values)
 {
     std::vector<double> converted;
     for (double v : values) converted.push_back(ArrayValue(dataType, v));
@@ -69,31 +71,35 @@ bool WriteDeviceValues(ModbusRtu& device, int memoryType, int dataType, int addr
     return false;
 }
 
-void OutputResultToPlc(const InspectRunContext& context, const ResultOutputConfig& config, int pulseMs)
+void OutputResultToPlc(const InspectRunContext& context, const ResultOutputConfig& config, int pulseMs, int commDeviceType)
 {
     if (!config.device || !config.outputOn || context.cycleOk.load() == 0) return;
-    ModbusRtu& device = *config.device;
-    const std::vector<double> values = CollectOutputValues(context.store, kValueLimit);
-    const int start = config.resultAddress + kValueOffset;
+    CDevice& device = *config.device;
+    const bool digitalIo = commDeviceType == 1;
+    const std::vector<double> values = CollectOutputValues(context.store, digitalIo ? kDigitalIoValueLimit : kValueLimit);
+    const int start = config.resultAddress + (digitalIo ? kDigitalIoValueOffset : kValueOffset);
     const int width = (config.dataType == 3 || config.dataType == 4) ? 2 : 1;
+    const auto settle = [digitalIo] {
+        if (!digitalIo) std::this_thread::sleep_for(kSettle);  // the bus needs a gap, the IO card does not
+    };
     auto failed = [] {
         PostLog(-1, QStringLiteral("结果码输出错误"));
         return;
     };
-    if (!values.empty() && IsArrayWrite(2, config.memoryType)) {
+    if (!values.empty() && IsArrayWrite(commDeviceType, config.memoryType)) {
         if (!WriteDeviceValues(device, config.memoryType, config.dataType, start, values)) return failed();
-        std::this_thread::sleep_for(kSettle);
+        settle();
     } else {
         // Each value at its own address: all at the start address would leave only the last one.
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (!WriteDeviceValue(device, config.memoryType, config.dataType, start + static_cast<int>(i) * width, values[i]))
                 return failed();
-            std::this_thread::sleep_for(kSettle);
+            settle();
         }
     }
-    if (!WriteDeviceValue(device, config.memoryType, config.dataType, config.resultAddress, context.resultCode.load()))
-        return failed();
+    const double pulse = digitalIo ? 1.0 : static_cast<double>(context.resultCode.load());
+    if (!WriteDeviceValue(device, config.memoryType, config.dataType, config.resultAddress, pulse)) return failed();
     std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(pulseMs, 0, 1500)));
     if (!WriteDeviceValue(device, config.memoryType, config.dataType, config.resultAddress, 0)) return failed();
-    std::this_thread::sleep_for(kSettle);
+    settle();
 }

@@ -7,6 +7,7 @@
 #include "CInterpreteZol.h"
 #include "CSightView.h"
 #include "MessageBoxSeam.h"
+#include "ResultOutput.h"
 #include "ScriptHostFunctions.h"
 #include "ScriptRunHost.h"
 
@@ -110,7 +111,8 @@ bool ProcessScriptComposer::WriteSections(QByteArray& text, CAppVarsManager& sto
     AppendLibrary(out, "alertcenter.esi");
     if (const char* library = commDeviceType != 0 ? DeviceLibrary(commDeviceType) : nullptr)
         AppendLibrary(out, library);
-    const std::pair<const char*, const QString*> hooks[] = {{"on_startup", &StartupScript},
+    const QString* startup = m_device && m_device->StartupScriptOverride() ? m_device->StartupScriptOverride() : &StartupScript;
+    const std::pair<const char*, const QString*> hooks[] = {{"on_startup", startup},
                                                             {"on_before_inspect", &BeforeInspectScript},
                                                             {"on_after_inspect", &AfterInspectScript}};
     for (const auto& [name, body] : hooks)
@@ -129,6 +131,10 @@ bool ProcessScriptComposer::Register(const std::vector<CSightView*>& sights)
             PostLog(-1, QStringLiteral("脚本注册失败: %1").arg(QLatin1String(step.what)));
             return false;
         }
+    if (m_device && !m_device->RegisterScriptDevice(m_engine)) {  // last: by the device kind
+        PostLog(-1, QStringLiteral("脚本注册失败: __DEVICE_HANDLE_"));
+        return false;
+    }
     InstallScriptStopHook(m_engine);
     return true;
 }

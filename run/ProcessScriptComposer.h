@@ -8,6 +8,7 @@
 class CAppVarsManager;
 class CInterpreteZol;
 class CSightView;
+class ResultOutput;
 class ScriptRunHost;
 
 /// Writes tmp/zolprocscri.tmp in the program folder (preamble, var table, math.esi, every
@@ -16,7 +17,12 @@ class ScriptRunHost;
 /// it. Thread: GUI, while no worker runs.
 class ProcessScriptComposer {
 public:
-    ProcessScriptComposer(CInterpreteZol& engine, ScriptRunHost* runHost) : m_engine(engine), m_runHost(runHost) {}
+    /// `device` (borrowed, may be null) registers its handle and host functions last and may
+    /// replace the on_startup hook for this run.
+    ProcessScriptComposer(CInterpreteZol& engine, ScriptRunHost* runHost, ResultOutput* device = nullptr)
+        : m_engine(engine), m_runHost(runHost), m_device(device)
+    {
+    }
 
     /// 1 when the script is loaded; 0 otherwise (after its own box or log line). The store must be
     /// open. `sights` are every sight of the application in array order.
@@ -35,4 +41,5 @@ private:
 
     CInterpreteZol& m_engine;
     ScriptRunHost* m_runHost;
+    ResultOutput* m_device;
 };

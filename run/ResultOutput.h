@@ -3,6 +3,8 @@
 
 #include <memory>
 
+class CInterpreter;
+class QString;
 struct InspectRunContext;
 class TriggerSource;
 
@@ -24,6 +26,11 @@ public:
     virtual void Write(const InspectRunContext& context, bool manual);
     /// The device's trigger source for external triggering; nullptr when the device has none.
     virtual std::unique_ptr<TriggerSource> MakeTriggerSource();
+    /// The on_startup hook this run uses in place of the project's; nullptr to keep it.
+    virtual const QString* StartupScriptOverride() const { return nullptr; }
+    /// Registers __DEVICE_HANDLE_ and the open device's host functions on `engine`; nothing for
+    /// a kind without them. False when a registration failed.
+    virtual bool RegisterScriptDevice(CInterpreter& /*engine*/) { return true; }
 
 protected:
     int m_commDeviceType = -1;

@@ -103,7 +103,7 @@ bool RunControl::ComposeScript()
     std::vector<CSightView*> views;
     for (const RunSight& sight : m_host.AllSights())
         views.push_back(sight.view);
-    ProcessScriptComposer composer(m_engine, static_cast<ScriptRunHost*>(this));
+    ProcessScriptComposer composer(m_engine, static_cast<ScriptRunHost*>(this), m_output.get());
     return composer.BuildProcessScript(m_store, views, m_output->GetCommDeviceType());
 }
 
@@ -115,6 +115,12 @@ bool RunControl::StartCameras(const std::vector<RunSight>& sights, int mode)
             return false;
         }
     return true;
+}
+
+void RunControl::ClearCompensation(const std::vector<RunSight>& sights)
+{
+    for (const RunSight& sight : sights)
+        sight.view->ClearCompensation();
 }
 
 void RunControl::CloseInspection()
@@ -148,14 +154,23 @@ bool RunControl::OnInspectRun()
         return false;
     }
     const int frameInfoMode = GetShowFrameInfo();
-    for (const RunSight& sight : sights)
+    for (const RunSight& sight : sights) {
+        if (!sight.view->PrepareCompensation()) {  // its refusal is logged by the sight
+            ClearCompensation(sights);
+            m_store.Close();
+            m_output->CloseCommDevice();
+            return false;
+        }
         m_host.PrepareInspectionSight(sight, frameInfoMode);
+    }
     if (!ComposeScript()) {
         ShowMessage(QStringLiteral("文件操作错误，系统无法正常运行"));
+        ClearCompensation(sights);
         CloseInspection();
         return false;
     }
     if (!StartCameras(sights, 2)) {
+        ClearCompensation(sights);
         m_host.StopSights();
         CloseInspection();
         return false;
@@ -245,6 +260,7 @@ void RunControl::OnStopRun()
     zkDestroyImage(m_context.scratchImage);
     m_context.scratchImage = nullptr;
     m_cycle.reset();
+    ClearCompensation(m_host.AllSights());  // before the views redraw: the tools stand where they were placed
     m_host.StopSights();
     m_host.Panes().ShowIdle();
     m_host.Panes().ShowPage(-1);
@@ -292,8 +308,8 @@ void RunControl::OnInspectDone(CAppMessageEvent* message)
     int verdict = 0;
     if (m_store.GetCategory() == 1)
         verdict = m_store.GetValueText("good", -1) == "true" ? 1 : 2;
-    for (const RunSight& sight : m_runSights)
-        if (sight.IsMockgrab() || m_context.currentFrameOnly)
+    for (const RunSight& sight : m_runSights)  // an aligning sight already shows its aligned image
+        if ((sight.IsMockgrab() || m_context.currentFrameOnly) && !InspectionCycle::AlignsImage(sight))
             sight.image->Feed(sight.view, 0);
     if (message->WParam() != 0) {
         m_host.Panes().UpdateResult(&m_store);

@@ -77,6 +77,8 @@ private:
     std::unique_ptr<TriggerSource> MakeTriggerSource();
     void PrepareWorkerContext();
     void CloseInspection();
+    /// Every moved tool of these sights back in its place, the resolved marks forgotten.
+    static void ClearCompensation(const std::vector<RunSight>& sights);
     void InspectActiveOnce(const RunSight& sight);
     void PushImages(int verdict);
 

@@ -44,12 +44,18 @@ void RunControl::OnInspectCurrent()
     }
     m_context.store = &m_store;
     m_context.mainWindow = m_host.MainWindow();
+    if (!active->view->PrepareCompensation()) {  // its refusal is logged by the sight
+        m_store.Close();
+        m_output->CloseCommDevice();
+        return;
+    }
     SetScriptTraceReceiver(m_context.mainWindow);
     if (ComposeScript())
         InspectActiveOnce(*active);
     else
         PostLog(-1, QStringLiteral("脚本编译错误。"));
     CloseInspection();
+    active->view->ClearCompensation();
 }
 
 void RunControl::InspectActiveOnce(const RunSight& sight)
@@ -67,6 +73,7 @@ void RunControl::InspectActiveOnce(const RunSight& sight)
     if (!m_engine.CallProc(QStringLiteral("on_before_inspect"), error))
         PostLog(-1, error);
     if (sight.view->CopyCurrentFrame(image.get())) {
+        cycle.Compensate(sight, image.get());
         cycle.PublishAlignment(sight, false);
         sight.view->InspectFrame(image.get());
     } else {

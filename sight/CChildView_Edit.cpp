@@ -48,13 +48,7 @@ SightEditState CChildView::EditState() const
     return s;
 }
 
-void CChildView::ApplyWorkMode(int mode, int rulerType)
-{
-    if (mode == -2)
-        m_sightView->GetRuler()->SetRulerType(rulerType >= 0 ? rulerType : 0);
-    m_sightView->SetViewType(mode, 0);
-    m_sightView->RebuildDisplayList(true);
-}
+void CChildView::ApplyWorkMode(int mode, int rulerType) { m_sightView->ApplyWorkMode(mode, rulerType); }
 
 void CChildView::RequestWorkMode(int mode, int rulerType)
 {

@@ -3,6 +3,7 @@
 
 #include "CUCObj.h"
 #include "FileDialogSeam.h"
+#include "ToolLearnActions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -134,7 +137,49 @@ CDlgToolOptions::CDlgToolOptions(CUCObj* tool, QWidget* parent) : QDialog(parent
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    AddLearnActions(layout);
     layout->addWidget(buttons);
+}
+
+void CDlgToolOptions::AddLearnActions(QVBoxLayout* layout)
+{
+    const auto* tool = dynamic_cast<const CCaliber*>(m_tool);
+    const std::vector<LearnAction> actions = tool ? tool->LearnActions() : std::vector<LearnAction>();
+    if (actions.empty())
+        return;
+    auto* row = new QHBoxLayout;
+    for (LearnAction action : actions) {
+        auto* button = new QPushButton(LearnActionText(action), this);
+        button->setObjectName(QStringLiteral("action%1").arg(static_cast<int>(action)));
+        button->setAutoDefault(false);  // Enter still means OK
+        connect(button, &QPushButton::clicked, this, [this, action] { RunAction(action); });
+        row->addWidget(button);
+    }
+    m_actionResult = new QLabel(QString::fromUtf8(tool->IsLearned() ? "已学习" : "未学习"), this);
+    m_actionResult->setObjectName(QStringLiteral("actionResult"));
+    m_actionResult->setWordWrap(true);
+    layout->addLayout(row);
+    layout->addWidget(m_actionResult);
+}
+
+void CDlgToolOptions::RunAction(LearnAction action)
+{
+    auto* tool = dynamic_cast<CCaliber*>(m_tool);
+    if (!tool)
+        return;
+    std::vector<ZkParamInfo> kept;  // the tool's own settings, back after the action
+    for (int i = 0; i < tool->GetParamCount(); ++i) {
+        ZkParamInfo row;
+        tool->GetParamInfo(i, &row);
+        kept.push_back(std::move(row));
+    }
+    ApplyToTool();
+    const LearnActionOutcome outcome = RunLearnAction(tool, action);
+    for (int i = 0; i < static_cast<int>(kept.size()); ++i)
+        tool->SetParamValue(i, kept[std::size_t(i)].value, kept[std::size_t(i)].text);
+    m_actionChanged = m_actionChanged || outcome.changed;
+    if (m_actionResult)
+        m_actionResult->setText(outcome.text);
 }
 
 CDlgToolOptions::~CDlgToolOptions() = default;
@@ -176,7 +221,8 @@ bool ShowToolOptionsDialog(CUCObj* tool, QWidget* parent)
     if (!tool)
         return false;
     CDlgToolOptions dialog(tool, parent);
-    return dialog.exec() == QDialog::Accepted;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    return accepted || dialog.ActionChangedTool();
 }
 
 int ktrShowIndicaterOptionWin(CUCObj* mark, int /*flags*/)

@@ -293,6 +293,14 @@ void CSightView::ClearLists(int listBits)
     InvalidateNames();
 }
 
+void CSightView::ApplyWorkMode(int mode, int rulerType)
+{
+    if (mode == -2)
+        GetRuler()->SetRulerType(rulerType >= 0 ? rulerType : 0);
+    SetViewType(mode, 0);
+    RebuildDisplayList(true);
+}
+
 void CSightView::RebuildDisplayList(bool refresh)
 {
     RemoveAll(nullptr);

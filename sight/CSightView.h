@@ -81,6 +81,9 @@ public:
     /// Rebuilds the display list for the view type: -5 tools and marks, -1 measuring elements
     /// and marks (marks after the others while marks-on-top is set), empty otherwise.
     void RebuildDisplayList(bool refresh);
+    /// A work mode reaching this sight: the ruler's type for -2 (0 when none is given), the view
+    /// type, then the display list.
+    void ApplyWorkMode(int mode, int rulerType);
     void SetMarksOnTop(bool onTop);
     bool IsMarksOnTop() const { return m_marksOnTop; }
     void HideMarks(bool hide);

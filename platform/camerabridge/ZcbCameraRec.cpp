@@ -36,6 +36,14 @@ ZcbCameraRec::~ZcbCameraRec()
 
 bool ZcbCameraRec::OnDeliveryThread() const { return m_deliveryId.load() == std::this_thread::get_id(); }
 
+int ZcbCameraRec::LockOpenHandle(std::unique_lock<std::mutex>& lock)
+{
+    if (OnDeliveryThread())
+        return ZCB_E_STATE;
+    lock = std::unique_lock<std::mutex>(m_apiMutex);
+    return m_open ? ZCB_OK : ZCB_E_NOT_OPEN;
+}
+
 int ZcbCameraRec::Enumerate(int& count)
 {
     if (OnDeliveryThread())
@@ -83,11 +91,9 @@ int ZcbCameraRec::Open(int index)
 
 int ZcbCameraRec::Close()
 {
-    if (OnDeliveryThread())
-        return ZCB_E_STATE;
-    std::lock_guard<std::mutex> lock(m_apiMutex);
-    if (!m_open)
-        return ZCB_E_NOT_OPEN;
+    std::unique_lock<std::mutex> lock;
+    if (const int refused = LockOpenHandle(lock))
+        return refused;
     CloseLocked();
     return ZCB_OK;
 }
@@ -126,11 +132,9 @@ int ZcbCameraRec::GetParam(const std::string& rawKey, int& value)
     if (key == "id") { value = m_id; return ZCB_OK; }
     if (key == "width") { value = m_width; return ZCB_OK; }
     if (key == "height") { value = m_height; return ZCB_OK; }
-    if (OnDeliveryThread())
-        return ZCB_E_STATE;
-    std::lock_guard<std::mutex> lock(m_apiMutex);
-    if (!m_open)
-        return ZCB_E_NOT_OPEN;
+    std::unique_lock<std::mutex> lock;
+    if (const int refused = LockOpenHandle(lock))
+        return refused;
     int code = m_device->GetParam(key, value);
     if (code == ZCB_E_UNSUPPORTED && key != "resolutionindex")
         code = m_device->GetFeature(rawKey, value);
@@ -143,11 +147,9 @@ int ZcbCameraRec::GetParam(const std::string& rawKey, int& value)
 
 int ZcbCameraRec::SetParam(const std::string& rawKey, int value)
 {
-    if (OnDeliveryThread())
-        return ZCB_E_STATE;
-    std::lock_guard<std::mutex> lock(m_apiMutex);
-    if (!m_open)
-        return ZCB_E_NOT_OPEN;
+    std::unique_lock<std::mutex> lock;
+    if (const int refused = LockOpenHandle(lock))
+        return refused;
     const std::string key = ParamKey(rawKey);
     if ((key == "pixeldepth" || IsFormatKey(key)) && m_started)
         return ZCB_E_STATE;  // the frame format holds for a whole run
@@ -179,11 +181,9 @@ int ZcbCameraRec::SetParam(const std::string& rawKey, int value)
 
 int ZcbCameraRec::ParamRange(const std::string& rawKey, int& min, int& max)
 {
-    if (OnDeliveryThread())
-        return ZCB_E_STATE;
-    std::lock_guard<std::mutex> lock(m_apiMutex);
-    if (!m_open)
-        return ZCB_E_NOT_OPEN;
+    std::unique_lock<std::mutex> lock;
+    if (const int refused = LockOpenHandle(lock))
+        return refused;
     const std::string key = ParamKey(rawKey);
     if (key == "pixeldepth") { min = 8; max = 24; return ZCB_OK; }
     if (key == "flip") { min = -1; max = 2; return ZCB_OK; }
@@ -207,11 +207,9 @@ int ZcbCameraRec::ParamRange(const std::string& rawKey, int& min, int& max)
 
 int ZcbCameraRec::Capability(CameraCapability& record)
 {
-    if (OnDeliveryThread())
-        return ZCB_E_STATE;
-    std::lock_guard<std::mutex> lock(m_apiMutex);
-    if (!m_open)
-        return ZCB_E_NOT_OPEN;
+    std::unique_lock<std::mutex> lock;
+    if (const int refused = LockOpenHandle(lock))
+        return refused;
     record = CameraCapability{};
     record.supportRoi = m_device->SupportsRoi() ? 1 : 0;
     record.multiResolution = m_device->Resolutions().size() > 1 ? 1 : 0;
@@ -221,22 +219,18 @@ int ZcbCameraRec::Capability(CameraCapability& record)
 
 int ZcbCameraRec::ResolutionCount(int& count)
 {
-    if (OnDeliveryThread())
-        return ZCB_E_STATE;
-    std::lock_guard<std::mutex> lock(m_apiMutex);
-    if (!m_open)
-        return ZCB_E_NOT_OPEN;
+    std::unique_lock<std::mutex> lock;
+    if (const int refused = LockOpenHandle(lock))
+        return refused;
     count = static_cast<int>(m_device->Resolutions().size());
     return ZCB_OK;
 }
 
 int ZcbCameraRec::ResolutionString(int index, std::string& text)
 {
-    if (OnDeliveryThread())
-        return ZCB_E_STATE;
-    std::lock_guard<std::mutex> lock(m_apiMutex);
-    if (!m_open)
-        return ZCB_E_NOT_OPEN;
+    std::unique_lock<std::mutex> lock;
+    if (const int refused = LockOpenHandle(lock))
+        return refused;
     if (index == -1) {
         text = m_device->Description();
     } else if (index == -2) {
@@ -252,11 +246,9 @@ int ZcbCameraRec::ResolutionString(int index, std::string& text)
 
 int ZcbCameraRec::Balance(int mode)
 {
-    if (OnDeliveryThread())
-        return ZCB_E_STATE;
-    std::lock_guard<std::mutex> lock(m_apiMutex);
-    if (!m_open)
-        return ZCB_E_NOT_OPEN;
+    std::unique_lock<std::mutex> lock;
+    if (const int refused = LockOpenHandle(lock))
+        return refused;
     if (mode != 0)
         return ZCB_E_ARGUMENT;
     return m_device->Balance();
@@ -264,11 +256,9 @@ int ZcbCameraRec::Balance(int mode)
 
 int ZcbCameraRec::SetTriggerType(int type)
 {
-    if (OnDeliveryThread())
-        return ZCB_E_STATE;
-    std::lock_guard<std::mutex> lock(m_apiMutex);
-    if (!m_open)
-        return ZCB_E_NOT_OPEN;
+    std::unique_lock<std::mutex> lock;
+    if (const int refused = LockOpenHandle(lock))
+        return refused;
     if (m_started)
         return ZCB_E_STATE;
     if (type != -1 && type != 0)
@@ -279,11 +269,9 @@ int ZcbCameraRec::SetTriggerType(int type)
 
 int ZcbCameraRec::Start(int mode)
 {
-    if (OnDeliveryThread())
-        return ZCB_E_STATE;
-    std::lock_guard<std::mutex> lock(m_apiMutex);
-    if (!m_open)
-        return ZCB_E_NOT_OPEN;
+    std::unique_lock<std::mutex> lock;
+    if (const int refused = LockOpenHandle(lock))
+        return refused;
     if (m_started)
         return ZCB_E_STATE;
     if (mode != 0 && mode != 1)
@@ -316,11 +304,9 @@ int ZcbCameraRec::Start(int mode)
 
 int ZcbCameraRec::Stop()
 {
-    if (OnDeliveryThread())
-        return ZCB_E_STATE;
-    std::lock_guard<std::mutex> lock(m_apiMutex);
-    if (!m_open)
-        return ZCB_E_NOT_OPEN;
+    std::unique_lock<std::mutex> lock;
+    if (const int refused = LockOpenHandle(lock))
+        return refused;
     StopLocked();
     return ZCB_OK;
 }
@@ -373,11 +359,9 @@ void ZcbCameraRec::PackInto(const RawFrame& frame, std::uint8_t* target, bool co
 
 int ZcbCameraRec::Trigger(int timeoutMs)
 {
-    if (OnDeliveryThread())
-        return ZCB_E_STATE;
-    std::lock_guard<std::mutex> lock(m_apiMutex);
-    if (!m_open)
-        return ZCB_E_NOT_OPEN;
+    std::unique_lock<std::mutex> lock;
+    if (const int refused = LockOpenHandle(lock))
+        return refused;
     if (!m_started || !m_triggered)
         return ZCB_E_STATE;
     if (timeoutMs < 0)
@@ -402,11 +386,9 @@ int ZcbCameraRec::Trigger(int timeoutMs)
 
 int ZcbCameraRec::Shot(ZkImage image)
 {
-    if (OnDeliveryThread())
-        return ZCB_E_STATE;
-    std::lock_guard<std::mutex> lock(m_apiMutex);
-    if (!m_open)
-        return ZCB_E_NOT_OPEN;
+    std::unique_lock<std::mutex> lock;
+    if (const int refused = LockOpenHandle(lock))
+        return refused;
     if (!m_hasShot)
         return ZCB_E_STATE;
     if (!Matches(image) || m_shot.size() != zkiGetSize(image))
@@ -417,11 +399,9 @@ int ZcbCameraRec::Shot(ZkImage image)
 
 int ZcbCameraRec::Capture(ZkImage image)
 {
-    if (OnDeliveryThread())
-        return ZCB_E_STATE;
-    std::lock_guard<std::mutex> lock(m_apiMutex);
-    if (!m_open)
-        return ZCB_E_NOT_OPEN;
+    std::unique_lock<std::mutex> lock;
+    if (const int refused = LockOpenHandle(lock))
+        return refused;
     if (m_started)
         return ZCB_E_STATE;
     if (!Matches(image))

@@ -71,6 +71,9 @@ struct ZcbCameraRec {
     std::atomic<int> lastError{ZCB_OK};
 
 private:
+    /// The guard of every call on an open handle: refused on the delivery thread, then the API
+    /// lock, then refused unless open (the lock stays held either way until `lock` goes).
+    int LockOpenHandle(std::unique_lock<std::mutex>& lock);
     FrameLayout Layout() const;
     bool Matches(ZkImage image) const;
     void StopLocked();

@@ -4,6 +4,12 @@
 #include "CUCObj.h"
 #include "ZkReadings.h"
 
+#include <vector>
+
+/// What the options dialog offers as buttons for a tool that learns: teach from the current frame
+/// at the tool's place, forget what was taught, inspect the current frame.
+enum class LearnAction { Learn, ClearSamples, Test };
+
 /// A canvas object that inspects or measures: it draws its caption, keeps a reading record
 /// (`GetResult`, never null) and carries a text colour. Thread: as `CUCObj`.
 class CCaliber : public CUCObj {
@@ -25,6 +31,13 @@ public:
     virtual bool IsLearned() const { return false; }
     /// Forgets what it learned.
     virtual void ClearLearned() {}
+    /// The learn actions offered for it, in order; none for a caliber that learns nothing.
+    virtual std::vector<LearnAction> LearnActions() const { return {}; }
+    /// Every learn action, for the kinds that learn.
+    static std::vector<LearnAction> AllLearnActions()
+    {
+        return {LearnAction::Learn, LearnAction::ClearSamples, LearnAction::Test};
+    }
     void Draw(ZkPainter& painter) const override;
 
     __zk_rgba_ GetTextColor() const { return m_textColor; }

@@ -1,6 +1,7 @@
 // A Modbus RTU master over our own serial port, speaking through libmodbus on the port's fd.
 #pragma once
 
+#include "CDevice.h"
 #include "SerialPort.h"
 
 #include <chrono>
@@ -22,10 +23,10 @@ struct _modbus;
 ///
 /// Thread: any. One transaction lock covers each request and its reply, so a trigger poll and a
 /// script's call never mix frames. Open and Close on the owner's thread.
-class ModbusRtu {
+class ModbusRtu : public CDevice {
 public:
     ModbusRtu();
-    ~ModbusRtu();
+    ~ModbusRtu() override;
     ModbusRtu(const ModbusRtu&) = delete;
     ModbusRtu& operator=(const ModbusRtu&) = delete;
 
@@ -33,15 +34,15 @@ public:
     bool Open(const std::string& path, const LineSettings& settings, int station,
               std::chrono::milliseconds timeout, std::string* error);
     /// Idempotent.
-    void Close();
-    bool IsOpen() const;
+    void Close() override;
+    bool IsOpen() const override;
 
     /// Reads one value of `dataType` at `address`; false on a time-out, a bad reply or bad codes.
-    bool ReadValue(int memType, int dataType, int address, double* value);
+    bool ReadValue(int memType, int dataType, int address, double* value) override;
     /// Writes `values` to consecutive addresses from `address` (start + i, start + 2i for int and
     /// float). Function codes 15 and 16 send one block; 5 and 6 one request per value, except a
     /// 32-bit value with 6, which goes as two registers through 16. False when any request fails.
-    bool WriteValues(int memType, int dataType, int address, const std::vector<double>& values);
+    bool WriteValues(int memType, int dataType, int address, const std::vector<double>& values) override;
     /// The raw registers of a block read or write, for callers that need them.
     bool ReadRegisters(int memType, int address, int count, std::vector<unsigned short>* out);
 

@@ -11,6 +11,7 @@ class CContourDefect : public CVisionTool<CAreaCal> {
 public:
     explicit CContourDefect(int subclassType);
     int Learn(ZkImage image, const __zk_rect* rect) override;
+    std::vector<LearnAction> LearnActions() const override { return AllLearnActions(); }
 
 protected:
     CContourDefect(const CContourDefect& other) = default;

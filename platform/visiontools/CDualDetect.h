@@ -13,6 +13,7 @@ public:
     explicit CDualDetect(int subclassType);
     /// Teaches the state chosen by "teach_state" from the frame.
     int Learn(ZkImage image, const __zk_rect* rect) override;
+    std::vector<LearnAction> LearnActions() const override { return AllLearnActions(); }
 
 protected:
     CDualDetect(const CDualDetect& other) : CVisionTool<CMatchCal>(other) {}

@@ -11,6 +11,7 @@ class CEasyColor : public CVisionTool<CAreaCal> {
 public:
     explicit CEasyColor(int subclassType);
     int Learn(ZkImage image, const __zk_rect* rect) override;
+    std::vector<LearnAction> LearnActions() const override { return AllLearnActions(); }
 
 protected:
     CEasyColor(const CEasyColor& other) = default;

@@ -12,6 +12,7 @@ class CEdgeFit : public CVisionTool<CMatchCal> {
 public:
     explicit CEdgeFit(int subclassType);
     int Learn(ZkImage image, const __zk_rect* rect) override;
+    std::vector<LearnAction> LearnActions() const override { return AllLearnActions(); }
 
 protected:
     CEdgeFit(const CEdgeFit& other) = default;

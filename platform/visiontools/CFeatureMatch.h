@@ -11,6 +11,7 @@ class CFeatureMatch : public CVisionTool<CMatchCal> {
 public:
     explicit CFeatureMatch(int subclassType);
     int Learn(ZkImage image, const __zk_rect* rect) override;
+    std::vector<LearnAction> LearnActions() const override { return AllLearnActions(); }
 
 protected:
     CFeatureMatch(const CFeatureMatch& other) = default;

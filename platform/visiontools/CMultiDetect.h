@@ -13,6 +13,7 @@ public:
     explicit CMultiDetect(int subclassType);
     /// Teaches the state chosen by "teach_state" from the frame.
     int Learn(ZkImage image, const __zk_rect* rect) override;
+    std::vector<LearnAction> LearnActions() const override { return AllLearnActions(); }
 
 protected:
     CMultiDetect(const CMultiDetect& other) : CVisionTool<CMatchCal>(other) {}

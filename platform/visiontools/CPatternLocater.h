@@ -18,6 +18,7 @@ public:
     void GetPatternFreedom(float* x, float* y, float* scale, float* angle) const;
     /// Learns the pattern under the frame.
     int Learn(ZkImage image, const __zk_rect* rect) override;
+    std::vector<LearnAction> LearnActions() const override { return AllLearnActions(); }
 
 protected:
     CPatternLocater(const CPatternLocater& other);

@@ -23,6 +23,7 @@ public:
     /// Match `index`, or a zero record when out of range.
     MatchResult GetMatchResult(int index) const;
     int Learn(ZkImage image, const __zk_rect* rect) override;
+    std::vector<LearnAction> LearnActions() const override { return AllLearnActions(); }
 
 protected:
     CPixelMatch(const CPixelMatch& other);

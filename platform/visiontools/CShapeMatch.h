@@ -12,6 +12,7 @@ class CShapeMatch : public CVisionTool<CMatchCal> {
 public:
     explicit CShapeMatch(int subclassType);
     int Learn(ZkImage image, const __zk_rect* rect) override;
+    std::vector<LearnAction> LearnActions() const override { return AllLearnActions(); }
 
 protected:
     CShapeMatch(const CShapeMatch& other) = default;

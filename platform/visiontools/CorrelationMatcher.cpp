@@ -6,12 +6,19 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
 constexpr int kMinSide = 10;   // coarsest pattern support in pixels
 constexpr int kMaxLevels = 5;
+// direct sums stay exact in 32 bits up to 255 * 255 * 32768, and beat the Fourier route up to
+// about this many multiply-adds
+constexpr std::size_t kMaxDirectPattern = 32768;
+constexpr double kMaxDirectWork = 8e6;
 
 struct Level {
     cv::Mat search;
@@ -30,6 +37,90 @@ cv::Mat TurnedCrop(const cv::Mat& pattern, double angle, int side)
     cv::warpAffine(pattern, out, m, cv::Size(side, side), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     return out;
 }
+
+}  // namespace
+
+namespace {
+
+// Exact integer cross sums of the pattern at every place of the grid, into `cross` (rows x cols).
+// A wide grid accumulates each pattern pixel over a whole row of places (vectorises along x); a
+// narrow one takes one dot product per place (vectorises along the pattern's rows).
+void CrossSums(const cv::Mat& window, const cv::Mat& pattern, int rows, int cols, std::vector<std::int32_t>* cross)
+{
+    const int w = pattern.cols, h = pattern.rows;
+    cross->assign(std::size_t(rows) * std::size_t(cols), 0);
+    for (int y = 0; y < rows; ++y) {
+        std::int32_t* out = cross->data() + std::size_t(y) * std::size_t(cols);
+        for (int r = 0; r < h; ++r) {
+            const std::uint8_t* a = window.ptr<std::uint8_t>(y + r);
+            const std::uint8_t* b = pattern.ptr<std::uint8_t>(r);
+            if (cols >= 16) {
+                for (int c = 0; c < w; ++c) {
+                    const std::int32_t weight = b[c];
+                    const std::uint8_t* src = a + c;
+                    for (int x = 0; x < cols; ++x)
+                        out[x] += weight * src[x];
+                }
+                continue;
+            }
+            for (int x = 0; x < cols; ++x) {
+                std::int32_t sum = 0;
+                for (int c = 0; c < w; ++c)
+                    sum += a[x + c] * b[c];
+                out[x] += sum;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void CorrelateNear(const cv::Mat& window, const cv::Mat& pattern, cv::Mat* result)
+{
+    const int cols = window.cols - pattern.cols + 1, rows = window.rows - pattern.rows + 1;
+    const double work = double(pattern.total()) * cols * rows;
+    if (window.type() != CV_8UC1 || pattern.type() != CV_8UC1 || cols < 1 || rows < 1 ||
+        pattern.total() > kMaxDirectPattern || work > kMaxDirectWork) {
+        cv::matchTemplate(window, pattern, *result, cv::TM_CCOEFF_NORMED);
+        return;
+    }
+    result->create(rows, cols, CV_32FC1);
+    cv::Scalar mean, deviation;
+    cv::meanStdDev(pattern, mean, deviation);
+    const double n = double(pattern.total());
+    if (deviation[0] * deviation[0] < DBL_EPSILON) {
+        result->setTo(1.0f);  // a flat pattern matches everywhere, as matchTemplate has it
+        return;
+    }
+    const double patternNorm = deviation[0] * std::sqrt(n);
+    cv::Mat sum, squares;
+    cv::integral(window, sum, squares, CV_64F, CV_64F);
+    std::vector<std::int32_t> cross;
+    CrossSums(window, pattern, rows, cols, &cross);
+    const int w = pattern.cols, h = pattern.rows;
+    for (int y = 0; y < rows; ++y) {
+        const double* s0 = sum.ptr<double>(y);
+        const double* s1 = sum.ptr<double>(y + h);
+        const double* q0 = squares.ptr<double>(y);
+        const double* q1 = squares.ptr<double>(y + h);
+        float* out = result->ptr<float>(y);
+        for (int x = 0; x < cols; ++x) {
+            const double windowSum = s1[x + w] - s0[x + w] - s1[x] + s0[x];
+            const double windowSquares = q1[x + w] - q0[x + w] - q1[x] + q0[x];
+            double score = double(cross[std::size_t(y) * std::size_t(cols) + std::size_t(x)]) - windowSum * mean[0];
+            const double t = std::sqrt(std::max(windowSquares - windowSum * windowSum / n, 0.0)) * patternNorm;
+            if (std::fabs(score) < t)
+                score /= t;
+            else if (std::fabs(score) < t * 1.125)
+                score = score > 0 ? 1.0 : -1.0;
+            else
+                score = 0.0;  // a flat window: no correlation
+            out[x] = float(score);
+        }
+    }
+}
+
+namespace {
 
 struct Candidate {
     cv::Point2d pos;  // crop centre at the current level, in level pixels
@@ -50,7 +141,7 @@ Candidate Probe(const cv::Mat& search, const cv::Mat& pattern, int side, double 
         return {centre, angle, -2.0};
     const cv::Mat window = search(cv::Rect(x0, y0, x1 - x0 + side, y1 - y0 + side));
     cv::Mat result;
-    cv::matchTemplate(window, TurnedCrop(pattern, angle, side), result, cv::TM_CCOEFF_NORMED);
+    CorrelateNear(window, TurnedCrop(pattern, angle, side), &result);
     double maxVal = 0;
     cv::Point maxLoc;
     cv::minMaxLoc(result, nullptr, &maxVal, nullptr, &maxLoc);
@@ -136,8 +227,7 @@ std::vector<CorrelationHit> CorrelationMatcher::Find(const cv::Mat& search, doub
             continue;  // -180 and +180 are the same turn
         const double angle = range > 0 ? std::clamp(k * topStep, -range, range) : 0.0;
         cv::Mat result;
-        cv::matchTemplate(levels[top].search, TurnedCrop(levels[top].pattern, angle, topSide), result,
-                          cv::TM_CCOEFF_NORMED);
+        CorrelateNear(levels[top].search, TurnedCrop(levels[top].pattern, angle, topSide), &result);
         cv::Mat peaks;
         cv::dilate(result, peaks, cv::Mat());
         for (int y = 0; y < result.rows; ++y) {

@@ -37,3 +37,9 @@ public:
 private:
     cv::Mat m_pattern;
 };
+
+/// `matchTemplate`'s TM_CCOEFF_NORMED of `pattern` over `window` (the same size rules and
+/// guards): for grey images and a modest amount of work the sums are taken directly, with exact
+/// integer cross sums, which for the matcher's small grids is many times quicker than OpenCV's
+/// Fourier route; anything else goes to `matchTemplate`.
+void CorrelateNear(const cv::Mat& window, const cv::Mat& pattern, cv::Mat* result);

@@ -26,6 +26,10 @@ public:
     /// its mean confidence in 0..1.
     std::string ReadLine(const cv::Mat& gray, const std::string& whitelist, double* confidence);
 
+    /// `utf8` without the blanks Tesseract puts between two Chinese or Japanese characters (the
+    /// script has no word gaps); blanks next to Latin letters or digits stay.
+    static std::string JoinHanCharacters(const std::string& utf8);
+
 private:
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
     std::string m_languages;

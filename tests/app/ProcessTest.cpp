@@ -1,5 +1,6 @@
 // The real program started in a temporary program folder: tmp clean-up, clean shut-down, a
 // second start that raises the first and ends, simultaneous starts and a holder that never answers.
+#include "SampleImages.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -232,9 +233,7 @@ TEST_F(ProgramProcess, ProjectNamedOnTheCommandLineOpensAndClosingLeavesItUnchan
 {
     // the golden project: a Mockgrab sight and a Gigegrab camera this machine does not have
     ASSERT_TRUE(QDir(m_root->path()).mkpath("zol/resource/defacam"));
-    const QDir samples(QStringLiteral(QUEL_SOURCE_DIR "/res/zol/resource/defacam"));
-    for (const QString& name : samples.entryList(QDir::Files))
-        QFile::copy(samples.filePath(name), Path("zol/resource/defacam/" + name));
+    ASSERT_TRUE(CopySampleImages(Path("zol/resource/defacam")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QUEL_SOURCE_DIR "/tests/camera/data/two-sights.ybx"), Path("line.ybx")));
     QFile original(Path("line.ybx"));
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));

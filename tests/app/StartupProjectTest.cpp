@@ -1,5 +1,6 @@
 // The application's own start-up with a project file as its argument, checked in-process: the
 // title, the sights and their elements, and that closing asks nothing.
+#include "SampleImages.h"
 #include "AppGlobals.h"
 #include "CChildFrame.h"
 #include "CMainFrame.h"
@@ -20,9 +21,7 @@ TEST(StartupProject, CommandLineProjectOpensWithItsSightsAndTitle)
     QDir dir(root.path());
     for (const char* sub : {"tmp", "run", "resource/defacam"})
         ASSERT_TRUE(dir.mkpath(QString::fromLatin1(sub)));
-    const QDir samples(QStringLiteral(QUEL_SOURCE_DIR "/res/zol/resource/defacam"));
-    for (const QString& name : samples.entryList(QDir::Files))
-        QFile::copy(samples.filePath(name), dir.filePath("resource/defacam/" + name));
+    ASSERT_TRUE(CopySampleImages(dir.filePath("resource/defacam")));
     const QString project = dir.filePath("line.ybx");
     ASSERT_TRUE(QFile::copy(QStringLiteral(QUEL_SOURCE_DIR "/tests/camera/data/two-sights.ybx"), project));
     // the test executable is not named as the program: the program folder is the current folder

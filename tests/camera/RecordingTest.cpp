@@ -4,12 +4,15 @@
 #include "ProgramGlobalsReset.h"
 #include "WaitForEvents.h"
 
+#include "AppGlobals.h"
 #include "AppMessages.h"
 #include "CChildFrame.h"
 #include "CMainFrame.h"
 #include "CQuelmarkApp.h"
+#include "CSightView.h"
 #include "RecordingPlan.h"
 #include "SeamDoubles.h"
+#include "Settings.h"
 
 #include <QAction>
 #include <QDir>
@@ -151,6 +154,25 @@ TEST_F(RecordingTest, TheTotalTimeEndsTheRecordingAndAStopOrDeleteFinishesTheFil
     ASSERT_TRUE(RecordSomeFrames());
     m_app->RemoveSight(m_sight, true);
     EXPECT_GT(FramesIn(m_folder.Path(QStringLiteral("deleted.avi"))), 0);
+}
+
+// The run's stop stops every sight's camera, and a camera's stop ends its recording first.
+TEST_F(RecordingTest, StoppingTheRunEndsTheRecordingWithAFinishedFile)
+{
+    ProfileWriteInt(QStringLiteral("SIGHT"), QStringLiteral("show_frame_info"), 2);
+    ProjectOpen = true;
+    ASSERT_TRUE(m_frame->ExecuteCommand(32834));  // 监视运行
+    ASSERT_TRUE(StartRecording(QStringLiteral("run.avi")));
+    CSightView* view = m_sight->GetSightView();
+    ASSERT_TRUE(view->IsPixelBarVisible());
+    EXPECT_EQ(view->GetPixelBarText(), "正在录制...");
+    ASSERT_TRUE(RecordSomeFrames());
+    ASSERT_TRUE(m_frame->ExecuteCommand(32836));  // 停止运行
+    EXPECT_FALSE(m_sight->IsRecording());
+    EXPECT_FALSE(m_sight->IsRunning());
+    EXPECT_FALSE(view->IsPixelBarVisible());
+    EXPECT_EQ(view->GetPixelBarText(), "");
+    EXPECT_GT(FramesIn(m_folder.Path(QStringLiteral("run.avi"))), 0);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Writes one body per element kind, each as a new element of that kind stores it, into the given
-// folder as the seeds of the element-body fuzz corpus.
+// folder as the seeds of the element-body fuzz corpus, and a learned body of every kind that learns.
+#include "CCaliber.h"
 #include "CUCObj.h"
 #include "ElementBodyCheck.h"
+#include "ToolScenes.h"
 
 #include <cstdio>
 #include <string>
@@ -18,12 +20,28 @@ bool WriteSeed(const std::string& path, const std::vector<std::uint8_t>& bytes)
     return std::fclose(file) == 0 && written;
 }
 
+/// Whether `element` is a tool that learns; if so, `body` gets its body after it learned from
+/// `scene` (small areas: a short body fuzzes faster), or stays empty when learning failed.
+bool LearnedBody(CUCObj& element, ZkImage scene, std::vector<std::uint8_t>* body)
+{
+    auto* tool = dynamic_cast<CCaliber*>(&element);
+    if (!tool || tool->LearnActions().empty())
+        return false;
+    tool->Create(nullptr, "l", -1, -1);
+    const bool onTheHole = tool->GetSubclassType() == 360 || tool->GetSubclassType() == 1894;
+    tool->SetClientRect(onTheHole ? 410 : 136, onTheHole ? 280 : 146, onTheHole ? 100 : 128, onTheHole ? 100 : 108);
+    if (tool->Learn(scene, nullptr) == 1 && tool->IsLearned())
+        *body = ElementBodyCheck::BodyOf(element);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 2)
         return 2;
+    const OwnedImage scene(PartAndHoleScene());
     for (int kind : ElementBodyCheck::AllKinds()) {
         const std::string base = std::string(argv[1]) + "/kind" + std::to_string(kind);
         if (!WriteSeed(base, ElementBodyCheck::DefaultBody(kind))) {
@@ -39,6 +57,13 @@ int main(int argc, char** argv)
             element->MoveHandle(0, {-7.5, 3.25});
         if (!WriteSeed(base + "-moved", ElementBodyCheck::BodyOf(*element)))
             return 1;
+        std::vector<std::uint8_t> learned;
+        if (!LearnedBody(*ElementBodyCheck::Make(kind), scene.image, &learned))
+            continue;
+        if (learned.empty() || !WriteSeed(base + "-learned", learned)) {
+            std::fprintf(stderr, "no learned seed for kind %d\n", kind);
+            return 1;
+        }
     }
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "CBarcodeKt.h"
 #include "CBarcodeScannerKt.h"
 #include "CEasyOcrKt.h"
+#include "FontText.h"
+#include "OcrEngine.h"
 #include "ToolScenes.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +127,34 @@ TEST(OcrTool, ReadsPrintAndFailsWithoutLanguageData)
         setenv("TESSDATA_PREFIX", keep.c_str(), 1);
     else
         unsetenv("TESSDATA_PREFIX");
+}
+
+TEST(OcrTool, ReadsChineseDrawnWithTheCjkFont)
+{
+    const std::string font = FontFileForLanguage("zh-cn");
+    ASSERT_FALSE(font.empty()) << "scripts/setup installs a CJK font";
+    cv::Mat label(90, 460, CV_8UC3, cv::Scalar(246, 246, 244));
+    ASSERT_TRUE(DrawFontText(label, font, U"产品检测合格", {16, 62}, 44));
+    OwnedImage image(label);
+    CEasyOcrKt ocr;
+    ocr.Create(nullptr, "o", -1, -1);
+    ocr.SetClientRect(4, 4, 440, 80);
+    SetParam(ocr, "char_height", 44);
+    SetParam(ocr, "charset", 3);  // 全部: English and simplified Chinese
+    ASSERT_EQ(ShotAndInspect(ocr, image.image), 1) << Text(ocr, "text") << " " << Num(ocr, "score");
+    EXPECT_EQ(Text(ocr, "text"), "产品检测合格");
+    EXPECT_EQ(Num(ocr, "count"), 6) << "characters, not bytes";
+}
+
+TEST(OcrTool, BlanksBetweenChineseCharactersGoAndOthersStay)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"产品 检测  合格", "产品检测合格"}, {"批号 20261215", "批号 20261215"}, {"LOT 2026", "LOT 2026"},
+        {"合格 OK 品", "合格 OK 品"},       {"品，  合格", "品，合格"},          {" 合 ", " 合 "},
+        {"\xE4\xBA 合", "\xE4\xBA 合"},   {"", ""},
+    };
+    for (const auto& [read, joined] : cases)
+        EXPECT_EQ(OcrEngine::JoinHanCharacters(read), joined) << read;
 }
 
 TEST(ScannerTool, ReadsCodeLinesFromAPseudoTerminal)

@@ -7,6 +7,7 @@
 #include "CPatternLocaterKt.h"
 #include "CShapeMatchKt.h"
 #include "CTraceMatchKt.h"
+#include "CorrelationMatcher.h"
 #include "ToolScenes.h"
 
 #include <gtest/gtest.h>
@@ -199,4 +200,37 @@ TEST(EdgeMatchers, FindTheTaughtEdgesTurnedShiftedAndTraced)
     ASSERT_EQ(ShotAndInspect(trace, far.image), 1) << "found again over the whole area";
     EXPECT_EQ(Num(trace, "lost"), 1);
     EXPECT_NEAR(Num(trace, "center", 0), FrameCentre(trace).x - 40.0, 1.0);
+}
+
+// The matcher's own correlation against OpenCV's: wide and narrow grids, flat windows, a flat pattern.
+TEST(CorrelateNear, AgreesWithMatchTemplate)
+{
+    cv::Mat image(300, 300, CV_8UC1);
+    cv::randu(image, 0, 256);
+    cv::GaussianBlur(image, image, {5, 5}, 1.5);
+    image(cv::Rect(200, 200, 60, 60)).setTo(90);  // flat: matchTemplate's guard scores it 0
+    struct Case {
+        cv::Rect window, pattern;
+    };
+    const Case cases[] = {
+        {{10, 10, 128, 128}, {40, 50, 13, 13}},      // a coarse level: many places
+        {{60, 60, 108, 108}, {20, 30, 104, 104}},    // a refinement probe: 5 x 5 places
+        {{100, 90, 31, 29}, {5, 7, 27, 27}},         // narrow and unequal
+        {{190, 190, 80, 80}, {0, 0, 17, 17}},        // windows over the flat patch
+        {{0, 0, 300, 300}, {40, 40, 200, 200}},      // too much work: OpenCV itself
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window.width);
+        const cv::Mat window = image(c.window), pattern = image(c.pattern).clone();
+        cv::Mat ours, theirs;
+        CorrelateNear(window, pattern, &ours);
+        cv::matchTemplate(window, pattern, theirs, cv::TM_CCOEFF_NORMED);
+        ASSERT_EQ(ours.size(), theirs.size());
+        double worst = 0;
+        cv::minMaxLoc(cv::abs(ours - theirs), nullptr, &worst);
+        EXPECT_LT(worst, 2e-4);
+    }
+    cv::Mat flat(20, 20, CV_8UC1, cv::Scalar::all(7)), result;
+    CorrelateNear(image(cv::Rect(0, 0, 40, 40)), flat, &result);
+    EXPECT_EQ(cv::countNonZero(result != 1.0f), 0) << "a flat pattern scores 1 everywhere, as OpenCV has it";
 }

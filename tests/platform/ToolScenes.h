@@ -39,6 +39,18 @@ inline void DrawTexturedPart(cv::Mat& img, cv::Point2d c)
     cv::putText(img, "Q7", at(8, 32), cv::FONT_HERSHEY_SIMPLEX, 0.8, cv::Scalar::all(20), 2, cv::LINE_AA);
 }
 
+/// The part of `DrawTexturedPart` at `kPartPivot` and a hole beside it at `kPartHole` (radius 40),
+/// on a dark 640 x 480 colour background: a scene to locate the part in and fit the hole.
+const cv::Point2d kPartPivot(200, 200);
+const cv::Point2d kPartHole(460, 330);
+inline cv::Mat PartAndHoleScene()
+{
+    cv::Mat scene(480, 640, CV_8UC3, cv::Scalar::all(70));
+    DrawTexturedPart(scene, kPartPivot);
+    cv::circle(scene, cv::Point(kPartHole), 40, cv::Scalar::all(210), cv::FILLED, cv::LINE_AA);
+    return scene;
+}
+
 /// `scene` turned by `angle` degrees (from +x towards +y) about `pivot`, then shifted by (dx, dy),
 /// with bilinear resampling, so the part sits at sub-pixel places.
 inline cv::Mat MovePart(const cv::Mat& scene, cv::Point2d pivot, double angle, double dx, double dy)

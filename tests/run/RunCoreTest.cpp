@@ -70,6 +70,13 @@ public:
         EXPECT_FALSE(m_engine.IsOpen());
         EXPECT_FALSE(m_store.IsOpen());
     }
+    /// A two-mark compensation whose MARK1 names no tool: the sight refuses to prepare it.
+    void RefuseCompensation()
+    {
+        m_host->view.SetNotifyWnd(&m_receiver);
+        m_host->view.GetCompensation().mode = 1;
+        m_host->view.GetCompensation().mark1Name = QStringLiteral("nothing");
+    }
     QStringList LogImages() const
     {
         return QDir(m_folder.Path(QStringLiteral("logimg"))).entryList(QDir::Files, QDir::Name);
@@ -102,6 +109,7 @@ TEST_F(RunCoreTest, EveryFailingStartStepUnwindsAndStartsNothing)
          "视场名称不能用于脚本"},
         {"a hook that does not compile", [](RunCoreTest&) { AfterInspectScript = QStringLiteral("x = = 1"); }, nullptr},
         {"a camera that does not start", [](RunCoreTest& t) { t.m_host->failCameraStart = true; }, "视场sight1相机启动失败"},
+        {"a compensation without its mark", [](RunCoreTest& t) { t.RefuseCompensation(); }, "没有合适的算子作为mark1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,6 +283,18 @@ TEST_F(RunCoreTest, SingleInspectionRunsBothHooksAndReportsTheResultCode)
     EXPECT_TRUE(m_host->panes.calls.empty());
 }
 
+TEST_F(RunCoreTest, SingleInspectionRefusedByTheCompensationClosesEverythingAndRunsNoHook)
+{
+    m_host->view.SetViewType(-5, 0);
+    RefuseCompensation();
+    AfterInspectScript = QStringLiteral("zol.ack = 5");
+    m_run->OnInspectCurrent();
+    ASSERT_TRUE(ProcessUntil([&] { return m_receiver.HasLine(QString::fromUtf8("没有合适的算子作为mark1")); }));
+    EXPECT_FALSE(m_receiver.HasLine(QStringLiteral("开始检测当前图像")));
+    EXPECT_FALSE(m_store.IsOpen());
+    EXPECT_FALSE(m_engine.IsOpen());
+}
+
 }  // namespace
 
 // External triggering through the TCP free slave: each request runs one real cycle whose script
@@ -321,3 +341,48 @@ TEST_F(RunCoreTest, TcpFreeSlaveRequestRunsACycleAndGetsTheTemplatedReply)
     close(peer);
     StopWithin(5000);
 }
+
+#include "../platform/PtyPair.h"
+#include "../platform/RtuPeer.h"
+
+namespace {
+
+TEST_F(RunCoreTest, ModbusRunGivesOneCyclePerRisingEdge)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    RtuPeer peer(pty.Master());
+    m_run = std::make_unique<RunControl>(*m_host, m_store, m_engine, std::make_unique<CommDevices>());
+    m_receiver.onInspectDone = [this](CAppMessageEvent* message) { m_run->OnInspectDone(message); };
+    TriggerType = 1;
+    InspectTaskType = 1;
+    ProfileWriteText(QStringLiteral("COMPORTS"), QStringLiteral("COM1"), QString::fromStdString(pty.Path()));
+    const std::pair<const char*, int> keys[] = {{"comm_device_type", 2}, {"comm_port_index", 0}, {"trig_memtype", 3},
+                                                {"trig_datatype", 2},    {"output_result", 1},   {"result_memtype", 6},
+                                                {"result_datatype", 2},  {"result_memaddr", 10}, {"notify_duration", 0}};
+    for (const auto& [key, value] : keys) ProfileWriteInt(QStringLiteral("IOMODULE"), QString::fromLatin1(key), value);
+    AfterInspectScript = QStringLiteral("var.good = true\nzol.ack = 5\nmbr_write(__DEVICE_HANDLE_, 2, 6, 20, zol.total + 100)");
+    ASSERT_TRUE(m_run->OnInspectRun());
+    auto setLevel = [&peer](int level) { peer.WithMap([level](modbus_mapping_t& m) { m.tab_registers[0] = static_cast<uint16_t>(level); }); };
+    auto pause = [] { ProcessUntil([] { return false; }, 300); };
+    pause();  // the first poll only records the level
+    for (int edge = 1; edge <= 3; ++edge) {
+        setLevel(1);
+        ASSERT_TRUE(ProcessUntil([&] { return static_cast<int>(m_receiver.doneOk.size()) >= edge; }, 5000)) << edge;
+        pause();  // the level stays high: no second cycle
+        setLevel(0);
+        pause();
+    }
+    StopWithin(5000);
+    EXPECT_EQ(m_receiver.doneOk, (std::vector<int>{1, 1, 1}));
+    peer.WithMap([](modbus_mapping_t& m) {
+        EXPECT_EQ(m.tab_registers[10], 0);   // the pulse of ack 5 has ended
+        EXPECT_EQ(m.tab_registers[20], 102); // the third cycle's own write through the device handle
+    });
+    int pulses = 0;
+    for (const std::string& frame : peer.Frames())
+        pulses += frame.size() == 8 && frame[1] == 6 && frame[3] == 10 && frame[5] == 5;  // FC6 at 10 with 5
+    EXPECT_EQ(pulses, 3);
+}
+
+}  // namespace

@@ -5,14 +5,22 @@
 #include "AppGlobals.h"
 #include "CAppVarsManager.h"
 #include "CChildFrame.h"
+#include "CCircleDetect.h"
 #include "CInterpreteZol.h"
 #include "CMainFrame.h"
+#include "CPageOutput.h"
+#include "CPaneOutput.h"
+#include "CPatternLocater.h"
 #include "CQuelmarkApp.h"
 #include "CSightView.h"
+#include "LogPageModel.h"
 #include "ProgramGlobalsReset.h"
 #include "ScriptGlobals.h"
 #include "SeamDoubles.h"
 #include "Settings.h"
+#include "MotionDrivers.h"
+#include "SimulatedTrvMotion.h"
+#include "ToolScenes.h"
 #include "ZkImageFile.h"
 
 #include <QApplication>
@@ -51,8 +59,7 @@ protected:
     void SetUp() override
     {
         ResetProgramGlobals();
-        for (int i = 1; i <= 3; ++i)
-            WriteBlobImage(m_folder.Path(QStringLiteral("resource/defacam/%1.bmp").arg(i)), i * 10, i);
+        WriteImages();
         QDir(m_folder.Path()).mkpath(QStringLiteral("logimg"));
         QDir(m_folder.Path()).mkpath(QStringLiteral("records"));
         ProfileWriteText(QStringLiteral("COMMON"), QStringLiteral("log_image_path"), QStringLiteral("logimg"));
@@ -85,6 +92,12 @@ protected:
         AfterInspectScript.clear();
     }
 
+    /// The sight's camera images.
+    virtual void WriteImages()
+    {
+        for (int i = 1; i <= 3; ++i)
+            WriteBlobImage(m_folder.Path(QStringLiteral("resource/defacam/%1.bmp").arg(i)), i * 10, i);
+    }
     // The counter of each saved image name, with the image's first byte.
     std::map<int, int> SavedImages() const
     {
@@ -170,6 +183,26 @@ TEST_F(RunEndToEndTest, ManualRunAnsweredByThePromptSavesItsRecordImages)
     EXPECT_FALSE(m_sight->IsRunning());
 }
 
+
+TEST_F(RunEndToEndTest, AnEmergencyStopOfTheMotionPlatformEndsTheRun)
+{
+    SimulatedTrvMotion* motion = nullptr;
+    SetTrvMotionDriver([&motion] {
+        auto created = std::make_unique<SimulatedTrvMotion>();
+        motion = created.get();
+        return created;
+    });
+    TriggerType = 1;
+    ProfileWriteInt(QStringLiteral("IOMODULE"), QStringLiteral("comm_device_type"), 3);
+    ASSERT_TRUE(m_frame->ExecuteCommand(kInspectRun));
+    ASSERT_EQ(RunState.load(), 2);
+    ASSERT_NE(motion, nullptr);
+    motion->InjectEmergency(true);  // as the platform's thread reports it
+    EXPECT_TRUE(ProcessUntil([] { return RunState.load() == 0; }, 10000));
+    EXPECT_EQ(SystemStatus.load(), -6);
+    EXPECT_FALSE(ScriptEngine.IsOpen());
+    SetTrvMotionDriver({});
+}
 }  // namespace
 
 namespace {
@@ -189,6 +222,129 @@ TEST_F(WorkModeTest, AModeReachesEverySightsViewAndARulerModeItsRuler)
     EXPECT_EQ(RulerType, -1) << "but is kept as given";
     m_frame->SetWorkMode(-5, -1);
     EXPECT_EQ(view->GetViewType(), -5);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kInspectCurrent = 33293;
+constexpr double kTurn = 6.0, kShiftX = 40.0, kShiftY = -30.0;
+
+/// The camera shows the part moved by (40, -30) and turned by 6 degrees from where the sight
+/// learned it: a locating mark finds it and a circle fit reads the hole on it.
+class CompensationRunTest : public RunEndToEndTest {
+protected:
+    void WriteImages() override
+    {
+        OwnedImage moved(MovePart(PartAndHoleScene(), kPartPivot, kTurn, kShiftX, kShiftY));
+        zkSaveImage(moved.image, m_folder.Path(QStringLiteral("resource/defacam/1.png")).toUtf8().constData());
+    }
+    /// Mode 2 with rotation, the locator as MARK1 learned on the unmoved part, the circle to move.
+    void Arrange(bool alignImage)
+    {
+        m_view = m_sight->GetSightView();
+        ASSERT_TRUE(m_view->IsFrameFeeded());
+        m_locator = dynamic_cast<CPatternLocater*>(m_view->FindElement(SL_TOOL, QStringLiteral("ploc1")));
+        ASSERT_TRUE(m_locator);
+        m_locator->SetClientRect(72, 72, 256, 256);
+        OwnedImage taught(PartAndHoleScene());
+        ASSERT_EQ(m_locator->Learn(taught.image, nullptr), 1);
+        ASSERT_EQ(ShotAndInspect(*m_locator, taught.image), 1);
+        m_circle = dynamic_cast<CCircleDetect*>(m_view->CreateTool(1387, false));
+        ASSERT_TRUE(m_circle);
+        m_circle->SetClientRect(400, 270, 120, 120);
+        CCompensate2dParams& c = m_view->GetCompensation();
+        c.mode = 2;
+        c.rotation = 1;
+        c.alignImage = alignImage ? 1 : 0;
+        c.mark1Name = QStringLiteral("ploc1");
+        c.toolNames = {QStringLiteral("cird1")};
+        c.referenceX = m_locator->GetCenter(1).x;
+        c.referenceY = m_locator->GetCenter(1).y;
+        c.referenceLearned = 1;
+        AfterInspectScript = QStringLiteral(
+            "trace(string.format('align %.3f %.3f %.3f %.3f %.3f', sight1.ALIGN_OX, sight1.ALIGN_OY, "
+            "sight1.ALIGN_CX, sight1.ALIGN_CY, sight1.ALIGN_ANGLE))");
+    }
+    /// The five alignment fields the after hook traced, or nothing before it ran.
+    std::vector<double> TracedAlignment() const
+    {
+        const QRegularExpression pattern(QStringLiteral("align (\\S+) (\\S+) (\\S+) (\\S+) (\\S+)"));
+        for (const QString& line : m_frame->OutputPane()->LogPage()->Lines()->Lines())
+            if (const QRegularExpressionMatch m = pattern.match(line); m.hasMatch())
+                return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                        m.captured(4).toDouble(), m.captured(5).toDouble()};
+        return {};
+    }
+    std::vector<double> CircleGeometry() const
+    {
+        std::vector<double> values;
+        for (int i = 0; i < 4; ++i)
+            values.push_back(m_circle->GetGeometryAt(i));
+        return values;
+    }
+
+    CSightView* m_view = nullptr;
+    CPatternLocater* m_locator = nullptr;
+    CCircleDetect* m_circle = nullptr;
+};
+
+TEST_F(CompensationRunTest, TheRunsCycleMovesTheToolsOntoThePartAndTheStopPutsThemBack)
+{
+    Arrange(false);
+    const std::vector<double> placed = CircleGeometry();
+    TriggerType = 0;
+    m_seams.prompts.answers = {true};
+    ASSERT_TRUE(m_frame->ExecuteCommand(kInspectRun));
+    m_seams.prompts.holdOpen = true;  // the prompt after the cycle stays: the run waits with the tools moved
+    ASSERT_TRUE(ProcessUntil([&] { return m_seams.prompts.asked.size() == 2; }, 60000));
+
+    const cv::Point2d hole = MovedPoint(kPartHole, kPartPivot, kTurn, kShiftX, kShiftY);
+    EXPECT_EQ(Num(*m_circle, "pass"), 1);
+    EXPECT_NEAR(Num(*m_circle, "center", 0), hole.x, 0.2);
+    EXPECT_NEAR(Num(*m_circle, "center", 1), hole.y, 0.2);
+    EXPECT_TRUE(m_circle->IsAligned());
+    const cv::Point2d area = MovedPoint({460, 330}, kPartPivot, kTurn, kShiftX, kShiftY);
+    EXPECT_NEAR(m_circle->GetGeometryAt(0), area.x, 0.3) << "the area's centre followed the part";
+    EXPECT_NEAR(m_circle->GetGeometryAt(1), area.y, 0.3);
+    const CCompensate2dParams& c = m_view->GetCompensation();
+    const std::vector<double> traced = TracedAlignment();
+    ASSERT_EQ(traced.size(), 5u) << "the script sees the cycle's alignment";
+    const double expected[] = {c.dx, c.dy, c.centreX, c.centreY, c.dAngle};
+    for (std::size_t i = 0; i < traced.size(); ++i)
+        EXPECT_NEAR(traced[i], expected[i], 0.001) << i;
+    EXPECT_NEAR(c.dx, kShiftX, 0.3);
+    EXPECT_NEAR(c.dy, kShiftY, 0.3);
+    EXPECT_NEAR(c.dAngle, kTurn, 0.3);
+
+    StopAndExpectEverythingClosed();
+    EXPECT_EQ(CircleGeometry(), placed) << "bit for bit";
+    EXPECT_FALSE(m_circle->IsAligned());
+    EXPECT_EQ(c.mark1, nullptr);
+}
+
+TEST_F(CompensationRunTest, SingleInspectionAlignsTheImageUnderToolsThatStay)
+{
+    Arrange(true);
+    const std::vector<double> placed = CircleGeometry();
+    ASSERT_TRUE(m_frame->ExecuteCommand(kInspectCurrent));
+    ASSERT_TRUE(ProcessUntil([&] { return !TracedAlignment().empty(); }));
+
+    EXPECT_EQ(CircleGeometry(), placed);
+    EXPECT_EQ(Num(*m_circle, "pass"), 1);
+    EXPECT_NEAR(Num(*m_circle, "center", 0), kPartHole.x, 0.3) << "the hole read where the part was learned";
+    EXPECT_NEAR(Num(*m_circle, "center", 1), kPartHole.y, 0.3);
+    const std::vector<double> traced = TracedAlignment();
+    EXPECT_NEAR(traced[0], kShiftX, 0.3);
+    EXPECT_NEAR(traced[4], kTurn, 0.3);
+    ImageHolder shown(zkCreateImage(24, 1, 1));
+    ASSERT_TRUE(m_view->CopyCurrentFrame(shown.get()));
+    ASSERT_EQ(ShotAndInspect(*m_locator, shown.get()), 1) << "the view shows the aligned image";
+    EXPECT_NEAR(m_locator->GetCenter(1).x, m_view->GetCompensation().referenceX, 0.3);
+    EXPECT_NEAR(m_locator->GetCenter(1).y, m_view->GetCompensation().referenceY, 0.3);
+    EXPECT_EQ(m_view->GetCompensation().mark1, nullptr) << "cleared after the inspection";
+    EXPECT_FALSE(ScriptEngine.IsOpen());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "CCanvasWidget.h"
 #include "CChildView.h"
 #include "CDlgToolOptions.h"
+#include "CDualDetect.h"
 #include "CMatchCal.h"
 #include "CSightView.h"
 #include "ElementFactory.h"
@@ -11,11 +12,14 @@
 #include "ProfileKeys.h"
 #include "Settings.h"
 #include "SightCommands.h"
+#include "ToolScenes.h"
 #include "ZoomSteps.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -329,6 +333,47 @@ TEST(ToolOptionsDialog, EditsEveryRowWithinItsRange)
             EXPECT_EQ(info.value, 1);
         }
     }
+}
+
+TEST(ToolOptionsDialog, LearnButtonsTeachTheEditedStateWhileTheSettingsWaitForOk)
+{
+    cv::Mat scene(480, 640, CV_8UC3, cv::Scalar::all(70));
+    DrawTexturedPart(scene, {200, 200});
+    OwnedImage frame(scene);
+    CSightView view;
+    ASSERT_TRUE(view.FeedFrame(frame.image, 0));
+    auto* tool = dynamic_cast<CDualDetect*>(view.CreateTool(614, false));
+    ASSERT_TRUE(tool);
+    tool->SetClientRect(72, 72, 256, 256);
+    CDlgToolOptions dialog(tool);
+    auto* learn = dialog.findChild<QPushButton*>("action0");
+    auto* clear = dialog.findChild<QPushButton*>("action1");
+    auto* test = dialog.findChild<QPushButton*>("action2");
+    auto* result = dialog.findChild<QLabel*>("actionResult");
+    ASSERT_TRUE(learn && clear && test && result);
+    EXPECT_EQ(learn->text(), QString::fromUtf8("学习"));
+    EXPECT_EQ(clear->text(), QString::fromUtf8("清除样本"));
+    EXPECT_EQ(test->text(), QString::fromUtf8("测试"));
+    EXPECT_EQ(result->text(), QString::fromUtf8("未学习"));
+
+    dialog.findChild<QComboBox*>("teach_state")->setCurrentIndex(1);  // 状态2
+    learn->click();
+    EXPECT_EQ(result->text(), QString::fromUtf8("学习成功"));
+    ASSERT_EQ(tool->Model().images.size(), 2u);
+    EXPECT_TRUE(tool->Model().images[0].empty());
+    EXPECT_FALSE(tool->Model().images[1].empty()) << "the state chosen in the dialog was taught";
+    EXPECT_EQ(tool->ParamInt("teach_state"), 0) << "the setting itself waits for OK";
+    EXPECT_TRUE(dialog.ActionChangedTool());
+    test->click();
+    EXPECT_TRUE(result->text().startsWith(QString::fromUtf8("测试通过"))) << result->text().toStdString();
+    EXPECT_TRUE(result->text().contains(QStringLiteral("state=1"))) << result->text().toStdString();
+    clear->click();
+    EXPECT_FALSE(tool->IsLearned());
+    EXPECT_EQ(dialog.ApplyToTool(), tool->GetParamCount());
+    EXPECT_EQ(tool->ParamInt("teach_state"), 1);
+
+    CDlgToolOptions blobs(view.CreateTool(358, false));
+    EXPECT_TRUE(blobs.findChildren<QPushButton*>(QStringLiteral("action0")).isEmpty()) << "a kind that learns nothing";
 }
 
 TEST_F(ChildViewTest, PaintsFrameToolElementAndMarkInTheirColours)

@@ -37,15 +37,9 @@ public:
     QStringList texts;
 };
 
-const cv::Point2d kPivot(200, 200);
+const cv::Point2d kPivot = kPartPivot;
 
-cv::Mat PartScene()
-{
-    cv::Mat scene(480, 640, CV_8UC3, cv::Scalar::all(70));
-    DrawTexturedPart(scene, kPivot);
-    cv::circle(scene, {460, 330}, 40, cv::Scalar::all(210), cv::FILLED, cv::LINE_AA);  // a hole to fit
-    return scene;
-}
+cv::Mat PartScene() { return PartAndHoleScene(); }
 
 std::vector<double> OutlineValues(const CAreaCal& area)
 {

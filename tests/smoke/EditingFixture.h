@@ -1,6 +1,7 @@
 // The fixture of the editing tests: the application, its main window and one Mockgrab sight, offscreen.
 #pragma once
 
+#include "SampleImages.h"
 #include "ProgramGlobalsReset.h"
 #include "ModalAnswer.h"
 #include "../camera/CameraTestSupport.h"
@@ -30,9 +31,7 @@ protected:
     void SetUp() override
     {
         ResetProgramGlobals();
-        const QDir samples(QStringLiteral(QUEL_SOURCE_DIR "/res/zol/resource/defacam"));
-        for (const QString& name : samples.entryList(QDir::Files))
-            QFile::copy(samples.filePath(name), m_folder.Path(QStringLiteral("resource/defacam/") + name));
+        ASSERT_TRUE(CopySampleImages(m_folder.Path(QStringLiteral("resource/defacam"))));
         m_app = CQuelmarkApp::Instance();
         ASSERT_TRUE(m_app);
         m_frame = std::make_unique<CMainFrame>();

@@ -1,5 +1,6 @@
 // An operator's pass over the program offscreen: every command in every work mode with the sight
 // stopped and live, every program message, frames, zoom, scrolling, resizing and deleting the sight.
+#include "SampleImages.h"
 #include "ProgramGlobalsReset.h"
 #include "WaitForEvents.h"
 #include "../camera/CameraTestSupport.h"
@@ -129,9 +130,7 @@ protected:
         m_configHome = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", m_folder.Path().toUtf8());
         m_folder.Write(QStringLiteral("user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"" + m_folder.Path(QStringLiteral("documents")).toUtf8() + "\"\n");
-        const QDir samples(QStringLiteral(QUEL_SOURCE_DIR "/res/zol/resource/defacam"));
-        for (const QString& name : samples.entryList(QDir::Files))
-            QFile::copy(samples.filePath(name), m_folder.Path(QStringLiteral("resource/defacam/") + name));
+        ASSERT_TRUE(CopySampleImages(m_folder.Path(QStringLiteral("resource/defacam"))));
         // a modal dialog opened by a command is rejected as soon as its own event loop runs
         m_modalCloser.setInterval(0);
         QObject::connect(&m_modalCloser, &QTimer::timeout, [] {
@@ -204,10 +203,7 @@ protected:
             }
             if (CChildFrame* sight = Sight()) {
                 // the mode reaches the view as a new sight takes it: the window's switch comes later
-                CSightView* view = sight->GetSightView();
-                if (WorkMode == -2)
-                    view->GetRuler()->SetRulerType(std::max(RulerType, 0));
-                view->SetViewType(WorkMode, 0);
+                sight->GetSightView()->ApplyWorkMode(WorkMode, RulerType);
                 OperateCanvas(sight->GetChildView()->GetCanvasWindow());
             }
             RunEveryCommand(when);

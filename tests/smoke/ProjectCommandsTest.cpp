@@ -1,5 +1,6 @@
 // The project commands offscreen through the window's routing and the file-dialog seam: save two
 // sights, open them again, the save prompt, failed reads and writes, close and new.
+#include "SampleImages.h"
 #include "ProgramGlobalsReset.h"
 #include "../camera/CameraTestSupport.h"
 
@@ -43,9 +44,7 @@ protected:
     void SetUp() override
     {
         ResetProgramGlobals();
-        const QDir samples(QStringLiteral(QUEL_SOURCE_DIR "/res/zol/resource/defacam"));
-        for (const QString& name : samples.entryList(QDir::Files))
-            QFile::copy(samples.filePath(name), m_folder.Path(QStringLiteral("resource/defacam/") + name));
+        ASSERT_TRUE(CopySampleImages(m_folder.Path(QStringLiteral("resource/defacam"))));
         m_app = CQuelmarkApp::Instance();
         ASSERT_TRUE(m_app);
         m_frame = std::make_unique<CMainFrame>();

@@ -1,0 +1,313 @@
+// The external-control tab and its sub-pages offscreen: the kind table, defaults, restore, saves, and
+// the tests the pages run against a pty peer.
+#include "../camera/CameraTestSupport.h"
+#include "../platform/PtyPair.h"
+#include "../platform/RtuPeer.h"
+#include "../platform/TextPeer.h"
+
+#include "CDlgCustProtocolEditor.h"
+#include "CDlgScommOptions.h"
+#include "CDlgTcpipOptions.h"
+#include "CPageCustomScomm.h"
+#include "CPageDevComm.h"
+#include "CPageModbusRTU.h"
+#include "CPageTestCustSlave.h"
+#include "CScommFreeSlave.h"
+#include "MessageBoxSeam.h"
+#include "ProgramGlobalsReset.h"
+#include "SeamDoubles.h"
+#include "Settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class PagesFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgramGlobals();
+        SetMessageBoxHost(&m_boxes);
+        QDir(m_folder.Path()).mkpath(QStringLiteral("devices"));
+    }
+    void TearDown() override { SetMessageBoxHost(nullptr); }
+    QStringList Asked() const
+    {
+        QStringList texts;
+        for (const MessageRequest& r : m_boxes.asked) texts << r.text;
+        return texts;
+    }
+    QByteArray IniBytes() const
+    {
+        QFile file(ProfilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    int IoKey(const char* key, int fallback = -99) const
+    {
+        return ProfileReadInt(QStringLiteral("IOMODULE"), QString::fromLatin1(key), fallback);
+    }
+    void WaitFor(const std::function<bool()>& done) const
+    {
+        const QDeadlineTimer deadline(5000);
+        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    ProgramFolder m_folder;
+    ScriptedMessageBoxHost m_boxes;
+};
+
+}  // namespace
+
+TEST_F(PagesFixture, KindTableShowsAndEnablesTheRightControls)
+{
+    CPageDevComm page;
+    struct Row {
+        int kind;
+        bool combo, label, button, modbus, custom, slave, motion, io, pulse, output, address, timeout;
+    };
+    const Row rows[] = {
+        {0, false, false, false, false, false, false, false, false, true, false, false, false},
+        {1, false, true, false, false, false, false, false, true, true, true, false, false},
+        {2, true, true, true, true, false, false, false, false, true, true, true, true},
+        {3, true, true, false, false, false, false, true, false, true, true, false, true},
+        {4, true, true, true, false, true, false, false, false, true, true, true, true},
+        {5, true, true, true, false, false, true, false, false, false, false, false, true},
+        {6, false, false, true, false, false, true, false, false, false, false, false, false},
+    };
+    for (const Row& r : rows) {
+        page.KindCombo()->setCurrentIndex(r.kind);
+        const std::string at = "kind " + std::to_string(r.kind);
+        EXPECT_EQ(page.PortCombo()->isVisibleTo(&page), r.combo) << at;
+        EXPECT_EQ(page.PortLabel()->isVisibleTo(&page), r.label) << at;
+        EXPECT_EQ(page.PortButton()->isVisibleTo(&page), r.button) << at;
+        EXPECT_EQ(page.ModbusPage()->isVisibleTo(&page), r.modbus) << at;
+        EXPECT_EQ(page.CustomPage()->isVisibleTo(&page), r.custom) << at;
+        EXPECT_EQ(page.SlavePage()->isVisibleTo(&page), r.slave) << at;
+        EXPECT_EQ(page.MotionInputEdit()->isVisibleTo(&page), r.motion) << at;
+        EXPECT_EQ(page.IoBoxes()->isVisibleTo(&page), r.io) << at;
+        EXPECT_EQ(page.PulseEdit()->isEnabled(), r.pulse) << at;
+        EXPECT_EQ(page.OutputBox()->isEnabled(), r.output) << at;
+        EXPECT_EQ(page.FallingBox()->isEnabled(), r.output) << at;
+        EXPECT_EQ(page.AddressEdit()->isEnabled(), r.address) << at;
+        EXPECT_EQ(page.TimeoutEdit()->isEnabled(), r.timeout) << at;
+        if (r.kind == 1) {
+            EXPECT_EQ(page.PortLabel()->text(), QStringLiteral("仅用于专用控制器"));
+        }
+        if (r.kind == 5) {
+            EXPECT_NE(page.SlavePage()->Slave(), nullptr);
+        }
+    }
+}
+
+TEST_F(PagesFixture, DefaultsSavesAndRestoreThenCancel)
+{
+    ProfileWriteInt(QStringLiteral("IOMODULE"), QStringLiteral("trig_datapos"), 3);
+    {
+        CPageDevComm page;
+        const DevCommOptions& v = page.Values();
+        EXPECT_EQ(v.timeoutMs, 500);
+        EXPECT_EQ(v.pulseMs, 301);
+        EXPECT_EQ(v.serial.baud, 9600);
+        EXPECT_EQ(v.serial.dataBits, 8);
+        EXPECT_EQ(v.serial.stopBits, 1);
+        EXPECT_EQ(v.moduleAddress, 1);
+        EXPECT_EQ(v.motionInput, 5);
+        EXPECT_EQ(page.ModbusPage()->WriteCombo()->currentIndex(), -1);  // result_memtype 1 is no entry
+        EXPECT_TRUE(Asked().contains(QStringLiteral("读取自定义协议文件错误")));
+        page.PulseEdit()->setText(QStringLiteral("3000"));
+        QString error;
+        EXPECT_TRUE(page.CheckNumbers(&error)) << error.toStdString();
+        page.SaveOptions();
+        EXPECT_EQ(page.PulseEdit()->text(), QStringLiteral("3000"));  // shown as typed until reloaded
+    }
+    EXPECT_EQ(IoKey("notify_duration"), 1500);
+    EXPECT_EQ(IoKey("result_memtype"), -1);
+    EXPECT_EQ(IoKey("cust_scomm_trig_memtype"), -1);  // no protocol: nothing to select
+    EXPECT_EQ(IoKey("trig_datapos"), 3);               // no page writes it
+    EXPECT_TRUE(QFile::exists(m_folder.Path(QStringLiteral("devices/custscomm.ptcl"))));  // written empty
+
+    const QByteArray before = IniBytes();
+    const QByteArray protocolBefore = [&] {
+        QFile f(m_folder.Path(QStringLiteral("devices/custscomm.ptcl")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    {
+        CPageDevComm page;
+        page.RestoreDefaults();
+        EXPECT_EQ(page.TimeoutEdit()->text(), QStringLiteral("800"));
+        EXPECT_EQ(page.PulseEdit()->text(), QStringLiteral("200"));
+        EXPECT_EQ(page.ModbusPage()->WriteCombo()->currentData().toInt(), 5);
+        page.PulseEdit()->setText(QStringLiteral("x"));
+        QString error;
+        EXPECT_FALSE(page.CheckNumbers(&error));
+        EXPECT_FALSE(error.isEmpty());
+    }  // the dialog was cancelled: nothing saved
+    EXPECT_EQ(IniBytes(), before);
+    QFile f(m_folder.Path(QStringLiteral("devices/custscomm.ptcl")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), protocolBefore);
+}
+
+TEST_F(PagesFixture, ModbusTestReadsThePtySlave)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    RtuPeer peer(pty.Master());
+    peer.WithMap([](modbus_mapping_t& m) { m.tab_registers[2] = 1234; });
+    ProfileWriteText(QStringLiteral("COMPORTS"), QStringLiteral("COM1"), QString::fromStdString(pty.Path()));
+    CPageModbusRTU page;
+    SerialRecord serial{0, 9600, 8, 0, 0};
+    const int timeout = 300, station = 1;
+    page.SetTabValues(&serial, &timeout, &station);
+    page.ReadCombo()->setCurrentIndex(page.ReadCombo()->findData(3));
+    page.TriggerTypeCombo()->setCurrentIndex(2);
+    page.TriggerAddressEdit()->setText(QStringLiteral("2"));
+    page.TestRead();
+    EXPECT_EQ(page.ResultText(), QStringLiteral("读写结果: 1234.0000"));
+    page.WriteCombo()->setCurrentIndex(page.WriteCombo()->findData(6));
+    page.ResultTypeCombo()->setCurrentIndex(2);
+    page.TestValueEdit()->setText(QStringLiteral("77"));
+    page.TestWrite();
+    EXPECT_EQ(page.ResultText(), QStringLiteral("读写结果: 成功"));
+    peer.WithMap([](modbus_mapping_t& m) { EXPECT_EQ(m.tab_registers[0], 77); });
+
+    SerialPort holder;  // another program holds the port
+    std::string error;
+    ASSERT_TRUE(holder.Open(pty.Path(), LineSettings{}, &error)) << error;
+    page.TestRead();
+    EXPECT_EQ(Asked().back(), QStringLiteral("无法打开通信端口"));
+    EXPECT_EQ(page.ResultText(), QStringLiteral("读写结果: 成功"));
+}
+
+TEST_F(PagesFixture, CustomPageTestsEditsAndSavesCommands)
+{
+    m_folder.Write(QStringLiteral("devices/custscomm.ptcl"),
+                   "custscomm.ptcl 1\n1\t1\t4\tfloat\tRD {addr}\\r\tOK {value}\\r\n2\t1\t0\tint\tRD {addr}\\r\tOK {value}\\r\n"
+                   "5\t2\t2\tset\tWR {addr} {value}\\r\tOK\\r\n");
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    TextPeer peer(pty.Master(), [](const std::string& r) -> std::string { return r.rfind("RD", 0) == 0 ? "OK 2.5\r" : "OK\r"; });
+    ProfileWriteText(QStringLiteral("COMPORTS"), QStringLiteral("COM1"), QString::fromStdString(pty.Path()));
+    ProfileWriteInt(QStringLiteral("IOMODULE"), QStringLiteral("cust_scomm_trig_memtype"), 2);
+    ProfileWriteInt(QStringLiteral("IOMODULE"), QStringLiteral("cust_scomm_result_memtype"), 5);
+    CPageCustomScomm page;
+    SerialRecord serial;
+    const int timeout = 300;
+    page.SetTabValues(&serial, &timeout, nullptr);
+    EXPECT_TRUE(m_boxes.asked.empty());
+    EXPECT_EQ(page.ReadCombo()->count(), 2);
+    EXPECT_EQ(page.ReadCombo()->currentData().toInt(), 2);
+    const struct {
+        int id;
+        const char* shown;
+    } reads[] = {{1, "命令发送成功,返回值: 2.50"}, {2, "命令发送成功,返回值: 2"}};
+    for (const auto& r : reads) {
+        page.ReadCombo()->setCurrentIndex(page.ReadCombo()->findData(r.id));
+        page.TestCommand();
+        EXPECT_EQ(page.ResultText(), QString::fromUtf8(r.shown));
+    }
+    page.TestKindCombo()->setCurrentIndex(1);
+    page.TestValueEdit()->setText(QStringLiteral("9"));
+    page.TestCommand();
+    EXPECT_EQ(page.ResultText(), QStringLiteral("命令发送成功"));
+    EXPECT_EQ(peer.Requests().back(), "WR 0 9");
+    EXPECT_FALSE(page.Protocol().IsOpen());  // the test closes its link
+
+    CDlgCustProtocolEditor editor(kCustReadCommand, page.Protocol());
+    ASSERT_EQ(editor.Table()->rowCount(), 2);
+    EXPECT_EQ(editor.Table()->item(0, 3)->text(), QStringLiteral("RD {addr}\\r"));
+    editor.Table()->item(1, 4)->setText(QStringLiteral("no value\\r"));
+    EXPECT_FALSE(editor.Apply());  // a read needs {value}: refused, the protocol unchanged
+    EXPECT_EQ(page.Protocol().GetCmdAt(kCustReadCommand, 1)->reply, "OK {value}\r");
+    editor.Table()->item(1, 4)->setText(QStringLiteral("= {value}\\r"));
+    editor.AddRow();
+    editor.Table()->item(2, 3)->setText(QStringLiteral("NEW\\r"));
+    ASSERT_TRUE(editor.Apply());
+    EXPECT_EQ(page.Protocol().GetCmdCount(kCustReadCommand), 3);
+    EXPECT_EQ(page.Protocol().GetCmdAt(kCustReadCommand, 2)->id, 6);  // after every identifier in use
+    page.FillCommandList(kCustReadCommand, page.ReadCombo());
+    EXPECT_EQ(page.ReadCombo()->currentIndex(), -1);
+    ASSERT_TRUE(page.SaveOptions());
+    EXPECT_EQ(IoKey("cust_scomm_trig_memtype"), -1);
+    CCustProtocol reread;
+    ASSERT_TRUE(reread.Read(CustProtocolPath(QFile::encodeName(m_folder.Path()).toStdString())));
+    EXPECT_EQ(reread.GetCmdAt(kCustReadCommand, 1)->reply, "= {value}\r");
+    EXPECT_EQ(reread.GetCmdCount(kCustWriteCommand), 1);
+}
+
+TEST_F(PagesFixture, FreeSlaveTerminalShowsHexAndSendsLines)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    ProfileWriteText(QStringLiteral("COMPORTS"), QStringLiteral("COM1"), QString::fromStdString(pty.Path()));
+    CPageTestCustSlave page;
+    page.CreateSlave(120, SerialRecord{0, 9600, 8, 0, 0}, NetworkRecord{});
+    ASSERT_NE(page.Slave(), nullptr);
+    EXPECT_FALSE(page.Slave()->IsOpen());  // created closed
+    page.ReceiveBox()->setChecked(true);
+    page.OnStartReceive();
+    ASSERT_TRUE(page.Slave()->IsOpen());
+    page.HexBox()->setChecked(true);
+    pty.Send(std::string("\x41\x0D\x80", 3));
+    WaitFor([&] { return page.ReceivedText() == QStringLiteral("41 0D 80"); });
+    EXPECT_EQ(page.ReceivedText(), QStringLiteral("41 0D 80"));
+    page.OnClear();
+    page.HexBox()->setChecked(false);
+    pty.Send(std::string("ok\0lost", 7));
+    WaitFor([&] { return !page.ReceivedText().isEmpty(); });
+    EXPECT_EQ(page.ReceivedText(), QStringLiteral("ok"));  // a NUL ends the text
+
+    page.DelimiterCombo()->setCurrentIndex(3);
+    page.CommandEdit()->setText(QStringLiteral("   "));
+    page.OnSend();
+    page.CommandEdit()->setText(QStringLiteral("AB "));
+    page.OnSend();
+    EXPECT_EQ(pty.Receive(4), "AB\r\n");
+    EXPECT_EQ(pty.Receive(1, 100ms), "");  // the blanks sent nothing
+    page.RequestEdit()->setText(QStringLiteral("TRIG"));
+    page.SaveOptions();
+    EXPECT_EQ(page.Slave(), nullptr);
+    EXPECT_EQ(ProfileReadText(QStringLiteral("SLAVECOMM"), QStringLiteral("request"), QString()), QStringLiteral("TRIG"));
+    EXPECT_EQ(ProfileReadInt(QStringLiteral("SLAVECOMM"), QStringLiteral("delimiter"), -1), 3);
+}
+
+TEST_F(PagesFixture, ParameterDialogsSelectByValue)
+{
+    CDlgScommOptions serial;
+    serial.baudRate = 9601;
+    serial.dataBits = 8;
+    serial.stopBits = 1;
+    serial.parity = 3;
+    serial.OnInitDialog();
+    EXPECT_EQ(serial.BaudCombo()->currentIndex(), -1);
+    EXPECT_EQ(serial.StopBitsCombo()->currentText(), QStringLiteral("1.5"));
+    EXPECT_EQ(serial.ParityCombo()->currentText(), QStringLiteral("标志"));
+    serial.OnOK();
+    EXPECT_EQ(serial.baudRate, -1);
+    EXPECT_EQ(serial.stopBits, 1);
+    EXPECT_EQ(serial.parity, 3);
+
+    for (const auto& [text, expected] : {std::pair<const char*, const char*>{"not an address", "0.0.0.0"},
+                                         {"127.0.0.1", "127.0.0.1"}}) {
+        CDlgTcpipOptions network;
+        network.address = QString::fromUtf8(text);
+        network.port = 1001;
+        network.deviceKind = 302;
+        network.OnInitDialog();
+        network.OnOK();
+        EXPECT_EQ(network.address, QString::fromUtf8(expected));
+        EXPECT_EQ(network.port, 1001);
+    }
+}
