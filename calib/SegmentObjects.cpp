@@ -1,7 +1,7 @@
 // Segmented objects of a frame: a two-level image by one of five methods, its regions and their measures.
 #include "SegmentObjects.h"
 
-#include "ZkImageCv.h"
+#include "ZkImageGrey.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -10,19 +10,6 @@
 namespace {
 
 constexpr int kMaxSide = 1200;
-
-cv::Mat GreyCopy(ZkImage frame)
-{
-    const cv::Mat in = zkiAsMat(frame);
-    cv::Mat grey;
-    if (in.channels() == 3)
-        cv::cvtColor(in, grey, cv::COLOR_BGR2GRAY);
-    else if (in.channels() == 4)
-        cv::cvtColor(in, grey, cv::COLOR_BGRA2GRAY);
-    else
-        grey = zkiGetImageType(frame) == RIT_BIN ? in * 255 : in.clone();
-    return grey;
-}
 
 cv::Mat TwoLevel(const cv::Mat& grey, SegMethod method, int lower, int upper)
 {
@@ -136,7 +123,7 @@ SegResult SegmentObjects(ZkImage frame, SegMethod method, int lower, int upper, 
     SegResult result;
     if (!frame)
         return result;
-    cv::Mat work = GreyCopy(frame);
+    cv::Mat work = zkiGreyCopy(frame);
     while (work.cols > kMaxSide || work.rows > kMaxSide) {
         cv::Mat half;
         cv::pyrDown(work, half);

@@ -14,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMdiArea>
+#include <QPointer>
 #include <QStatusBar>
 
 #include <functional>
@@ -107,8 +109,9 @@ bool CMainFrame::CreateStatusBar()
     clarityCover->setContentsMargins(0, 0, 0, 0);
     auto* clarity = new CClarityCtrl(m_statusPanes[5]);
     clarity->setObjectName(QStringLiteral("clarityCtrl"));
-    clarity->SetSource([this]() -> CCameraView* {
-        const QMdiSubWindow* sub = ActiveSight();
+    // the MDI area may go before the status bar while the window is destroyed
+    clarity->SetSource([area = QPointer<QMdiArea>(m_mdiArea)]() -> CCameraView* {
+        const QMdiSubWindow* sub = area ? area->currentSubWindow() : nullptr;
         const auto* sight = sub ? qobject_cast<const CChildFrame*>(sub) : nullptr;
         return sight ? sight->GetSightView() : nullptr;
     });

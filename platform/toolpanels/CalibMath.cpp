@@ -3,6 +3,7 @@
 
 #include "CUnitExchange.h"
 #include "ZkImageCv.h"
+#include "ZkImageGrey.h"
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
@@ -11,27 +12,10 @@
 
 namespace {
 
-cv::Mat GreyOf(ZkImage image)
-{
-    const cv::Mat in = zkiAsMat(image);
-    if (in.empty())
-        return {};
-    cv::Mat grey;
-    if (in.channels() == 3)
-        cv::cvtColor(in, grey, cv::COLOR_BGR2GRAY);
-    else if (in.channels() == 4)
-        cv::cvtColor(in, grey, cv::COLOR_BGRA2GRAY);
-    else
-        grey = in.clone();
-    if (zkiGetImageType(image) == RIT_BIN)
-        grey *= 255;
-    return grey;
-}
-
 std::vector<cv::Point2f> Corners(ZkImage image, int columns, int rows)
 {
     std::vector<cv::Point2f> corners;
-    const cv::Mat grey = GreyOf(image);
+    const cv::Mat grey = zkiGreyCopy(image);
     if (grey.empty() || columns < 2 || rows < 2)
         return {};
     const int flags = cv::CALIB_CB_ADAPTIVE_THRESH | cv::CALIB_CB_NORMALIZE_IMAGE;
