@@ -20,6 +20,8 @@
 #include "PerspectiveCorrection.h"
 #include "ToolPanels.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -62,6 +64,14 @@ ZkImage CChildFrame::CopyViewFrame() const
 
 int CChildFrame::CalibCommandState(int id) const
 {
+    static const int kCommands[] = {kCmdCalib2dScale, kCmdAreaReference, kCmdLengthReference, kCmdImageCompensation,
+                                    kCmdHandEye, kCmdLensDistortion, kCmdClarityCurve, kCmdGridLines,
+                                    kCmdCoordinateRuler, kCmdExportSightImage, kCmdPrintSight, kCmdExportDxf,
+                                    kCmdExportInspectionImages, kCmdPerspective};
+    if (std::find(std::begin(kCommands), std::end(kCommands), id) == std::end(kCommands))
+        return -1;  // asked for every command: touch the view only for ours
+    if (!m_view || !m_childView)
+        return 0;
     const bool frame = m_view->IsFrameFeeded();
     const int viewType = m_view->GetViewType();
     const bool editing = (viewType == -1 || viewType == -2) && !IsRunning() && frame;
