@@ -1,6 +1,8 @@
 // Folder rules over the settings, and file walks over one folder.
 #include "FolderHelpers.h"
 
+#include <cstdio>
+
 #include "AppGlobals.h"
 #include "ProfileKeys.h"
 #include "Settings.h"

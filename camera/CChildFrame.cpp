@@ -284,7 +284,7 @@ bool CChildFrame::OnCmdMsg(int id)
             CopySightImageToClipboard();
             return true;
         }
-        return OnMarkCommand(id);
+        return OnCalibCommand(id) || OnMarkCommand(id);
     }
 }
 
@@ -304,7 +304,12 @@ int CChildFrame::OnUpdateCmdUi(int id)
     case kCmdSaveImage: return m_view->IsFrameFeeded() ? kUiEnabled : 0;
     case kCmdExportProcess:
     case kCmdImportProcess: return IsRunning() ? 0 : kUiEnabled;
-    default: return IsImageCommand(id) ? kUiEnabled : MarkCommandState(id);
+    default:
+        if (IsImageCommand(id))
+            return kUiEnabled;
+        if (const int calib = CalibCommandState(id); calib >= 0)
+            return calib;
+        return MarkCommandState(id);
     }
 }
 
