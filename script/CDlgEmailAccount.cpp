@@ -27,6 +27,9 @@ CDlgEmailAccount::CDlgEmailAccount(QWidget* parent) : QDialog(parent)
     m_portEdit = new QLineEdit(this);
     m_storeLabel = new QLabel(this);
     m_storeLabel->setWordWrap(true);
+    m_storeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);  // the path can be copied
+    setMinimumWidth(460);  // room for the code file's path on a line of its own
+    m_storeLabel->setText(QStringLiteral("授权码保存在：\n%1").arg(MailCodeStoreText()));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("账号"), m_accountEdit);
@@ -54,7 +57,6 @@ void CDlgEmailAccount::showEvent(QShowEvent* event)
 bool CDlgEmailAccount::Initialise()
 {
     m_initialised = true;
-    m_storeLabel->setText(QStringLiteral("授权码保存在：%1").arg(MailCodeStoreText()));
     const std::optional<MailAccount> stored = MailAccountFile::Read(MailAccountFile::Path());
     if (!stored)
         return false;
