@@ -4,6 +4,7 @@
 #include "AppGlobals.h"
 #include "CDlgTrigger.h"
 #include "CMainFrame.h"
+#include "CRegRelateExt.h"
 #include "CUCEditHelper.h"
 #include "DesktopLauncher.h"
 #include "ProgramFolder.h"
@@ -14,8 +15,13 @@
 #include "WidgetFileDialogHost.h"
 #include "WidgetMessageBoxHost.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QWindow>
 #include <QFileInfo>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QSocketNotifier>
 
 #include <clocale>
@@ -30,6 +36,8 @@ namespace {
 // no set-up on this platform) but that the start-up shows should they ever fail.
 [[maybe_unused]] constexpr char kSocketInitFailedText[] = "Windows 套接字初始化失败。";
 [[maybe_unused]] constexpr char kOleInitFailedText[] = "OLE 初始化失败。请确保 OLE 库是正确的版本。";
+
+constexpr int kWindowMapWaitMs = 2000;  // a display that never shows the window must not stop start-up
 
 int g_signalPipe[2] = {-1, -1};  // written by the signal handler, read on the GUI thread
 
@@ -81,6 +89,9 @@ bool CQuelmarkApp::InitInstance()
     if (!CheckSingleInstance())
         return false;
     LoadRunSettings();
+    InstallQtTranslation();
+    if (QFileInfo::exists(ProgramIconPath()))
+        setWindowIcon(QIcon(ProgramIconPath()));
     // only the lock holder clears: another start never touches this instance's files
     DeleteStaleSettingsCopies(ProfilePath());
     CreateTempFolder(AppFolder + QStringLiteral("/tmp"));
@@ -104,11 +115,42 @@ bool CQuelmarkApp::InitInstance()
     m_frameShown = true;
     if (m_raisePending)
         BringMainFrameToFront();
+    if (ShowStartupNotice) {
+        // over the shown window, before the sights: let the window map and paint first
+        const QDeadlineTimer mapped(kWindowMapWaitMs);
+        while (!mapped.hasExpired() && !(m_mainFrame->windowHandle() && m_mainFrame->windowHandle()->isExposed()))
+            processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
+        processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_mainFrame->OpenStartupNotice();
+    }
 
     OpenStartupSights();
     m_mainFrame->ApplyMenuCustomisation();
     m_mainFrame->RestoreToolWindowState();
+    RegisterFileAssociation(QStringLiteral("ybx"));
     return true;
+}
+
+void CQuelmarkApp::InstallQtTranslation()
+{
+    // Qt's own buttons ("是(&Y)", "否(&N)") in the program's language, whatever LANG says
+    m_qtTranslator = std::make_unique<QTranslator>();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (m_qtTranslator->load(QStringLiteral("qtbase_zh_CN"), folder))
+        installTranslator(m_qtTranslator.get());
+    else
+        std::fprintf(stderr, "quelmark: %s/qtbase_zh_CN.qm not found; Qt's own texts stay in English\n",
+                     qPrintable(folder));
+}
+
+QString CQuelmarkApp::ProgramIconPath() { return AppFolder + QStringLiteral("/resource/quelmark.svg"); }
+
+void CQuelmarkApp::RegisterFileAssociation(const QString& extension)
+{
+    const QString icon = QFileInfo(ProgramIconPath()).absoluteFilePath();
+    CRegRelateExt association;
+    association.RegisterExtension(QLatin1Char('.') + extension, applicationFilePath(),
+                                  QFileInfo::exists(icon) ? icon : QString());
 }
 
 int CQuelmarkApp::ExitInstance()

@@ -10,8 +10,10 @@
 
 class CChildFrame;
 class CMainFrame;
+struct SightOptionValues;
 class DesktopLauncher;
 class DlgTriggerPromptHost;
+class QTranslator;
 class SingleInstance;
 class WidgetFileDialogHost;
 class WidgetMessageBoxHost;
@@ -38,6 +40,10 @@ public:
     bool CheckSingleInstance();
     /// Reads the run globals from plorin.ini.
     void LoadRunSettings();
+    /// Associates ".extension" with this program for the user (see CRegRelateExt); silent.
+    void RegisterFileAssociation(const QString& extension);
+    /// The program's icon in its resource folder (title bars and the desktop entry).
+    static QString ProgramIconPath();
 
     // --- sights (CQuelmarkApp_Sights.cpp) ---
     int GetSightCount() const override;
@@ -61,8 +67,20 @@ public:
     Q_INVOKABLE bool OnCmdMsg(int id);
     Q_INVOKABLE int OnUpdateCmdUi(int id);
 
+    // --- program-wide commands (CQuelmarkApp_Commands.cpp) ---
+    /// 32841 "设置": the Options dialog; after OK the run globals, the result pages and every open
+    /// sight take the new settings.
+    void OnOptions();
+    void OnAppAbout();
+    /// 32842 "退出": closes the main window the way its close button does.
+    void OnExit();
+
 private:
+    bool OnAppCommand(int id);
+    int AppCommandUi(int id) const;
+    void ApplyOptionsToSights(const SightOptionValues& values);
     bool InitInstance();
+    void InstallQtTranslation();
     int ExitInstance();
     void BringMainFrameToFront();
     void OpenStartupSights();
@@ -71,6 +89,7 @@ private:
     void OnDeleteSight();
     void OnFileNewSight();
 
+    std::unique_ptr<QTranslator> m_qtTranslator;
     std::unique_ptr<WidgetMessageBoxHost> m_messageBoxes;
     std::unique_ptr<WidgetFileDialogHost> m_fileDialogs;
     std::unique_ptr<DlgTriggerPromptHost> m_triggerPrompt;

@@ -231,7 +231,7 @@ bool CQuelmarkApp::OnCmdMsg(int id)
     case kCmdDeleteSight: OnDeleteSight(); return true;
     case kCmdAddCamera: AddCameraSight(false); return true;
     case kCmdFileNew: OnFileNewSight(); return true;
-    default: return false;
+    default: return OnAppCommand(id);
     }
 }
 
@@ -241,6 +241,6 @@ int CQuelmarkApp::OnUpdateCmdUi(int id)
     case kCmdDeleteSight:
     case kCmdAddCamera: return RunState.load() == 0 && ProjectOpen ? kUiEnabled : 0;
     case kCmdFileNew: return kUiEnabled;
-    default: return -1;
+    default: return AppCommandUi(id);
     }
 }

@@ -1,6 +1,8 @@
 // Folder rules over the settings, and file walks over one folder.
 #include "FolderHelpers.h"
 
+#include <cstdio>
+
 #include "AppGlobals.h"
 #include "ProfileKeys.h"
 #include "Settings.h"
@@ -8,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
 
 namespace {
 
@@ -107,16 +111,25 @@ double GetFolderSizeGB(const QString& folder)
 
 int CopyLogImages(const QString& source, const QString& target, const QString& prefix)
 {
+    // copying a folder onto itself would remove each image before reading it
+    const QString sourceFolder = QFileInfo(source).canonicalFilePath();
+    if (sourceFolder.isEmpty() || sourceFolder == QFileInfo(target).canonicalFilePath())
+        return 0;
     const QString pattern = prefix + QStringLiteral("*.") + GetLogImageExtension();
     int copied = 0;
     for (const QFileInfo& info : FilesOf(source)) {
         if (!MatchesFilePattern(info.fileName(), pattern))
             continue;
+        // a copy that fails half-way leaves the old file of that name as it was
         const QString to = target + QLatin1Char('/') + info.fileName();
-        if (QFileInfo(to).isFile())
-            QFile::remove(to);
-        if (QFile::copy(info.filePath(), to))
-            ++copied;
+        const QString partial = to + QStringLiteral(".part");
+        QFile::remove(partial);
+        if (!QFile::copy(info.filePath(), partial))
+            continue;
+        if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(to).constData()) == 0)
+            ++copied;  // the rename replaces an old file of that name in one step
+        else
+            QFile::remove(partial);
     }
     return copied;
 }

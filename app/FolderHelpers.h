@@ -31,7 +31,8 @@ QString FileNameOfPath(const QString& path);
 /// divided by 10^9.
 double GetFolderSizeGB(const QString& folder);
 /// Copies every file of `source` named prefix + "*." + GetLogImageExtension() into `target`
-/// under its own name, replacing what is there. Returns the number copied.
+/// under its own name, replacing what is there, each through a temporary name and a rename.
+/// Returns the number copied; 0 when `target` is `source` itself.
 int CopyLogImages(const QString& source, const QString& target, const QString& prefix);
 
 bool IsExistingFile(const QString& path);  ///< an existing file (not a folder)

@@ -215,6 +215,12 @@ inline constexpr ProfileKey kCamMultiReso{kCameraFormat, "multi_reso", K::Int, n
 // [UPDATE]: read only by the update notice; never written.
 inline constexpr ProfileKey kDownloadUrl{kUpdate, "download_url", K::Text, "https://www.example.com/download", nullptr, nullptr, 256};
 inline constexpr ProfileKey kNewVersion{kUpdate, "new_version", K::Text, "", nullptr, nullptr, 256};
+/// The online pages of the help menu and the About box, beside the download address.
+inline constexpr const char* kOnlineManualUrl = "https://www.example.com/zol/tutorial/usermanual.html";
+inline constexpr const char* kOnlineTutorialUrl = "https://www.example.com/velto/usermanual.htm";
+inline constexpr const char* kOnlineSamplesUrl = "https://www.example.com/velto/examples.htm";
+inline constexpr const char* kPdfReaderDownloadUrl = "https://www.example.com/velto/mupdf.rar";
+inline constexpr const char* kHelpDownloadUrl = "https://www.example.com/velto/manual.pdf";
 /// Release-note lines f1 to f10 ("f%d"), text, default empty.
 inline constexpr ProfileKey kReleaseNoteLine{kUpdate, "f%1", K::Text, "", nullptr, nullptr, 256};
 

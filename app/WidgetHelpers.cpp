@@ -4,7 +4,7 @@
 #include "NamedColors.h"
 
 #include <QComboBox>
-#include <QPrinterInfo>
+#include "PrintSystem.h"
 
 int GetComboItemData(const QComboBox* combo)
 {
@@ -32,4 +32,4 @@ void FillColorCombo(QComboBox* combo)
     combo->setCurrentIndex(0);
 }
 
-bool IsPrinterInstalled() { return !QPrinterInfo::defaultPrinter().isNull(); }
+bool IsPrinterInstalled() { return !CurrentPrintSystem().DefaultPrinter().isEmpty(); }

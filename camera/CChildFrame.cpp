@@ -1,6 +1,8 @@
 // The sight frame: window life, binding to a camera, saved settings, source changes and routing.
 #include "CChildFrame.h"
 
+#include "SightOptions.h"
+
 #include "AppLog.h"
 #include "AppMessages.h"
 #include "CChildView.h"
@@ -38,12 +40,6 @@ constexpr int kCmdImportProcess = 33414;
 constexpr int kUiEnabled = 1;
 constexpr int kUiHasCheck = 2;
 constexpr int kUiChecked = 4;
-const QString kSight = QStringLiteral("SIGHT");
-
-int SightInt(const char* key, int defaultValue)
-{
-    return ProfileReadInt(kSight, QString::fromLatin1(key), defaultValue);
-}
 }  // namespace
 
 CChildFrame::CChildFrame(QWidget* parent) : QMdiSubWindow(parent)
@@ -83,16 +79,8 @@ bool CChildFrame::InitSight(SightCameraRecord record)
 {
     AttachCamera(std::move(record));
     Q_ASSERT(m_camera);
-    m_redMagicForce = SightInt("red_magic_force", 15);
-    m_greenMagicForce = SightInt("green_magic_force", 15);
-    m_blueMagicForce = SightInt("blue_magic_force", 15);
-    m_dynamicCreateElem2 = SightInt("dynamic_create_elem2", 1);
-    m_dynamicCreateAnalyzeWin = SightInt("dynamic_create_analyze_win", 0);
-    m_view->m_createAfterRuler = m_dynamicCreateElem2;
-    m_view->m_openAnalysis = m_dynamicCreateAnalyzeWin;
     m_view->SetPixelBarType(2);
-    const double times = ProfileReadReal(kSight, QStringLiteral("magnifier_times"), QStringLiteral("3"));
-    m_view->SetMagnifySize(SightInt("magnifier_size", 32), static_cast<float>(times));
+    ApplySightOptions(SightOptionValues::FromSettings());
     m_initialised = true;
     m_view->SetNotifyWnd(MainWindowReceiver());
     m_view->SetCursorNotify([](int x, int y, unsigned rgb) {
@@ -102,6 +90,18 @@ bool CChildFrame::InitSight(SightCameraRecord record)
         PostToMainWindow(MsgCursorPixel, static_cast<std::intptr_t>(position), static_cast<std::intptr_t>(rgb));
     });
     return true;
+}
+
+void CChildFrame::ApplySightOptions(const SightOptionValues& values)
+{
+    m_redMagicForce = values.redMagicForce;
+    m_greenMagicForce = values.greenMagicForce;
+    m_blueMagicForce = values.blueMagicForce;
+    m_dynamicCreateElem2 = values.dynamicCreateElem2;
+    m_dynamicCreateAnalyzeWin = values.dynamicCreateAnalyzeWin;
+    m_view->m_createAfterRuler = m_dynamicCreateElem2;
+    m_view->m_openAnalysis = m_dynamicCreateAnalyzeWin;
+    m_view->SetMagnifySize(values.magnifierSize, static_cast<float>(values.magnifierTimes));
 }
 
 void CChildFrame::AttachCamera(SightCameraRecord record)
@@ -284,7 +284,7 @@ bool CChildFrame::OnCmdMsg(int id)
             CopySightImageToClipboard();
             return true;
         }
-        return OnMarkCommand(id);
+        return OnCalibCommand(id) || OnMarkCommand(id);
     }
 }
 
@@ -304,7 +304,12 @@ int CChildFrame::OnUpdateCmdUi(int id)
     case kCmdSaveImage: return m_view->IsFrameFeeded() ? kUiEnabled : 0;
     case kCmdExportProcess:
     case kCmdImportProcess: return IsRunning() ? 0 : kUiEnabled;
-    default: return IsImageCommand(id) ? kUiEnabled : MarkCommandState(id);
+    default:
+        if (IsImageCommand(id))
+            return kUiEnabled;
+        if (const int calib = CalibCommandState(id); calib >= 0)
+            return calib;
+        return MarkCommandState(id);
     }
 }
 

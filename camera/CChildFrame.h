@@ -34,6 +34,8 @@ struct SightCameraRecord {
 ///
 /// For the main window's command routing it offers `OnCmdMsg`/`OnUpdateCmdUi` and the properties
 /// `running`, `frameRate`, `editionLocked` and `rulerType`.
+struct SightOptionValues;
+
 class CChildFrame : public QMdiSubWindow {
     Q_OBJECT
     Q_PROPERTY(bool running READ IsRunning)
@@ -50,6 +52,9 @@ public:
     /// Binds the window to an opened camera (the sight owns it from here), reads the [SIGHT]
     /// magic-wand, drawing and magnifier settings and starts the display. Always true.
     bool InitSight(SightCameraRecord record);
+    /// The magic-wand tolerances, the two drawing switches and the magnifier: from the settings at
+    /// InitSight, from the Options dialog after its OK.
+    void ApplySightOptions(const SightOptionValues& values);
     /// Takes the camera, applies its saved settings, names the sight ("sight%d", unique among the
     /// sights of its MDI area), binds the view to the script engine and sets the camera up.
     void AttachCamera(SightCameraRecord record);
@@ -188,6 +193,27 @@ public:
     /// Ctrl+N in mode -3/-4: the pick box's image (or the frame) as a new virtual sight.
     void NewSightFromImage();
 
+    // --- calibration and output (CChildFrame_Calib.cpp) ---
+    /// The update answer of a calibration, overlay or export command; -1 for another id.
+    int CalibCommandState(int id) const;
+    /// Runs one of those commands when its rule allows; false for another id.
+    bool OnCalibCommand(int id);
+    /// 33129: the save dialog (R12 or 2000 by the chosen filter), then ExportDxf; "文件保存错误！" on failure.
+    void OnExportDxf();
+    /// Writes the sight's measuring elements to `path` (".dxf1"/".dxf2" become ".dxf"); see ExportSightDxf.
+    bool ExportDxf(const QString& path);
+    /// 33106: the export dialog on the sight (save the still copy to an image file, or print it).
+    void OnExportSightImage();
+    /// 33189: the rendered sight canvas through the print dialog; without a printer only the notice.
+    void OnPrintSight();
+    /// 33281: copies this sight's inspection images to a chosen folder.
+    void OnExportInspectionImages();
+    /// The measuring elements' readings to a text file the operator names (GBK, CR LF); no command
+    /// invokes it.
+    void ExportElementReadings();
+    /// 31812: a picked quadrilateral of the current frame shown upright, or as a new sight.
+    void OnPerspectiveCorrection();
+
     int m_redMagicForce = 15;   ///< [SIGHT] red_magic_force
     int m_greenMagicForce = 15; ///< [SIGHT] green_magic_force
     int m_blueMagicForce = 15;  ///< [SIGHT] blue_magic_force
@@ -223,6 +249,11 @@ private:
     QStringList OtherSightNames() const;
     static bool IsImageCommand(int id);
     void ElementsEdited();
+    ZkImage CopyViewFrame() const;
+    void RefreshAfterScale();
+    void OnSetReference(bool area);
+    void OnImageCompensation();
+    void OnHandEyeCalibration();
 
     bool m_created = false;
     bool m_initialised = false;

@@ -45,6 +45,9 @@ CMainFrame::~CMainFrame()
     // reach a window that is already half gone
     if (m_mdiArea)
         disconnect(m_mdiArea, nullptr, this, nullptr);
+    // the sights go while the panes that follow them still stand
+    delete m_mdiArea;
+    m_mdiArea = nullptr;
     SetMainWindowReceiver(nullptr);
 }
 
@@ -80,8 +83,6 @@ bool CMainFrame::OnCreate()
         RefreshCaption();
         UpdateCommandUi();
     });
-    if (ShowStartupNotice)
-        ExecuteCommand(32783);
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &CMainFrame::OnTimer);
     m_timer->start(kTimerPeriodMs);

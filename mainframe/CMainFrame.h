@@ -29,6 +29,7 @@ class QMdiSubWindow;
 class QMenu;
 class QTimer;
 struct CommandEntry;
+struct ProfileKey;
 struct FrameCommandState;
 struct ZcbCameraRec;
 typedef struct ZcbCameraRec* ZcbCamera;
@@ -105,6 +106,10 @@ public:
     void RestoreToolWindowState();
     /// Saves what RestoreToolWindowState restores; called when the window closes.
     void SaveToolWindowState();
+    /// Command 32893: the toolbar chooser, then the bars shown or hidden as ticked.
+    void OnToolbarChooser();
+    /// The start-up notice, modal (at creation when it is due, and command 32783).
+    void OpenStartupNotice();
 
     /// Applies a work mode (and in mode -2 the ruler type) to every sight; shows it in status pane 7.
     Q_INVOKABLE void SetWorkMode(int mode, int rulerType);
@@ -185,6 +190,8 @@ private:
     void ArrangeSights(int tileType);
     void SingleView();
     void LogNotBuilt(const QString& what) const;
+    /// The twelve panes and bars whose visibility is kept over restarts, with their keys.
+    std::vector<std::pair<const ProfileKey*, QWidget*>> ToolWindows() const;
     /// Shows the sights a project read opened: titles, navigator entries, a full refresh.
     void AfterProjectRead();
     static bool AwaitsItsDialog(int id);

@@ -12,6 +12,7 @@
 #include "SightRegistry.h"
 #include "CommandTable.h"
 #include "FrameTexts.h"
+#include "KeyTable.h"
 #include "SightCommands.h"
 #include "ToolbarTable.h"
 
@@ -21,7 +22,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QShortcut>
 
 #include <algorithm>
 
@@ -55,21 +55,21 @@ const std::vector<SubmenuSpec> kSubmenus = {
     {"标记", {33052, 33053, 33055, 33056, 33054, 33057, 33463, 33462}},
     {"中心刻度", {32793, 32794, 32795, 32796}},
     {"手工测量单位", {33090, 33091, 33092, 33093, 33095}},
-    {"导出", {33390}},
+    {"导出", {33390, 33106, 33129, 33281}},
     {"导入", {33414}},
 };
 
 const std::vector<MenuSpec> kMenus = {
-    {"文件(&F)", {57600, 33309, 33113, 32790, 0, 33114, 33307, 0, 32839, 32840, 0, -13, -14}},
+    {"文件(&F)", {57600, 33309, 33113, 32790, 0, 33114, 33307, 0, 32839, 32840, 0, -13, -14, 0, 33189, 0, 32842}},
     {"编辑(&E)", {33107, 33327, 33328, 33244, 0, 33110, 33109, 33359, 33265, 0, -3, -4, 0, 33361, 0, 33248}},
-    {"模式(&T)", {33139, -1, 33141, 33183, -2, 0, 33137, 33351}},
-    {"相机(&C)", {32834, 32833, 32836, 33293, 0, 32837, 32828, 0, 33276, 33135, 33278, 33243}},
+    {"模式(&T)", {33139, -1, 33141, 33183, -2, 0, 33137, 33351, 0, 32841}},
+    {"相机(&C)", {32834, 32833, 32836, 33293, 0, 32837, 32828, 0, 33276, 33275, 33135, 33278, 33243}},
     {" 控件(&K)", {-5, -6, -7, -8, -9, 0, -10}},
-    {"标定(&J)", {-12}},
-    {"显示(&V)", {32808, 32807, 32809, 0, 32805, 32810, 32811, 0, -11, 32812}},
-    {"助理(&A)", {33411}},
+    {"标定(&J)", {32829, 33086, 33087, 33300, 33369, 33470, 0, -12}},
+    {"显示(&V)", {32808, 32807, 32809, 0, 32805, 32810, 32811, 0, -11, 32812, 0, 32830, 33104, 33105}},
+    {"助理(&A)", {33411, 31812, 0, 33425, 33427}},
     {"窗口(&W)", {32889, 33284, 33285, 32893, 0, 57650, 57651, 57652, 33371}},
-    {"帮助(&H)", {}},
+    {"帮助(&H)", {57664, 33353, 33340, 33434, 33433, 0, 33442, 33443, 33444, 33445}},
 };
 
 // Menu texts of commands that the sight or the application object handles.
@@ -81,6 +81,17 @@ const RoutedMenuText kRoutedMenuTexts[] = {
     {57600, "新建(&N)"},    {33276, "添加相机"}, {33135, "成像参数"}, {33278, "强制转灰度图"},
     {33243, "空白帧"},      {32840, "保存图像"}, {32839, "打开图像"}, {32828, "录制视频"},
     {33390, "检测程序"},    {33414, "检测程序"},
+    // the application's own commands
+    {32842, "退出"},        {32841, "设置"},     {33275, "删除当前"},
+    {33425, "光源亮度调节"}, {33427, "两轴运动控制"},
+    {57664, "关于 &Velto..."}, {33353, "用户操作手册"}, {33340, "主题或示例教程"},
+    {33434, "镜头选型简介"}, {33433, "光源选型简介"}, {33442, "在线教程（网络）"},
+    {33443, "在线样本图像（网络）"}, {33444, "下载PDF阅读器（网络）"}, {33445, "下载最新帮助文档（网络）"},
+    // the sight's calibration commands
+    {32829, "2D平面比例"}, {33086, "设置面积基准"}, {33087, "设置长度基准"}, {33300, "检测图像补正"},
+    {33369, "手眼标定(九点标定)"}, {33470, "镜头畸变矫正"},
+    {32830, "显示清晰度曲线"}, {33104, "显示网格线"}, {33105, "显示坐标尺"},  {33106, "视场图"},
+    {33129, "DXF文件"},   {33281, "检测图"}, {33189, "打印视场"},    {31812, "局部视角矫正"},
 };
 constexpr int kCmdFileNewSight = 57600;
 constexpr int kCmdNewProject = 33309;
@@ -153,10 +164,6 @@ void CMainFrame::CreateCommands()
         action->setText(MenuItemText(entry));
         action->setStatusTip(action->text());
     }
-    // Ctrl+N of the main window's key table; a sight view that makes a sight from its pick box
-    // takes the key first (ShortcutOverride)
-    auto* newKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
-    connect(newKey, &QShortcut::activated, this, [this] { ExecuteCommand(kCmdFileNewSight); });
     for (const RoutedMenuText& routed : kRoutedMenuTexts) {
         QAction* action = actionFor(routed.id);
         action->setText(QString::fromUtf8(routed.text));
@@ -181,6 +188,18 @@ void CMainFrame::CreateCommands()
         if (row->tooltip)
             action->setToolTip(QString::fromUtf8(row->tooltip));
     }
+    // the key table: actions of the window itself, so a key still works once SHOWMENU removed its
+    // menu; a focused widget that takes the key first (a text field, the pick-box Ctrl+N of a
+    // sight view) keeps it through ShortcutOverride
+    std::map<int, QList<QKeySequence>> keys;
+    for (const CommandKey& key : MainFrameKeys())
+        keys[key.commandId].append(QKeySequence(key.key));
+    for (const auto& [id, sequences] : keys) {
+        QAction* action = actionFor(id);
+        action->setShortcuts(sequences);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
 }
 
 void CMainFrame::CreateMenus()
@@ -203,7 +222,6 @@ void CMainFrame::CreateMenus()
     for (const MenuSpec& spec : kMenus) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(spec.title));
         fill(menu, spec.items);
-        menu->menuAction()->setEnabled(!spec.items.empty());
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUi);
         m_menus.push_back(menu);
     }
@@ -308,6 +326,8 @@ void CMainFrame::RunCommand(const CommandEntry& entry)
     case CommandAction::NewProject: OnNewProject(); return;
     case CommandAction::EditScripts: OnEditScripts(); return;
     case CommandAction::ProjectParams: OnProjectParams(); return;
+    case CommandAction::ToolbarChooser: OnToolbarChooser(); return;
+    case CommandAction::StartupNotice: OpenStartupNotice(); return;
     default: break;
     }
     const QString name = *entry.menuPath ? QString::fromUtf8(entry.menuPath) : QStringLiteral("启动提示");

@@ -15,6 +15,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
 
 namespace {
 
@@ -106,12 +107,13 @@ void CMainFrame::ApplyTileType()
     if (!m_mdiArea)
         return;
     const auto type = static_cast<SightTiling>(m_tileType);
-    if (type == SightTiling::Cascade) {
-        m_mdiArea->cascadeSubWindows();
-        return;
-    }
     const QList<QMdiSubWindow*> sights = m_mdiArea->subWindowList();
-    const std::vector<QRect> rects = TileRects(static_cast<int>(sights.size()), m_mdiArea->viewport()->size(), type);
+    const int count = static_cast<int>(sights.size());
+    const QSize area = m_mdiArea->viewport()->size();
+    // Qt's own cascade shrinks each window to its size hint, a lone sight to its title bar
+    const std::vector<QRect> rects =
+        type == SightTiling::Cascade ? CascadeRects(count, area, style()->pixelMetric(QStyle::PM_TitleBarHeight))
+                                     : TileRects(count, area, type);
     for (size_t i = 0; i < rects.size(); ++i) {
         sights[static_cast<int>(i)]->showNormal();
         sights[static_cast<int>(i)]->setGeometry(rects[i]);

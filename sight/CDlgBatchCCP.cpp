@@ -1,6 +1,8 @@
 // The batch dialog and the sight list dialog.
 #include "CDlgBatchCCP.h"
 
+#include "ListTransfer.h"
+
 #include "CSightView.h"
 #include "CUCObj.h"
 
@@ -22,12 +24,6 @@ QListWidget* SortedList(QWidget* parent, const char* name)
     list->setObjectName(QString::fromLatin1(name));
     list->setSortingEnabled(true);
     return list;
-}
-
-void MoveItem(QListWidget* from, QListWidget* to, int row)
-{
-    QListWidgetItem* item = from->takeItem(row);
-    to->addItem(item);
 }
 
 QPushButton* Button(QWidget* parent, const char* text)
@@ -87,35 +83,13 @@ CDlgBatchCCP::CDlgBatchCCP(CSightView* view, int workMode, QWidget* parent) : QD
 
 CDlgBatchCCP::~CDlgBatchCCP() = default;
 
-void CDlgBatchCCP::OnAddOne()
-{
-    const int row = m_left->currentRow();
-    if (row < 0 || !m_left->currentItem() || !m_left->currentItem()->isSelected())
-        return;
-    MoveItem(m_left, m_right, row);
-    m_left->setCurrentRow(row < m_left->count() ? row : -1);
-}
+void CDlgBatchCCP::OnAddOne() { MoveSelectedRow(m_left, m_right); }
 
-void CDlgBatchCCP::OnRemoveOne()
-{
-    const int row = m_right->currentRow();
-    if (row < 0 || !m_right->currentItem() || !m_right->currentItem()->isSelected())
-        return;
-    MoveItem(m_right, m_left, row);
-    m_right->setCurrentRow(row < m_right->count() ? row : -1);
-}
+void CDlgBatchCCP::OnRemoveOne() { MoveSelectedRow(m_right, m_left); }
 
-void CDlgBatchCCP::OnAddAll()
-{
-    while (m_left->count() > 0)
-        MoveItem(m_left, m_right, 0);
-}
+void CDlgBatchCCP::OnAddAll() { MoveAllRows(m_left, m_right); }
 
-void CDlgBatchCCP::OnRemoveAll()
-{
-    while (m_right->count() > 0)
-        MoveItem(m_right, m_left, 0);
-}
+void CDlgBatchCCP::OnRemoveAll() { MoveAllRows(m_right, m_left); }
 
 void CDlgBatchCCP::Close(int operation)
 {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <malloc.h>
 #include <new>
 #include <utility>
 
@@ -147,4 +148,11 @@ bool zkSetPixelEx(ZkImage image, std::uint32_t argb, int, int)
         }
     }
     return true;
+}
+
+void zkKeepFrameMemory()
+{
+    // frames up to 256 MB come from the heap, and the heap keeps up to 512 MB free at its top
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
 }

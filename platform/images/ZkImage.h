@@ -51,3 +51,9 @@ int zkCopyPixels(ZkImage source, int sx, int sy, int width, int height, ZkImage 
 /// for 32 bits), grey images the luminance, two-level images 1 when the luminance is 128 or
 /// more. The two further arguments are accepted for callers and have no effect. False for null.
 bool zkSetPixelEx(ZkImage image, std::uint32_t argb, int x = 0, int y = 0);
+
+/// Keeps freed frame-sized blocks in the process heap instead of handing them back to the system,
+/// so the next image of that size reuses touched pages rather than faulting fresh ones in (a
+/// 5 MP copy otherwise costs more in page faults than in copying). Call once at start-up, before
+/// any thread starts.
+void zkKeepFrameMemory();

@@ -73,6 +73,13 @@ TEST(FolderHelpers, SizesAndCopies)
     EXPECT_EQ(folder.Read("dst/a1.png"), QByteArray(1500, 'a'));
     EXPECT_FALSE(folder.Exists("dst/a3.jpg"));
     EXPECT_FALSE(folder.Exists("dst/b1.png"));
+    EXPECT_FALSE(folder.Exists("dst/a1.png.part"));
+
+    // the image folder as its own target (also under another spelling) copies nothing, deletes nothing
+    EXPECT_EQ(CopyLogImages(folder.Path("src"), folder.Path("src"), ""), 0);
+    EXPECT_EQ(CopyLogImages(folder.Path("src"), folder.Path("src/sub/.."), ""), 0);
+    EXPECT_EQ(folder.Read("src/a1.png"), QByteArray(1500, 'a'));
+    EXPECT_EQ(folder.Read("src/b1.png"), QByteArray("b"));
 }
 
 TEST(FolderHelpers, FileNameOfPath)

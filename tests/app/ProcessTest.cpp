@@ -36,6 +36,9 @@ protected:
             ASSERT_TRUE(root.mkpath(dir));
         QFile::setPermissions(Path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         ASSERT_TRUE(QFile::copy(QUELMARK_EXE, Path("zol/quelmark")));
+        QFile settings(Path("zol/plorin.ini"));  // no start-up notice
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[COMMON]\r\nshow_douknow=0\r\n");
         QFile::setPermissions(Path("zol/quelmark"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
@@ -55,6 +58,8 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_RUNTIME_DIR", Path("run"));
+        env.insert("XDG_DATA_HOME", Path("data"));  // the file association goes here
+        env.insert("XDG_CONFIG_HOME", Path("config"));
         env.remove("WAYLAND_DISPLAY");  // no display: the instance key is the program's name alone
         env.remove("DISPLAY");
         for (const auto& [name, value] : m_extraEnv)

@@ -35,6 +35,8 @@ protected:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("XDG_RUNTIME_DIR");
         env.insert("TMPDIR", Path("tmp"));
+        env.insert("XDG_DATA_HOME", Path("data"));
+        env.insert("XDG_CONFIG_HOME", Path("config"));
         env.insert("QT_LOGGING_RULES", "quelmark.sights.debug=true");
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(Path("elsewhere"));
@@ -96,6 +98,10 @@ TEST_F(RunScriptTest, ProgramOpensTheSampleSightWithoutARuntimeFolderWarning)
 {
     ASSERT_TRUE(CopyFolder(QStringLiteral(QUEL_PROGRAM_FOLDER), Path("zol")));
     ASSERT_TRUE(QFileInfo::exists(Path("zol/resource/defacam")));
+    QFile settings(Path("zol/plorin.ini"));  // a fresh settings file without the start-up notice
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write("[COMMON]\r\nshow_douknow=0\r\n");
+    settings.close();
     QProcess program;
     Start(program, {});
 

@@ -28,6 +28,12 @@ TEST(StartupProject, CommandLineProjectOpensWithItsSightsAndTitle)
     const QString previous = QDir::currentPath();
     QDir::setCurrent(root.path());
     qputenv("XDG_RUNTIME_DIR", dir.filePath("run").toUtf8());
+    qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+    QFile settings(dir.filePath("plorin.ini"));  // no start-up notice
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[COMMON]\r\nshow_douknow=0\r\n");
+    settings.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QByteArray arg0("quelmark-test"), arg1 = project.toUtf8();

@@ -16,6 +16,7 @@
 #include "CPageOutput.h"
 #include "CPaneOutput.h"
 #include "LogPageModel.h"
+#include "PdfPrintSystem.h"
 #include "SeamDoubles.h"
 #include "SightCommands.h"
 #include "ToolbarTable.h"
@@ -223,6 +224,7 @@ protected:
     }
 
     ScopedSeamDoubles m_seams;
+    PdfPrintSystem m_printers{QDir::temp().filePath(QStringLiteral("operator-pass.pdf"))};  // print commands find a printer
     ProgramFolder m_folder;
     QByteArray m_configHome;
     QTimer m_modalCloser;
