@@ -12,6 +12,8 @@
 #include "SingleInstance.h"
 #include "StartupSettings.h"
 #include "TempFiles.h"
+#include "CDlgVarViewer.h"
+#include "CPageFieldnameOpts.h"
 #include "WidgetFileDialogHost.h"
 #include "WidgetMessageBoxHost.h"
 
@@ -105,6 +107,13 @@ bool CQuelmarkApp::InitInstance()
     SetProgramLauncher(m_launcher.get());
     m_triggerPrompt = std::make_unique<DlgTriggerPromptHost>();
     SetTriggerPromptHost(m_triggerPrompt.get());
+    // the options' variable page looks names up in the script layer's viewer
+    CPageFieldnameOpts::SetViewerOpener([](QWidget* parent, CAppVarsManager& store, int taskType) {
+        CDlgVarViewer viewer(parent);
+        viewer.m_store = &store;
+        viewer.m_category = taskType;
+        viewer.exec();
+    });
 
     m_exitCode = 1;  // until the main frame stands
     m_mainFrame = std::make_unique<CMainFrame>();
