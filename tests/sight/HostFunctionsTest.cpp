@@ -17,6 +17,7 @@
 #include <lua.hpp>
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <filesystem>
 #include <mutex>
@@ -38,12 +39,12 @@ int StopScript(lua_State*)
 
 class HostFunctionsTest : public testing::Test {
 protected:
+    QTemporaryDir programFolder;
     HostFunctionsTest() : frame(BlobScene(1920, 1080)), scratch(BlobScene(64, 64))
     {
         ResetProgramGlobals();
         MailAlertsEnabled = 1;
-        AppFolder = QString::fromStdString((std::filesystem::temp_directory_path() / "quel-host-functions").string());
-        QDir(AppFolder).removeRecursively();
+        AppFolder = programFolder.path();  // a folder of this test's own: ctest runs the cases side by side
         QDir().mkpath(AppFolder + QStringLiteral("/tmp"));
         for (CSightView* v : {&view, &other}) {
             v->SetViewType(-5, 0);
@@ -205,7 +206,8 @@ TEST_F(HostFunctionsTest, AcMailNeedsSevenArgumentsAndMailsAFittedPicture)
 
 TEST(MailPicture, FitsLargeImagesAndKeepsSmallOnes)
 {
-    AppFolder = QString::fromStdString((std::filesystem::temp_directory_path() / "quel-mail-picture").string());
+    QTemporaryDir programFolder;
+    AppFolder = programFolder.path();
     QDir().mkpath(AppFolder + QStringLiteral("/tmp"));
     struct Case {
         int w, h, ew, eh;
@@ -221,5 +223,5 @@ TEST(MailPicture, FitsLargeImagesAndKeepsSmallOnes)
         std::filesystem::remove(path);
     }
     EXPECT_EQ(MakeMailPicture(nullptr), "");
-    QDir(AppFolder).removeRecursively();
+    AppFolder.clear();
 }
