@@ -189,7 +189,6 @@ private:
     void TogglePane(int pane);
     void ArrangeSights(int tileType);
     void SingleView();
-    void LogNotBuilt(const QString& what) const;
     /// The twelve panes and bars whose visibility is kept over restarts, with their keys.
     std::vector<std::pair<const ProfileKey*, QWidget*>> ToolWindows() const;
     /// Shows the sights a project read opened: titles, navigator entries, a full refresh.

@@ -328,17 +328,7 @@ void CMainFrame::RunCommand(const CommandEntry& entry)
     case CommandAction::ProjectParams: OnProjectParams(); return;
     case CommandAction::ToolbarChooser: OnToolbarChooser(); return;
     case CommandAction::StartupNotice: OpenStartupNotice(); return;
-    default: break;
-    }
-    const QString name = *entry.menuPath ? QString::fromUtf8(entry.menuPath) : QStringLiteral("启动提示");
-    LogNotBuilt(QStringLiteral("%1 (%2)").arg(name).arg(entry.id));
-}
-
-void CMainFrame::LogNotBuilt(const QString& what) const
-{
-    const QString text = what + QStringLiteral(": not built yet");
-    if (!PostLog(0, text))
-        qWarning("%s", qPrintable(text));
+    }  // no default: an action the switch misses is a compile error
 }
 
 void CMainFrame::SetWorkMode(int mode, int rulerType)
