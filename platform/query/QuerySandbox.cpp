@@ -1,0 +1,188 @@
+// The query state: safe libraries, a memory limit and a time budget that a script cannot catch.
+#include "QuerySandbox.h"
+
+#include <lua.hpp>
+
+#include <cstdlib>
+#include <initializer_list>
+
+namespace {
+
+constexpr int kHookInstructions = 1000;
+
+const luaL_Reg kLibraries[] = {
+    {"_G", luaopen_base},           {LUA_STRLIBNAME, luaopen_string}, {LUA_TABLIBNAME, luaopen_table},
+    {LUA_MATHLIBNAME, luaopen_math}, {LUA_UTF8LIBNAME, luaopen_utf8},
+};
+
+// Raises the budget's error again after a catching call returned, so pcall cannot swallow it.
+void RaiseWhenExpired(lua_State* L)
+{
+    const QuerySandbox* box = QuerySandbox::FromState(L);
+    if (box && box->Expired()) {
+        lua_pushstring(L, QuerySandbox::kTimeoutText);
+        lua_error(L);
+    }
+}
+
+// pcall and xpcall: the library's own function (upvalue 1), then the budget check.
+int CatchingCall(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    RaiseWhenExpired(L);
+    return lua_gettop(L);
+}
+
+// xpcall's message handler runs with hooks off when the budget's error raised it, so it is skipped
+// then; otherwise the script's own handler (upvalue 1) runs.
+int GuardedHandler(lua_State* L)
+{
+    const QuerySandbox* box = QuerySandbox::FromState(L);
+    if (box && box->Expired()) {
+        lua_settop(L, 1);
+        return 1;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+int GuardedXpcall(lua_State* L)
+{
+    luaL_checktype(L, 2, LUA_TFUNCTION);
+    lua_pushvalue(L, 2);
+    lua_pushcclosure(L, &GuardedHandler, 1);
+    lua_replace(L, 2);
+    return CatchingCall(L);
+}
+
+// Finalizers run with hooks off, beyond any budget: a metatable with __gc is refused.
+int NoFinalizerSetmetatable(lua_State* L)
+{
+    if (lua_type(L, 2) == LUA_TTABLE) {
+        lua_pushstring(L, "__gc");
+        if (lua_rawget(L, 2) != LUA_TNIL) return luaL_error(L, "metatables with __gc are not allowed");
+        lua_pop(L, 1);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// string.find(s, text, init): always a plain search.
+int PlainFind(lua_State* L)
+{
+    luaL_checkstring(L, 1);
+    luaL_checkstring(L, 2);
+    const lua_Integer init = luaL_optinteger(L, 3, 1);
+    lua_settop(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_pushinteger(L, init);
+    lua_pushboolean(L, 1);
+    lua_call(L, 4, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void WrapWithOriginal(lua_State* L, int table, const char* name, lua_CFunction wrapper)
+{
+    lua_getfield(L, table, name);
+    lua_pushcclosure(L, wrapper, 1);
+    lua_setfield(L, table, name);
+}
+
+int OpenLibraries(lua_State* L)
+{
+    for (const luaL_Reg& library : kLibraries) {
+        luaL_requiref(L, library.name, library.func, 1);
+        lua_pop(L, 1);
+    }
+    lua_pushglobaltable(L);
+    const int globals = lua_gettop(L);
+    for (const char* name : {"load", "loadstring", "dofile", "loadfile", "require", "print"}) {
+        lua_pushnil(L);
+        lua_setfield(L, globals, name);
+    }
+    WrapWithOriginal(L, globals, "pcall", &CatchingCall);
+    WrapWithOriginal(L, globals, "xpcall", &GuardedXpcall);
+    WrapWithOriginal(L, globals, "setmetatable", &NoFinalizerSetmetatable);
+    lua_getglobal(L, LUA_STRLIBNAME);
+    const int strings = lua_gettop(L);
+    for (const char* name : {"match", "gmatch", "gsub", "dump"}) {
+        lua_pushnil(L);
+        lua_setfield(L, strings, name);
+    }
+    WrapWithOriginal(L, strings, "find", &PlainFind);
+    return 0;
+}
+
+}  // namespace
+
+QuerySandbox::QuerySandbox() = default;
+
+QuerySandbox::~QuerySandbox() { Close(); }
+
+bool QuerySandbox::Open(std::chrono::milliseconds budget, std::size_t memoryLimit)
+{
+    Close();
+    m_memoryLimit = memoryLimit;
+    m_memoryUsed = 0;
+    m_expired = false;
+    m_deadline = std::chrono::steady_clock::now() + budget;
+    lua_State* L = lua_newstate(&QuerySandbox::Allocate, this);
+    if (!L) return false;
+    *static_cast<QuerySandbox**>(lua_getextraspace(L)) = this;
+    lua_pushcfunction(L, &OpenLibraries);
+    if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
+        lua_close(L);
+        return false;
+    }
+    lua_sethook(L, &QuerySandbox::CountHook, LUA_MASKCOUNT, kHookInstructions);
+    m_state = L;
+    return true;
+}
+
+bool QuerySandbox::Expired() const
+{
+    return m_expired || std::chrono::steady_clock::now() >= m_deadline;
+}
+
+void QuerySandbox::Close()
+{
+    if (!m_state) return;
+    lua_close(m_state);
+    m_state = nullptr;
+}
+
+QuerySandbox* QuerySandbox::FromState(lua_State* L)
+{
+    return L ? *static_cast<QuerySandbox**>(lua_getextraspace(L)) : nullptr;
+}
+
+void* QuerySandbox::Allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize)
+{
+    auto* box = static_cast<QuerySandbox*>(self);
+    const std::size_t old = block ? oldSize : 0;  // without a block, oldSize names a type
+    if (newSize == 0) {
+        std::free(block);
+        box->m_memoryUsed -= old;
+        return nullptr;
+    }
+    if (newSize > old && newSize - old > box->m_memoryLimit - box->m_memoryUsed) return nullptr;
+    void* grown = std::realloc(block, newSize);
+    if (grown) box->m_memoryUsed = box->m_memoryUsed - old + newSize;
+    return grown;
+}
+
+void QuerySandbox::CountHook(lua_State* L, lua_Debug*)
+{
+    QuerySandbox* box = FromState(L);
+    if (!box || !box->Expired()) return;
+    box->m_expired = true;
+    lua_pushstring(L, kTimeoutText);
+    lua_error(L);
+}
