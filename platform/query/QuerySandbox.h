@@ -22,7 +22,7 @@ public:
     static constexpr std::chrono::milliseconds kDefaultBudget{5000};
     static constexpr std::size_t kDefaultMemoryLimit = 64u << 20;
     /// The error text once the time budget is spent.
-    static constexpr const char* kTimeoutText = "the statement ran longer than its time budget";
+    static constexpr const char* kTimeoutText = "脚本运行超时，已中止";
 
     QuerySandbox();
     ~QuerySandbox();

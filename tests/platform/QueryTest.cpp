@@ -192,7 +192,7 @@ TEST(Query, TheImageIsReadOnly)
         const Outcome out = RunQuery(statement, grey.image);
         EXPECT_EQ(out.status, -1) << statement;
     }
-    EXPECT_NE(RunQuery("image.width = 1", grey.image).error.find("image is read-only"), std::string::npos);
+    EXPECT_EQ(RunQuery("image.width = 1", grey.image).error, "query:1: image is read-only");
     EXPECT_EQ(RunQuery("getmetatable(image), image.width, image.nosuch", grey.image).result, "false, 6, nil");
     EXPECT_EQ(zkiGetWidth(grey.image), 6);
 }
