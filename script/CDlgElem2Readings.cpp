@@ -1,7 +1,6 @@
 // The reading picker: its sorted list and the pick.
 #include "CDlgElem2Readings.h"
 
-#include "SharedHelpers.h"
 #include "ZkReadings.h"
 
 #include <QDialogButtonBox>
@@ -36,7 +35,7 @@ void CDlgElem2Readings::FillReadings(const std::vector<ScriptCanvasObject>& obje
 {
     m_list->clear();
     for (const ScriptCanvasObject& object : objects) {
-        if (!IsMeasuringElementKind(object.kind))
+        if (!IsMeasuringObjectKind(object.kind))
             continue;
         const QString element = QString::fromStdString(object.name);
         for (int j = 0; j < zrdGetCount(object.readings); ++j)
