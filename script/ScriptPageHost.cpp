@@ -2,11 +2,12 @@
 #include "ScriptPageHost.h"
 
 #include "ElementScriptComposer.h"
-#include "SharedHelpers.h"
+
+bool IsMeasuringObjectKind(int kind) { return (kind >= 2305 && kind <= 2433) || (kind >= 1801 && kind <= 1929); }
 
 bool IsScriptElementObject(const ScriptCanvasObject& object)
 {
-    return object.visionTool || IsMeasuringElementKind(object.kind);
+    return object.visionTool || IsMeasuringObjectKind(object.kind);
 }
 
 std::vector<ScriptElement> ActiveSightScriptElements(const ScriptPageHost& host)

@@ -19,8 +19,9 @@ struct ScriptCanvasObject {
     bool visionTool = false;               ///< the kind is a vision tool's
 };
 
-/// True for the objects whose readings a script sees: measuring elements (kinds 2305 to 2433 and
-/// 1801 to 1929) and vision tools.
+/// The measuring elements' kinds: lines and angles 2305 to 2433, areas 1801 to 1929.
+bool IsMeasuringObjectKind(int kind);
+/// True for the objects whose readings a script sees: measuring elements and vision tools.
 bool IsScriptElementObject(const ScriptCanvasObject& object);
 
 /// Frees an image the host handed over.

@@ -206,3 +206,19 @@ TEST_F(CalculatorTest, EndlessLoopsEndWithinTheBudget)
     }
     EXPECT_EQ(Evaluate(QStringLiteral("1+2")), QStringLiteral("3"));  // each evaluation gets its own budget
 }
+
+TEST_F(CalculatorTest, QueryPictureIsTheRoiBoxWhileItIsShown)
+{
+    ScriptImage whole = host.ActiveSightImage();
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(zkiGetWidth(whole.get()), 320);
+    EXPECT_EQ(zkiGetHeight(whole.get()), 240);
+    view.SetViewType(-3, 0);  // ROI analysis shows the box
+    const __zk_rect box = view.GetPickBox(1)->GetSeledRect();
+    ScriptImage picked = host.ActiveSightImage();
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(zkiGetWidth(picked.get()), box.right - box.left + 1);
+    EXPECT_EQ(zkiGetHeight(picked.get()), box.bottom - box.top + 1);
+    CSightView empty;
+    EXPECT_EQ(SightQueryImage(empty), nullptr);
+}
