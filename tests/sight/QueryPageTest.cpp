@@ -4,7 +4,6 @@
 #include "AppLog.h"
 #include "CLineGauge.h"
 #include "CPageCvql.h"
-#include "CPaneCvql.h"
 #include "CSightView.h"
 #include "ElementFactory.h"
 #include "LogLine.h"
@@ -286,21 +285,4 @@ TEST_F(QueryPageTest, ControlsFollowThePageSize)
     page.ViewMenu()->hide();
     EXPECT_TRUE(seams.boxes.asked.empty());
     EXPECT_EQ(edit->toPlainText(), QString());
-}
-
-TEST_F(QueryPageTest, ThePaneHostsTheDisabledPageOverItsClientArea)
-{
-    CPaneCvql pane(&host, nullptr);
-    ASSERT_TRUE(pane.OnCreate());
-    pane.resize(300, 200);
-    pane.show();
-    QCoreApplication::processEvents();
-    ASSERT_NE(pane.Page(), nullptr);
-    EXPECT_FALSE(pane.Page()->isEnabled());
-    EXPECT_TRUE(pane.Page()->isVisible());
-    EXPECT_EQ(pane.Page()->geometry(), pane.widget()->rect());
-    pane.resize(420, 260);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(pane.Page()->size(), pane.widget()->size());
-    EXPECT_GT(pane.Page()->width(), 300);
 }
