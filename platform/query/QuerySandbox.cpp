@@ -1,6 +1,8 @@
 // The query state: safe libraries, a memory limit and a time budget that a script cannot catch.
 #include "QuerySandbox.h"
 
+#include "LuaBudgetGuards.h"
+
 #include <lua.hpp>
 
 #include <cstdlib>
@@ -14,64 +16,6 @@ const luaL_Reg kLibraries[] = {
     {"_G", luaopen_base},           {LUA_STRLIBNAME, luaopen_string}, {LUA_TABLIBNAME, luaopen_table},
     {LUA_MATHLIBNAME, luaopen_math}, {LUA_UTF8LIBNAME, luaopen_utf8},
 };
-
-// Raises the budget's error again after a catching call returned, so pcall cannot swallow it.
-void RaiseWhenExpired(lua_State* L)
-{
-    const QuerySandbox* box = QuerySandbox::FromState(L);
-    if (box && box->Expired()) {
-        lua_pushstring(L, QuerySandbox::kTimeoutText);
-        lua_error(L);
-    }
-}
-
-// pcall and xpcall: the library's own function (upvalue 1), then the budget check.
-int CatchingCall(lua_State* L)
-{
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    RaiseWhenExpired(L);
-    return lua_gettop(L);
-}
-
-// xpcall's message handler runs with hooks off when the budget's error raised it, so it is skipped
-// then; otherwise the script's own handler (upvalue 1) runs.
-int GuardedHandler(lua_State* L)
-{
-    const QuerySandbox* box = QuerySandbox::FromState(L);
-    if (box && box->Expired()) {
-        lua_settop(L, 1);
-        return 1;
-    }
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, 1);
-    return 1;
-}
-
-int GuardedXpcall(lua_State* L)
-{
-    luaL_checktype(L, 2, LUA_TFUNCTION);
-    lua_pushvalue(L, 2);
-    lua_pushcclosure(L, &GuardedHandler, 1);
-    lua_replace(L, 2);
-    return CatchingCall(L);
-}
-
-// Finalizers run with hooks off, beyond any budget: a metatable with __gc is refused.
-int NoFinalizerSetmetatable(lua_State* L)
-{
-    if (lua_type(L, 2) == LUA_TTABLE) {
-        lua_pushstring(L, "__gc");
-        if (lua_rawget(L, 2) != LUA_TNIL) return luaL_error(L, "metatables with __gc are not allowed");
-        lua_pop(L, 1);
-    }
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
-}
 
 // string.find(s, text, init): always a plain search.
 int PlainFind(lua_State* L)
@@ -107,9 +51,6 @@ int OpenLibraries(lua_State* L)
         lua_pushnil(L);
         lua_setfield(L, globals, name);
     }
-    WrapWithOriginal(L, globals, "pcall", &CatchingCall);
-    WrapWithOriginal(L, globals, "xpcall", &GuardedXpcall);
-    WrapWithOriginal(L, globals, "setmetatable", &NoFinalizerSetmetatable);
     lua_getglobal(L, LUA_STRLIBNAME);
     const int strings = lua_gettop(L);
     for (const char* name : {"match", "gmatch", "gsub", "dump"}) {
@@ -137,7 +78,12 @@ bool QuerySandbox::Open(std::chrono::milliseconds budget, std::size_t memoryLimi
     if (!L) return false;
     *static_cast<QuerySandbox**>(lua_getextraspace(L)) = this;
     lua_pushcfunction(L, &OpenLibraries);
-    if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
+    const bool opened = lua_pcall(L, 0, 0, 0) == LUA_OK &&
+                        LuaBudgetGuards::Install(L, [](lua_State* state) {
+                            const QuerySandbox* box = FromState(state);
+                            return box && box->Expired();
+                        }, kTimeoutText);
+    if (!opened) {
         lua_close(L);
         return false;
     }

@@ -253,10 +253,17 @@ TEST_F(QueryPageTest, UserFunctionsRunWithTheHostFunctions)
     EXPECT_EQ(seams.boxes.asked[0].caption, QStringLiteral("KTR"));
 
     ScriptBudget::SetDefaultLimit(std::chrono::milliseconds(100));
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(Execute(QStringLiteral("while true do delay(10) end")).contains(QString::fromUtf8(ScriptBudget::kExpiredMessage)));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-    execute->click();
+    // xpcall's handler and finalizers run with hooks off: neither may carry a loop past the budget
+    for (const char* endless : {"while true do delay(10) end",
+                                "xpcall(function() while true do end end, function() while true do end end)",
+                                "while true do pcall(error) end",
+                                "setmetatable({}, {__gc = function() while true do end end}) collectgarbage()"}) {
+        const auto start = std::chrono::steady_clock::now();
+        const QString shown = Execute(QString::fromUtf8(endless));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << endless;
+        EXPECT_NE(shown, QString::fromUtf8(endless)) << endless;  // an error took the statement's place
+        execute->click();
+    }
     EXPECT_TRUE(Execute(QStringLiteral("error('Bad Thing')")).contains(QStringLiteral("Bad Thing")));
 }
 
