@@ -4,14 +4,13 @@
 #include "AppLog.h"
 #include "CLineGauge.h"
 #include "CPageCvql.h"
-#include "CSightView.h"
 #include "ElementFactory.h"
-#include "LogLine.h"
+#include "LogRecorder.h"
 #include "ProgramGlobalsReset.h"
 #include "ScriptBudget.h"
 #include "ScriptHostFunctions.h"
 #include "SeamDoubles.h"
-#include "SightScriptObjects.h"
+#include "SightPageHost.h"
 #include "ToolScenes.h"
 
 #include <gtest/gtest.h>
@@ -27,49 +26,6 @@
 #include <chrono>
 
 namespace {
-
-// The main window's side over one real sight view; counts the redraws it is asked for.
-class QueryHost : public ScriptPageHost {
-public:
-    int WorkMode() const override { return workMode; }
-    int RunState() const override { return runState; }
-    bool HasActiveSight() const override { return view != nullptr; }
-    std::vector<ScriptCanvasObject> ActiveSightObjects() const override
-    {
-        return view ? SightScriptObjects(*view) : std::vector<ScriptCanvasObject>{};
-    }
-    ScriptImage ActiveSightImage() const override { return view ? SightQueryImage(*view) : nullptr; }
-    void RefreshActiveSight() override { ++refreshes; }
-    bool PickReading(QString& reading) override
-    {
-        reading.clear();
-        return false;
-    }
-    CSightView* view = nullptr;
-    int workMode = -5;
-    int runState = 0;
-    int refreshes = 0;
-};
-
-// Collects the log lines posted to it (trace's receiver).
-class LineSink : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (auto* m = dynamic_cast<CAppMessageEvent*>(e)) {
-            if (auto* line = dynamic_cast<const LogLine*>(m->Payload()))
-                lines.push_back(line->text);
-            return true;
-        }
-        return QObject::event(e);
-    }
-    std::vector<QString> Lines()
-    {
-        QCoreApplication::sendPostedEvents(this);
-        return lines;
-    }
-    std::vector<QString> lines;
-};
 
 class QueryPageTest : public testing::Test {
 protected:
@@ -92,6 +48,7 @@ protected:
         view.AddMeasureElement(line, QStringLiteral("gap"), false);  // named gap1
         view.RebuildDisplayList(false);
         host.view = &view;
+        host.workMode = -5;
         edit = page.findChild<QPlainTextEdit*>(QStringLiteral("query"));
         execute = page.findChild<QPushButton*>(QStringLiteral("execute"));
     }
@@ -127,7 +84,7 @@ protected:
     ScopedSeamDoubles seams;
     OwnedImage frame;
     CSightView view;
-    QueryHost host;
+    SightPageHost host;
     CPageCvql page;
     QPlainTextEdit* edit = nullptr;
     QPushButton* execute = nullptr;
@@ -236,7 +193,7 @@ TEST_F(QueryPageTest, RoiStatementsRunOnTheSightsPicture)
 TEST_F(QueryPageTest, UserFunctionsRunWithTheHostFunctions)
 {
     host.workMode = -1;
-    LineSink sink;
+    LogRecorder sink;
     EXPECT_EQ(Execute(QStringLiteral("trace('before') local r = gap1.length + 1 return h2d('ff') + r")),
               QStringLiteral("261.0"));
     EXPECT_TRUE(sink.Lines().empty());  // no receiver yet: the trace line goes nowhere
@@ -245,9 +202,9 @@ TEST_F(QueryPageTest, UserFunctionsRunWithTheHostFunctions)
     EXPECT_EQ(Execute(QStringLiteral("trace('seen', gap1.length) msgwin('hello')")),
               QStringLiteral("trace('seen', gap1.length) msgwin('hello')"));
     execute->click();
-    const std::vector<QString> lines = sink.Lines();
+    const std::vector<LogLine> lines = sink.Lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("trace -> seen"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].text.startsWith(QStringLiteral("trace -> seen"))) << lines[0].text.toStdString();
     ASSERT_EQ(seams.boxes.asked.size(), 1u);  // shown at once on the GUI thread
     EXPECT_EQ(seams.boxes.asked[0].text, QStringLiteral("hello"));
     EXPECT_EQ(seams.boxes.asked[0].caption, QStringLiteral("KTR"));
