@@ -2,6 +2,7 @@
 // sandbox's limits and the image's read-only view.
 #include "CCvql.h"
 #include "QuerySandbox.h"
+#include "QueryValueText.h"
 #include "ZkImage.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,31 @@ TEST(Query, NothingReachesFilesProgramsOrCodeLoading)
     EXPECT_FALSE(std::ifstream(marker).good());
     // find stays, as a plain search: a pattern character is just a character
     EXPECT_EQ(RunQuery("string.find('a.c', '.'), ('x%d'):find('%d')", grey.image).result, "2, 2, 3");
+}
+
+TEST(Query, LargeValuesShowAPartQuickly)
+{
+    OwnedImage grey(GreyRamp());
+    const Outcome sequence = RunQuery("(function() local t = {} for i = 1, 150 do t[i] = i end t.x = 1 return t end)()",
+                                      grey.image);
+    EXPECT_EQ(sequence.result.substr(0, 10), "{1, 2, 3, ");
+    EXPECT_NE(sequence.result.find(", 100, ...}"), std::string::npos) << sequence.result;
+    EXPECT_EQ(sequence.result.find("101"), std::string::npos);
+
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome wide = RunQuery("(function() local t, k = {}, {} for i = 1, 200000 do k['k' .. i] = i end "
+                                  "for i = 1, 100 do t[i] = k end return t end)()",
+                                  grey.image);
+    EXPECT_EQ(wide.status, 0) << wide.error;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LE(wide.result.size(), QueryValueText::kMaxBytes + 3);
+
+    // one 1.2 MB text shown three times: cut after a whole character
+    const Outcome text = RunQuery("(function() local s = ('\\u{e9}'):rep(600000) return s, s, s end)()", grey.image);
+    EXPECT_EQ(text.status, 0) << text.error;
+    ASSERT_GT(text.result.size(), 4u);
+    EXPECT_LE(text.result.size(), QueryValueText::kMaxBytes + 3);
+    EXPECT_EQ(text.result.substr(text.result.size() - 5), "\xc3\xa9...");
 }
 
 TEST(Query, EachStatementStartsAFreshState)
