@@ -9,7 +9,6 @@
 #include <lua.hpp>
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cmath>
 #include <cstdint>
@@ -30,7 +29,7 @@ const std::set<std::string>& LuaKeywords()
 }
 
 // Globals an element table must not replace: Lua's own, the keypad library's, the host functions a
-// user function gets, and the three generated functions.
+// user function gets, the three generated functions, and the chunk's environment.
 const std::set<std::string>& ReservedGlobals()
 {
     static const std::set<std::string> names{
@@ -40,7 +39,7 @@ const std::set<std::string>& ReservedGlobals()
         "xpcall",   "coroutine", "debug",    "io",             "math",     "os",       "package",      "string",
         "table",    "utf8",     "bit32",     "h2d",            "h2b",      "d2h",      "d2b",          "b2d",
         "b2h",      "sin",      "cos",       "tan",            "deg",      "delay",    "msgwin",       "trace",
-        "calc_elem2", "select_op_rdg", "user_func"};
+        "calc_elem2", "select_op_rdg", "user_func", "_ENV"};  // _ENV would move every later global
     return names;
 }
 
@@ -250,7 +249,7 @@ std::string ElementScriptComposer::ElementTables(const std::vector<ScriptElement
                 continue;
             if (!ValueText(element.readings, i, value))
                 continue;
-            out += "\t\t" + Key(zrdGetTag(element.readings, i)) + value;
+            out += "\t\t" + Key(element.readings->At(i)->tag) + value;  // the whole tag, NUL bytes too
             out += i < count - 1 ? ", \n" : "\n";
         }
         out += "}  \n";
@@ -290,10 +289,12 @@ ElementScriptStatus ElementScriptComposer::WriteFile(const QString& path, const 
     Compose(body, library, elements, script, error, &leftOut);
     for (const std::string& name : leftOut)
         PostLog(-2, QStringLiteral("元素名“%1”不能用作脚本名称，计算中不可用").arg(QString::fromStdString(name)));
-    QSaveFile file(path);  // written whole or not at all
-    if (!file.open(QIODevice::WriteOnly) ||
+    // a scratch file, written again for every evaluation: a short write is reported, and the script
+    // is then not run, so it needs no flush to the disk
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(script.data(), static_cast<qint64>(script.size())) != static_cast<qint64>(script.size()) ||
-        !file.commit()) {
+        !file.flush()) {
         error = file.errorString().toStdString();
         return ElementScriptStatus::FileFailed;
     }

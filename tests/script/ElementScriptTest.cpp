@@ -116,6 +116,7 @@ TEST(ElementScript, TextsAndOddTagsReadBackByteForByte)
     r.SetInt("end", 1);         // a keyword as a tag
     r.SetInt("a b", 2);         // no name
     r.SetInt("x=1} y={", 3);    // would close the table
+    r.SetInt(std::string("nul\0tag", 7), 4);
     LoadedScript script(kCalculator.ElementTables({{"ocr1", &r}}));
     ASSERT_TRUE(script.Loaded()) << script.Error();
     lua_State* L = script.Engine().State();
@@ -126,7 +127,7 @@ TEST(ElementScript, TextsAndOddTagsReadBackByteForByte)
         EXPECT_EQ(std::string(back, length), texts[i]) << i;
         lua_settop(L, 0);
     }
-    EXPECT_EQ(script.Eval("ocr1['end'] + ocr1['a b'] + ocr1['x=1} y={']"), "6");
+    EXPECT_EQ(script.Eval("ocr1['end'] + ocr1['a b'] + ocr1['x=1} y={'] + ocr1['nul\\0tag']"), "10");
     EXPECT_EQ(script.Eval("os ~= nil and x == nil and y == nil"), "true");
 }
 
@@ -175,13 +176,13 @@ TEST(ElementScript, NamesThatCannotBeGlobalsAreLeftOut)
     r.SetInt("n", 1);
     std::vector<ScriptElement> elements;
     for (const char* name : {"line1", "end", "1line", "a b", "线1", "", "math", "tostring", "h2d", "calc_elem2",
-                             "trace", "_Angle_2", "x.y"})
+                             "trace", "_ENV", "_Angle_2", "x.y"})
         elements.push_back({name, &r});
     std::vector<std::string> leftOut;
     const std::string tables = kCalculator.ElementTables(elements, &leftOut);
     EXPECT_EQ(tables, "line1 ={ \n\t\tn= 1  \n}  \n_Angle_2 ={ \n\t\tn= 1  \n}  \n");
     EXPECT_EQ(leftOut, (std::vector<std::string>{"end", "1line", "a b", "线1", "", "math", "tostring", "h2d",
-                                                 "calc_elem2", "trace", "x.y"}));
+                                                 "calc_elem2", "trace", "_ENV", "x.y"}));
 }
 
 TEST(ElementScript, FunctionAndLibraryPiecesByUse)
