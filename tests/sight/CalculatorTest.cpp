@@ -9,6 +9,7 @@
 #include "ProgramGlobalsReset.h"
 #include "ScriptBudget.h"
 #include "SeamDoubles.h"
+#include "SightPageHost.h"
 #include "SightScriptObjects.h"
 #include "ToolScenes.h"
 #include "ZkReadings.h"
@@ -23,27 +24,7 @@
 
 namespace {
 
-// The main window's side, over one real sight view.
-class ViewHost : public ScriptPageHost {
-public:
-    int WorkMode() const override { return workMode; }
-    int RunState() const override { return runState; }
-    bool HasActiveSight() const override { return view != nullptr; }
-    std::vector<ScriptCanvasObject> ActiveSightObjects() const override
-    {
-        return view ? SightScriptObjects(*view) : std::vector<ScriptCanvasObject>{};
-    }
-    ScriptImage ActiveSightImage() const override { return view ? SightQueryImage(*view) : nullptr; }
-    void RefreshActiveSight() override {}
-    bool PickReading(QString& reading) override
-    {
-        reading.clear();
-        return false;
-    }
-    CSightView* view = nullptr;
-    int workMode = -1;
-    int runState = 0;
-};
+using ViewHost = SightPageHost;  // the main window's side, over one real sight view
 
 class LogSink : public QObject {
 public:
