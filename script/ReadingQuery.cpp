@@ -5,7 +5,6 @@
 #include "CCvql.h"
 #include "CInterpreteZol.h"
 #include "ElementScriptComposer.h"
-#include "LuaBudgetGuards.h"
 #include "MessageBoxSeam.h"
 #include "ScriptBudget.h"
 #include "ScriptHostFunctions.h"
@@ -57,10 +56,8 @@ void RunElementScript(ScriptPageHost& host, ElementScriptUse use, const QString&
         return;
     }
     const ScriptBudget budget(engine);
-    const bool guarded = LuaBudgetGuards::Install(
-        engine.State(), [](lua_State*) { return ScriptBudget::ThreadExpired(); }, ScriptBudget::kExpiredMessage);
     QString text;
-    if (!guarded || !engine.DoEvents(path, text)) {
+    if (!engine.DoEvents(path, text)) {
         Tell(QStringLiteral("脚本执行器发生严重问题，系统无法正常运行"));
         return;
     }

@@ -2,6 +2,7 @@
 #include "ScriptBudget.h"
 
 #include "CInterpreter.h"
+#include "LuaBudgetGuards.h"
 
 #include <lua.hpp>
 
@@ -20,8 +21,11 @@ ScriptBudget::ScriptBudget(CInterpreter& engine, std::chrono::milliseconds limit
     : m_engine(engine), m_state(engine.State()), m_deadline(Clock::now() + limit), m_previous(t_current)
 {
     t_current = this;
-    if (m_state)
-        lua_sethook(m_state, Hook, LUA_MASKCOUNT, kCheckInstructions);
+    if (!m_state)
+        return;
+    lua_sethook(m_state, Hook, LUA_MASKCOUNT, kCheckInstructions);
+    // the hook cannot reach xpcall's handler or a finalizer, which Lua runs with hooks off
+    LuaBudgetGuards::Install(m_state, [](lua_State*) { return ThreadExpired(); }, kExpiredMessage);
 }
 
 ScriptBudget::~ScriptBudget()

@@ -11,7 +11,9 @@ struct lua_State;
 /// kExpiredMessage once the limit has passed (every instruction from then on, so a script that
 /// catches the error with pcall still ends), and delay's pause ends at the deadline. Time spent
 /// in a message box the script opened (msgwin) does not count. Arm it after Open and before
-/// loading, so a file's top level is limited too; the destructor removes the hook.
+/// loading, so a file's top level is limited too; the destructor removes the hook. It also guards
+/// the state's pcall, xpcall and setmetatable (LuaBudgetGuards), so neither a message handler nor
+/// a __gc finalizer can run past the limit.
 /// Thread: the one that runs the engine (the GUI thread); budgets on one thread may nest.
 class ScriptBudget {
 public:

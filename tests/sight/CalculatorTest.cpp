@@ -177,7 +177,8 @@ TEST_F(CalculatorTest, EndlessLoopsEndWithinTheBudget)
     ScriptBudget::SetDefaultLimit(std::chrono::milliseconds(200));
     for (const char* expression : {"(function() while true do end end)()",
                                    "(function() while true do pcall(function() while true do end end) end end)()",
-                                   "(function() local t = {} while true do t[#t % 8 + 1] = tostring(#t) end end)()"}) {
+                                   "(function() local t = {} while true do t[#t % 8 + 1] = tostring(#t) end end)()",
+                                   "xpcall(function() while true do end end, function() while true do end end)"}) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(Evaluate(QString::fromUtf8(expression)), QStringLiteral("refused")) << expression;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << expression;
