@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int kHookInstructions = 1000;
+constexpr lua_Unsigned kMaxMoved = 1u << 24;  // more than the memory limit holds
 
 const luaL_Reg kLibraries[] = {
     {"_G", luaopen_base},           {LUA_STRLIBNAME, luaopen_string}, {LUA_TABLIBNAME, luaopen_table},
@@ -29,6 +30,33 @@ int PlainFind(lua_State* L)
     lua_pushinteger(L, init);
     lua_pushboolean(L, 1);
     lua_call(L, 4, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// table.move(a1, f, e, t[, a2]) copies in a C loop the hook never sees: a bounded count only.
+int BoundedMove(lua_State* L)
+{
+    const lua_Integer first = luaL_checkinteger(L, 2);
+    const lua_Integer last = luaL_checkinteger(L, 3);
+    // when last >= first, the unsigned difference is exact, whatever the signs
+    const bool bounded = last < first || static_cast<lua_Unsigned>(last) - static_cast<lua_Unsigned>(first) < kMaxMoved;
+    luaL_argcheck(L, bounded, 3, "too many elements to move");
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// table.insert and table.remove shift every element up to the table's length (which __len can
+// make anything) in a C loop: a length within the bound only.
+int BoundedShift(lua_State* L)
+{
+    luaL_checkany(L, 1);
+    const lua_Integer length = luaL_len(L, 1);
+    luaL_argcheck(L, length >= 0 && static_cast<lua_Unsigned>(length) < kMaxMoved, 1, "table too long to shift");
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
     return lua_gettop(L);
 }
 
@@ -58,6 +86,11 @@ int OpenLibraries(lua_State* L)
         lua_setfield(L, strings, name);
     }
     WrapWithOriginal(L, strings, "find", &PlainFind);
+    lua_getglobal(L, LUA_TABLIBNAME);
+    const int tables = lua_gettop(L);
+    WrapWithOriginal(L, tables, "move", &BoundedMove);
+    WrapWithOriginal(L, tables, "insert", &BoundedShift);
+    WrapWithOriginal(L, tables, "remove", &BoundedShift);
     return 0;
 }
 

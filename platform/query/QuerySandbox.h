@@ -11,12 +11,12 @@ struct lua_Debug;
 
 /// Owns one Lua 5.3 state with the base (without load, loadstring, dofile, loadfile, require and
 /// print), string (without the pattern functions, whose backtracking no instruction count can
-/// stop; `find` searches plainly), table, math and utf8 libraries; no io, os, package, debug or
-/// coroutine. Allocation stops at the memory limit ("not enough memory"). A count hook ends the
-/// script once the time budget (counted from Open) is spent, and `pcall`/`xpcall` pass that error
-/// on, so a script cannot catch it and go on; xpcall's handler is skipped then, since Lua runs it
-/// with hooks off. `setmetatable` refuses a metatable with `__gc`: finalizers, too, run with hooks
-/// off. Thread: one thread at a time.
+/// stop; `find` searches plainly), table (`move`, `insert` and `remove` refuse more than 2^24
+/// elements, as their C loops are out of the hook's reach), math and utf8 libraries; no io, os,
+/// package, debug or coroutine. Allocation stops at the memory limit ("not enough memory"). A
+/// count hook ends the script once the time budget (counted from Open) is spent, and
+/// LuaBudgetGuards keeps pcall, xpcall's handler and __gc finalizers from carrying it past that.
+/// Thread: one thread at a time.
 class QuerySandbox {
 public:
     static constexpr std::chrono::milliseconds kDefaultBudget{5000};

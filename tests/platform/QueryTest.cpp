@@ -68,6 +68,9 @@ TEST(Query, ExpressionsGiveTheirValueStatementsRunForTheirEffect)
         {"mean(4, 2, 10, 10), count(20, 29)", CCvql::kExpression, "29.5, 6"},  // clipped region
         {"mean(9, 9, 2, 2), min(0, 0, 0, 5), count(0, 255, -5, -5, 2, 2)", CCvql::kExpression, "nil, nil, 0"},
         {"image", CCvql::kExpression, "image 6x4 type 8"},
+        {"table.concat(table.move({1, 2, 3}, 1, 3, 2), ',')", CCvql::kExpression, "1,1,2,3"},
+        {"(function() local t = {1, 3} table.insert(t, 2, 2) table.insert(t, 4) return table.remove(t, 1), t end)()",
+         CCvql::kExpression, "1, {2, 3, 4}"},
         {"x = mean() y = x * 2", CCvql::kStatement, ""},
         {"local t = {} for i = 1, 3 do t[i] = gray(i, 0) end return t", CCvql::kStatement, ""},
     };
@@ -170,6 +173,10 @@ TEST(Query, EndlessAndGreedyStatementsEndWithinTheBudget)
         "string.rep('x', 1 << 30)",
         "local s = 'x' while true do s = s .. s end",
         "local function f() return f() + 1 end f()",
+        "table.move({}, 1, 1 << 40, 1)",
+        "table.move({}, math.mininteger, -1, 1)",
+        "table.remove(setmetatable({}, {__len = function() return 1 << 40 end}), 1)",
+        "table.insert(setmetatable({}, {__len = function() return 1 << 40 end}), 1, 0)",
     };
     for (const char* statement : cases) {
         const auto start = std::chrono::steady_clock::now();
