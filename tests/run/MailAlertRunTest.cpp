@@ -24,6 +24,7 @@
 #include "SecretKeyring.h"
 #include "SeamDoubles.h"
 #include "Settings.h"
+#include "ToolAccess.h"
 #include "ZkImageFile.h"
 
 #include <QApplication>
@@ -136,9 +137,9 @@ protected:
         m_frame->MdiArea()->setActiveSubWindow(sight);
         CSightView* view = sight->GetSightView();
         view->SetViewType(-5, 0);
-        CCaliber* blobs = view->CreateTool(358, false);
-        ASSERT_TRUE(blobs);
-        blobs->SetClientRect(20, 20, 280, 200);
+        m_blobs = view->CreateTool(358, false);
+        ASSERT_TRUE(m_blobs);
+        m_blobs->SetClientRect(20, 20, 280, 200);
         m_frame->SetRunPanes(&m_panes);
     }
     void TearDown() override
@@ -189,6 +190,7 @@ protected:
     LogTap m_log;
     CQuelmarkApp* m_app = nullptr;
     std::unique_ptr<CMainFrame> m_frame;
+    CCaliber* m_blobs = nullptr;
 };
 
 std::vector<QJsonObject> Mails(const std::vector<QJsonObject>& records)
@@ -245,6 +247,10 @@ TEST_F(MailAlertRunTest, EachAlarmEpisodeMailsItsPictureOrLogsTheDrop)
         }
     EXPECT_TRUE(Pictures().isEmpty());
 
+    const ZkImage cut = ToolImageOf(m_blobs);  // the tool's picture of its last shot, small enough to go as it is
+    ASSERT_TRUE(cut);
+    const QJsonArray cutSize{zkiGetWidth(cut), zkiGetHeight(cut)};
+    ASSERT_LT(cutSize[0].toInt(), kWidth);
     std::set<QString> bodies;
     for (const QJsonObject& mail : mails) {
         EXPECT_TRUE(mail[QStringLiteral("authenticated")].toBool());
@@ -260,7 +266,7 @@ TEST_F(MailAlertRunTest, EachAlarmEpisodeMailsItsPictureOrLogsTheDrop)
         const QJsonObject picture = parts[1].toObject();
         EXPECT_TRUE(picture[QStringLiteral("jpeg")].toBool());
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^fj\\d+\\.jpg$")).match(picture[QStringLiteral("filename")].toString()).hasMatch());
-        EXPECT_GT(picture[QStringLiteral("size")].toInt(), 200);
+        EXPECT_EQ(picture[QStringLiteral("jpeg_size")].toArray(), cutSize);
     }
     EXPECT_TRUE(bodies.count(QStringLiteral("第1次报警"))) << "the first episode is never dropped";
     for (const QJsonObject& r : peer.Records("no such key", std::chrono::milliseconds(20)))
