@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -39,20 +40,6 @@ struct ImageDestroy {
     void operator()(ZkImageRec* image) const noexcept { zkDestroyImage(image); }
 };
 
-bool WriteAll(int fd, const std::vector<unsigned char>& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The picture under a new name of ours in tmp, made with O_EXCL so no file that is already there
 // is touched. Not synced: it lives only until its mail is handled, and the next start deletes a
 // stray one, so the script's thread never waits for the disk.
@@ -67,8 +54,11 @@ std::string WritePicture(const std::vector<unsigned char>& jpeg)
             continue;
         if (fd < 0)
             return {};
-        const bool written = WriteAll(fd, jpeg);
-        if (close(fd) != 0 || !written) {
+        std::FILE* file = fdopen(fd, "wb");
+        const bool written = file && std::fwrite(jpeg.data(), 1, jpeg.size(), file) == jpeg.size();
+        if (!file)
+            close(fd);
+        if ((file && std::fclose(file) != 0) || !written) {
             unlink(path.c_str());
             return {};
         }
