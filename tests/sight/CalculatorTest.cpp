@@ -4,8 +4,7 @@
 #include "CLineGauge.h"
 #include "CSightView.h"
 #include "ElementExpression.h"
-#include "ElementFactory.h"
-#include "LogLine.h"
+#include "LogRecorder.h"
 #include "ProgramGlobalsReset.h"
 #include "ScriptBudget.h"
 #include "SeamDoubles.h"
@@ -26,24 +25,7 @@ namespace {
 
 using ViewHost = SightPageHost;  // the main window's side, over one real sight view
 
-class LogSink : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (auto* m = dynamic_cast<CAppMessageEvent*>(e)) {
-            if (auto* line = dynamic_cast<const LogLine*>(m->Payload()))
-                lines.push_back(*line);
-            return true;
-        }
-        return QObject::event(e);
-    }
-    const std::vector<LogLine>& Lines()
-    {
-        QCoreApplication::sendPostedEvents(this);
-        return lines;
-    }
-    std::vector<LogLine> lines;
-};
+using LogSink = LogRecorder;
 
 class CalculatorTest : public testing::Test {
 protected:
@@ -54,16 +36,7 @@ protected:
         QDir().mkpath(AppFolder + QStringLiteral("/escript"));
         QFile::copy(QStringLiteral(QUEL_SOURCE_DIR "/res/zol/escript/math.esi"), AppFolder + QStringLiteral("/escript/math.esi"));
         SetMainWindowReceiver(&log);
-        view.SetName(QStringLiteral("sight1"));
-        view.FeedFrame(frame.image, 0);
-        view.SetViewType(-1, 0);
-        line = static_cast<CLineGauge*>(CreateLineElement(2306));
-        line->Create(&view, "", -1, -1);
-        const double geometry[] = {10, 20, 13, 24};  // 5 pixels long
-        for (int i = 0; i < 4; ++i)
-            line->SetGeometryAt(i, geometry[i], i == 3);
-        view.AddMeasureElement(line, QStringLiteral("gap"), false);  // named gap1
-        view.RebuildDisplayList(false);
+        line = SetUpGapSight(view, frame.image);
         host.view = &view;
     }
     ~CalculatorTest() override

@@ -2,9 +2,7 @@
 // with a real line element: the three work modes, the redo state, the refusals and the layout.
 #include "AppGlobals.h"
 #include "AppLog.h"
-#include "CLineGauge.h"
 #include "CPageCvql.h"
-#include "ElementFactory.h"
 #include "LogRecorder.h"
 #include "ProgramGlobalsReset.h"
 #include "ScriptBudget.h"
@@ -37,16 +35,7 @@ protected:
         for (const char* library : {"math.esi", "scri4m.esi"})
             QFile::copy(QStringLiteral(QUEL_SOURCE_DIR "/res/zol/escript/") + QLatin1String(library),
                         Escript(library));
-        view.SetName(QStringLiteral("sight1"));
-        view.FeedFrame(frame.image, 0);
-        view.SetViewType(-1, 0);
-        auto* line = static_cast<CLineGauge*>(CreateLineElement(2306));
-        line->Create(&view, "", -1, -1);
-        const double geometry[] = {10, 20, 13, 24};  // 5 pixels long
-        for (int i = 0; i < 4; ++i)
-            line->SetGeometryAt(i, geometry[i], i == 3);
-        view.AddMeasureElement(line, QStringLiteral("gap"), false);  // named gap1
-        view.RebuildDisplayList(false);
+        SetUpGapSight(view, frame.image);
         host.view = &view;
         host.workMode = -5;
         edit = page.findChild<QPlainTextEdit*>(QStringLiteral("query"));
