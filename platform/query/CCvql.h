@@ -8,9 +8,9 @@
 #include <string>
 
 /// Load the query script once, then run statements against an image. A statement that compiles
-/// as "return <statement>" is an expression (type 0): its values, as text, are the result. Any
-/// other text is a block (type 1), run for its effect; a text that compiles as neither is a
-/// type 1 statement that fails with the parser's message. Every statement gets a fresh state
+/// as "return <statement>" is an expression (type 0): its values, as text (QueryValueText), are
+/// the result. Any other text is a block (type 1), run for its effect; a text that compiles as
+/// neither is a type 1 statement that fails with the parser's message. Every statement gets a fresh state
 /// (QuerySandbox: no io, os, package, debug or code loading; a memory limit; a time budget, 5 s
 /// unless set), the script's globals and a read-only `image` (QueryImage). Thread: one thread at
 /// a time; the image must not change while a statement runs.
