@@ -5,7 +5,7 @@
 #include "CSightView.h"
 #include "ElementExpression.h"
 #include "ElementFactory.h"
-#include "LogLine.h"
+#include "../script/LogRecorder.h"
 #include "ProgramGlobalsReset.h"
 #include "ScriptBudget.h"
 #include "SeamDoubles.h"
@@ -45,25 +45,6 @@ public:
     int runState = 0;
 };
 
-class LogSink : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (auto* m = dynamic_cast<CAppMessageEvent*>(e)) {
-            if (auto* line = dynamic_cast<const LogLine*>(m->Payload()))
-                lines.push_back(*line);
-            return true;
-        }
-        return QObject::event(e);
-    }
-    const std::vector<LogLine>& Lines()
-    {
-        QCoreApplication::sendPostedEvents(this);
-        return lines;
-    }
-    std::vector<LogLine> lines;
-};
-
 class CalculatorTest : public testing::Test {
 protected:
     CalculatorTest() : frame(cv::Mat(240, 320, CV_8UC3, cv::Scalar::all(40)))
@@ -101,7 +82,7 @@ protected:
 
     QTemporaryDir programFolder;
     ScopedSeamDoubles seams;
-    LogSink log;
+    LogRecorder log;
     OwnedImage frame;
     CSightView view;
     CLineGauge* line = nullptr;
