@@ -188,11 +188,16 @@ bool ElementScriptComposer::CheckBody(const std::string& body, std::string& erro
         return false;
     }
     const std::string chunk = std::string("=") + FunctionName();
-    // text mode only: a precompiled chunk is no expression
-    if (luaL_loadbufferx(L.get(), line.data(), line.size(), chunk.c_str(), "t") != LUA_OK) {
-        const char* message = lua_tostring(L.get(), -1);
-        error = message ? message : "syntax error";
-        return false;
+    // alone, so it cannot close the function; then in its function, where "..." is no longer valid.
+    // Text mode only: a precompiled chunk is no expression.
+    const std::string function = FunctionText(body);
+    for (const std::string* text : {&line, &function}) {
+        if (luaL_loadbufferx(L.get(), text->data(), text->size(), chunk.c_str(), "t") != LUA_OK) {
+            const char* message = lua_tostring(L.get(), -1);
+            error = message ? message : "syntax error";
+            return false;
+        }
+        lua_settop(L.get(), 0);
     }
     error.clear();
     return true;
