@@ -85,80 +85,71 @@ bool IgnoredAttachment(const ZkReadings* record, int index)
     return kind == kAttachIgnored;
 }
 
-template <class T, std::size_t N>
-bool First(const ZkReadings* record, int index, T (&values)[N])
+// The value part of each type's line; every '%' takes the next number of the reading's first value.
+const char* Layout(int type)
 {
-    return zrdGetElemValue(record, index, 0, values, sizeof values) == static_cast<int>(sizeof values);
+    switch (type) {
+    case ZRD_INT:
+    case ZRD_INT64:
+    case ZRD_REAL: return "= %  ";
+    case ZRD_COLOR: return "={red=%, green=%, blue=%} ";
+    case ZRD_SIZE:
+    case ZRD_POINT: return "={x=%, y=% } ";
+    case ZRD_LINE: return "={p1 ={x=%, y=%}, p2 ={x=%, y=% }  } ";
+    case ZRD_RECT: return "={left=%, top=% , right=%, bottom=% } ";
+    case ZRD_ELLIPSE: return "={center={x=%, y=%}, rx=%, ry=% } ";
+    default: return nullptr;
+    }
+}
+
+// The numbers of a reading's first value as the record's getter gives them: whole numbers for the
+// integer, colour and size types, "%f" for the others (points and shapes as floats).
+bool FirstNumbers(const ZkReadings* record, int index, int type, std::vector<std::string>& out)
+{
+    unsigned char value[32] = {};
+    const int bytes = zrdGetElemValue(record, index, 0, value, sizeof value);
+    const int count = zrdNumbersPerElement(type);
+    const auto take = [&](auto sample, auto text) {
+        if (bytes != count * static_cast<int>(sizeof sample))
+            return false;
+        for (int i = 0; i < count; ++i) {
+            std::memcpy(&sample, value + i * sizeof sample, sizeof sample);
+            out.push_back(text(sample));
+        }
+        return true;
+    };
+    const auto whole = [](auto v) { return Whole(static_cast<std::int64_t>(v)); };
+    const auto real = [](auto v) { return Real(static_cast<double>(v)); };
+    switch (type) {
+    case ZRD_INT:
+    case ZRD_SIZE: return take(std::int32_t{}, whole);
+    case ZRD_INT64: return take(std::int64_t{}, whole);
+    case ZRD_REAL: return take(double{}, real);
+    case ZRD_COLOR: return take(std::uint8_t{}, whole);
+    default: return take(float{}, real);
+    }
 }
 
 // The value part of one reading's line; false when the reading has no value or an unknown type.
 bool ValueText(const ZkReadings* record, int index, std::string& out)
 {
-    const ZkReadings::Reading* reading = record->At(index);
-    switch (zrdGetType(record, index)) {
-    case ZRD_INT: {
-        std::int32_t v[1];
-        if (!First(record, index, v)) return false;
-        out = "= " + Whole(v[0]) + "  ";
-        return true;
-    }
-    case ZRD_INT64: {
-        std::int64_t v[1];
-        if (!First(record, index, v)) return false;
-        out = "= " + Whole(v[0]) + "  ";
-        return true;
-    }
-    case ZRD_REAL: {
-        double v[1];
-        if (!First(record, index, v)) return false;
-        out = "= " + Real(v[0]) + "  ";
-        return true;
-    }
-    case ZRD_TEXT:
-        if (!reading || reading->texts.empty()) return false;
+    const int type = zrdGetType(record, index);
+    if (type == ZRD_TEXT) {
+        const ZkReadings::Reading* reading = record->At(index);
+        if (!reading || reading->texts.empty())
+            return false;
         out = "=" + LuaLiteral::Quote(reading->texts.front()) + "  ";
         return true;
-    case ZRD_COLOR: {
-        std::uint8_t c[3];
-        if (!First(record, index, c)) return false;
-        out = "={red=" + Whole(c[0]) + ", green=" + Whole(c[1]) + ", blue=" + Whole(c[2]) + "} ";
-        return true;
     }
-    case ZRD_SIZE: {
-        std::int32_t s[2];
-        if (!First(record, index, s)) return false;
-        out = "={x=" + Whole(s[0]) + ", y=" + Whole(s[1]) + " } ";
-        return true;
-    }
-    case ZRD_POINT: {
-        float f[2];
-        if (!First(record, index, f)) return false;
-        out = "={x=" + Real(f[0]) + ", y=" + Real(f[1]) + " } ";
-        return true;
-    }
-    case ZRD_LINE: {
-        float f[4];
-        if (!First(record, index, f)) return false;
-        out = "={p1 ={x=" + Real(f[0]) + ", y=" + Real(f[1]) + "}, p2 ={x=" + Real(f[2]) + ", y=" + Real(f[3]) +
-              " }  } ";
-        return true;
-    }
-    case ZRD_RECT: {
-        float f[4];
-        if (!First(record, index, f)) return false;
-        out = "={left=" + Real(f[0]) + ", top=" + Real(f[1]) + " , right=" + Real(f[2]) + ", bottom=" + Real(f[3]) +
-              " } ";
-        return true;
-    }
-    case ZRD_ELLIPSE: {
-        float f[4];
-        if (!First(record, index, f)) return false;
-        out = "={center={x=" + Real(f[0]) + ", y=" + Real(f[1]) + "}, rx=" + Real(f[2]) + ", ry=" + Real(f[3]) +
-              " } ";
-        return true;
-    }
-    default: return false;
-    }
+    const char* layout = Layout(type);
+    std::vector<std::string> numbers;
+    if (!layout || !FirstNumbers(record, index, type, numbers))
+        return false;
+    out.clear();
+    std::size_t next = 0;
+    for (const char* c = layout; *c; ++c)
+        out += *c == '%' && next < numbers.size() ? numbers[next++] : std::string(1, *c);
+    return true;
 }
 
 // The function's one line: the expression returned, or the block as written.
@@ -197,11 +188,16 @@ bool ElementScriptComposer::CheckBody(const std::string& body, std::string& erro
         return false;
     }
     const std::string chunk = std::string("=") + FunctionName();
-    // text mode only: a precompiled chunk is no expression
-    if (luaL_loadbufferx(L.get(), line.data(), line.size(), chunk.c_str(), "t") != LUA_OK) {
-        const char* message = lua_tostring(L.get(), -1);
-        error = message ? message : "syntax error";
-        return false;
+    // alone, so it cannot close the function; then in its function, where "..." is no longer valid.
+    // Text mode only: a precompiled chunk is no expression.
+    const std::string function = FunctionText(body);
+    for (const std::string* text : {&line, &function}) {
+        if (luaL_loadbufferx(L.get(), text->data(), text->size(), chunk.c_str(), "t") != LUA_OK) {
+            const char* message = lua_tostring(L.get(), -1);
+            error = message ? message : "syntax error";
+            return false;
+        }
+        lua_settop(L.get(), 0);
     }
     error.clear();
     return true;

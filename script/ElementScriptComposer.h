@@ -49,8 +49,8 @@ public:
     /// Whether the use appends math.esi after the function.
     bool UsesLibrary() const { return m_use != ElementScriptUse::SelectReadings; }
 
-    /// True when `body` compiles alone as its use's line; otherwise false and the compiler's
-    /// message. Runs nothing.
+    /// True when `body` compiles alone as its use's line and also inside its function; otherwise
+    /// false and the compiler's message. Runs nothing.
     bool CheckBody(const std::string& body, std::string& error) const;
     /// True when `name` can stand as an element table's global (see the class comment).
     static bool IsUsableElementName(const std::string& name);

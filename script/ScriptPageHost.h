@@ -1,6 +1,7 @@
 // What the calculator and the query page need of the main window: modes, the active sight and the picker.
 #pragma once
 
+#include "ElementScriptComposer.h"
 #include "ZkImage.h"
 
 #include <QString>
@@ -58,5 +59,4 @@ public:
 
 /// The objects of `host`'s active sight that carry readings for a script, as the composer takes
 /// them (name and record).
-struct ScriptElement;
 std::vector<ScriptElement> ActiveSightScriptElements(const ScriptPageHost& host);

@@ -120,6 +120,23 @@ protected:
         return m_store.Open(m_folder.Path(QStringLiteral("appvars.zoldb")).toStdString(), category);
     }
     void SetGood(bool good) { m_store.SetBool(m_store.FindByProgramName("good", -1), good); }
+    // A shown main window with the default folder's one sight, active; null when it cannot be made.
+    std::unique_ptr<CMainFrame> FrameWithDefaultSight()
+    {
+        CopyTree(SourceResource() + QStringLiteral("/defacam"), m_folder.Path(QStringLiteral("resource/defacam")));
+        auto frame = std::make_unique<CMainFrame>();
+        if (!frame->LoadFrame())
+            return nullptr;
+        frame->show();
+        frame->CreateStartupCameraSights(0);
+        CQuelmarkApp* app = CQuelmarkApp::Instance();
+        if (app->GetSightCount() != 1)
+            return nullptr;
+        CChildFrame* sight = app->GetSight(0);
+        frame->MdiArea()->setActiveSubWindow(sight);
+        frame->OnSightActivated(sight->GetSightView(), sight->GetCamera(), sight->GetProfileIndex());
+        return frame;
+    }
 
     ProgramFolder m_folder;
     CAppVarsManager m_store;
@@ -320,17 +337,11 @@ TEST_F(PaneFixture, PromptIsTranslucentModalAndComesBackWhereItWasClosed)
 TEST_F(PaneFixture, ReadingsFollowTheActiveSightAndForgetAClosedOne)
 {
     ScopedSeamDoubles seams;
-    CopyTree(SourceResource() + QStringLiteral("/defacam"), m_folder.Path(QStringLiteral("resource/defacam")));
     CQuelmarkApp* app = CQuelmarkApp::Instance();
-    auto frame = std::make_unique<CMainFrame>();
-    ASSERT_TRUE(frame->LoadFrame());
-    frame->show();
-    frame->CreateStartupCameraSights(0);
-    ASSERT_EQ(app->GetSightCount(), 1);
+    auto frame = FrameWithDefaultSight();
+    ASSERT_NE(frame, nullptr);
     CChildFrame* sight = app->GetSight(0);
-    frame->MdiArea()->setActiveSubWindow(sight);
     CSightView* view = sight->GetSightView();
-    frame->OnSightActivated(view, sight->GetCamera(), sight->GetProfileIndex());
     EXPECT_EQ(frame->ReadingPane()->Table().View(), view);
     view->SetViewType(-5, 0);
     view->CreateTool(358, false);  // blobs: MsgElementAdded rebuilds the rows
@@ -359,18 +370,12 @@ TEST_F(PaneFixture, ReadingsFollowTheActiveSightAndForgetAClosedOne)
 TEST_F(PaneFixture, CalculatorEvaluatesTheActiveSightsReadingsAndIsClearedWithTheLastSight)
 {
     ScopedSeamDoubles seams;
-    CopyTree(SourceResource() + QStringLiteral("/defacam"), m_folder.Path(QStringLiteral("resource/defacam")));
     CopyTree(QStringLiteral(QUEL_SOURCE_DIR "/res/zol/escript"), m_folder.Path(QStringLiteral("escript")));
     CQuelmarkApp* app = CQuelmarkApp::Instance();
-    auto frame = std::make_unique<CMainFrame>();
-    ASSERT_TRUE(frame->LoadFrame());
-    frame->show();
-    frame->CreateStartupCameraSights(0);
-    ASSERT_EQ(app->GetSightCount(), 1);
+    auto frame = FrameWithDefaultSight();
+    ASSERT_NE(frame, nullptr);
     CChildFrame* sight = app->GetSight(0);
-    frame->MdiArea()->setActiveSubWindow(sight);
     CSightView* view = sight->GetSightView();
-    frame->OnSightActivated(view, sight->GetCamera(), sight->GetProfileIndex());
     view->SetViewType(-1, 0);
     CUCObj* line = CreateLineElement(2306);
     line->Create(view, "", -1, -1);

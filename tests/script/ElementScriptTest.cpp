@@ -217,6 +217,7 @@ TEST(ElementScript, BodiesThatDoNotCompileAloneAreRefusedBeforeAnythingIsWritten
         {ElementScriptUse::SelectReadings, "1 end os.exit() function select_op_rdg() return 2"},
         {ElementScriptUse::UserFunction, "end os.exit() function user_func()"},
         {ElementScriptUse::UserFunction, "if true then"},
+        {ElementScriptUse::Calculator, "select('#', ...)"},  // fine alone, not inside the function
     };
     for (const Case& c : refused) {
         std::string error;

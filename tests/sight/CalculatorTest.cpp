@@ -25,8 +25,6 @@ namespace {
 
 using ViewHost = SightPageHost;  // the main window's side, over one real sight view
 
-using LogSink = LogRecorder;
-
 class CalculatorTest : public testing::Test {
 protected:
     CalculatorTest() : frame(cv::Mat(240, 320, CV_8UC3, cv::Scalar::all(40)))
@@ -55,7 +53,7 @@ protected:
 
     QTemporaryDir programFolder;
     ScopedSeamDoubles seams;
-    LogSink log;
+    LogRecorder log;
     OwnedImage frame;
     CSightView view;
     CLineGauge* line = nullptr;
