@@ -176,7 +176,8 @@ private:
             // A row kernel pass of one vector takes about as long as one of four: its additions wait on each
             // other. So at the wide levels the first stretch already fills a pass.
             const int first = m_scorer.Level() == VectorLevel::Avx512 ? 64 : (m_scorer.Level() == VectorLevel::Avx2 ? 32 : 8);
-            int length = std::is_same<T, float>::value ? (continues ? std::min(2 * have, kMaxAhead) : first) : 1;
+            const bool shares = std::is_same<T, float>::value || m_scorer.CountsShareRowWork();
+            int length = shares ? (continues ? std::min(2 * have, kMaxAhead) : first) : 1;
             length = std::min(length, m_matrix.Width() - x);
             m_aheadPositions.clear();
             for (int k = 0; k < length; ++k) {
@@ -248,16 +249,18 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
                     int capacity, std::int64_t* scoredCells)
 {
     ScoreMatrix<T> matrix(image.width - templ.width + 1, image.height - templ.height + 1, worst);
-    const MatchScorer scorer(image, templ, mask, method);
+    const MatchScorer scorer(image, templ, mask, method, MatchScorer::Windows::Many);
     RowSumBounds rowSums(image, templ, mask, method, templ.width);
     RowSumBounds blockSums(image, templ, mask, method, kBlockWidth);
     MatrixSearch<T> search(matrix, scorer, rowSums, blockSums, method, mode, candidate);
     const int sx = StepFromProduct(static_cast<float>(templ.width) * stepRatio, minStep);
     const int sy = StepFromProduct(static_cast<float>(templ.height) * stepRatio, minStep);
-    search.UseRowSums(true);
+    // Packed XOR counts cost about what the row sums' bounds do.
+    const bool bounds = !scorer.PacksBits();
+    search.UseRowSums(bounds);
     if (!search.ScoreEveryCell()) {
         // Each image row's sums cost a pass over the row: they pay where most cells of a row get scored.
-        search.UseRowSums(static_cast<std::int64_t>(sx) * sy <= kDenseGrid);
+        search.UseRowSums(bounds && static_cast<std::int64_t>(sx) * sy <= kDenseGrid);
         search.CoarseGrid(sx, sy);
         search.RescoreNeighbours();
     }
