@@ -49,6 +49,10 @@ public:
     void Evaluate(const Position* positions, int n, T* value, std::uint8_t* bounded)
     {
         std::fill(bounded, bounded + n, std::uint8_t{0});
+        if (!m_useRowSums && !m_sums) {
+            m_scorer.ScoreMany(positions, n, value);  // nothing bounds: every cell gets its score
+            return;
+        }
         m_open.clear();
         for (int i = 0; i < n; ++i) {
             m_open.push_back(i);
@@ -145,7 +149,8 @@ private:
     // and leaves the list.
     template <typename Keep> void Refine(std::vector<Position>& cells, Keep keep)
     {
-        if (!m_blockSums.Usable() || cells.empty()) {
+        // A count costs a few byte-sum instructions per template row, less than the blocks' bounds do.
+        if (std::is_same<T, std::uint32_t>::value || !m_blockSums.Usable() || cells.empty()) {
             return;
         }
         m_low.resize(cells.size());

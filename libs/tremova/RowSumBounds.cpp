@@ -7,11 +7,16 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tremova {
 
 namespace {
 
 constexpr int kGroup = 256;  // neighbouring cells bounded together
+constexpr int kLanes = 16;   // of them, summed in registers at once
 
 }  // namespace
 
@@ -107,10 +112,53 @@ void RowSumBounds::Walk(const MatchScorer::Position* positions, int n, Cell cell
         std::fill(sumAbs, sumAbs + count, 0);
         std::fill(sumSq, sumSq + count, 0.0);
         if (m_blockWidth >= m_w) {
+            m_rowStarts.resize(static_cast<std::size_t>(m_h));
             for (int r = 0; r < m_h; ++r) {
-                const std::int32_t* row = Row(positions[i].y + r) + positions[i].x;
+                m_rowStarts[static_cast<std::size_t>(r)] = Row(positions[i].y + r) + positions[i].x;
+            }
+            // Blocks of neighbours whose sums stay in registers over all rows.
+            int k0 = 0;
+#if defined(__SSE2__)
+            for (; !kSquares && k0 + kLanes <= count; k0 += kLanes) {
+                __m128i a[kLanes / 4];
+                for (__m128i& v : a) {
+                    v = _mm_setzero_si128();
+                }
+                for (int r = 0; r < m_h; ++r) {
+                    const std::int32_t* row = m_rowStarts[static_cast<std::size_t>(r)] + k0;
+                    const __m128i t = _mm_set1_epi32(m_templRows[static_cast<std::size_t>(r)]);
+                    for (int v = 0; v < kLanes / 4; ++v) {
+                        const __m128i d = _mm_sub_epi32(t, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * v)));
+                        const __m128i sign = _mm_srai_epi32(d, 31);
+                        a[v] = _mm_add_epi32(a[v], _mm_sub_epi32(_mm_xor_si128(d, sign), sign));
+                    }
+                }
+                for (int v = 0; v < kLanes / 4; ++v) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(sumAbs + k0 + 4 * v), a[v]);
+                }
+            }
+#endif
+            for (; k0 + kLanes <= count; k0 += kLanes) {
+                std::int32_t a[kLanes] = {};
+                double q[kLanes] = {};
+                for (int r = 0; r < m_h; ++r) {
+                    const std::int32_t* row = m_rowStarts[static_cast<std::size_t>(r)] + k0;
+                    const std::int32_t t = m_templRows[static_cast<std::size_t>(r)];
+                    for (int l = 0; l < kLanes; ++l) {
+                        const std::int32_t d = t - row[l];
+                        a[l] += d < 0 ? -d : d;
+                        if (kSquares) {
+                            q[l] += static_cast<double>(d) * d / m_w;
+                        }
+                    }
+                }
+                std::copy(a, a + kLanes, sumAbs + k0);
+                std::copy(q, q + kLanes, sumSq + k0);
+            }
+            for (int r = 0; r < m_h && k0 < count; ++r) {
+                const std::int32_t* row = m_rowStarts[static_cast<std::size_t>(r)];
                 const std::int32_t t = m_templRows[static_cast<std::size_t>(r)];
-                for (int k = 0; k < count; ++k) {
+                for (int k = k0; k < count; ++k) {
                     const std::int32_t d = t - row[k];
                     sumAbs[k] += d < 0 ? -d : d;
                     if (kSquares) {

@@ -43,6 +43,7 @@ private:
     std::vector<std::int32_t> m_rows;       // I at (x, y) for every built image row y
     std::vector<std::uint8_t> m_built;
     std::vector<std::uint32_t> m_prefix;
+    std::vector<const std::int32_t*> m_rowStarts;  // a group's image row sums, row by row
 };
 
 }  // namespace tremova
