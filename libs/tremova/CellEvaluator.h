@@ -149,8 +149,10 @@ private:
     // and leaves the list.
     template <typename Keep> void Refine(std::vector<Position>& cells, Keep keep)
     {
-        // A count costs a few byte-sum instructions per template row, less than the blocks' bounds do.
-        if (std::is_same<T, std::uint32_t>::value || !m_blockSums.Usable() || cells.empty()) {
+        // A count costs a few byte-sum instructions per template row, less than the blocks' bounds do; so
+        // does a small template's exact integer sum, which gives the score while it stays below 2^24.
+        if (std::is_same<T, std::uint32_t>::value || m_scorer.Count() <= kSmallTemplate || !m_blockSums.Usable() ||
+            cells.empty()) {
             return;
         }
         m_low.resize(cells.size());
@@ -253,6 +255,7 @@ private:
     }
 
     static constexpr std::size_t kFirstCells = 64;
+    static constexpr int kSmallTemplate = 1024;
     static constexpr std::size_t kBatch = 256;
     static constexpr std::size_t kSortedCells = 1 << 16;
 
