@@ -227,15 +227,17 @@ private:
                 rest.push_back({best, {x, y}});
             }
         });
-        // Sorting pays when the bounds leave few cells; otherwise the raster order scores neighbours together.
-        if (rest.size() <= kSortedCells) {
+        // Sorting pays when the bounds leave few cells and each score is dear; otherwise the raster order
+        // scores neighbours together.
+        const bool sorted = rest.size() <= kSortedCells && m_scorer.Count() > kSmallTemplate;
+        if (sorted) {
             std::sort(rest.begin(), rest.end(), [&](const Bounded& a, const Bounded& b) {
                 return m_direction.Better(a.best, b.best);
             });
         }
         std::vector<Position> batch;
         for (std::size_t k = 0; k < rest.size();) {
-            if (rest.size() <= kSortedCells && m_direction.Better(sure, rest[k].best)) {
+            if (sorted && m_direction.Better(sure, rest[k].best)) {
                 break;  // sorted: no later cell can reach the sure best either
             }
             batch.clear();
