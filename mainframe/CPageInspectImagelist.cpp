@@ -1,33 +1,17 @@
 // The page of inspection images.
 #include "CPageInspectImagelist.h"
 
-#include "CCanvasWidget.h"
 #include "CInspectImageListView.h"
-#include "ZkImage.h"
 
 #include <QResizeEvent>
 
-namespace {
-constexpr int kMinWidth = 123, kMinHeight = 67;
-}
-
 CPageInspectImagelist::CPageInspectImagelist(QWidget* parent)
-    : QWidget(parent), m_strip(std::make_unique<CInspectImageListView>())
+    : QWidget(parent), m_strip(std::make_unique<CInspectImageListView>()),
+      m_host(m_strip.get(), this, "my quel inspect image navi")
 {
-    m_canvas = CreateCanvasWindow(m_strip.get(), this, "my quel inspect image navi", kMinWidth, kMinHeight, rect());
-    if (m_canvas)
-        m_strip->SetViewMode(0, 0);
 }
 
-CPageInspectImagelist::~CPageInspectImagelist()
-{
-    if (m_canvas) {
-        m_canvas->SetDelegate(nullptr);
-        delete m_canvas;  // before the strip it paints
-        m_canvas = nullptr;
-    }
-    m_strip->Destroy();
-}
+CPageInspectImagelist::~CPageInspectImagelist() = default;
 
 void CPageInspectImagelist::ClearImages()
 {
@@ -47,13 +31,9 @@ void CPageInspectImagelist::resizeEvent(QResizeEvent* event)
 
 void CPageInspectImagelist::ApplySize(const QSize& size)
 {
-    const int w = size.width(), h = size.height();
-    if (!m_canvas || w < kMinWidth || h < kMinHeight || size == m_laidOut)
+    if (size == m_laidOut || !m_host.Fit(size))
         return;
     m_laidOut = size;
-    m_canvas->setGeometry(0, 0, w, h);
-    m_strip->SetSightFormat(RIT_RGBA, w, h);
-    m_strip->SetDisplaySize(w, h, 0);
     m_strip->LayoutSlotsKeepingImages();
     m_strip->Refresh(3);
 }

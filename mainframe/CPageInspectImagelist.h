@@ -1,6 +1,8 @@
 // The output pane's page of inspection images.
 #pragma once
 
+#include "StripCanvasHost.h"
+
 #include <QSize>
 #include <QWidget>
 
@@ -19,7 +21,7 @@ public:
     ~CPageInspectImagelist() override;
 
     CInspectImageListView* Strip() const { return m_strip.get(); }
-    CCanvasWidget* Canvas() const { return m_canvas; }
+    CCanvasWidget* Canvas() const { return m_host.Canvas(); }
     /// Empties the strip (an inspection run starts).
     void ClearImages();
 
@@ -29,6 +31,6 @@ protected:
 private:
     void ApplySize(const QSize& size);
     std::unique_ptr<CInspectImageListView> m_strip;
+    StripCanvasHost m_host;  // after the strip: goes first
     QSize m_laidOut;
-    CCanvasWidget* m_canvas = nullptr;
 };

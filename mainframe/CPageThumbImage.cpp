@@ -3,7 +3,6 @@
 
 #include "AppGlobals.h"
 #include "AppLog.h"
-#include "CCanvasWidget.h"
 #include "CChildFrame.h"
 #include "CNaviImage.h"
 #include "FolderHelpers.h"
@@ -20,26 +19,12 @@
 #include <QResizeEvent>
 #include <QThread>
 
-namespace {
-constexpr int kMinWidth = 123, kMinHeight = 67;
+CPageThumbImage::CPageThumbImage(QWidget* parent)
+    : QWidget(parent), m_strip(std::make_unique<CNaviImage>()), m_host(m_strip.get(), this, "thumb_image_list")
+{
 }
 
-CPageThumbImage::CPageThumbImage(QWidget* parent) : QWidget(parent), m_strip(std::make_unique<CNaviImage>())
-{
-    m_canvas = CreateCanvasWindow(m_strip.get(), this, "thumb_image_list", kMinWidth, kMinHeight, rect());
-    if (m_canvas)
-        m_strip->SetViewMode(0, 0);
-}
-
-CPageThumbImage::~CPageThumbImage()
-{
-    if (m_canvas) {
-        m_canvas->SetDelegate(nullptr);
-        delete m_canvas;  // before the strip it paints
-        m_canvas = nullptr;
-    }
-    m_strip->Destroy();
-}
+CPageThumbImage::~CPageThumbImage() = default;
 
 void CPageThumbImage::ClearImages()
 {
@@ -50,12 +35,8 @@ void CPageThumbImage::ClearImages()
 void CPageThumbImage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int w = event->size().width(), h = event->size().height();
-    if (!m_canvas || w < kMinWidth || h < kMinHeight)
+    if (!m_host.Fit(event->size()))
         return;
-    m_canvas->setGeometry(0, 0, w, h);
-    m_strip->SetSightFormat(RIT_RGBA, w, h);
-    m_strip->SetDisplaySize(w, h, 0);
     m_strip->LayoutSlots();
     m_strip->Refresh(3);
 }

@@ -1,6 +1,8 @@
 // The output pane's page of grabbed images: the thumbnail strip of the active sight.
 #pragma once
 
+#include "StripCanvasHost.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -20,7 +22,7 @@ public:
     ~CPageThumbImage() override;
 
     CNaviImage* Strip() const { return m_strip.get(); }
-    CCanvasWidget* Canvas() const { return m_canvas; }
+    CCanvasWidget* Canvas() const { return m_host.Canvas(); }
     /// Empties the strip (a monitor run starts).
     void ClearImages();
     /// The sight the context menu's import works for (the main window's active one, or null).
@@ -37,6 +39,6 @@ protected:
 
 private:
     std::unique_ptr<CNaviImage> m_strip;
-    CCanvasWidget* m_canvas = nullptr;
+    StripCanvasHost m_host;  // after the strip: goes first
     std::function<CChildFrame*()> m_activeSight;
 };

@@ -140,7 +140,8 @@ void CAlertCenter::Stop()
     m_wake.notify_all();
     if (m_worker.joinable())
         m_worker.join();
-    ClearQueue();
+    for (const std::string& subject : ClearQueue())  // dropped unsent: said, as a throttled one is
+        Log(-1, QStringLiteral("运行已停止，报警邮件未发送: %1").arg(QString::fromStdString(subject)));
 }
 
 CAlertCenter::AlertKey* CAlertCenter::FindAlertKey(const char* key)
@@ -247,13 +248,17 @@ bool CAlertCenter::QueueMail(int kind, const std::string& recipient, const std::
     return true;
 }
 
-void CAlertCenter::ClearQueue()
+std::vector<std::string> CAlertCenter::ClearQueue()
 {
+    std::vector<std::string> subjects;
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (const auto& mail : m_queue)
+    for (const auto& mail : m_queue) {
         if (mail->ownsAttachment)
             unlink(mail->attachment.c_str());
+        subjects.push_back(mail->subject);
+    }
     m_queue.clear();
+    return subjects;
 }
 
 std::unique_ptr<AlertMail> CAlertCenter::PopMail()

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class QObject;
 struct PwAgentRec;
@@ -67,7 +68,8 @@ public:
     void Uninit();
     /// Deletes the old mail pictures in tmp, resets the keys (state 0, fired), starts the worker.
     bool Start();
-    /// Wakes a send in flight, refuses further mails, joins the worker, empties the queue.
+    /// Wakes a send in flight, refuses further mails, joins the worker, empties the queue with a
+    /// level -1 log line for each mail it drops unsent.
     void Stop();
 
     bool CheckAlert(int kind, const char* key, double seconds, int state, int* error);
@@ -98,7 +100,8 @@ private:
 
     AlertKey* FindAlertKey(const char* key);
     AlertKey* AddAlertKey(const char* key, int* error);
-    void ClearQueue();
+    /// Empties the queue, deleting the centre's pictures; the subjects of the mails it dropped.
+    std::vector<std::string> ClearQueue();
     std::unique_ptr<AlertMail> PopMail();
     void WorkerLoop();
     void Handle(AlertMail& mail, std::optional<std::int64_t>& lastSendMs);

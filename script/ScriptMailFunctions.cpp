@@ -20,9 +20,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -38,20 +40,29 @@ struct ImageDestroy {
     void operator()(ZkImageRec* image) const noexcept { zkDestroyImage(image); }
 };
 
-// A new file name of ours in tmp, made with O_EXCL so no file that is already there is touched.
-std::string ReservePictureName()
+// The picture under a new name of ours in tmp, made with O_EXCL so no file that is already there
+// is touched. Not synced: it lives only until its mail is handled, and the next start deletes a
+// stray one, so the script's thread never waits for the disk.
+std::string WritePicture(const std::vector<unsigned char>& jpeg)
 {
     const std::string folder = (AppFolder + QStringLiteral("/tmp")).toStdString();
     std::uint32_t tick = GetTickCount();
     for (int i = 0; i < kNameTries; ++i, ++tick) {
         const std::string path = folder + "/fj" + std::to_string(tick) + ".jpg";
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            close(fd);
-            return path;
-        }
-        if (errno != EEXIST)
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
             return {};
+        std::FILE* file = fdopen(fd, "wb");
+        const bool written = file && std::fwrite(jpeg.data(), 1, jpeg.size(), file) == jpeg.size();
+        if (!file)
+            close(fd);
+        if ((file && std::fclose(file) != 0) || !written) {
+            unlink(path.c_str());
+            return {};
+        }
+        return path;
     }
     return {};
 }
@@ -110,13 +121,9 @@ std::string MakeMailPicture(ZkImageRec* image)
             return {};
         source = scaled.get();
     }
+    std::vector<unsigned char> jpeg;
+    if (!zkEncodeImage(source, "jpg", jpeg))
+        return {};
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const std::string path = ReservePictureName();
-    if (path.empty())
-        return {};
-    if (!zkSaveImage(source, path.c_str(), "jpg")) {
-        unlink(path.c_str());
-        return {};
-    }
-    return path;
+    return WritePicture(jpeg);
 }

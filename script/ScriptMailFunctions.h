@@ -22,6 +22,7 @@ void SetScriptImageResolver(ScriptImageResolver resolver);
 ZkImageRec* ResolveScriptImage(lua_State* L, int index);
 
 /// The picture of a mail: the image fitted into 320 x 320 (each side at least 32) when larger,
-/// saved as JPEG to "<program folder>/tmp/fj<tick>.jpg", a name created exclusively. The path,
-/// or "" when it could not be saved. Thread: any.
+/// saved as JPEG to "<program folder>/tmp/fj<tick>.jpg", a name created exclusively. Not synced to
+/// disk: it lives only until its mail is handled. The path, or "" when it could not be saved.
+/// Thread: any.
 std::string MakeMailPicture(ZkImageRec* image);

@@ -102,21 +102,31 @@ int zkLoadImageInto(const char* path, ZkImage image)
     return ok ? 1 : 0;
 }
 
+int zkEncodeImage(ZkImage image, const char* format, std::vector<unsigned char>& bytes)
+{
+    const std::string ext = format && *format ? Extension(std::string("x.") + format) : std::string();
+    if (!image || !KnownExtension(ext))
+        return 0;
+    try {
+        cv::Mat m = zkiAsMat(image);
+        if (zkiGetImageType(image) == RIT_BIN)
+            m = m * 255;
+        return cv::imencode(ext, m, bytes) ? 1 : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 int zkSaveImage(ZkImage image, const char* path, const char* format, int /*flags*/)
 {
     if (!image || !path || !*path)
         return 0;
     const std::string target = path;
     const std::string ext = format && *format ? Extension(std::string("x.") + format) : Extension(target);
-    if (!KnownExtension(ext))
+    std::vector<uchar> bytes;
+    if (ext.empty() || !zkEncodeImage(image, ext.c_str() + 1, bytes))
         return 0;
     try {
-        cv::Mat m = zkiAsMat(image);
-        if (zkiGetImageType(image) == RIT_BIN)
-            m = m * 255;
-        std::vector<uchar> bytes;
-        if (!cv::imencode(ext, m, bytes))
-            return 0;
         return ReplaceWithBytes(target, bytes) ? 1 : 0;
     } catch (const std::exception&) {
         return 0;

@@ -127,13 +127,15 @@ bool IsSingleMailAddress(const std::string& address)
     if (at == 0 || at == std::string::npos || at + 1 >= address.size() || address.find('@', at + 1) != std::string::npos)
         return false;
     for (unsigned char c : address)
-        if (c <= 0x20 || c == 0x7F || c == ',' || c == ';' || c == '<' || c == '>' || c == '"' || c == '(' ||
+        if (c <= 0x20 || c >= 0x7F || c == ',' || c == ';' || c == '<' || c == '>' || c == '"' || c == '(' ||
             c == ')' || c == '\\' || c == '[' || c == ']' || c == ':')
             return false;
     return true;
 }
 
 std::string EncodeHeaderText(const std::string& text) { return EncodeWords(text, false); }
+
+std::string EncodeHeaderPhrase(const std::string& text) { return EncodeWords(text, true); }
 
 std::vector<std::string> BuildMailHeaders(const MailHeaderFields& fields)
 {
@@ -148,7 +150,7 @@ std::vector<std::string> BuildMailHeaders(const MailHeaderFields& fields)
     const std::string domain = fields.senderAddress.substr(fields.senderAddress.find('@') + 1);
     std::string from = "From: ";
     if (!fields.senderName.empty())
-        from += EncodeWords(fields.senderName, true) + " ";
+        from += EncodeHeaderPhrase(fields.senderName) + " ";
     from += "<" + fields.senderAddress + ">";
     return {from,
             "To: <" + fields.recipient + ">",

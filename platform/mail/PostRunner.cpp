@@ -1,7 +1,7 @@
 // The sending service over libcurl's SMTP: a multi handle per agent, so a stop wakes a send at once.
 #include "PostRunner.h"
 
-#include "MailHeaders.h"
+#include "MailMessage.h"
 
 #include <curl/curl.h>
 
@@ -40,12 +40,6 @@ bool IsHostName(const std::string& host)
 struct EasyCleanup {
     void operator()(CURL* c) const noexcept { curl_easy_cleanup(c); }
 };
-struct MimeCleanup {
-    void operator()(curl_mime* m) const noexcept { curl_mime_free(m); }
-};
-struct ListCleanup {
-    void operator()(curl_slist* l) const noexcept { curl_slist_free_all(l); }
-};
 
 std::string MessageToken()
 {
@@ -56,23 +50,6 @@ std::string MessageToken()
                   static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()),
                   static_cast<int>(getpid()), serial.fetch_add(1));
     return text;
-}
-
-const char* AttachmentType(const std::string& path)
-{
-    const std::size_t dot = path.rfind('.');
-    std::string ext = dot == std::string::npos ? std::string() : path.substr(dot + 1);
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "jpg" || ext == "jpeg")
-        return "image/jpeg";
-    if (ext == "png")
-        return "image/png";
-    if (ext == "bmp")
-        return "image/bmp";
-    if (ext == "txt")
-        return "text/plain";
-    return "application/octet-stream";
 }
 
 // Opens the transfer's socket as libcurl would, and notes it so a stop can cut it.
@@ -113,22 +90,17 @@ struct PwAgentRec {
         lastError = std::move(text);
         return false;
     }
-    bool Configure(CURL* easy, curl_slist* recipients, curl_slist* headers, curl_mime* mime, char* errorBuffer);
+    void Configure(CURL* easy, char* errorBuffer);
     bool Perform(CURL* easy);
     bool Send(const std::string& to, const std::string& subject, const std::string& body, const std::string& file);
 };
 
-bool PwAgentRec::Configure(CURL* easy, curl_slist* recipients, curl_slist* headers, curl_mime* mime, char* errorBuffer)
+void PwAgentRec::Configure(CURL* easy, char* errorBuffer)
 {
     const bool smtps = security == PW_SECURITY_SSL || (security == PW_SECURITY_NOTSET && port == 465);
     const std::string url = std::string(smtps ? "smtps://" : "smtp://") + server + ":" + std::to_string(port);
-    const std::string from = "<" + account + ">";
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_MAIL_FROM, from.c_str());
-    curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, recipients);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &sockets);
@@ -148,7 +120,6 @@ bool PwAgentRec::Configure(CURL* easy, curl_slist* recipients, curl_slist* heade
             curl_easy_setopt(easy, CURLOPT_PASSWORD, code.c_str());
         }
     }
-    return true;
 }
 
 bool PwAgentRec::Perform(CURL* easy)
@@ -197,36 +168,18 @@ bool PwAgentRec::Send(const std::string& to, const std::string& subject, const s
         return Fail("mail server settings invalid");
     if (!IsSingleMailAddress(to))
         return Fail("recipient invalid");
-    MailHeaderFields fields{senderName, account, to, subject, static_cast<std::int64_t>(std::time(nullptr)),
-                            MessageToken()};
-    std::unique_ptr<curl_slist, ListCleanup> headers;
-    for (const std::string& line : BuildMailHeaders(fields)) {
-        curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
-        if (!grown)
-            return Fail("out of memory");
-        headers.release();
-        headers.reset(grown);
-    }
+    const MailHeaderFields fields{senderName, account, to, subject, static_cast<std::int64_t>(std::time(nullptr)),
+                                  MessageToken()};
     const std::unique_ptr<CURL, EasyCleanup> easy(curl_easy_init());
-    const std::string rcpt = "<" + to + ">";
-    const std::unique_ptr<curl_slist, ListCleanup> recipients(curl_slist_append(nullptr, rcpt.c_str()));
-    const std::unique_ptr<curl_mime, MimeCleanup> mime(easy ? curl_mime_init(easy.get()) : nullptr);
-    if (!easy || !recipients || !mime || !headers)
+    if (!easy)
         return Fail("out of memory");
-    curl_mimepart* text = curl_mime_addpart(mime.get());
-    curl_mime_data(text, body.c_str(), body.size());
-    curl_mime_type(text, "text/plain; charset=UTF-8");
-    curl_mime_encoder(text, "base64");
-    if (!file.empty()) {
-        curl_mimepart* picture = curl_mime_addpart(mime.get());
-        if (curl_mime_filedata(picture, file.c_str()) != CURLE_OK || access(file.c_str(), R_OK) != 0)
-            return Fail("attachment cannot be read");
-        curl_mime_type(picture, AttachmentType(file));
-        curl_mime_encoder(picture, "base64");
-    }
+    MailMessage message;  // freed before the handle whose transfer reads it
+    std::string error;
+    if (!message.Attach(easy.get(), MailContent{fields, body, file, MailMessage::FileName(file)}, error))
+        return Fail(error);
     char errorBuffer[CURL_ERROR_SIZE] = {};
     sockets.clear();
-    Configure(easy.get(), recipients.get(), headers.get(), mime.get(), errorBuffer);
+    Configure(easy.get(), errorBuffer);
     if (!Perform(easy.get())) {
         if (errorBuffer[0] && lastError != "stopped")
             lastError += std::string(": ") + errorBuffer;

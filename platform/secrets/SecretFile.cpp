@@ -1,6 +1,8 @@
 // The code file: three escaped lines (account, server, code) in a file of mode 0600.
 #include "SecretFile.h"
 
+#include "FileReplacement.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -76,36 +78,12 @@ std::optional<std::vector<std::string>> ReadLines()
     return lines;
 }
 
-bool WriteAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool Replace(const std::string& text)
 {
     mkdir(ConfigFolder().c_str(), 0700);
     mkdir(Folder().c_str(), 0700);
-    const std::string path = SecretFile::Path();
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());  // mode 0600 from the start
-    if (fd < 0)
-        return false;
-    const bool written = fchmod(fd, 0600) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed || rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    FileReplacement file(SecretFile::Path(), 0600);
+    return file.Write(text.data(), text.size()) && file.Commit();
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ void SyncFolderOf(const std::string& fileName)
 
 }  // namespace
 
-FileReplacement::FileReplacement(std::string fileName) : m_fileName(std::move(fileName))
+FileReplacement::FileReplacement(std::string fileName, unsigned mode) : m_fileName(std::move(fileName))
 {
     struct stat st;
     if (::stat(m_fileName.c_str(), &st) == 0) {
@@ -50,11 +50,13 @@ FileReplacement::FileReplacement(std::string fileName) : m_fileName(std::move(fi
             return;
         }
         m_mode = st.st_mode & 07777;
-    } else {
+    } else if (mode == kKeepMode) {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         m_mode = 0666 & ~mask;
     }
+    if (mode != kKeepMode)
+        m_mode = mode & 07777;
     m_tempName = m_fileName + ".XXXXXX";
     m_fd = ::mkstemp(m_tempName.data());
     if (m_fd < 0) {

@@ -13,7 +13,11 @@
 /// Failures leave errno telling why. Thread: one user at a time.
 class FileReplacement {
 public:
-    explicit FileReplacement(std::string fileName);
+    /// `mode` other than `kKeepMode` is the committed file's mode whatever the old one was (a file
+    /// that holds a secret is never readable by others, not even for a moment: the temporary file
+    /// is mkstemp's 0600 until the commit).
+    static constexpr unsigned kKeepMode = ~0u;
+    explicit FileReplacement(std::string fileName, unsigned mode = kKeepMode);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;

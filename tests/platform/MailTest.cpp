@@ -57,7 +57,8 @@ TEST(MailHeaders, EncodesTextsAndRefusesAddressesThatWouldAddLines)
         EXPECT_LE(line.size(), 76);
         EXPECT_TRUE(line.trimmed().startsWith(QStringLiteral("=?UTF-8?B?"))) << line.toStdString();
     }
-    for (const char* bad : {"", "a b@c", "a@b,c@d", "a@b\r\nRCPT TO:<x@y>", "<a@b>", "ab", "a@@b", "@b", "a@"})
+    for (const char* bad : {"", "a b@c", "a@b,c@d", "a@b\r\nRCPT TO:<x@y>", "<a@b>", "ab", "a@@b", "@b", "a@",
+                            "ops@pl\xC3\xA4nt.test", "a@b\x7F"})
         EXPECT_FALSE(IsSingleMailAddress(bad)) << bad;
     EXPECT_TRUE(IsSingleMailAddress("line.3+alarm@plant.example"));
     MailHeaderFields fields{"a, <evil@x>", kLogin, "to@x.test", "s", 0, "t\r\n1"};
@@ -121,6 +122,37 @@ TEST(MailSend, EachSecurityTypeDeliversWhatWasSent)
         EXPECT_TRUE(parts[1].toObject()[QStringLiteral("jpeg")].toBool());
         EXPECT_EQ(parts[1].toObject()[QStringLiteral("filename")].toString(), QStringLiteral("fj12345.jpg"));
         EXPECT_EQ(parts[1].toObject()[QStringLiteral("size")].toInt(), 2004);
+    }
+}
+
+TEST(MailSend, AttachmentNamesReachTheReaderAsGiven)
+{
+    SmtpPeer peer("plain");
+    ASSERT_TRUE(peer.Ready());
+    Agent agent = MakeAgent(peer.Port(), PW_SECURITY_NONE, TestCertificates::Get().ca());
+    std::string longName;
+    for (int i = 0; i < 40; ++i)
+        longName += "报警";
+    const std::pair<std::string, const char*> cases[] = {
+        {"报警 图片.jpg", "image/jpeg"},
+        {longName + ".jpg", "image/jpeg"},                      // folds over several words
+        {"a\"b\\c.txt", "text/plain"},                           // nothing for the quoted name to unquote
+        {"x.jpg\r\nContent-Type: text-html; x=.png", "image/png"},  // a line end in a file name adds no header
+    };
+    std::size_t sent = 0;
+    for (const auto& [name, type] : cases) {
+        const std::string path = TestCertificates::Get().folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << "\xff\xd8\xff\xe0 picture";
+        ASSERT_TRUE(pwSend(agent.get(), "ops@plant.test", "s", "b", path.c_str())) << pwGetLastError(agent.get());
+        ++sent;
+        std::vector<QJsonObject> records;
+        for (int i = 0; i < 100 && records.size() < sent; ++i)  // all the peer's records so far: one per mail
+            records = peer.Records("no such key", std::chrono::milliseconds(50));
+        ASSERT_EQ(records.size(), sent);
+        const QJsonArray parts = records.back()[QStringLiteral("parts")].toArray();
+        ASSERT_EQ(parts.size(), 2) << name;
+        EXPECT_EQ(parts[1].toObject()[QStringLiteral("filename")].toString().toStdString(), name);
+        EXPECT_EQ(parts[1].toObject()[QStringLiteral("type")].toString(), QString::fromLatin1(type)) << name;
     }
 }
 

@@ -59,7 +59,7 @@ public:
         close(listener);  // the peer binds the port the system just handed out
         const TestCertificates& c = TestCertificates::Get();
         m_process = std::make_unique<ChildProcess>(std::vector<std::string>{
-            "/usr/bin/python3", std::string(QUEL_TEST_SOURCE_DIR) + "/smtp_peer.py", mode, std::to_string(m_port),
+            "/usr/bin/python3", std::string(QUEL_SOURCE_DIR) + "/tests/platform/smtp_peer.py", mode, std::to_string(m_port),
             c.cert(), c.key()});
         m_ready = m_process->Started() && m_process->Output("READY").find("READY") != std::string::npos;
     }

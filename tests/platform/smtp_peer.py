@@ -30,6 +30,19 @@ def emit(record):
     print(json.dumps(record, ensure_ascii=False), flush=True)
 
 
+def jpeg_size(data):
+    """[width, height] from a JPEG's frame header, or None."""
+    i = 2
+    while data[:2] == b"\xff\xd8" and i + 9 < len(data):
+        if data[i] != 0xFF:
+            return None
+        marker, length = data[i + 1], int.from_bytes(data[i + 2:i + 4], "big")
+        if 0xC0 <= marker <= 0xCF and marker not in (0xC4, 0xC8, 0xCC):
+            return [int.from_bytes(data[i + 7:i + 9], "big"), int.from_bytes(data[i + 5:i + 7], "big")]
+        i += 2 + length
+    return None
+
+
 class Handler:
     async def handle_DATA(self, server, session, envelope):
         message = email.message_from_bytes(envelope.content, policy=email.policy.default)
@@ -40,7 +53,8 @@ class Handler:
             payload = part.get_payload(decode=True) or b""
             parts.append({"type": part.get_content_type(), "filename": part.get_filename(),
                           "text": payload.decode("utf-8", "replace") if part.get_content_maintype() == "text" else None,
-                          "size": len(payload), "jpeg": payload[:3] == b"\xff\xd8\xff"})
+                          "size": len(payload), "jpeg": payload[:3] == b"\xff\xd8\xff",
+                          "jpeg_size": jpeg_size(payload)})
         emit({"mail": True, "from": envelope.mail_from, "to": envelope.rcpt_tos,
               "authenticated": bool(session.authenticated), "subject": str(message["subject"]),
               "sender": str(message["from"]), "recipient": str(message["to"]),

@@ -165,8 +165,9 @@ TEST_F(AlertCenterTest, QueueRefusesBeforeStartAndBeyond28Mails)
     EXPECT_FALSE(m_center.QueueMail(1, "a@b.c", "kind 1", "b", "", &error));
     EXPECT_EQ(m_center.QueuedCount(), CAlertCenter::kQueueLimit);
     m_sent.SetOpen(true);
-    m_center.Stop();  // whatever still waits is emptied
+    m_center.Stop();  // whatever still waits is emptied, each mail with its line
     EXPECT_EQ(m_center.QueuedCount(), 0);
+    EXPECT_EQ(m_log.Count(-1), CAlertCenter::kQueueLimit);
 }
 
 TEST_F(AlertCenterTest, FirstMailAfterStartGoesOutAndLaterOnesInTheSameSecondAreDropped)

@@ -113,4 +113,8 @@ TEST_F(MailAccountTest, WithoutASessionBusTheCodeGoesToAUserOnlyFileAndALegacyCo
     EXPECT_LE(noKeyring, 1);  // once per program run
     chmod(SecretFile::Path().c_str(), 0644);  // a file others can read is not trusted
     EXPECT_FALSE(SecretFile::Lookup(legacy.account, legacy.server));
+    ASSERT_TRUE(SecretFile::Store(legacy.account, legacy.server, "after"));  // the old mode is not kept
+    ASSERT_EQ(stat(SecretFile::Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(SecretFile::Lookup(legacy.account, legacy.server), std::optional<std::string>("after"));
 }
