@@ -1,6 +1,8 @@
 // A row-major matrix of scores with a mark for each cell that was really scored.
 #pragma once
 
+#include "LargeBuffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -89,8 +91,8 @@ private:
     int m_width;
     int m_height;
     T m_worst;
-    std::vector<T> m_cells;
-    std::vector<std::uint8_t> m_scored;
+    std::vector<T, LargeBufferAllocator<T>> m_cells;
+    std::vector<std::uint8_t, LargeBufferAllocator<std::uint8_t>> m_scored;
     std::vector<std::uint8_t> m_rowScored;
     bool m_anyBounds = false;
 };

@@ -1,4 +1,5 @@
 // Result picking from filled score matrices, and the region labeller it relies on.
+#include "LargeBuffer.h"
 #include "PeakPicker.h"
 #include "RegionLabeller.h"
 
@@ -6,6 +7,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <random>
 #include <string>
 #include <vector>
@@ -126,6 +129,37 @@ TEST(PeakPicker, BestCellEqualsThePlainScan)
             check(m, [&](int v) { return values[v]; }, 0.25f);
         }
     }
+}
+
+// Matrices as large as a camera image take their cells from huge-page buffers; below 2 MiB from the heap.
+// Either way every cell starts at the worst score and keeps what is stored, and growing keeps the contents.
+TEST(ScoreMatrixBuffers, SmallAndCameraSizedMatricesHoldTheirCells)
+{
+    for (const auto& size : {std::pair<int, int>{7, 5}, std::pair<int, int>{700, 700}, std::pair<int, int>{2529, 1881}}) {
+        SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+        ScoreMatrix<float> m(size.first, size.second, -1.0f);
+        const int w = size.first, h = size.second;
+        EXPECT_EQ(m.At(w - 1, h - 1), -1.0f);
+        EXPECT_FALSE(m.Scored(w - 1, h - 1));
+        m.Store(0, 0, 0.25f);
+        m.Store(w - 1, h - 1, 0.75f);
+        m.Store(w / 2, h / 2, 0.5f);
+        EXPECT_EQ(m.At(0, 0), 0.25f);
+        EXPECT_EQ(m.At(w - 1, h - 1), 0.75f);
+        EXPECT_EQ(m.At(w / 2, h / 2), 0.5f);
+        EXPECT_EQ(m.At(w - 2, h - 1), -1.0f);
+        EXPECT_EQ(m.ScoredCount(), 3);
+        if (static_cast<std::size_t>(w) * h * sizeof(float) >= (2u << 20)) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(m.Row(0)) % (2u << 20), 0u);
+        }
+    }
+    std::vector<std::int32_t, tremova::LargeBufferAllocator<std::int32_t>> grown(1000, 7);
+    grown.resize(1 << 20, 9);  // from the heap to a huge-page buffer
+    grown.resize(3 << 20, 11);
+    EXPECT_EQ(grown[999], 7);
+    EXPECT_EQ(grown[1000], 9);
+    EXPECT_EQ(grown[(1 << 20) - 1], 9);
+    EXPECT_EQ(grown[(3 << 20) - 1], 11);
 }
 
 TEST(PeakPicker, OnePeakPerRegionBestFirst)
