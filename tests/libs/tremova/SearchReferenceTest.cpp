@@ -336,13 +336,14 @@ TEST(SearchReference, BoundedCellsChangeNoResult)
                         SCOPED_TRACE(std::string(s.what) + " method " + std::to_string(method) + " threshold " +
                                      std::to_string(threshold) + " ratio " + std::to_string(ratio) + " capacity " +
                                      std::to_string(capacity));
-                        const int minStep = method <= 2 ? 2 : 1;
+                        const bool counts = method == 1 || method == 2;  // the integer search
+                        const int minStep = counts ? 2 : 1;
                         const int sx = tremova::StepFromProduct(static_cast<float>(s.tw) * ratio, minStep);
                         const int sy = tremova::StepFromProduct(static_cast<float>(s.th) * ratio, minStep);
                         MatchResult ours[6] = {}, plain[6] = {};
                         int n = 0, m = 0;
                         std::int64_t ourCells = 0, plainCells = 0;
-                        if (method <= 2) {
+                        if (counts) {
                             const auto t = static_cast<std::uint32_t>(std::min(threshold, 4e9));
                             const auto w = tremova::WorstScoreInt(method, s.tw, s.th);
                             n = tremova::MatchMatrixInt(s.image.Rec(), templ.Rec(), nullptr, method, 0, ratio, t, t,
