@@ -6,6 +6,8 @@
 #include "CLabelUrl.h"
 #include "MainFramePanes.h"
 #include "MainFrameRunHost.h"
+#include "MainFrameScriptHost.h"
+#include "CPageCalcElem2.h"
 #include "CommandTable.h"
 #include "RunControl.h"
 #include "FrameTexts.h"
@@ -39,6 +41,8 @@ CMainFrame::CMainFrame()
 CMainFrame::~CMainFrame()
 {
     StopRunForClosing();  // the run's threads end before anything they post to goes
+    if (m_calculator)
+        m_calculator->SetHost(nullptr);  // the host goes with this window's members, the page after them
     if (m_timer)
         m_timer->stop();
     // the MDI area dies with the children after this body; its last activation signals must not

@@ -20,8 +20,10 @@ class CPaneRecord;
 class CPaneReport;
 class MainFramePanes;
 class MainFrameRunHost;
+class MainFrameScriptHost;
 class RunControl;
 class RunPanes;
+class ScriptPageHost;
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -158,6 +160,8 @@ public:
     CPaneReading* ReadingPane() const { return m_readingPane; }
     CPaneOutput* OutputPane() const { return m_outputPane; }
     CPageCalcElem2* Calculator() const { return m_calculator; }
+    /// What the calculator and the query page use of this window (modes, active sight, picker).
+    ScriptPageHost* ScriptHost() const;
     CLabelUrl* LinkLabel() const { return m_linkLabel; }
     /// The toolbars in creation order: general, edit, run, tools, locating, measure, marks, view.
     const std::vector<CMyToolBar*>& ToolBars() const { return m_toolBars; }
@@ -233,6 +237,7 @@ private:
     bool m_created = false;  // true from the end of creation until closing starts; gates re-tiling
     mutable std::vector<int> m_unbuiltMessagesLogged;
     std::unique_ptr<MainFrameRunHost> m_runHost;
+    std::unique_ptr<MainFrameScriptHost> m_scriptHost;
     std::unique_ptr<MainFramePanes> m_framePanes;
     RunPanes* m_runPanes = nullptr;
     std::unique_ptr<RunControl> m_run;  // declared last: destroyed first, while its host still lives

@@ -11,6 +11,7 @@
 #include "CPaneRecord.h"
 #include "CPaneReport.h"
 #include "CommandTable.h"
+#include "MainFrameScriptHost.h"
 #include "TileLayout.h"
 
 #include <QMdiArea>
@@ -53,6 +54,9 @@ bool CMainFrame::CreateDockingWindows()
     // exists from creation on, hidden until its toggle shows it
     m_calculator = new CPageCalcElem2(this);
     m_calculator->hide();
+    if (!m_scriptHost)
+        m_scriptHost = std::make_unique<MainFrameScriptHost>(*this);
+    m_calculator->SetHost(m_scriptHost.get());
     return true;
 }
 
@@ -82,6 +86,8 @@ bool CMainFrame::DockPanesAndBars()
     resizeDocks({m_outputPane}, {116}, Qt::Vertical);
     return true;
 }
+
+ScriptPageHost* CMainFrame::ScriptHost() const { return m_scriptHost.get(); }
 
 void CMainFrame::TogglePane(int pane)
 {

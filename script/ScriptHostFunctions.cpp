@@ -6,6 +6,7 @@
 #include "CInterpreter.h"
 #include "LogLine.h"
 #include "MessageBoxSeam.h"
+#include "ScriptBudget.h"
 #include "ScriptRunHost.h"
 
 #include <lua.hpp>
@@ -102,6 +103,8 @@ int ScriptDelay(lua_State* L)
     const double ms = lua_tonumberx(L, -1, &isNumber);
     if (isNumber)
         ScriptSleep(ms);
+    if (ScriptBudget::ThreadExpired())
+        return luaL_error(L, "%s", ScriptBudget::kExpiredMessage);  // the pause ended with the budget
     return 0;
 }
 
@@ -125,6 +128,7 @@ int ScriptMsgWin(lua_State* L)
     if (!app)
         return 0;
     if (QThread::currentThread() == app->thread()) {
+        const ScriptBudget::Pause waitingForUser;
         ShowScriptBox(text);
         return 0;
     }
@@ -244,8 +248,10 @@ void ScriptSleep(double ms)
 {
     using Clock = std::chrono::steady_clock;
     const double wanted = std::max(ms, 1.0);
-    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                        std::chrono::duration<double, std::milli>(std::min(wanted, 1e12)));
+    // a local engine's budget ends the pause with it; the run's engine has none
+    const auto end = std::min(ScriptBudget::ThreadDeadline(),
+                              Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double, std::milli>(std::min(wanted, 1e12))));
     while (ScriptStopping.load() == 0) {
         const auto now = Clock::now();
         if (now >= end)

@@ -32,6 +32,7 @@ void InstallScriptStopHook(CInterpreter& engine);
 void SetScriptTraceReceiver(QObject* receiver);
 QObject* ScriptTraceReceiver();
 
-/// delay's pause: max(ms, 1) milliseconds in short slices, ending early once ScriptStopping is 1.
+/// delay's pause: max(ms, 1) milliseconds in short slices, ending early once ScriptStopping is 1
+/// or at the deadline of this thread's ScriptBudget.
 /// Thread: any.
 void ScriptSleep(double ms);

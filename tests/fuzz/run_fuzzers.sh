@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds fuzz targets with clang, then runs each for a bounded time.
 # Usage: run_fuzzers.sh <source folder> <build folder> <seconds per target> <target>...
-# Targets: fuzz_appvars, fuzz_dialect, fuzz_element_body, fuzz_project, fuzz_mail.
+# Targets: fuzz_appvars, fuzz_dialect, fuzz_element_script, fuzz_element_body, fuzz_project, fuzz_mail.
 set -euo pipefail
 src=$1
 build=$2
@@ -41,11 +41,13 @@ for target in "${targets[@]}"; do
     case $target in
     fuzz_appvars) "$build/make_appvars_seed" "$corpus" ;;
     fuzz_dialect) cp "$src"/tests/fuzz/seeds/dialect/* "$corpus/" ;;
+    fuzz_element_script) cp "$src"/tests/fuzz/seeds/element_script/* "$corpus/" ;;
     fuzz_mail) cp "$src"/tests/fuzz/seeds/mail/* "$corpus/" ;;
     fuzz_element_body) "$build/make_element_seeds" "$corpus" ;;
     fuzz_project) "$build/make_project_seed" "$src/tests/camera/data/two-sights.ybx" "$corpus/two-sights" ;;
     esac
     echo "== $target for ${seconds}s"
-    (cd "$build/scratch" && "$build/$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 \
+    # libFuzzer's own failure code is 77, which ctest would count as a skip
+    (cd "$build/scratch" && "$build/$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 -error_exitcode=1 \
         -max_len=131072 -print_final_stats=1 "$corpus")
 done

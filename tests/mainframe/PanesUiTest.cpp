@@ -6,6 +6,9 @@
 #include "CAppVarsManager.h"
 #include "CChildFrame.h"
 #include "CDlgTrigger.h"
+#include "CPageCalcElem2.h"
+#include "CPageCeKeys.h"
+#include "ElementFactory.h"
 #include "CInspectImageListView.h"
 #include "CLabelUrl.h"
 #include "CMainFrame.h"
@@ -17,6 +20,8 @@
 #include "CPaneOutput.h"
 #include "CPageOutput.h"
 #include "LogPageModel.h"
+#include "ModalAnswer.h"
+#include "ScriptPageHost.h"
 #include "CPaneReading.h"
 #include "CPaneRecord.h"
 #include "CPaneReport.h"
@@ -36,6 +41,8 @@
 #include <QDirIterator>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -113,6 +120,23 @@ protected:
         return m_store.Open(m_folder.Path(QStringLiteral("appvars.zoldb")).toStdString(), category);
     }
     void SetGood(bool good) { m_store.SetBool(m_store.FindByProgramName("good", -1), good); }
+    // A shown main window with the default folder's one sight, active; null when it cannot be made.
+    std::unique_ptr<CMainFrame> FrameWithDefaultSight()
+    {
+        CopyTree(SourceResource() + QStringLiteral("/defacam"), m_folder.Path(QStringLiteral("resource/defacam")));
+        auto frame = std::make_unique<CMainFrame>();
+        if (!frame->LoadFrame())
+            return nullptr;
+        frame->show();
+        frame->CreateStartupCameraSights(0);
+        CQuelmarkApp* app = CQuelmarkApp::Instance();
+        if (app->GetSightCount() != 1)
+            return nullptr;
+        CChildFrame* sight = app->GetSight(0);
+        frame->MdiArea()->setActiveSubWindow(sight);
+        frame->OnSightActivated(sight->GetSightView(), sight->GetCamera(), sight->GetProfileIndex());
+        return frame;
+    }
 
     ProgramFolder m_folder;
     CAppVarsManager m_store;
@@ -313,17 +337,11 @@ TEST_F(PaneFixture, PromptIsTranslucentModalAndComesBackWhereItWasClosed)
 TEST_F(PaneFixture, ReadingsFollowTheActiveSightAndForgetAClosedOne)
 {
     ScopedSeamDoubles seams;
-    CopyTree(SourceResource() + QStringLiteral("/defacam"), m_folder.Path(QStringLiteral("resource/defacam")));
     CQuelmarkApp* app = CQuelmarkApp::Instance();
-    auto frame = std::make_unique<CMainFrame>();
-    ASSERT_TRUE(frame->LoadFrame());
-    frame->show();
-    frame->CreateStartupCameraSights(0);
-    ASSERT_EQ(app->GetSightCount(), 1);
+    auto frame = FrameWithDefaultSight();
+    ASSERT_NE(frame, nullptr);
     CChildFrame* sight = app->GetSight(0);
-    frame->MdiArea()->setActiveSubWindow(sight);
     CSightView* view = sight->GetSightView();
-    frame->OnSightActivated(view, sight->GetCamera(), sight->GetProfileIndex());
     EXPECT_EQ(frame->ReadingPane()->Table().View(), view);
     view->SetViewType(-5, 0);
     view->CreateTool(358, false);  // blobs: MsgElementAdded rebuilds the rows
@@ -346,6 +364,60 @@ TEST_F(PaneFixture, ReadingsFollowTheActiveSightAndForgetAClosedOne)
     PostAppMessage(frame.get(), MsgReadingsChanged, 0, 0);  // a late message reads no freed view (ASan)
     QCoreApplication::processEvents();
     EXPECT_TRUE(frame->ReadingPane()->Table().Rows().empty());
+    frame.reset();
+}
+
+TEST_F(PaneFixture, CalculatorEvaluatesTheActiveSightsReadingsAndIsClearedWithTheLastSight)
+{
+    ScopedSeamDoubles seams;
+    CopyTree(QStringLiteral(QUEL_SOURCE_DIR "/res/zol/escript"), m_folder.Path(QStringLiteral("escript")));
+    CQuelmarkApp* app = CQuelmarkApp::Instance();
+    auto frame = FrameWithDefaultSight();
+    ASSERT_NE(frame, nullptr);
+    CChildFrame* sight = app->GetSight(0);
+    CSightView* view = sight->GetSightView();
+    view->SetViewType(-1, 0);
+    CUCObj* line = CreateLineElement(2306);
+    line->Create(view, "", -1, -1);
+    view->AddMeasureElement(line, QStringLiteral("gap"), false);
+    view->RebuildDisplayList(false);
+    const QString name = QString::fromStdString(line->GetName());
+    const double length = line->GetResult()->Number("length");
+
+    frame->ExecuteCommand(33411);  // 助理/计算器
+    CPageCalcElem2* calculator = frame->Calculator();
+    ASSERT_TRUE(calculator->isVisible());
+    calculator->findChild<QPushButton*>(QStringLiteral("button1004"))->click();  // line mode
+    auto* expression = calculator->findChild<QPlainTextEdit*>(QStringLiteral("expression"));
+    auto* result = calculator->findChild<QLineEdit*>(QStringLiteral("result"));
+    expression->setPlainText(QStringLiteral("1+2"));
+    calculator->findChild<QPushButton*>(QStringLiteral("button1067"))->click();
+    EXPECT_EQ(result->text(), QStringLiteral("3"));
+
+    // 读数 picks the line's length from the real picker; = evaluates it on the real element
+    expression->setPlainText(QStringLiteral("2*"));
+    ModalAnswer pick([](QDialog* dialog) {
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("readings"));
+        const QList<QListWidgetItem*> found = list->findItems(QStringLiteral(".length"), Qt::MatchEndsWith);
+        if (!found.isEmpty())
+            list->setCurrentItem(found.front());
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("确定"))
+                button->click();
+    });
+    calculator->findChild<QPushButton*>(QStringLiteral("button1229"))->click();
+    EXPECT_EQ(pick.Answered(), 1);
+    EXPECT_EQ(expression->toPlainText(), QStringLiteral("2*") + name + QStringLiteral(".length"));
+    calculator->findChild<QPushButton*>(QStringLiteral("button1067"))->click();
+    EXPECT_NEAR(result->text().toDouble(), 2 * length, 1e-5);  // written with six decimals
+    EXPECT_TRUE(seams.boxes.asked.empty());
+
+    seams.boxes.answers = {MsgAnswer::Yes};
+    app->DeleteSight(sight);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(expression->toPlainText().isEmpty());
+    EXPECT_FALSE(expression->isEnabled());
+    EXPECT_FALSE(frame->ScriptHost()->HasActiveSight());
     frame.reset();
 }
 

@@ -1,14 +1,18 @@
-// The windows no command opens yet: the new-version notice, the HTML view and the colour swatch.
+// The windows no command opens yet: the new-version notice, the HTML view, the colour swatch and the
+// calculator pane.
 #include "../app/TestFolder.h"
 #include "CColorPad.h"
 #include "CDlgGroupUc.h"
 #include "CDlgUpdate.h"
+#include "CPageCalcElem2.h"
+#include "CPaneCalculator.h"
 #include "CHtmlCtrl.h"
 #include "CSightView.h"
 #include "CUCObj.h"
 #include "ListTransfer.h"
 #include "SeamDoubles.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,4 +140,26 @@ TEST(SmallWindows, PackageDialogOffersToolsInInspectionModeAndChecksTheName)
             EXPECT_EQ(dialog.Chosen(), QStringList{toolName});
         }
     }
+}
+
+TEST(SmallWindows, CalculatorPaneHoldsItsPageDisabledAndFitted)
+{
+    CPaneCalculator pane;
+    EXPECT_EQ(pane.Page(), nullptr);
+    pane.AdjustLayout();  // nothing to fit yet
+    ASSERT_TRUE(pane.OnCreate());
+    CPageCalcElem2* page = pane.Page();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->isWindow());
+    EXPECT_FALSE(page->isEnabled());
+    EXPECT_EQ(page->CurrentMode(), CPageCalcElem2::Mode::Keypad);
+    pane.resize(420, 380);
+    pane.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->geometry(), pane.widget()->rect());
+    pane.resize(500, 460);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->geometry(), pane.widget()->rect());
+    EXPECT_EQ(page->font(), QApplication::font());
 }
