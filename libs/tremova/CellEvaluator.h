@@ -49,6 +49,10 @@ public:
     void Evaluate(const Position* positions, int n, T* value, std::uint8_t* bounded)
     {
         std::fill(bounded, bounded + n, std::uint8_t{0});
+        if (!m_useRowSums && !m_sums) {
+            m_scorer.ScoreMany(positions, n, value);  // nothing bounds: every cell gets its score
+            return;
+        }
         m_open.clear();
         for (int i = 0; i < n; ++i) {
             m_open.push_back(i);
@@ -145,7 +149,10 @@ private:
     // and leaves the list.
     template <typename Keep> void Refine(std::vector<Position>& cells, Keep keep)
     {
-        if (!m_blockSums.Usable() || cells.empty()) {
+        // A count costs a few byte-sum instructions per template row, less than the blocks' bounds do; so
+        // does a small template's exact integer sum, which gives the score while it stays below 2^24.
+        if (std::is_same<T, std::uint32_t>::value || m_scorer.Count() <= kSmallTemplate || !m_blockSums.Usable() ||
+            cells.empty()) {
             return;
         }
         m_low.resize(cells.size());
@@ -220,15 +227,17 @@ private:
                 rest.push_back({best, {x, y}});
             }
         });
-        // Sorting pays when the bounds leave few cells; otherwise the raster order scores neighbours together.
-        if (rest.size() <= kSortedCells) {
+        // Sorting pays when the bounds leave few cells and each score is dear; otherwise the raster order
+        // scores neighbours together.
+        const bool sorted = rest.size() <= kSortedCells && m_scorer.Count() > kSmallTemplate;
+        if (sorted) {
             std::sort(rest.begin(), rest.end(), [&](const Bounded& a, const Bounded& b) {
                 return m_direction.Better(a.best, b.best);
             });
         }
         std::vector<Position> batch;
         for (std::size_t k = 0; k < rest.size();) {
-            if (rest.size() <= kSortedCells && m_direction.Better(sure, rest[k].best)) {
+            if (sorted && m_direction.Better(sure, rest[k].best)) {
                 break;  // sorted: no later cell can reach the sure best either
             }
             batch.clear();
@@ -248,6 +257,7 @@ private:
     }
 
     static constexpr std::size_t kFirstCells = 64;
+    static constexpr int kSmallTemplate = 1024;
     static constexpr std::size_t kBatch = 256;
     static constexpr std::size_t kSortedCells = 1 << 16;
 

@@ -12,7 +12,8 @@
 
 namespace tremova {
 
-MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method)
+MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method,
+                         Windows windows)
     : m_image(image.imageData), m_imageStride(image.widthStep), m_method(method), m_level(ActiveVectorLevel()),
       m_cellsPerRow(image.width - templ.width + 1), m_imageHeight(image.height), m_templWidth(templ.width)
 {
@@ -46,6 +47,10 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
             m_shifted.push_back(static_cast<std::int8_t>(static_cast<int>(t) - 128));
             m_sumTemplSq += static_cast<std::int64_t>(t) * t;
         }
+    }
+
+    if ((method == 1 || method == -1) && windows == Windows::Many && m_count > 0 && PackedXor::Usable(m_level)) {
+        m_packed = std::make_shared<const PackedXor>(image, templ, mask, m_level);
     }
 
     const std::uint8_t* t = m_templ.data();

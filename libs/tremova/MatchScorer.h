@@ -1,12 +1,14 @@
 // The score of one method for a template placed with its top-left corner at a position of an image.
 #pragma once
 
+#include "PackedXor.h"
 #include "RowKernels.h"
 #include "VectorLevel.h"
 #include "tremova.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -17,9 +19,14 @@ namespace tremova {
 /// every score equals the one a pixel-by-pixel walk gives. Borrows the images for its lifetime; any thread.
 class MatchScorer {
 public:
+    /// How many windows the scorer's user scores: for Many it also packs the images' bits for the XOR
+    /// counts (PackedXor), which costs a pass over the image and pays back over many windows.
+    enum class Windows { Few, Many };
+
     /// The images must be valid, the mask null or of the template's size; method in -5 .. 5. The
     /// vector level in force now (ActiveVectorLevel) is the one this scorer uses.
-    MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method);
+    MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method,
+                Windows windows = Windows::Few);
 
     /// Methods 1, -1 (XOR count) and 2, -2 (sum of absolute differences).
     std::uint32_t ScoreInt(int x, int y) const;
@@ -30,10 +37,7 @@ public:
 
     template <typename T> T Score(int x, int y) const;
 
-    struct Position {
-        int x;
-        int y;
-    };
+    using Position = CellPosition;
     /// Scores n positions into out[0 .. n - 1], each exactly as Score<T> would. The single-precision
     /// sums of several windows run side by side, each still adding its own pixels in walk order:
     /// one window's sum is a chain of dependent additions, several chains keep the processor busy.
@@ -52,6 +56,11 @@ public:
     /// the score. Much cheaper than the ordered sums, so a search can settle most cells against a
     /// threshold or a better cell without them. Only when HasBounds().
     void BoundMany(const Position* positions, int n, float* lo, float* hi) const;
+
+    /// True when ScoreMany counts XOR bits over packed planes.
+    bool PacksBits() const { return m_packed != nullptr; }
+    /// True when ScoreMany of counts scores neighbouring windows of a row for about the price of one.
+    bool CountsShareRowWork() const { return m_packed && m_packed->SharesRowWork(); }
 
     /// The level this scorer's wide paths use.
     VectorLevel Level() const { return m_level; }
@@ -104,6 +113,7 @@ private:
     std::vector<std::int8_t> m_shifted;  // t - 128 per pixel that takes part, for DotSums
     std::int64_t m_sumTemplSq = 0;       // sum of t^2, method 3 through DotSums            // OR of every byte of the image and of the template's pixels
     std::vector<Run> m_runs;
+    std::shared_ptr<const PackedXor> m_packed;  // methods 1 and -1 with Windows::Many, where the level allows
     std::vector<std::uint8_t> m_templ;   // template pixels that take part, in walk order
     std::vector<float> m_centred;        // float(t - mean of t), methods 5 and -5
     float m_sumCentredSq = 0.0f;         // sum of the squares of m_centred
@@ -114,6 +124,10 @@ private:
 template <typename T> void MatchScorer::ScoreMany(const Position* positions, int n, T* out) const
 {
     if constexpr (std::is_same<T, std::uint32_t>::value) {
+        if (m_packed) {
+            m_packed->Count(positions, n, out);
+            return;
+        }
         for (int i = 0; i < n; ++i) {
             out[i] = ScoreInt(positions[i].x, positions[i].y);
         }

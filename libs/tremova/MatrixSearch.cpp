@@ -9,6 +9,7 @@
 #include "CellEvaluator.h"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -26,7 +27,7 @@ class MatrixSearch {
 public:
     MatrixSearch(ScoreMatrix<T>& matrix, const MatchScorer& scorer, RowSumBounds& rowSums, RowSumBounds& blockSums,
                  int method, int mode, T candidate)
-        : m_matrix(matrix), m_scorer(scorer), m_direction(method), m_mode(mode),
+        : m_matrix(matrix), m_scorer(scorer), m_direction(method), m_method(method), m_mode(mode),
           m_cells(matrix, scorer, rowSums, blockSums, method, candidate)
     {
     }
@@ -43,9 +44,9 @@ public:
         const int cols = m_mode == 2 ? 1 : m_matrix.Width();
         for (int y = 0; y < rows; ++y) {
             for (int x = 0; x < cols; ++x) {
-                m_pending.push_back({x, y});
+                Append(x, y);
             }
-            if (m_pending.size() >= kDenseBatch || y + 1 == rows) {
+            if (m_pendingCount >= kDenseBatch || y + 1 == rows) {
                 Flush();
             }
         }
@@ -97,49 +98,91 @@ private:
     // on cells visited before it, so the cells under the passing cells of the row above are scored
     // together before the row is visited, and the neighbours left behind (the row above, the cell to
     // the left) together after it. Only a right neighbour that nothing scored yet is scored alone.
+    // The threshold test runs over the whole row first; the visit then corrects the flag of each right
+    // neighbour it scores, the only cell of the row whose value changes during the visit.
     void RescoreRows(T candidate)
     {
         const int mw = m_matrix.Width();
         const int mh = m_matrix.Height();
         std::vector<std::uint8_t> above(static_cast<std::size_t>(mw), 0);
         std::vector<std::uint8_t> current(static_cast<std::size_t>(mw), 0);
+        std::vector<std::uint8_t> spread(static_cast<std::size_t>(mw), 0);
         const bool unscoredPass = m_direction.Passes(m_matrix.Worst(), candidate);
         bool anyAbove = false;
         for (int y = 0; y < mh; ++y) {
             if (anyAbove) {
-                for (int x = 0; x < mw; ++x) {
-                    if (above[x] || (x > 0 && above[x - 1]) || (x + 1 < mw && above[x + 1])) {
-                        Queue(x, y);
-                    }
-                }
+                Spread(above.data(), mw, spread.data());
+                ForEachSet(spread.data(), mw, [&](int x) { Queue(x, y); });
                 Flush();
             }
             if (!unscoredPass && !m_matrix.RowScored(y)) {
                 anyAbove = false;  // no cell of the row holds a score, so none can pass
                 continue;
             }
+            PassFlags(m_matrix.Row(y), mw, candidate, current.data());
             bool anyCurrent = false;
-            for (int x = 0; x < mw; ++x) {
-                current[x] = m_direction.Passes(m_matrix.At(x, y), candidate);
-                if (!current[x]) {
-                    continue;
-                }
+            ForEachSet(current.data(), mw, [&](int x) {
                 anyCurrent = true;
                 if (x + 1 < mw && !m_matrix.Scored(x + 1, y)) {
                     StoreAhead(x + 1, y);
+                    current[x + 1] = m_direction.Passes(m_matrix.At(x + 1, y), candidate);
                 }
                 Queue(x - 1, y);
-            }
+            });
             if (y > 0 && anyCurrent) {
-                for (int x = 0; x < mw; ++x) {
-                    if (current[x] || (x > 0 && current[x - 1]) || (x + 1 < mw && current[x + 1])) {
-                        Queue(x, y - 1);
-                    }
-                }
+                Spread(current.data(), mw, spread.data());
+                ForEachSet(spread.data(), mw, [&](int x) { Queue(x, y - 1); });
             }
             Flush();
             above.swap(current);
             anyAbove = anyCurrent;
+        }
+    }
+
+    void PassFlags(const T* row, int n, T candidate, std::uint8_t* flags) const
+    {
+        if (LowerIsBetter(m_method)) {
+            for (int x = 0; x < n; ++x) {
+                flags[x] = row[x] <= candidate;
+            }
+        } else {
+            for (int x = 0; x < n; ++x) {
+                flags[x] = row[x] >= candidate;
+            }
+        }
+    }
+
+    // out[x]: a flag at x or at a neighbour on the row.
+    static void Spread(const std::uint8_t* flags, int n, std::uint8_t* out)
+    {
+        if (n == 1) {
+            out[0] = flags[0];
+            return;
+        }
+        out[0] = flags[0] | flags[1];
+        for (int x = 1; x + 1 < n; ++x) {
+            out[x] = flags[x - 1] | flags[x] | flags[x + 1];
+        }
+        out[n - 1] = flags[n - 2] | flags[n - 1];
+    }
+
+    // Calls visit(x) for each set flag, reading every flag only when the walk reaches it (a visit may
+    // set later ones); stretches of clear flags pass eight at a time.
+    template <typename Visit> static void ForEachSet(const std::uint8_t* flags, int n, Visit visit)
+    {
+        for (int x = 0; x < n;) {
+            if (x + 8 <= n) {
+                std::uint64_t eight = 0;
+                std::memcpy(&eight, flags + x, sizeof eight);
+                if (eight == 0) {
+                    x += 8;
+                    continue;
+                }
+            }
+            if (flags[x]) {
+                visit(x);
+            }
+            ++x;
         }
     }
 
@@ -176,7 +219,8 @@ private:
             // A row kernel pass of one vector takes about as long as one of four: its additions wait on each
             // other. So at the wide levels the first stretch already fills a pass.
             const int first = m_scorer.Level() == VectorLevel::Avx512 ? 64 : (m_scorer.Level() == VectorLevel::Avx2 ? 32 : 8);
-            int length = std::is_same<T, float>::value ? (continues ? std::min(2 * have, kMaxAhead) : first) : 1;
+            const bool shares = std::is_same<T, float>::value || m_scorer.CountsShareRowWork();
+            int length = shares ? (continues ? std::min(2 * have, kMaxAhead) : first) : 1;
             length = std::min(length, m_matrix.Width() - x);
             m_aheadPositions.clear();
             for (int k = 0; k < length; ++k) {
@@ -210,27 +254,38 @@ private:
     void Queue(int x, int y)
     {
         if (m_matrix.Contains(x, y) && !m_matrix.Scored(x, y)) {
-            m_pending.push_back({x, y});
+            Append(x, y);
         }
+    }
+
+    void Append(int x, int y)
+    {
+        if (m_pendingCount == m_pending.size()) {
+            m_pending.resize(2 * m_pending.size() + 256);
+        }
+        m_pending[m_pendingCount++] = {x, y};
     }
 
     void Flush()
     {
-        m_scores.resize(m_pending.size());
-        m_bounds.resize(m_pending.size());
-        Evaluate(m_pending.data(), static_cast<int>(m_pending.size()), m_scores.data(), m_bounds.data());
-        for (std::size_t i = 0; i < m_pending.size(); ++i) {
+        const std::size_t n = m_pendingCount;
+        m_scores.resize(n);
+        m_bounds.resize(n);
+        Evaluate(m_pending.data(), static_cast<int>(n), m_scores.data(), m_bounds.data());
+        for (std::size_t i = 0; i < n; ++i) {
             Put(m_pending[i].x, m_pending[i].y, m_scores[i], m_bounds[i] != 0);
         }
-        m_pending.clear();
+        m_pendingCount = 0;
     }
 
     ScoreMatrix<T>& m_matrix;
     const MatchScorer& m_scorer;
     Direction m_direction;
+    int m_method;
     int m_mode;
     CellEvaluator<T> m_cells;
-    std::vector<MatchScorer::Position> m_pending;
+    std::vector<MatchScorer::Position> m_pending;  // the first m_pendingCount wait for Flush
+    std::size_t m_pendingCount = 0;
     std::vector<T> m_scores;
     std::vector<std::uint8_t> m_bounds;
     static constexpr int kMaxAhead = 64;
@@ -248,16 +303,18 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
                     int capacity, std::int64_t* scoredCells)
 {
     ScoreMatrix<T> matrix(image.width - templ.width + 1, image.height - templ.height + 1, worst);
-    const MatchScorer scorer(image, templ, mask, method);
+    const MatchScorer scorer(image, templ, mask, method, MatchScorer::Windows::Many);
     RowSumBounds rowSums(image, templ, mask, method, templ.width);
     RowSumBounds blockSums(image, templ, mask, method, kBlockWidth);
     MatrixSearch<T> search(matrix, scorer, rowSums, blockSums, method, mode, candidate);
     const int sx = StepFromProduct(static_cast<float>(templ.width) * stepRatio, minStep);
     const int sy = StepFromProduct(static_cast<float>(templ.height) * stepRatio, minStep);
-    search.UseRowSums(true);
+    // Packed XOR counts cost about what the row sums' bounds do.
+    const bool bounds = !scorer.PacksBits();
+    search.UseRowSums(bounds);
     if (!search.ScoreEveryCell()) {
         // Each image row's sums cost a pass over the row: they pay where most cells of a row get scored.
-        search.UseRowSums(static_cast<std::int64_t>(sx) * sy <= kDenseGrid);
+        search.UseRowSums(bounds && static_cast<std::int64_t>(sx) * sy <= kDenseGrid);
         search.CoarseGrid(sx, sy);
         search.RescoreNeighbours();
     }

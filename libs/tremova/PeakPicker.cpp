@@ -5,8 +5,14 @@
 #include "RegionLabeller.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tremova {
 
@@ -39,6 +45,53 @@ void KeepBestRegions(std::vector<MatchResult>& candidates, const Direction& dire
     candidates.swap(kept);
 }
 
+// A value equal to the best of the row's scored cells (the identity where none is): a pass without
+// branches, which the compiler vectorises for counts; floats take SSE2's min and max, whose choice between
+// equal values does not matter because the caller looks the value up by equality.
+template <typename T> T RowBest(const T* row, const std::uint8_t* scored, int n, bool lower)
+{
+    const T none = lower ? std::numeric_limits<T>::max() : std::numeric_limits<T>::lowest();
+    T best = none;
+    for (int x = 0; x < n; ++x) {
+        const T v = scored[x] ? row[x] : none;
+        best = lower ? (v < best ? v : best) : (v > best ? v : best);
+    }
+    return best;
+}
+
+#if defined(__SSE2__)
+template <> float RowBest<float>(const float* row, const std::uint8_t* scored, int n, bool lower)
+{
+    const float none = lower ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    __m128 best = _mm_set1_ps(none);
+    const __m128 fill = _mm_set1_ps(none);
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        std::uint32_t four = 0;
+        std::memcpy(&four, scored + x, sizeof four);
+        const __m128i flags = _mm_cvtsi32_si128(static_cast<int>(four));
+        const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(flags, flags), _mm_unpacklo_epi8(flags, flags));
+        const __m128 take = _mm_castsi128_ps(_mm_cmpgt_epi32(wide, _mm_setzero_si128()));
+        const __m128 v = _mm_or_ps(_mm_and_ps(take, _mm_loadu_ps(row + x)), _mm_andnot_ps(take, fill));
+        best = lower ? _mm_min_ps(best, v) : _mm_max_ps(best, v);
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, best);
+    float result = none;
+    for (float lane : lanes) {
+        result = lower ? (lane < result ? lane : result) : (lane > result ? lane : result);
+    }
+    for (; x < n; ++x) {
+        if (scored[x] && (lower ? row[x] < result : row[x] > result)) {
+            result = row[x];
+        }
+    }
+    return result;
+}
+#endif
+
+// The first scored cell in row-major order holding the best value: row by row, the row's best first,
+// then its first cell holding it where it beats the rows before.
 template <typename T>
 int PickBestCell(const ScoreMatrix<T>& matrix, const Direction& direction, T accept, MatchResult* results)
 {
@@ -46,16 +99,25 @@ int PickBestCell(const ScoreMatrix<T>& matrix, const Direction& direction, T acc
     int bestX = 0;
     int bestY = 0;
     T best = matrix.Worst();
+    const bool lower = direction.Better(T(0), T(1));
+    const int width = matrix.Width();
     for (int y = 0; y < matrix.Height(); ++y) {
         if (!matrix.RowScored(y)) {
             continue;
         }
-        for (int x = 0; x < matrix.Width(); ++x) {
-            if (matrix.Scored(x, y) && (!found || direction.Better(matrix.At(x, y), best))) {
+        const T* row = matrix.Row(y);
+        const std::uint8_t* scored = matrix.ScoredRow(y);
+        const T rowBest = RowBest(row, scored, width, lower);
+        if (found && !direction.Better(rowBest, best)) {
+            continue;
+        }
+        for (int x = 0; x < width; ++x) {
+            if (scored[x] && row[x] == rowBest) {
                 found = true;
-                best = matrix.At(x, y);
+                best = row[x];
                 bestX = x;
                 bestY = y;
+                break;
             }
         }
     }

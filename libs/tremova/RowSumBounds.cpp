@@ -7,11 +7,16 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tremova {
 
 namespace {
 
 constexpr int kGroup = 256;  // neighbouring cells bounded together
+constexpr int kLanes = 16;   // of them, summed in registers at once
 
 }  // namespace
 
@@ -91,13 +96,14 @@ const std::int32_t* RowSumBounds::Row(int y)
 
 // Calls cell(i, sumAbs, sumSq) for every position, the sums over the template's blocks b of |T_b - I_b|
 // and (with kSquares) of (T_b - I_b)^2 / (pixels of b); neighbouring positions on a row are summed
-// together. Sums of absolute values stay below 255 w h <= 2^24 and fit 32 bits; the squares' sum is
-// taken in double, relatively within 2^-50 of its value.
+// together. Sums of absolute values stay below 255 w h <= 2^24 and fit 32 bits; the squares are summed
+// as integers below 2^53 in double, exactly, and divided once, within 2^-52 of the quotient.
 template <bool kSquares, typename Cell>
 void RowSumBounds::Walk(const MatchScorer::Position* positions, int n, Cell cell)
 {
     std::int32_t sumAbs[kGroup];
     double sumSq[kGroup];
+    double shortSq[kGroup];  // of a shorter last block on each row
     for (int i = 0; i < n;) {
         int j = i + 1;
         while (j < n && j - i < kGroup && positions[j].y == positions[i].y && positions[j].x == positions[j - 1].x + 1) {
@@ -106,15 +112,81 @@ void RowSumBounds::Walk(const MatchScorer::Position* positions, int n, Cell cell
         const int count = j - i;
         std::fill(sumAbs, sumAbs + count, 0);
         std::fill(sumSq, sumSq + count, 0.0);
+        std::fill(shortSq, shortSq + count, 0.0);
         if (m_blockWidth >= m_w) {
+            m_rowStarts.resize(static_cast<std::size_t>(m_h));
             for (int r = 0; r < m_h; ++r) {
-                const std::int32_t* row = Row(positions[i].y + r) + positions[i].x;
+                m_rowStarts[static_cast<std::size_t>(r)] = Row(positions[i].y + r) + positions[i].x;
+            }
+            // Blocks of neighbours whose sums stay in registers over all rows.
+            int k0 = 0;
+#if defined(__SSE2__)
+            // |d| <= 255 w stays below 2^15 for templates up to 128 wide, so one 16-bit multiply-add
+            // squares it exactly; the squares gather in 64-bit lanes.
+            const bool squares16 = m_w <= 128;
+            for (; (!kSquares || squares16) && k0 + kLanes <= count; k0 += kLanes) {
+                __m128i a[kLanes / 4];
+                __m128i q[kLanes / 2];
+                for (__m128i& v : a) {
+                    v = _mm_setzero_si128();
+                }
+                for (__m128i& v : q) {
+                    v = _mm_setzero_si128();
+                }
+                for (int r = 0; r < m_h; ++r) {
+                    const std::int32_t* row = m_rowStarts[static_cast<std::size_t>(r)] + k0;
+                    const __m128i t = _mm_set1_epi32(m_templRows[static_cast<std::size_t>(r)]);
+                    for (int v = 0; v < kLanes / 4; ++v) {
+                        const __m128i d = _mm_sub_epi32(t, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * v)));
+                        const __m128i sign = _mm_srai_epi32(d, 31);
+                        const __m128i magnitude = _mm_sub_epi32(_mm_xor_si128(d, sign), sign);
+                        a[v] = _mm_add_epi32(a[v], magnitude);
+                        if (kSquares) {
+                            const __m128i square = _mm_madd_epi16(magnitude, magnitude);
+                            q[2 * v] = _mm_add_epi64(q[2 * v], _mm_unpacklo_epi32(square, _mm_setzero_si128()));
+                            q[2 * v + 1] = _mm_add_epi64(q[2 * v + 1], _mm_unpackhi_epi32(square, _mm_setzero_si128()));
+                        }
+                    }
+                }
+                for (int v = 0; v < kLanes / 4; ++v) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(sumAbs + k0 + 4 * v), a[v]);
+                }
+                if (kSquares) {
+                    alignas(16) std::int64_t lanes[kLanes];
+                    for (int v = 0; v < kLanes / 2; ++v) {
+                        _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 2 * v), q[v]);
+                    }
+                    for (int l = 0; l < kLanes; ++l) {
+                        sumSq[k0 + l] = static_cast<double>(lanes[l]);
+                    }
+                }
+            }
+#endif
+            for (; k0 + kLanes <= count; k0 += kLanes) {
+                std::int32_t a[kLanes] = {};
+                double q[kLanes] = {};
+                for (int r = 0; r < m_h; ++r) {
+                    const std::int32_t* row = m_rowStarts[static_cast<std::size_t>(r)] + k0;
+                    const std::int32_t t = m_templRows[static_cast<std::size_t>(r)];
+                    for (int l = 0; l < kLanes; ++l) {
+                        const std::int32_t d = t - row[l];
+                        a[l] += d < 0 ? -d : d;
+                        if (kSquares) {
+                            q[l] += static_cast<double>(d) * d;
+                        }
+                    }
+                }
+                std::copy(a, a + kLanes, sumAbs + k0);
+                std::copy(q, q + kLanes, sumSq + k0);
+            }
+            for (int r = 0; r < m_h && k0 < count; ++r) {
+                const std::int32_t* row = m_rowStarts[static_cast<std::size_t>(r)];
                 const std::int32_t t = m_templRows[static_cast<std::size_t>(r)];
-                for (int k = 0; k < count; ++k) {
+                for (int k = k0; k < count; ++k) {
                     const std::int32_t d = t - row[k];
                     sumAbs[k] += d < 0 ? -d : d;
                     if (kSquares) {
-                        sumSq[k] += static_cast<double>(d) * d / m_w;
+                        sumSq[k] += static_cast<double>(d) * d;
                     }
                 }
             }
@@ -124,15 +196,22 @@ void RowSumBounds::Walk(const MatchScorer::Position* positions, int n, Cell cell
                 const std::uint32_t* prefix = PrefixRow(positions[i].y + r) + positions[i].x;
                 for (int start = 0; start < m_w; start += m_blockWidth, ++t) {
                     const int length = std::min(m_blockWidth, m_w - start);
+                    double* squares = length == m_blockWidth ? sumSq : shortSq;
                     for (int k = 0; k < count; ++k) {
                         const std::int32_t d = *t - static_cast<std::int32_t>(prefix[k + start + length] - prefix[k + start]);
                         sumAbs[k] += d < 0 ? -d : d;
                         if (kSquares) {
-                            sumSq[k] += static_cast<double>(d) * d / length;
+                            squares[k] += static_cast<double>(d) * d;
                         }
                     }
                 }
             }
+        }
+        // The squares' integer sums are exact in double; each block length divides once.
+        const int shortLength = m_w % m_blockWidth;
+        for (int k = 0; kSquares && k < count; ++k) {
+            sumSq[k] = m_blockWidth >= m_w ? sumSq[k] / m_w
+                                           : sumSq[k] / m_blockWidth + (shortLength ? shortSq[k] / shortLength : 0.0);
         }
         for (int k = 0; k < count; ++k) {
             cell(i + k, sumAbs[k], sumSq[k]);

@@ -1,6 +1,7 @@
 // Cheap bounds of the XOR, difference and squared-difference scores from sums along template and image rows.
 #pragma once
 
+#include "LargeBuffer.h"
 #include "MatchScorer.h"
 #include "tremova.h"
 
@@ -39,10 +40,11 @@ private:
     int m_cellsPerRow = 0;
     int m_blockWidth = 1;
     std::vector<std::int32_t> m_templRows;  // T_b, row by row
-    std::vector<std::uint32_t> m_prefixRows;  // prefix sums of every built image row (narrow blocks)
-    std::vector<std::int32_t> m_rows;       // I at (x, y) for every built image row y
+    std::vector<std::uint32_t, LargeBufferAllocator<std::uint32_t>> m_prefixRows;  // prefix sums of every built image row (narrow blocks)
+    std::vector<std::int32_t, LargeBufferAllocator<std::int32_t>> m_rows;          // I at (x, y) for every built image row y
     std::vector<std::uint8_t> m_built;
     std::vector<std::uint32_t> m_prefix;
+    std::vector<const std::int32_t*> m_rowStarts;  // a group's image row sums, row by row
 };
 
 }  // namespace tremova

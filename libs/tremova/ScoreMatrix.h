@@ -1,6 +1,8 @@
 // A row-major matrix of scores with a mark for each cell that was really scored.
 #pragma once
 
+#include "LargeBuffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -29,6 +31,10 @@ public:
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
 
     T At(int x, int y) const { return m_cells[Index(x, y)]; }
+    /// The cells of row y, Width() of them.
+    const T* Row(int y) const { return m_cells.data() + Index(0, y); }
+    /// Per cell of row y: non-zero where it holds a score or a bound.
+    const std::uint8_t* ScoredRow(int y) const { return m_scored.data() + Index(0, y); }
     bool Scored(int x, int y) const { return m_scored[Index(x, y)] != 0; }
     /// False when no cell of the row was scored, so scans may pass over it.
     bool RowScored(int y) const { return m_rowScored[static_cast<std::size_t>(y)] != 0; }
@@ -85,8 +91,8 @@ private:
     int m_width;
     int m_height;
     T m_worst;
-    std::vector<T> m_cells;
-    std::vector<std::uint8_t> m_scored;
+    std::vector<T, LargeBufferAllocator<T>> m_cells;
+    std::vector<std::uint8_t, LargeBufferAllocator<std::uint8_t>> m_scored;
     std::vector<std::uint8_t> m_rowScored;
     bool m_anyBounds = false;
 };

@@ -1,10 +1,16 @@
 // Result picking from filled score matrices, and the region labeller it relies on.
+#include "LargeBuffer.h"
 #include "PeakPicker.h"
 #include "RegionLabeller.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <random>
+#include <string>
 #include <vector>
 
 using tremova::PickPeaks;
@@ -68,6 +74,92 @@ TEST(PeakPicker, BestCellTiesGoToTheFirstInRowMajorOrder)
     EXPECT_EQ(r.x, 2);
     EXPECT_EQ(r.y, 0);
     EXPECT_EQ(r.score, 7.0);
+}
+
+// The row-by-row pick against a plain scan over random matrices: widths around the vector width, few
+// distinct values so ties are common, zeros of both signs, and cells never scored whose starting value
+// beats every score (as the worst score of -5, 1.2e-38, beats negative correlations).
+TEST(PeakPicker, BestCellEqualsThePlainScan)
+{
+    std::mt19937 rng(5);
+    for (int k = 0; k < 120; ++k) {
+        const int width = 1 + static_cast<int>(rng() % 37);
+        const int height = 1 + static_cast<int>(rng() % 5);
+        const int method = k % 3 == 0 ? kLower : (k % 3 == 1 ? kHigher : 2);
+        const bool lower = method != kHigher;
+        SCOPED_TRACE("case " + std::to_string(k) + " " + std::to_string(width) + "x" + std::to_string(height));
+        const auto check = [&](auto& m, auto value, auto accept) {
+            using T = decltype(value(0));
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    if (rng() % 4 != 0) {
+                        m.Store(x, y, value(static_cast<int>(rng() % 6)));
+                    }
+                }
+            }
+            bool found = false;
+            int bx = 0, by = 0;
+            T best{};
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    if (m.Scored(x, y) && (!found || (lower ? m.At(x, y) < best : m.At(x, y) > best))) {
+                        found = true;
+                        best = m.At(x, y);
+                        bx = x;
+                        by = y;
+                    }
+                }
+            }
+            MatchResult r{};
+            const bool passes = found && (lower ? best <= accept : best >= accept);
+            ASSERT_EQ(PickPeaks(m, method, accept, &r, 1), passes ? 1 : 0);
+            if (passes) {
+                EXPECT_EQ(r.x, bx);
+                EXPECT_EQ(r.y, by);
+                EXPECT_EQ(std::signbit(r.score), std::signbit(static_cast<double>(best)));
+                EXPECT_EQ(r.score, static_cast<double>(best));
+            }
+        };
+        if (method == 2) {
+            ScoreMatrix<std::uint32_t> m(width, height, 0);  // unscored cells hold 0, better than any score
+            check(m, [](int v) { return static_cast<std::uint32_t>(3 + v); }, 5u);
+        } else {
+            ScoreMatrix<float> m(width, height, lower ? -100.0f : 100.0f);
+            const float values[] = {-0.0f, 0.0f, 0.5f, -0.5f, 2.0f, 2.0f};
+            check(m, [&](int v) { return values[v]; }, 0.25f);
+        }
+    }
+}
+
+// Matrices as large as a camera image take their cells from huge-page buffers; below 2 MiB from the heap.
+// Either way every cell starts at the worst score and keeps what is stored, and growing keeps the contents.
+TEST(ScoreMatrixBuffers, SmallAndCameraSizedMatricesHoldTheirCells)
+{
+    for (const auto& size : {std::pair<int, int>{7, 5}, std::pair<int, int>{700, 700}, std::pair<int, int>{2529, 1881}}) {
+        SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+        ScoreMatrix<float> m(size.first, size.second, -1.0f);
+        const int w = size.first, h = size.second;
+        EXPECT_EQ(m.At(w - 1, h - 1), -1.0f);
+        EXPECT_FALSE(m.Scored(w - 1, h - 1));
+        m.Store(0, 0, 0.25f);
+        m.Store(w - 1, h - 1, 0.75f);
+        m.Store(w / 2, h / 2, 0.5f);
+        EXPECT_EQ(m.At(0, 0), 0.25f);
+        EXPECT_EQ(m.At(w - 1, h - 1), 0.75f);
+        EXPECT_EQ(m.At(w / 2, h / 2), 0.5f);
+        EXPECT_EQ(m.At(w - 2, h - 1), -1.0f);
+        EXPECT_EQ(m.ScoredCount(), 3);
+        if (static_cast<std::size_t>(w) * h * sizeof(float) >= (2u << 20)) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(m.Row(0)) % (2u << 20), 0u);
+        }
+    }
+    std::vector<std::int32_t, tremova::LargeBufferAllocator<std::int32_t>> grown(1000, 7);
+    grown.resize(1 << 20, 9);  // from the heap to a huge-page buffer
+    grown.resize(3 << 20, 11);
+    EXPECT_EQ(grown[999], 7);
+    EXPECT_EQ(grown[1000], 9);
+    EXPECT_EQ(grown[(1 << 20) - 1], 9);
+    EXPECT_EQ(grown[(3 << 20) - 1], 11);
 }
 
 TEST(PeakPicker, OnePeakPerRegionBestFirst)

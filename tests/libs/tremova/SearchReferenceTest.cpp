@@ -24,9 +24,11 @@ using tremova::ScoreMatrix;
 namespace {
 
 // Coarse grid, then every cell in raster order re-scores its neighbours when it passes.
+// cells, when given, receives the number of cells the visit reached: the grid and every neighbour scored.
 template <typename T>
 int PlainMatrixSearch(const TestImage& image, const TestImage& templ, int method, int mode, int step, T worst,
-                      T candidate, T accept, MatchResult* results, int capacity, int stepY = 0)
+                      T candidate, T accept, MatchResult* results, int capacity, int stepY = 0,
+                      std::int64_t* cells = nullptr)
 {
     stepY = stepY > 0 ? stepY : step;
     ScoreMatrix<T> m(image.Width() - templ.Width() + 1, image.Height() - templ.Height() + 1, worst);
@@ -57,6 +59,9 @@ int PlainMatrixSearch(const TestImage& image, const TestImage& templ, int method
                 }
             }
         }
+    }
+    if (cells) {
+        *cells = m.ScoredCount();
     }
     return tremova::PickPeaks(m, method, accept, results, capacity);
 }
@@ -211,20 +216,23 @@ TEST(SearchReference, MatrixSearchMatchesThePlainVisit)
                                      std::to_string(mode) + " capacity " + std::to_string(capacity));
                         MatchResult ours[6] = {}, plain[6] = {};
                         int n = 0, m = 0;
+                        std::int64_t ourCells = 0, plainCells = 0;  // the same cells reached, not only the same best
                         if (method == 2) {
                             const auto t = static_cast<std::uint32_t>(threshold);
                             n = tremova::MatchMatrixInt(image.Rec(), templ.Rec(), nullptr, 2, mode, 0.3f, t, t, ours,
-                                                        capacity);
+                                                        capacity, &ourCells);
                             m = PlainMatrixSearch<std::uint32_t>(image, templ, 2, mode, 2, 9 * 7 * 255, t, t, plain,
-                                                                 capacity);
+                                                                 capacity, 0, &plainCells);
                         } else {
                             const auto t = static_cast<float>(threshold);
                             const auto worst = static_cast<float>(tremova::WorstScore(method, 9, 7));
                             n = tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), nullptr, method, mode, 0.3f, t, t,
-                                                          ours, capacity);
-                            m = PlainMatrixSearch<float>(image, templ, method, mode, 2, worst, t, t, plain, capacity);
+                                                          ours, capacity, &ourCells);
+                            m = PlainMatrixSearch<float>(image, templ, method, mode, 2, worst, t, t, plain, capacity, 0,
+                                                         &plainCells);
                         }
                         ExpectSameResults(ours, n, plain, m);
+                        EXPECT_EQ(ourCells, plainCells);
                     }
                 }
             }
@@ -328,26 +336,30 @@ TEST(SearchReference, BoundedCellsChangeNoResult)
                         SCOPED_TRACE(std::string(s.what) + " method " + std::to_string(method) + " threshold " +
                                      std::to_string(threshold) + " ratio " + std::to_string(ratio) + " capacity " +
                                      std::to_string(capacity));
-                        const int minStep = method <= 2 ? 2 : 1;
+                        const bool counts = method == 1 || method == 2;  // the integer search
+                        const int minStep = counts ? 2 : 1;
                         const int sx = tremova::StepFromProduct(static_cast<float>(s.tw) * ratio, minStep);
                         const int sy = tremova::StepFromProduct(static_cast<float>(s.th) * ratio, minStep);
                         MatchResult ours[6] = {}, plain[6] = {};
                         int n = 0, m = 0;
-                        if (method <= 2) {
+                        std::int64_t ourCells = 0, plainCells = 0;
+                        if (counts) {
                             const auto t = static_cast<std::uint32_t>(std::min(threshold, 4e9));
                             const auto w = tremova::WorstScoreInt(method, s.tw, s.th);
                             n = tremova::MatchMatrixInt(s.image.Rec(), templ.Rec(), nullptr, method, 0, ratio, t, t,
-                                                        ours, capacity);
+                                                        ours, capacity, &ourCells);
                             m = PlainMatrixSearch<std::uint32_t>(s.image, templ, method, 0, sx, w, t, t, plain,
-                                                                 capacity, sy);
+                                                                 capacity, sy, &plainCells);
                         } else {
                             const auto t = static_cast<float>(threshold);
                             const auto w = static_cast<float>(worst);
                             n = tremova::MatchMatrixFloat(s.image.Rec(), templ.Rec(), nullptr, method, 0, ratio, t, t,
-                                                          ours, capacity);
-                            m = PlainMatrixSearch<float>(s.image, templ, method, 0, sx, w, t, t, plain, capacity, sy);
+                                                          ours, capacity, &ourCells);
+                            m = PlainMatrixSearch<float>(s.image, templ, method, 0, sx, w, t, t, plain, capacity, sy,
+                                                         &plainCells);
                         }
                         ExpectSameResults(ours, n, plain, m);
+                        EXPECT_EQ(ourCells, plainCells);
                     }
                 }
             }

@@ -1,6 +1,7 @@
 // The wide vector paths against the one-window scorer, bit for bit, over tables of random cases, and
 // the searches giving the same results at every vector level.
 #include "CentreSearch.h"
+#include "MatchMethods.h"
 #include "MatchScorer.h"
 #include "MatrixSearch.h"
 #include "RowSumBounds.h"
@@ -117,6 +118,33 @@ std::vector<Case> RandomCases()
     }
     cases.push_back({"all-zero mask", RandomImage(60, 20, 5), RandomImage(9, 5, 6),
                      std::make_unique<TestImage>(9, 5)});
+    // Two-level images as the XOR counts pack them, 64 pixels to a word: templates narrower than a word,
+    // exactly one, and reaching into a third; windows starting on every bit of a word; levels 0 and 1,
+    // and 0 and 255, which take eight bit planes.
+    const struct {
+        int width, height, w, h, hi;
+        bool masked;
+    } twoLevel[] = {{150, 30, 70, 9, 1, false}, {150, 30, 64, 5, 1, true}, {200, 12, 129, 4, 1, false},
+                    {97, 20, 13, 11, 1, true},  {140, 16, 66, 6, 255, false}, {90, 9, 1, 1, 1, false}};
+    for (const auto& t : twoLevel) {
+        Case c{"two-level " + std::to_string(t.width) + "x" + std::to_string(t.height) + " template " +
+                   std::to_string(t.w) + "x" + std::to_string(t.h) + " levels 0 and " + std::to_string(t.hi),
+               RandomImage(t.width, t.height, 500 + t.w, 0, 1), RandomImage(t.w, t.h, 600 + t.w, 0, 1), nullptr};
+        if (t.hi != 1) {
+            for (TestImage* image : {&c.image, &c.templ}) {
+                for (int y = 0; y < image->Height(); ++y) {
+                    for (int x = 0; x < image->Width(); ++x) {
+                        image->At(x, y) = static_cast<std::uint8_t>(image->At(x, y) * t.hi);
+                    }
+                }
+            }
+        }
+        if (t.masked) {
+            c.mask = std::make_unique<TestImage>(RandomImage(t.w, t.h, 700 + t.w, 0, 3));
+            c.what += " masked";
+        }
+        cases.push_back(std::move(c));
+    }
     return cases;
 }
 
@@ -247,13 +275,20 @@ TEST(VectorPaths, BoundsHoldTheScoreAtEveryLevel)
     });
 }
 
-// The integer counts are exact, so a literal walk is their reference at every level.
+// The integer counts are exact, so a literal walk is their reference at every level; a scorer for many
+// windows counts XOR bits over packed planes where the level has a population count.
 TEST(VectorPaths, CountsAreExactAtEveryLevel)
 {
     ForEachLevelAndCase([](VectorLevel level, const Case& c, int mw, int mh) {
-        for (int method : {1, 2}) {
+        for (int method : {1, 2, -1}) {
             SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
-            const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), c.mask ? c.mask->Get() : nullptr, method);
+            const auto windows = method == -1 ? MatchScorer::Windows::Many : MatchScorer::Windows::Few;
+            const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), c.mask ? c.mask->Get() : nullptr, method, windows);
+            if (method == -1) {
+                const bool area = tremova::TemplateArea(c.mask ? c.mask->Get() : nullptr, c.templ.Width(), c.templ.Height()) > 0;
+                EXPECT_EQ(scorer.PacksBits(), tremova::PackedXor::Usable(level) && area);
+                EXPECT_FALSE(tremova::PackedXor::Usable(VectorLevel::Portable));
+            }
             auto literal = [&](int x, int y) {
                 std::uint32_t sum = 0;
                 for (int r = 0; r < c.templ.Height(); ++r) {
@@ -261,7 +296,7 @@ TEST(VectorPaths, CountsAreExactAtEveryLevel)
                         if (!c.mask || c.mask->At(k, r)) {
                             const int t = c.templ.At(k, r);
                             const int i = c.image.At(x + k, y + r);
-                            sum += static_cast<std::uint32_t>(method == 1 ? (t ^ i) : std::abs(t - i));
+                            sum += static_cast<std::uint32_t>(method != 2 ? (t ^ i) : std::abs(t - i));
                         }
                     }
                 }

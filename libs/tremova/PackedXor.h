@@ -1,0 +1,57 @@
+// XOR counts over bit planes of the images packed 64 pixels to a word, for searches scoring many windows.
+#pragma once
+
+#include "VectorLevel.h"
+#include "tremova.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tremova {
+
+/// A window's top-left corner.
+struct CellPosition {
+    int x;
+    int y;
+};
+
+/// Sum of (t XOR i) = sum over bit planes b of 2^b x the number of pixels whose bit b differs, so each
+/// template row costs one XOR and one population count per 64 pixels and plane. Only the planes some
+/// byte of the image or the template uses are packed: one for images of 0 and 1. The counts are exact
+/// integers, the same as a pixel walk's. Needs the processor's population count: Usable(level) says
+/// whether this level has it; the portable level never does, so its byte sums keep their own tests.
+/// Copies what it needs of the images; any thread, one at a time.
+class PackedXor {
+public:
+    static bool Usable(VectorLevel level);
+
+    /// mask null or of the template's size. Packing costs one pass over the image per plane.
+    PackedXor(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, VectorLevel level);
+
+    /// True when one pass of Count over neighbouring windows of a row costs little more than one window.
+    bool SharesRowWork() const { return m_vector; }
+
+    /// Counts for n top-left corners inside the image. Corners on one row, x rising, share their loads.
+    void Count(const CellPosition* positions, int n, std::uint32_t* out) const;
+
+private:
+    std::uint32_t CountOne(int x, int y) const;
+    void CountStretch(int x0, int y, std::uint32_t* lanes) const;
+    const std::uint64_t* PlaneRow(int plane, int y) const
+    {
+        return m_planes.data() + (static_cast<std::size_t>(plane) * m_height + static_cast<std::size_t>(y)) * m_rowWords;
+    }
+
+    bool m_vector = false;
+    int m_height = 0;
+    std::size_t m_rowWords = 0;      // words per packed image row, padding included
+    std::vector<int> m_bits;         // the bit of each packed plane
+    std::vector<std::uint64_t> m_planes;     // plane, row, word
+    // Template words with any pixel taking part: row, 64-pixel word of the row, the pixels taking part.
+    std::vector<int> m_wordRows;
+    std::vector<int> m_wordIndices;
+    std::vector<std::uint64_t> m_wordMasks;
+    std::vector<std::uint64_t> m_templWords; // per plane, per template word: the template's bits
+};
+
+}  // namespace tremova
