@@ -3,10 +3,9 @@
 
 #include "CPageCalcElem2.h"
 
-#include <QApplication>
 #include <QFocusEvent>
 
-CPaneCalculator::CPaneCalculator(QWidget* parent) : QDockWidget(parent)
+CPaneCalculator::CPaneCalculator(QWidget* parent) : PageDockPane(parent)
 {
     setObjectName(QStringLiteral("calculatorPane"));
     setWindowTitle(QStringLiteral("计算器"));
@@ -22,24 +21,8 @@ bool CPaneCalculator::OnCreate()
     auto* container = new QWidget(this);
     m_page = new CPageCalcElem2(container);
     m_page->setWindowFlags(Qt::Widget);  // a page inside the pane, not a window of its own
-    setWidget(container);
-    m_page->setFont(QApplication::font());
-    m_page->show();
-    m_page->setEnabled(false);
-    AdjustLayout();
+    InstallPage(container, m_page);
     return true;
-}
-
-void CPaneCalculator::AdjustLayout()
-{
-    if (m_page && widget())
-        m_page->setGeometry(widget()->rect());
-}
-
-void CPaneCalculator::resizeEvent(QResizeEvent* event)
-{
-    QDockWidget::resizeEvent(event);
-    AdjustLayout();
 }
 
 void CPaneCalculator::focusInEvent(QFocusEvent* event)

@@ -1,13 +1,13 @@
 // A dockable pane that hosts the calculator page; nothing in the program creates it.
 #pragma once
 
-#include <QDockWidget>
+#include "PageDockPane.h"
 
 class CPageCalcElem2;
 
 /// Holds a CPageCalcElem2 as a child page (not a window): created shown and disabled, in the
 /// application's font, fitted to the pane; focus goes on to the page. Thread: GUI.
-class CPaneCalculator : public QDockWidget {
+class CPaneCalculator : public PageDockPane {
     Q_OBJECT
 public:
     explicit CPaneCalculator(QWidget* parent = nullptr);
@@ -15,12 +15,9 @@ public:
 
     /// Creates the page (once; a widget page cannot fail to be made, so this gives true).
     bool OnCreate();
-    /// Fits the page to the pane's client area; nothing before OnCreate.
-    void AdjustLayout();
     CPageCalcElem2* Page() const { return m_page; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
 private:

@@ -3,9 +3,8 @@
 
 #include "CPageCvql.h"
 
-#include <QApplication>
 
-CPaneCvql::CPaneCvql(ScriptPageHost* host, QWidget* parent) : QDockWidget(parent), m_host(host)
+CPaneCvql::CPaneCvql(ScriptPageHost* host, QWidget* parent) : PageDockPane(parent), m_host(host)
 {
     setObjectName(QStringLiteral("cvqlPane"));
     setWindowTitle(QStringLiteral("查询语言"));
@@ -19,22 +18,6 @@ bool CPaneCvql::OnCreate()
         return true;
     auto* client = new QWidget(this);
     m_page = new CPageCvql(m_host, client);
-    setWidget(client);
-    m_page->setFont(QApplication::font());
-    m_page->show();
-    m_page->setEnabled(false);
-    AdjustLayout();
+    InstallPage(client, m_page);
     return true;
-}
-
-void CPaneCvql::AdjustLayout()
-{
-    if (m_page && widget())
-        m_page->setGeometry(widget()->rect());
-}
-
-void CPaneCvql::resizeEvent(QResizeEvent* event)
-{
-    QDockWidget::resizeEvent(event);
-    AdjustLayout();
 }
