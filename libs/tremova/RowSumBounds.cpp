@@ -7,7 +7,12 @@
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"  // GCC 12's undefined registers in the intrinsics
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -17,6 +22,57 @@ namespace {
 
 constexpr int kGroup = 256;  // neighbouring cells bounded together
 constexpr int kLanes = 16;   // of them, summed in registers at once
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// The register blocks of Walk with whole rows and squares, sixteen neighbours a vector and two vectors a
+// pass: the same integer sums |T_r - I_r| and (T_r - I_r)^2 (rows up to 128 wide) as the narrow form,
+// which spends most of its time widening the squares. The sums alone gain too little to take this path.
+// Returns how many leading neighbours it summed, a multiple of kLanes.
+__attribute__((target("avx512f,avx512bw,avx2"))) int WideRowSquareBlocks(const std::int32_t* const* rowStarts,
+                                                                  const std::int32_t* templRows, int h, int count,
+                                                                  std::int32_t* sumAbs, double* sumSq)
+{
+    constexpr int kVectors = 2;
+    int k0 = 0;
+    for (; k0 + kLanes <= count; k0 += kVectors * kLanes) {
+        const int vectors = k0 + kVectors * kLanes <= count ? kVectors : 1;
+        __m512i a[kVectors];
+        __m512i q[2 * kVectors];
+        for (__m512i& v : a) {
+            v = _mm512_setzero_si512();
+        }
+        for (__m512i& v : q) {
+            v = _mm512_setzero_si512();
+        }
+        for (int r = 0; r < h; ++r) {
+            const std::int32_t* row = rowStarts[r] + k0;
+            const __m512i t = _mm512_set1_epi32(templRows[r]);
+            for (int v = 0; v < vectors; ++v) {
+                const __m512i magnitude = _mm512_abs_epi32(_mm512_sub_epi32(t, _mm512_loadu_si512(row + kLanes * v)));
+                a[v] = _mm512_add_epi32(a[v], magnitude);
+                const __m512i square = _mm512_madd_epi16(magnitude, magnitude);
+                q[2 * v] = _mm512_add_epi64(q[2 * v], _mm512_cvtepu32_epi64(_mm512_castsi512_si256(square)));
+                q[2 * v + 1] = _mm512_add_epi64(q[2 * v + 1], _mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(square, 1)));
+            }
+        }
+        for (int v = 0; v < vectors; ++v) {
+            _mm512_storeu_si512(sumAbs + k0 + kLanes * v, a[v]);
+            alignas(64) std::int64_t lanes[kLanes];
+            _mm512_store_si512(lanes, q[2 * v]);
+            _mm512_store_si512(lanes + kLanes / 2, q[2 * v + 1]);
+            for (int l = 0; l < kLanes; ++l) {
+                sumSq[k0 + kLanes * v + l] = static_cast<double>(lanes[l]);
+            }
+        }
+        if (vectors == 1) {
+            return k0 + kLanes;
+        }
+    }
+    return k0;
+}
+
+#endif
 
 }  // namespace
 
@@ -124,6 +180,9 @@ void RowSumBounds::Walk(const MatchScorer::Position* positions, int n, Cell cell
             // |d| <= 255 w stays below 2^15 for templates up to 128 wide, so one 16-bit multiply-add
             // squares it exactly; the squares gather in 64-bit lanes.
             const bool squares16 = m_w <= 128;
+            if (kSquares && squares16 && m_level == VectorLevel::Avx512) {
+                k0 = WideRowSquareBlocks(m_rowStarts.data(), m_templRows.data(), m_h, count, sumAbs, sumSq);
+            }
             for (; (!kSquares || squares16) && k0 + kLanes <= count; k0 += kLanes) {
                 __m128i a[kLanes / 4];
                 __m128i q[kLanes / 2];
@@ -246,3 +305,7 @@ void RowSumBounds::Bound(const MatchScorer::Position* positions, int n, float* l
 }
 
 }  // namespace tremova
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC diagnostic pop
+#endif

@@ -275,6 +275,55 @@ TEST(VectorPaths, BoundsHoldTheScoreAtEveryLevel)
     });
 }
 
+// The row-sum bounds are integer sums, so every level must give the portable bounds exactly: a looser
+// bound would still hold the score and only slow the searches down, and this catches it.
+TEST(VectorPaths, RowSumBoundsAreTheSameAtEveryLevel)
+{
+    const std::vector<Case> cases = RandomCases();
+    for (const Case& c : cases) {
+        const int mw = c.image.Width() - c.templ.Width() + 1;
+        const int mh = c.image.Height() - c.templ.Height() + 1;
+        const std::vector<MatchScorer::Position> positions = Positions(mw, mh, static_cast<unsigned>(mw * 5 + mh));
+        const int n = static_cast<int>(positions.size());
+        ZkImage mask = c.mask ? c.mask->Get() : nullptr;
+        for (int method : {2, 3}) {
+            for (int blockWidth : {c.templ.Width(), 8}) {
+                std::vector<std::uint32_t> countLo[2], countHi[2];
+                std::vector<float> floatLo[2], floatHi[2];
+                bool usable = true;
+                for (VectorLevel level : Levels()) {
+                    SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
+                    const LevelCap cap(level);
+                    tremova::RowSumBounds rowSums(c.image.Rec(), c.templ.Rec(), mask, method, blockWidth);
+                    usable = rowSums.Usable();
+                    if (!usable) {
+                        break;
+                    }
+                    const int slot = level == VectorLevel::Portable ? 0 : 1;
+                    countLo[slot].assign(positions.size(), 0);
+                    countHi[slot].assign(positions.size(), 0);
+                    floatLo[slot].assign(positions.size(), 0.0f);
+                    floatHi[slot].assign(positions.size(), 0.0f);
+                    if (method == 2) {
+                        rowSums.Bound(positions.data(), n, countLo[slot].data(), countHi[slot].data());
+                    } else {
+                        rowSums.Bound(positions.data(), n, floatLo[slot].data(), floatHi[slot].data());
+                    }
+                    if (slot == 0) {
+                        continue;
+                    }
+                    int off = 0;
+                    for (int i = 0; i < n; ++i) {
+                        off += countLo[0][i] != countLo[1][i] || countHi[0][i] != countHi[1][i];
+                        off += Bits(floatLo[0][i]) != Bits(floatLo[1][i]) || Bits(floatHi[0][i]) != Bits(floatHi[1][i]);
+                    }
+                    EXPECT_EQ(off, 0) << "of " << n << " positions, blocks " << blockWidth;
+                }
+            }
+        }
+    }
+}
+
 // The integer counts are exact, so a literal walk is their reference at every level; a scorer for many
 // windows counts XOR bits over packed planes where the level has a population count.
 TEST(VectorPaths, CountsAreExactAtEveryLevel)
