@@ -99,12 +99,27 @@ __attribute__((target("avx512f,avx512bw,avx2"))) std::uint32_t Avx512Sums(const 
                                                                          const TemplateRun* runs, int runCount)
 {
     __m512i acc = _mm512_setzero_si512();
+    __m256i half = _mm256_setzero_si256();  // 32-byte pieces: half the work of a masked 64-byte one
     for (int r = 0; r < runCount; ++r) {
         const std::uint8_t* a = templ + runs[r].templateStart;
         const std::uint8_t* b = window + runs[r].imageOffset;
         const int n = runs[r].length;
-        for (int k = 0; k < n; k += 64) {
-            const __mmask64 take = n - k >= 64 ? ~0ull : ((1ull << (n - k)) - 1ull);
+        int k = 0;
+        for (; n - k >= 64; k += 64) {
+            const __m512i x = _mm512_loadu_si512(a + k);
+            const __m512i y = _mm512_loadu_si512(b + k);
+            acc = _mm512_add_epi64(acc, kXor ? _mm512_sad_epu8(_mm512_xor_si512(x, y), _mm512_setzero_si512())
+                                             : _mm512_sad_epu8(x, y));
+        }
+        if (n - k >= 32) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k));
+            const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k));
+            half = _mm256_add_epi64(half, kXor ? _mm256_sad_epu8(_mm256_xor_si256(x, y), _mm256_setzero_si256())
+                                               : _mm256_sad_epu8(x, y));
+            k += 32;
+        }
+        if (k < n) {
+            const __mmask64 take = (1ull << (n - k)) - 1ull;
             const __m512i x = _mm512_maskz_loadu_epi8(take, a + k);
             const __m512i y = _mm512_maskz_loadu_epi8(take, b + k);
             acc = _mm512_add_epi64(acc, kXor ? _mm512_sad_epu8(_mm512_xor_si512(x, y), _mm512_setzero_si512())
@@ -113,8 +128,13 @@ __attribute__((target("avx512f,avx512bw,avx2"))) std::uint32_t Avx512Sums(const 
     }
     alignas(64) long long parts[8];
     _mm512_store_si512(parts, acc);
+    alignas(32) long long halfParts[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(halfParts), half);
     long long total = 0;
     for (long long part : parts) {
+        total += part;
+    }
+    for (long long part : halfParts) {
         total += part;
     }
     return static_cast<std::uint32_t>(total);
