@@ -25,11 +25,11 @@ constexpr int kLanes = 16;   // of them, summed in registers at once
 
 #if defined(__x86_64__) || defined(__i386__)
 
-// The register blocks of Walk with whole rows and squares, sixteen neighbours a vector and two vectors a
-// pass: the same integer sums |T_r - I_r| and (T_r - I_r)^2 (rows up to 128 wide) as the narrow form,
-// which spends most of its time widening the squares. The sums alone gain too little to take this path.
+// The register blocks of Walk with whole rows, sixteen neighbours a vector and two vectors a pass: the
+// same integer sums |T_r - I_r| and (kSquares, rows up to 128 wide) (T_r - I_r)^2 as the narrow form.
 // Returns how many leading neighbours it summed, a multiple of kLanes.
-__attribute__((target("avx512f,avx512bw,avx2"))) int WideRowSquareBlocks(const std::int32_t* const* rowStarts,
+template <bool kSquares>
+__attribute__((target("avx512f,avx512bw,avx2"))) int WideRowBlocks(const std::int32_t* const* rowStarts,
                                                                   const std::int32_t* templRows, int h, int count,
                                                                   std::int32_t* sumAbs, double* sumSq)
 {
@@ -51,18 +51,23 @@ __attribute__((target("avx512f,avx512bw,avx2"))) int WideRowSquareBlocks(const s
             for (int v = 0; v < vectors; ++v) {
                 const __m512i magnitude = _mm512_abs_epi32(_mm512_sub_epi32(t, _mm512_loadu_si512(row + kLanes * v)));
                 a[v] = _mm512_add_epi32(a[v], magnitude);
-                const __m512i square = _mm512_madd_epi16(magnitude, magnitude);
-                q[2 * v] = _mm512_add_epi64(q[2 * v], _mm512_cvtepu32_epi64(_mm512_castsi512_si256(square)));
-                q[2 * v + 1] = _mm512_add_epi64(q[2 * v + 1], _mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(square, 1)));
+                if (kSquares) {
+                    const __m512i square = _mm512_madd_epi16(magnitude, magnitude);
+                    q[2 * v] = _mm512_add_epi64(q[2 * v], _mm512_cvtepu32_epi64(_mm512_castsi512_si256(square)));
+                    q[2 * v + 1] =
+                        _mm512_add_epi64(q[2 * v + 1], _mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(square, 1)));
+                }
             }
         }
         for (int v = 0; v < vectors; ++v) {
             _mm512_storeu_si512(sumAbs + k0 + kLanes * v, a[v]);
-            alignas(64) std::int64_t lanes[kLanes];
-            _mm512_store_si512(lanes, q[2 * v]);
-            _mm512_store_si512(lanes + kLanes / 2, q[2 * v + 1]);
-            for (int l = 0; l < kLanes; ++l) {
-                sumSq[k0 + kLanes * v + l] = static_cast<double>(lanes[l]);
+            if (kSquares) {
+                alignas(64) std::int64_t lanes[kLanes];
+                _mm512_store_si512(lanes, q[2 * v]);
+                _mm512_store_si512(lanes + kLanes / 2, q[2 * v + 1]);
+                for (int l = 0; l < kLanes; ++l) {
+                    sumSq[k0 + kLanes * v + l] = static_cast<double>(lanes[l]);
+                }
             }
         }
         if (vectors == 1) {
@@ -180,8 +185,8 @@ void RowSumBounds::Walk(const MatchScorer::Position* positions, int n, Cell cell
             // |d| <= 255 w stays below 2^15 for templates up to 128 wide, so one 16-bit multiply-add
             // squares it exactly; the squares gather in 64-bit lanes.
             const bool squares16 = m_w <= 128;
-            if (kSquares && squares16 && m_level == VectorLevel::Avx512) {
-                k0 = WideRowSquareBlocks(m_rowStarts.data(), m_templRows.data(), m_h, count, sumAbs, sumSq);
+            if (m_level == VectorLevel::Avx512 && (!kSquares || squares16)) {
+                k0 = WideRowBlocks<kSquares>(m_rowStarts.data(), m_templRows.data(), m_h, count, sumAbs, sumSq);
             }
             for (; (!kSquares || squares16) && k0 + kLanes <= count; k0 += kLanes) {
                 __m128i a[kLanes / 4];

@@ -35,7 +35,7 @@ private:
 
     const ZkImageData& m_image;
     int m_method;
-    VectorLevel m_level = ActiveVectorLevel();  // AVX-512 sums the squares' bounds sixteen neighbours a register
+    VectorLevel m_level = ActiveVectorLevel();  // AVX-512 sums the bounds sixteen neighbours a register
     bool m_usable = false;
     int m_w = 0;
     int m_h = 0;
