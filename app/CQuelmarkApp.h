@@ -40,6 +40,8 @@ public:
     bool CheckSingleInstance();
     /// Reads the run globals from plorin.ini.
     void LoadRunSettings();
+    /// Qt's own texts in Chinese whatever LANG says; one stderr line when the file is missing.
+    void InstallQtTranslation();
     /// Associates ".extension" with this program for the user (see CRegRelateExt); silent.
     void RegisterFileAssociation(const QString& extension);
     /// The program's icon in its resource folder (title bars and the desktop entry).
@@ -80,7 +82,6 @@ private:
     int AppCommandUi(int id) const;
     void ApplyOptionsToSights(const SightOptionValues& values);
     bool InitInstance();
-    void InstallQtTranslation();
     int ExitInstance();
     void BringMainFrameToFront();
     void OpenStartupSights();

@@ -55,6 +55,11 @@ public:
     /// The magic-wand tolerances, the two drawing switches and the magnifier: from the settings at
     /// InitSight, from the Options dialog after its OK.
     void ApplySightOptions(const SightOptionValues& values);
+    /// The magic wand's tolerance of channel 0 (red), 1 (green) or 2 (blue).
+    int GetMagicForce(int channel) const
+    {
+        return channel == 0 ? m_redMagicForce : channel == 1 ? m_greenMagicForce : m_blueMagicForce;
+    }
     /// Takes the camera, applies its saved settings, names the sight ("sight%d", unique among the
     /// sights of its MDI area), binds the view to the script engine and sets the camera up.
     void AttachCamera(SightCameraRecord record);

@@ -57,6 +57,8 @@ public:
     void SetToolVisible(int tool, int visible, int redraw);
     bool IsToolVisible(int tool) const;
     void SetMagnifySize(int size, float times);
+    int GetMagnifySize() const { return m_magnifySize; }
+    float GetMagnifyTimes() const { return m_magnifyTimes; }
     void SetClarityCtrlVisible(int visible) { m_clarityVisible = visible != 0; }
     bool IsClarityCtrlVisible() const { return m_clarityVisible; }
 
