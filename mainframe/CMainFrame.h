@@ -235,7 +235,6 @@ private:
     QString m_title;
     int m_tileType = -1;
     bool m_created = false;  // true from the end of creation until closing starts; gates re-tiling
-    mutable std::vector<int> m_unbuiltMessagesLogged;
     std::unique_ptr<MainFrameRunHost> m_runHost;
     std::unique_ptr<MainFrameScriptHost> m_scriptHost;
     std::unique_ptr<MainFramePanes> m_framePanes;

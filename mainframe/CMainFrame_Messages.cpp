@@ -4,16 +4,19 @@
 #include "AppGlobals.h"
 #include "AppLog.h"
 #include "CPageOutput.h"
+#include "CPickBox.h"
+#include "CSightView.h"
 #include "CPaneOutput.h"
 #include "CPaneReading.h"
 #include "CPaneRecord.h"
 #include "CPaneReport.h"
 #include "LogLine.h"
+#include "PlotViewer.h"
 #include "ScriptGlobals.h"
+#include "SharedHelpers.h"
 
 #include <QThread>
 
-#include <algorithm>
 
 void CMainFrame::customEvent(QEvent* event)
 {
@@ -58,21 +61,14 @@ void CMainFrame::OnLogLine(CAppMessageEvent* message)
     m_outputPane->LogPage()->AddLine(line->level, line->text);
 }
 
-namespace {
-// Logs once per message number that a message has arrived whose handler is not built yet; some of
-// them (cursor, readings) come many times a second and must not flood the log page.
-void NotBuiltOnce(std::vector<int>& logged, const CAppMessageEvent* message, const char* handler)
+void CMainFrame::OnShowPlotViewer(CAppMessageEvent* m)
 {
-    if (std::find(logged.begin(), logged.end(), message->Message()) != logged.end())
-        return;
-    logged.push_back(message->Message());
-    const QString text = QStringLiteral("%1: not built yet").arg(QLatin1String(handler));
-    if (!PostLog(0, text))
-        qWarning("%s", qPrintable(text));
+    auto* box = reinterpret_cast<CPickBox*>(m->WParam());
+    auto* view = reinterpret_cast<CSightView*>(m->LParam());
+    if (!box || !view || view->m_openAnalysis == 0 || box != view->GetPickBox(1))
+        return;  // only the ROI-analysis box opens one, and only when the sight asks for it
+    zolShowPlotViewer(view, PlotWindowName(view->GetName(), 0x20001), box->GetSeledRect(), 0);
 }
-} // namespace
-
-void CMainFrame::OnShowPlotViewer(CAppMessageEvent* m) { NotBuiltOnce(m_unbuiltMessagesLogged, m, "OnShowPlotViewer"); }
 
 void CMainFrame::OnUndoLastResult(CAppMessageEvent*)
 {

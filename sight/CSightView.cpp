@@ -34,7 +34,14 @@ std::string ToStd(const QString& text) { return text.toStdString(); }
 
 }  // namespace
 
-CSightView::CSightView() = default;
+CSightView::CSightView()
+{
+    // a pick box let go asks the main window for its analysis window (which decides whether to open one)
+    SetPickBoxNotify([this](CPickBox* box) {
+        SendAppMessage(GetNotifyWnd(), MsgShowPlotViewer, reinterpret_cast<std::intptr_t>(box),
+                       reinterpret_cast<std::intptr_t>(this));
+    });
+}
 
 CSightView::~CSightView()
 {

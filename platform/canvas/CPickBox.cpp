@@ -33,18 +33,5 @@ __zk_rect CPickBox::GetSeledRect() const
 ZkImage CPickBox::GetImage() const
 {
     auto* view = dynamic_cast<CWindowDelegate*>(m_delegate);
-    if (!view)
-        return nullptr;
-    const __zk_rect r = GetSeledRect();
-    if (r.right < r.left || r.bottom < r.top)
-        return nullptr;
-    view->LockFrame(0);
-    ZkImage frame = view->GetCurFrame();
-    ZkImage cut = frame && view->IsFrameFeeded()
-                      ? zkCreateImage(zkiGetImageType(frame), zkgGetRectWidth(r), zkgGetRectHeight(r))
-                      : nullptr;
-    if (cut)
-        zkCopyPixels(frame, r.left, r.top, zkgGetRectWidth(r), zkgGetRectHeight(r), cut, 0, 0);
-    view->UnlockFrame(1);
-    return cut;
+    return view ? view->CopyFrameRect(GetSeledRect()) : nullptr;
 }

@@ -167,6 +167,25 @@ bool CWindowDelegate::IsFrameFeeded() const
 }
 
 void CWindowDelegate::LockFrame(int) { m_frameMutex.lock(); }
+
+ZkImage CWindowDelegate::CopyFrameRect(const __zk_rect& wanted)
+{
+    LockFrame(0);
+    __zk_rect r = wanted;  // inclusive, kept inside the frame
+    if (m_frame) {
+        r.left = std::max(r.left, 0);
+        r.top = std::max(r.top, 0);
+        r.right = std::min(r.right, zkiGetWidth(m_frame) - 1);
+        r.bottom = std::min(r.bottom, zkiGetHeight(m_frame) - 1);
+    }
+    ZkImage cut = m_frame && IsFrameFeeded() && r.right >= r.left && r.bottom >= r.top
+                      ? zkCreateImage(zkiGetImageType(m_frame), zkgGetRectWidth(r), zkgGetRectHeight(r))
+                      : nullptr;
+    if (cut)
+        zkCopyPixels(m_frame, r.left, r.top, zkgGetRectWidth(r), zkgGetRectHeight(r), cut, 0, 0);
+    UnlockFrame(1);
+    return cut;
+}
 void CWindowDelegate::UnlockFrame(int) { m_frameMutex.unlock(); }
 void CWindowDelegate::LockUI() { m_uiMutex.lock(); }
 void CWindowDelegate::UnlockUI() { m_uiMutex.unlock(); }

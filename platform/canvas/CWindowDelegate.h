@@ -65,6 +65,9 @@ public:
     ZkImage GetCurFrame() const { return m_frame; }
     void LockFrame(int flag);
     void UnlockFrame(int flag);
+    /// A new copy of the current frame under `r` (inclusive, clipped to the frame; caller owns
+    /// it); null without a frame or when nothing of `r` lies on it. Takes the frame lock.
+    ZkImage CopyFrameRect(const __zk_rect& r);
     void LockUI();
     void UnlockUI();
     /// Takes the UI lock only when it is free at once (the window then paints; otherwise it

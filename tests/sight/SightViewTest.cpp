@@ -10,6 +10,7 @@
 #include "VisionToolKindTable.h"
 
 #include "ZkImage.h"
+#include "ZkInputEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -411,4 +412,29 @@ TEST_F(SightViewTest, ToolImagesAndFrameCopies)
     EXPECT_EQ(view.GetToolImage(nullptr), nullptr);
     zkDestroyImage(frame);
     zkDestroyImage(target);
+}
+
+TEST(SightViewPickBox, LettingGoOfTheRoiBoxAsksTheMainWindowAtOnce)
+{
+    CSightView view;
+    MessageRecorder recorder;
+    view.SetNotifyWnd(&recorder);
+    view.Create(nullptr, nullptr, "t", 720, 576, {0, 0, 720, 576});
+    view.SetViewType(-3, 0);
+    const auto mouse = [&](ZkInputType type, int x, int y) {
+        ZkInputEvent e;
+        e.type = type;
+        e.x = x;
+        e.y = y;
+        e.button = ZBTN_LEFT;
+        view.MsgProc(e, nullptr);
+    };
+    mouse(ZkInputType::MousePress, 100, 100);
+    mouse(ZkInputType::MouseMove, 110, 105);
+    EXPECT_TRUE(recorder.entries.empty());
+    mouse(ZkInputType::MouseRelease, 110, 105);
+    ASSERT_EQ(recorder.entries.size(), 1u) << "sent, not posted: the box and view are the caller's";
+    EXPECT_EQ(recorder.entries[0].message, MsgShowPlotViewer);
+    EXPECT_EQ(recorder.entries[0].wParam, reinterpret_cast<std::intptr_t>(view.GetPickBox(1)));
+    EXPECT_EQ(recorder.entries[0].lParam, reinterpret_cast<std::intptr_t>(&view));
 }
