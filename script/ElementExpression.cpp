@@ -3,10 +3,8 @@
 
 #include "AppGlobals.h"
 #include "AppLog.h"
-#include "CInterpreteZol.h"
-#include "ElementScriptComposer.h"
+#include "ElementScriptRun.h"
 #include "MessageBoxSeam.h"
-#include "ScriptBudget.h"
 #include "ScriptPageHost.h"
 
 bool EvaluateElementExpression(const ScriptPageHost* host, const QString& expression, QString& result)
@@ -15,40 +13,29 @@ bool EvaluateElementExpression(const ScriptPageHost* host, const QString& expres
         ShowMessage(QStringLiteral("实时检测模式下不能进行计算"));  // the worker writes the readings
         return false;
     }
-    const QString folder = AppFolder + QStringLiteral("/escript");
-    const QString path = folder + QStringLiteral("/zolelem2scri.esi");
     std::vector<ScriptElement> elements;
     if (host && host->HasActiveSight())
         elements = ActiveSightScriptElements(*host);
-    const ElementScriptComposer composer(ElementScriptUse::Calculator);
-    std::string error;
-    switch (composer.WriteFile(path, expression.toStdString(), folder + QStringLiteral("/math.esi"), elements, error)) {
-    case ElementScriptStatus::Written: break;
-    case ElementScriptStatus::BodyRejected:
-        PostLog(-1, QString::fromStdString(error));
-        return false;
-    case ElementScriptStatus::FileFailed:
+    const ElementScriptResult run = RunElementScript(
+        ElementScriptUse::Calculator, expression, AppFolder + QStringLiteral("/escript/zolelem2scri.esi"), elements);
+    switch (run.outcome) {
+    case ElementScriptOutcome::Done:
+        if (run.text.isEmpty())
+            return false;
+        result = run.text;
+        return true;
+    case ElementScriptOutcome::FileFailed:
         ShowMessage(QStringLiteral("文件操作错误，系统无法正常运行"));
         return false;
-    }
-    CInterpreteZol engine;
-    if (!engine.Open()) {
+    case ElementScriptOutcome::EngineFailed:
+        if (!run.text.isEmpty())
+            PostLog(-1, run.text);
         ShowMessage(QStringLiteral("脚本执行器发生严重问题，系统无法正常运行"));
         return false;
-    }
-    const ScriptBudget budget(engine);
-    QString text;
-    if (!engine.DoEvents(path, text)) {
-        PostLog(-1, text);
-        ShowMessage(QStringLiteral("脚本执行器发生严重问题，系统无法正常运行"));
+    case ElementScriptOutcome::BodyRejected:
+    case ElementScriptOutcome::CallFailed:
+        PostLog(-1, run.text);
         return false;
     }
-    if (!engine.CallProc(QStringLiteral("calc_elem2"), text)) {
-        PostLog(-1, text);
-        return false;
-    }
-    if (text.isEmpty())
-        return false;
-    result = text;
-    return true;
+    return false;
 }

@@ -3,11 +3,9 @@
 
 #include "AppGlobals.h"
 #include "CCvql.h"
-#include "CInterpreteZol.h"
-#include "ElementScriptComposer.h"
+#include "ElementScriptRun.h"
 #include "MessageBoxSeam.h"
 #include "ScriptBudget.h"
-#include "ScriptHostFunctions.h"
 #include "ScriptPageHost.h"
 
 #include <QFile>
@@ -32,42 +30,22 @@ int SelectKeywordLength(const QString& text)
     return 0;
 }
 
-// Writes the element script for `body`, runs its function in a local engine under the budget and
-// puts the outcome into `queryText`: the value when not empty, or the error message.
-void RunElementScript(ScriptPageHost& host, ElementScriptUse use, const QString& body, QString& queryText)
+// Runs the element script for `body` and puts the outcome into `queryText`: the value when not
+// empty, or the error message.
+void RunQueryScript(ScriptPageHost& host, ElementScriptUse use, const QString& body, QString& queryText)
 {
-    const ElementScriptComposer composer(use);
-    const QString path = EscriptPath("ZolSelectOpRdgScri.esi");
-    std::string error;
-    switch (composer.WriteFile(path, body.toStdString(), EscriptPath("math.esi"), ActiveSightScriptElements(host),
-                               error)) {
-    case ElementScriptStatus::Written:
+    const ElementScriptResult run =
+        RunElementScript(use, body, EscriptPath("ZolSelectOpRdgScri.esi"), ActiveSightScriptElements(host));
+    switch (run.outcome) {
+    case ElementScriptOutcome::Done:
+        if (!run.text.isEmpty())
+            queryText = run.text;
         break;
-    case ElementScriptStatus::BodyRejected:
-        queryText = QString::fromStdString(error);
-        return;
-    case ElementScriptStatus::FileFailed:
-        Tell(QStringLiteral("文件操作错误，系统无法正常运行"));
-        return;
+    case ElementScriptOutcome::BodyRejected:
+    case ElementScriptOutcome::CallFailed: queryText = run.text; break;
+    case ElementScriptOutcome::FileFailed: Tell(QStringLiteral("文件操作错误，系统无法正常运行")); break;
+    case ElementScriptOutcome::EngineFailed: Tell(QStringLiteral("脚本执行器发生严重问题，系统无法正常运行")); break;
     }
-    CInterpreteZol engine;
-    if (!engine.Open()) {
-        Tell(QStringLiteral("脚本执行器发生严重问题，系统无法正常运行"));
-        return;
-    }
-    const ScriptBudget budget(engine);
-    QString text;
-    if (!engine.DoEvents(path, text)) {
-        Tell(QStringLiteral("脚本执行器发生严重问题，系统无法正常运行"));
-        return;
-    }
-    if (use == ElementScriptUse::UserFunction && !RegisterScriptExtenders(engine)) {
-        Tell(QStringLiteral("脚本执行器发生严重问题，系统无法正常运行"));
-        return;
-    }
-    const bool ok = engine.CallProc(QString::fromLatin1(composer.FunctionName()), text);
-    if (!ok || !text.isEmpty())
-        queryText = text;
 }
 
 }  // namespace
@@ -118,7 +96,7 @@ void RunSelectOnReadings(ScriptPageHost& host, QString& queryText)
         return;
     }
     queryText = text.mid(keyword).trimmed();
-    RunElementScript(host, ElementScriptUse::SelectReadings, queryText, queryText);
+    RunQueryScript(host, ElementScriptUse::SelectReadings, queryText, queryText);
 }
 
 void RunUserFunction(ScriptPageHost& host, QString& queryText)
@@ -126,5 +104,5 @@ void RunUserFunction(ScriptPageHost& host, QString& queryText)
     const QString text = queryText.trimmed();
     if (!host.HasActiveSight() || text.isEmpty())
         return;
-    RunElementScript(host, ElementScriptUse::UserFunction, text, queryText);
+    RunQueryScript(host, ElementScriptUse::UserFunction, text, queryText);
 }
