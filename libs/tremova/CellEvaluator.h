@@ -6,6 +6,7 @@
 #include "MatchScorer.h"
 #include "RowSumBounds.h"
 #include "ScoreMatrix.h"
+#include "StrideRows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -43,6 +44,8 @@ public:
         return m_direction.Passes(m_matrix.Worst(), m_candidate) && m_scorer.ScoresPass(m_candidate);
     }
     void UseRowSums(bool on) { m_useRowSums = on && m_rowSums.Usable(); }
+    /// Scores cells a stride apart on a row from these regrouped rows (single precision; null: never).
+    void UseStrideRows(StrideRows* rows) { m_strideRows = rows; }
 
     /// Values of n cells: the score, or (bounded[i] set) the best the score can be, where the score is
     /// sure to fall on the same side of the candidate threshold.
@@ -50,7 +53,7 @@ public:
     {
         std::fill(bounded, bounded + n, std::uint8_t{0});
         if (!m_useRowSums && !m_sums) {
-            m_scorer.ScoreMany(positions, n, value);  // nothing bounds: every cell gets its score
+            Score(positions, n, value);  // nothing bounds: every cell gets its score
             return;
         }
         m_open.clear();
@@ -71,7 +74,7 @@ public:
         }
         Gather(positions);
         m_exact.resize(m_openPositions.size());
-        m_scorer.ScoreMany(m_openPositions.data(), static_cast<int>(m_openPositions.size()), m_exact.data());
+        Score(m_openPositions.data(), static_cast<int>(m_openPositions.size()), m_exact.data());
         for (std::size_t k = 0; k < m_open.size(); ++k) {
             value[m_open[k]] = m_exact[k];
         }
@@ -100,6 +103,17 @@ public:
     }
 
 private:
+    void Score(const Position* positions, int n, T* out)
+    {
+        if constexpr (std::is_same<T, float>::value) {
+            if (m_strideRows) {
+                m_scorer.ScoreStrided(*m_strideRows, positions, n, out);
+                return;
+            }
+        }
+        m_scorer.ScoreMany(positions, n, out);
+    }
+
     // Bounds the open cells; those settled against the candidate threshold leave the open list.
     template <typename BoundFunction>
     void Tier(const Position* positions, T* value, std::uint8_t* bounded, BoundFunction bound)
@@ -270,6 +284,7 @@ private:
     bool m_lower;
     bool m_sums = false;       // exact-sum bounds (MatchScorer::BoundMany)
     bool m_useRowSums = false;
+    StrideRows* m_strideRows = nullptr;
     std::vector<int> m_open;   // indices of the cells nothing settled yet
     std::vector<Position> m_openPositions;
     std::vector<T> m_low;

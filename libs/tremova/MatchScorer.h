@@ -14,6 +14,8 @@
 
 namespace tremova {
 
+class StrideRows;
+
 /// Scores one template (and optional template mask) against windows of one image by one method.
 /// Template-only sums are taken once here, in the same order the per-window sums would take them, so
 /// every score equals the one a pixel-by-pixel walk gives. Borrows the images for its lifetime; any thread.
@@ -43,6 +45,11 @@ public:
     /// one window's sum is a chain of dependent additions, several chains keep the processor busy.
     /// Positions next to each other on a row (x, x + 1, ...) go fastest: one load feeds every lane.
     template <typename T> void ScoreMany(const Position* positions, int n, T* out) const;
+
+    /// ScoreMany for single-precision scores where many positions lie on one row a stride apart, as a coarse
+    /// grid's cells do: those are scored side by side from the regrouped rows, the others as ScoreMany
+    /// scores them. The same scores.
+    void ScoreStrided(StrideRows& rows, const Position* positions, int n, float* out) const;
 
     /// True when every score these images allow passes the threshold (false when that is not known). The
     /// XOR form reads the whole image.
@@ -89,7 +96,10 @@ private:
     bool ExactScore(const unsigned char* window, float* out) const;
     void BoundScore(std::uint32_t sum, float* lo, float* hi) const;
     void ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const;
-    void RowMeans(const unsigned char* firstWindow, int cells, std::vector<std::uint32_t>& columns,
+    void ScoreStridedBlocks(StrideRows& rows, const Position* positions, const RowBlock* blocks, int count,
+                            float* out) const;
+    RowSums KernelSums() const;
+    void RowMeans(const unsigned char* firstWindow, int cells, int step, std::vector<std::uint32_t>& columns,
                   float* means) const;
     void ScoreLanes(const unsigned char* const* windows, float* out) const;
     template <bool kSquares>

@@ -160,30 +160,35 @@ void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out) c
     ScoreScattered(positions, scattered, scatteredCount, out);
 }
 
+// The sums the row kernels form for this method.
+RowSums MatchScorer::KernelSums() const
+{
+    switch (m_method) {
+    case 3: return RowSums::SquaredDifferences;
+    case 4: return RowSums::Products;
+    case -4: return RowSums::ProductsAndSquares;
+    case 5: return RowSums::Covariance;
+    default: return RowSums::CovarianceAndVariance;
+    }
+}
+
 // One row kernel pass over up to kMaxRowVectors blocks, each its own chain of additions.
 void MatchScorer::ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const
 {
     const bool avx512 = m_level == VectorLevel::Avx512;
     const int lanes = avx512 ? kAvx512Lanes : kAvx2Lanes;
-    RowSums sums = RowSums::Products;
-    switch (m_method) {
-    case 3: sums = RowSums::SquaredDifferences; break;
-    case 4: sums = RowSums::Products; break;
-    case -4: sums = RowSums::ProductsAndSquares; break;
-    case 5: sums = RowSums::Covariance; break;
-    default: sums = RowSums::CovarianceAndVariance; break;
-    }
+    const RowSums sums = KernelSums();
     const bool centred = m_method == 5 || m_method == -5;
     float first[kMaxRowVectors * kAvx512Lanes];
     float second[kMaxRowVectors * kAvx512Lanes];
     float means[kMaxRowVectors * kAvx512Lanes];
     RowInput input{{}, m_runs.data(), static_cast<int>(m_runs.size()),
-                   centred ? m_centred.data() : m_templFloat.data(), centred ? means : nullptr};
+                   centred ? m_centred.data() : m_templFloat.data(), centred ? means : nullptr, nullptr};
     std::vector<std::uint32_t> columns;
     for (int v = 0; v < count; ++v) {
         input.windows[v] = Window(blocks[v].x, blocks[v].y);
         if (centred) {
-            RowMeans(input.windows[v], lanes, columns, means + lanes * v);
+            RowMeans(input.windows[v], lanes, 1, columns, means + lanes * v);
         }
     }
     if (avx512) {
@@ -260,33 +265,32 @@ bool MatchScorer::ExactScore(const unsigned char* window, float* out) const
     return true;
 }
 
-// Means of neighbouring windows as WindowMean forms them. When the sums are exact and every template
-// row takes part whole, column sums slide along the row instead of summing each window again.
-void MatchScorer::RowMeans(const unsigned char* firstWindow, int cells, std::vector<std::uint32_t>& columns,
+// Means of windows `step` apart on a row as WindowMean forms them. When the sums are exact and every
+// template row takes part whole, the windows' column sums are summed once for all of them.
+void MatchScorer::RowMeans(const unsigned char* firstWindow, int cells, int step, std::vector<std::uint32_t>& columns,
                            float* means) const
 {
     if (!m_fullRows || static_cast<std::uint64_t>(m_count) * 255 >= kExactFloatLimit) {
         for (int c = 0; c < cells; ++c) {
-            means[c] = WindowMean(firstWindow + c);
+            means[c] = WindowMean(firstWindow + step * c);
         }
         return;
     }
-    const int span = cells + m_templWidth - 1;
-    columns.assign(static_cast<std::size_t>(span), 0);
+    const int span = step * (cells - 1) + m_templWidth;
+    columns.assign(static_cast<std::size_t>(span) + 1, 0);
+    std::uint32_t* sums = columns.data() + 1;
     for (const Run& run : m_runs) {
         const unsigned char* p = firstWindow + run.imageOffset;
         for (int c = 0; c < span; ++c) {
-            columns[c] += p[c];
+            sums[c] += p[c];
         }
     }
-    std::uint32_t sum = 0;
-    for (int c = 0; c < m_templWidth; ++c) {
-        sum += columns[c];
+    for (int c = 1; c < span; ++c) {
+        sums[c] += sums[c - 1];  // column c's entry: the sum of columns 0 .. c
     }
     const float count = static_cast<float>(m_count);
-    means[0] = static_cast<float>(sum) / count;
-    for (int c = 1; c < cells; ++c) {
-        sum += columns[c + m_templWidth - 1] - columns[c - 1];
+    for (int c = 0; c < cells; ++c) {
+        const std::uint32_t sum = columns[static_cast<std::size_t>(step * c + m_templWidth)] - columns[static_cast<std::size_t>(step * c)];
         means[c] = static_cast<float>(sum) / count;
     }
 }

@@ -62,7 +62,9 @@ public:
                 for (long long x = 0; x < mw; x += sx) {
                     Queue(static_cast<int>(x), static_cast<int>(y));
                 }
-                Flush();
+                if (m_pendingCount >= kGridBatch) {
+                    Flush();  // grid rows together: the vector passes of one row alone would wait on their sums
+                }
             }
         } else if (m_mode == 1) {
             for (long long x = 0; x < mw; x += sx) {
@@ -89,6 +91,8 @@ public:
     }
 
     void SettleBounds(T accept, int capacity) { m_cells.Settle(accept, capacity); }
+
+    void UseStrideRows(StrideRows* rows) { m_cells.UseStrideRows(rows); }
 
     /// Bounds from row sums cost little beside a grid that scores most cells.
     void UseRowSums(bool on) { m_cells.UseRowSums(on); }
@@ -290,6 +294,7 @@ private:
     std::vector<std::uint8_t> m_bounds;
     static constexpr int kMaxAhead = 64;
     static constexpr std::size_t kDenseBatch = 4096;
+    static constexpr std::size_t kGridBatch = 1024;
     std::vector<MatchScorer::Position> m_aheadPositions;
     std::vector<T> m_ahead;  // scores of cells m_aheadX .. on row m_aheadY, not yet stored
     std::vector<std::uint8_t> m_aheadBounded;
@@ -312,6 +317,11 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     // Packed XOR counts cost about what the row sums' bounds do.
     const bool bounds = !scorer.PacksBits();
     search.UseRowSums(bounds);
+    // The grid's cells on a row lie sx apart: regrouped rows score them side by side.
+    StrideRows strideRows(image, sx);
+    if (std::is_same<T, float>::value && mode == 0 && sx >= 3) {
+        search.UseStrideRows(&strideRows);
+    }
     if (!search.ScoreEveryCell()) {
         // Each image row's sums cost a pass over the row: they pay where most cells of a row get scored.
         search.UseRowSums(bounds && static_cast<std::int64_t>(sx) * sy <= kDenseGrid);

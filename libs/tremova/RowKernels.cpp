@@ -17,7 +17,7 @@ namespace {
 #define TREMOVA_AVX2 __attribute__((target("avx2,fma")))
 #define TREMOVA_AVX512 __attribute__((target("avx512f,avx2,fma")))
 
-template <RowSums kSums, int kVectors>
+template <RowSums kSums, int kVectors, bool kStrided>
 TREMOVA_AVX2 void Avx2Sums(const RowInput& in, float* first, float* second)
 {
     constexpr int L = kAvx2Lanes;
@@ -36,10 +36,12 @@ TREMOVA_AVX2 void Avx2Sums(const RowInput& in, float* first, float* second)
             base[v] = in.windows[v] + run.imageOffset;
         }
         const float* t = in.templ + run.templateStart;
+        const std::ptrdiff_t* columns = kStrided ? in.columns[r] : nullptr;
         for (int k = 0; k < run.length; ++k) {
+            const std::ptrdiff_t at = kStrided ? columns[k] : k;
             const __m256 tk = _mm256_set1_ps(t[k]);
             for (int v = 0; v < kVectors; ++v) {
-                const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base[v] + k));
+                const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base[v] + at));
                 const __m256 i = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes));
                 if (kSums == RowSums::SquaredDifferences) {
                     const __m256 d = _mm256_sub_ps(tk, i);
@@ -65,7 +67,7 @@ TREMOVA_AVX2 void Avx2Sums(const RowInput& in, float* first, float* second)
     }
 }
 
-template <RowSums kSums, int kVectors>
+template <RowSums kSums, int kVectors, bool kStrided>
 TREMOVA_AVX512 void Avx512Sums(const RowInput& in, float* first, float* second)
 {
     constexpr int L = kAvx512Lanes;
@@ -84,10 +86,12 @@ TREMOVA_AVX512 void Avx512Sums(const RowInput& in, float* first, float* second)
             base[v] = in.windows[v] + run.imageOffset;
         }
         const float* t = in.templ + run.templateStart;
+        const std::ptrdiff_t* columns = kStrided ? in.columns[r] : nullptr;
         for (int k = 0; k < run.length; ++k) {
+            const std::ptrdiff_t at = kStrided ? columns[k] : k;
             const __m512 tk = _mm512_set1_ps(t[k]);
             for (int v = 0; v < kVectors; ++v) {
-                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base[v] + k));
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base[v] + at));
                 const __m512 i = _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(bytes));
                 if (kSums == RowSums::SquaredDifferences) {
                     const __m512 d = _mm512_sub_ps(tk, i);
@@ -117,24 +121,23 @@ using SumsFunction = void (*)(const RowInput&, float*, float*);
 
 
 // One table row per kind of sums, one entry per vector count.
-#define TREMOVA_ROW_TABLE(kernel, sums)                                                                        \
-    { kernel<sums, 1>, kernel<sums, 2>, kernel<sums, 3>, kernel<sums, 4> }
+#define TREMOVA_ROW_TABLE(kernel, sums, strided)                                                               \
+    { kernel<sums, 1, strided>, kernel<sums, 2, strided>, kernel<sums, 3, strided>, kernel<sums, 4, strided> }
+#define TREMOVA_KERNEL_TABLE(kernel, strided)                                                                  \
+    {                                                                                                          \
+        TREMOVA_ROW_TABLE(kernel, RowSums::SquaredDifferences, strided),                                       \
+            TREMOVA_ROW_TABLE(kernel, RowSums::Products, strided),                                             \
+            TREMOVA_ROW_TABLE(kernel, RowSums::ProductsAndSquares, strided),                                   \
+            TREMOVA_ROW_TABLE(kernel, RowSums::Covariance, strided),                                           \
+            TREMOVA_ROW_TABLE(kernel, RowSums::CovarianceAndVariance, strided),                                \
+    }
 
-const SumsFunction kAvx2Table[5][kMaxRowVectors] = {
-    TREMOVA_ROW_TABLE(Avx2Sums, RowSums::SquaredDifferences),
-    TREMOVA_ROW_TABLE(Avx2Sums, RowSums::Products),
-    TREMOVA_ROW_TABLE(Avx2Sums, RowSums::ProductsAndSquares),
-    TREMOVA_ROW_TABLE(Avx2Sums, RowSums::Covariance),
-    TREMOVA_ROW_TABLE(Avx2Sums, RowSums::CovarianceAndVariance),
-};
-const SumsFunction kAvx512Table[5][kMaxRowVectors] = {
-    TREMOVA_ROW_TABLE(Avx512Sums, RowSums::SquaredDifferences),
-    TREMOVA_ROW_TABLE(Avx512Sums, RowSums::Products),
-    TREMOVA_ROW_TABLE(Avx512Sums, RowSums::ProductsAndSquares),
-    TREMOVA_ROW_TABLE(Avx512Sums, RowSums::Covariance),
-    TREMOVA_ROW_TABLE(Avx512Sums, RowSums::CovarianceAndVariance),
-};
+const SumsFunction kAvx2Table[5][kMaxRowVectors] = TREMOVA_KERNEL_TABLE(Avx2Sums, false);
+const SumsFunction kAvx512Table[5][kMaxRowVectors] = TREMOVA_KERNEL_TABLE(Avx512Sums, false);
+const SumsFunction kAvx2StridedTable[5][kMaxRowVectors] = TREMOVA_KERNEL_TABLE(Avx2Sums, true);
+const SumsFunction kAvx512StridedTable[5][kMaxRowVectors] = TREMOVA_KERNEL_TABLE(Avx512Sums, true);
 
+#undef TREMOVA_KERNEL_TABLE
 #undef TREMOVA_ROW_TABLE
 
 }  // namespace
@@ -149,6 +152,16 @@ void RowSumsAvx512(RowSums sums, const RowInput& input, int vectors, float* firs
     kAvx512Table[static_cast<int>(sums)][vectors - 1](input, first, second);
 }
 
+void RowSumsAvx2Strided(RowSums sums, const RowInput& input, int vectors, float* first, float* second)
+{
+    kAvx2StridedTable[static_cast<int>(sums)][vectors - 1](input, first, second);
+}
+
+void RowSumsAvx512Strided(RowSums sums, const RowInput& input, int vectors, float* first, float* second)
+{
+    kAvx512StridedTable[static_cast<int>(sums)][vectors - 1](input, first, second);
+}
+
 }  // namespace tremova
 
 #pragma GCC diagnostic pop
@@ -160,6 +173,8 @@ namespace tremova {
 // Other processors never reach the wide levels (DetectedVectorLevel is Portable there).
 void RowSumsAvx2(RowSums, const RowInput&, int, float*, float*) {}
 void RowSumsAvx512(RowSums, const RowInput&, int, float*, float*) {}
+void RowSumsAvx2Strided(RowSums, const RowInput&, int, float*, float*) {}
+void RowSumsAvx512Strided(RowSums, const RowInput&, int, float*, float*) {}
 
 }  // namespace tremova
 

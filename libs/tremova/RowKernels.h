@@ -33,6 +33,9 @@ struct RowInput {
     int runCount;
     const float* templ;  // per pixel that takes part: t, or e = t - mean of t for the covariance sums
     const float* means;  // per window (lanes x v + k), the covariance sums only
+    // Strided forms only: per run, where each of its pixels lies from windows[v] + imageOffset; the
+    // lanes' values of a pixel lie side by side there too (regrouped rows, StrideRows).
+    const std::ptrdiff_t* const* columns;
 };
 
 /// One vector of a row kernel pass as its caller plans it: the lanes' windows start at (x, y) and lie
@@ -51,5 +54,8 @@ struct RowBlock {
 /// vectors: 1 .. 4. Call only at the level's own VectorLevel (see VectorLevel.h).
 void RowSumsAvx2(RowSums sums, const RowInput& input, int vectors, float* first, float* second);
 void RowSumsAvx512(RowSums sums, const RowInput& input, int vectors, float* first, float* second);
+/// The same sums with each pixel's lanes found through input.columns instead of next to the previous pixel.
+void RowSumsAvx2Strided(RowSums sums, const RowInput& input, int vectors, float* first, float* second);
+void RowSumsAvx512Strided(RowSums sums, const RowInput& input, int vectors, float* first, float* second);
 
 }  // namespace tremova
