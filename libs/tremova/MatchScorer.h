@@ -92,7 +92,10 @@ private:
     bool HasLaneKernel() const;
     float FinishScore(float first, float second) const;
     void ScoreManyFloat(const Position* positions, int n, float* out) const;
+    int ScoreExact(const Position* positions, int* which, int count, float* out) const;
     void ScoreScattered(const Position* positions, const int* which, int count, float* out) const;
+    double PassesCost(int vectors) const;
+    double ScatteredCost(int cells) const;
     bool ExactScore(const unsigned char* window, float* out) const;
     void BoundScore(std::uint32_t sum, float* lo, float* hi) const;
     void ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const;

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace tremova {
 
@@ -136,28 +138,74 @@ void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out) c
         return;
     }
     const int lanes = m_level == VectorLevel::Avx512 ? kAvx512Lanes : (m_level == VectorLevel::Avx2 ? kAvx2Lanes : 0);
+    const bool vectors = lanes > 0 && m_cellsPerRow >= lanes;
     int local[64] = {};
     std::vector<int> heap;
     int* scattered = n <= 64 ? local : (heap.resize(static_cast<std::size_t>(n)), heap.data());
     int scatteredCount = 0;
     std::vector<RowBlock> blocks;
+    std::vector<std::pair<int, int>> shortGroups;  // row groups too short to fill half a vector
     for (int i = 0; i < n;) {
         const int j = RowGroupEnd(positions, n, i);
         // A vector of neighbours costs about one pass of the scattered lanes, so it pays from half its lanes.
-        if (lanes > 0 && m_cellsPerRow >= lanes && 2 * (j - i) >= lanes) {
+        if (vectors && 2 * (j - i) >= lanes) {
             CutIntoBlocks(positions, i, j, lanes, m_cellsPerRow, blocks);
         } else {
             for (int k = i; k < j; ++k) {
                 scattered[scatteredCount++] = k;
             }
+            shortGroups.push_back({i, j});
         }
         i = j;
+    }
+    scatteredCount = ScoreExact(positions, scattered, scatteredCount, out);
+    if (vectors && scatteredCount > 0) {
+        // The short groups still holding a cell, as vectors of their own: they may fill the passes' spare
+        // vectors for less than the scattered lanes cost. Their cells the exact sums gave get the same again.
+        std::vector<RowBlock> extra;
+        int left = 0;
+        for (const auto& group : shortGroups) {
+            const int first = left;
+            while (left < scatteredCount && scattered[left] < group.second) {
+                ++left;
+            }
+            if (left > first) {
+                CutIntoBlocks(positions, group.first, group.second, lanes, m_cellsPerRow, extra);
+            }
+        }
+        const int before = static_cast<int>(blocks.size());
+        if (PassesCost(before + static_cast<int>(extra.size())) < PassesCost(before) + ScatteredCost(scatteredCount)) {
+            blocks.insert(blocks.end(), extra.begin(), extra.end());
+            scatteredCount = 0;
+        }
     }
     for (std::size_t b = 0; b < blocks.size(); b += kMaxRowVectors) {
         ScoreBlocks(positions, blocks.data() + b, static_cast<int>(std::min<std::size_t>(kMaxRowVectors, blocks.size() - b)),
                     out);
     }
     ScoreScattered(positions, scattered, scatteredCount, out);
+}
+
+// Costs of the wide paths relative to a row kernel pass of one vector, as measured over 128 x 128
+// templates: the exact-product sums (3, 4, -4) wait on each addition, so a pass costs about the same for
+// one to four vectors; the covariance sums take more instructions per vector. Eight scattered lanes cost
+// about 1.6 to 2.4 passes of one vector, one window alone 0.65 to 1.3.
+double MatchScorer::PassesCost(int vectors) const
+{
+    const bool centred = m_method == 5 || m_method == -5;
+    const double extraVector = centred ? (m_method == 5 ? 0.67 : 0.8) : 0.08;
+    const int full = vectors / kMaxRowVectors;
+    const int rest = vectors % kMaxRowVectors;
+    const double pass = 1.0 + extraVector * (kMaxRowVectors - 1);
+    return full * pass + (rest > 0 ? 1.0 + extraVector * (rest - 1) : 0.0);
+}
+
+double MatchScorer::ScatteredCost(int cells) const
+{
+    const bool centred = m_method == 5 || m_method == -5;
+    const double lanes = centred ? 2.4 : (m_method == -4 ? 2.0 : 1.55);
+    const double single = centred ? 1.0 : (m_method == -4 ? 1.3 : 0.65);
+    return (cells / kLanes) * lanes + (cells % kLanes == 1 ? single : (cells % kLanes > 1 ? lanes : 0.0));
 }
 
 // The sums the row kernels form for this method.
@@ -205,25 +253,26 @@ void MatchScorer::ScoreBlocks(const Position* positions, const RowBlock* blocks,
     }
 }
 
-// Any positions: first as exact integer sums where those give the score, the rest eight windows at a
-// time through the portable lane walk.
-void MatchScorer::ScoreScattered(const Position* positions, const int* which, int count, float* out) const
+// Methods 3, 4, -4: the positions which[0 .. count - 1] whose exact integer sums give the score are
+// scored so; the others move to the front of which, and their count is returned.
+int MatchScorer::ScoreExact(const Position* positions, int* which, int count, float* out) const
 {
-    int local[64] = {};
-    std::vector<int> heap;
-    const int* rest = which;
-    if (!m_templ16.empty() && m_count <= kExactCellLimit) {
-        int* left = count <= 64 ? local : (heap.resize(static_cast<std::size_t>(count)), heap.data());
-        int leftCount = 0;
-        for (int i = 0; i < count; ++i) {
-            const Position& p = positions[which[i]];
-            if (!ExactScore(Window(p.x, p.y), out + which[i])) {
-                left[leftCount++] = which[i];
-            }
-        }
-        rest = left;
-        count = leftCount;
+    if (m_templ16.empty() || m_count > kExactCellLimit) {
+        return count;
     }
+    int left = 0;
+    for (int i = 0; i < count; ++i) {
+        const Position& p = positions[which[i]];
+        if (!ExactScore(Window(p.x, p.y), out + which[i])) {
+            which[left++] = which[i];
+        }
+    }
+    return left;
+}
+
+// Any positions, eight windows at a time through the portable lane walk.
+void MatchScorer::ScoreScattered(const Position* positions, const int* rest, int count, float* out) const
+{
     for (int start = 0; start < count; start += kLanes) {
         const int group = count - start < kLanes ? count - start : kLanes;
         if (group == 1) {

@@ -100,8 +100,9 @@ public:
 private:
     // Row by row, scoring in groups where the order allows: a cell's value at its visit depends only
     // on cells visited before it, so the cells under the passing cells of the row above are scored
-    // together before the row is visited, and the neighbours left behind (the row above, the cell to
-    // the left) together after it. Only a right neighbour that nothing scored yet is scored alone.
+    // together before the row is visited, and with them the neighbours the row above left behind (the
+    // row above it, the cell to the left), which no later visit reads. Only a right neighbour that
+    // nothing scored yet is scored alone.
     // The threshold test runs over the whole row first; the visit then corrects the flag of each right
     // neighbour it scores, the only cell of the row whose value changes during the visit.
     void RescoreRows(T candidate)
@@ -137,10 +138,10 @@ private:
                 Spread(current.data(), mw, spread.data());
                 ForEachSet(spread.data(), mw, [&](int x) { Queue(x, y - 1); });
             }
-            Flush();
             above.swap(current);
-            anyAbove = anyCurrent;
+            anyAbove = anyCurrent;  // when false, the row left nothing behind to score
         }
+        Flush();
     }
 
     void PassFlags(const T* row, int n, T candidate, std::uint8_t* flags) const
