@@ -187,13 +187,13 @@ void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out) c
 }
 
 // Costs of the wide paths relative to a row kernel pass of one vector, as measured over 128 x 128
-// templates: the exact-product sums (3, 4, -4) wait on each addition, so a pass costs about the same for
-// one to four vectors; the covariance sums take more instructions per vector. Eight scattered lanes cost
-// about 1.6 to 2.4 passes of one vector, one window alone 0.65 to 1.3.
+// templates: a pass of the exact-product sums (3, 4, -4) waits on its additions, so more vectors add
+// little; the covariance sums take more instructions per vector. Eight scattered lanes cost about
+// 2.4 to 3.2 passes of one vector, one window alone 1 to 2.
 double MatchScorer::PassesCost(int vectors) const
 {
     const bool centred = m_method == 5 || m_method == -5;
-    const double extraVector = centred ? (m_method == 5 ? 0.67 : 0.8) : 0.08;
+    const double extraVector = centred ? (m_method == 5 ? 0.67 : 0.8) : 0.3;
     const int full = vectors / kMaxRowVectors;
     const int rest = vectors % kMaxRowVectors;
     const double pass = 1.0 + extraVector * (kMaxRowVectors - 1);
@@ -203,8 +203,8 @@ double MatchScorer::PassesCost(int vectors) const
 double MatchScorer::ScatteredCost(int cells) const
 {
     const bool centred = m_method == 5 || m_method == -5;
-    const double lanes = centred ? 2.4 : (m_method == -4 ? 2.0 : 1.55);
-    const double single = centred ? 1.0 : (m_method == -4 ? 1.3 : 0.65);
+    const double lanes = centred ? 2.4 : (m_method == -4 ? 3.2 : 2.5);
+    const double single = centred ? 1.0 : (m_method == -4 ? 2.0 : 1.0);
     return (cells / kLanes) * lanes + (cells % kLanes == 1 ? single : (cells % kLanes > 1 ? lanes : 0.0));
 }
 

@@ -17,9 +17,14 @@ namespace {
 #define TREMOVA_AVX2 __attribute__((target("avx2,fma")))
 #define TREMOVA_AVX512 __attribute__((target("avx512f,avx2,fma")))
 
+// The products of 8-bit values are exact, so a multiply and an add round as a fused multiply-add does.
+// With one or two vectors a pass waits on each addition, and an add finishes sooner than a fused one.
+template <int kVectors> constexpr bool kShortChainsFor = kVectors <= 2;
+
 template <RowSums kSums, int kVectors, bool kStrided>
 TREMOVA_AVX2 void Avx2Sums(const RowInput& in, float* first, float* second)
 {
+    constexpr bool kShortChains = kShortChainsFor<kVectors>;
     constexpr int L = kAvx2Lanes;
     __m256 a[kVectors];
     __m256 b[kVectors];
@@ -45,11 +50,11 @@ TREMOVA_AVX2 void Avx2Sums(const RowInput& in, float* first, float* second)
                 const __m256 i = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes));
                 if (kSums == RowSums::SquaredDifferences) {
                     const __m256 d = _mm256_sub_ps(tk, i);
-                    a[v] = _mm256_fmadd_ps(d, d, a[v]);
+                    a[v] = kShortChains ? _mm256_add_ps(a[v], _mm256_mul_ps(d, d)) : _mm256_fmadd_ps(d, d, a[v]);
                 } else if (kSums == RowSums::Products || kSums == RowSums::ProductsAndSquares) {
-                    a[v] = _mm256_fmadd_ps(tk, i, a[v]);
+                    a[v] = kShortChains ? _mm256_add_ps(a[v], _mm256_mul_ps(tk, i)) : _mm256_fmadd_ps(tk, i, a[v]);
                     if (kSums == RowSums::ProductsAndSquares) {
-                        b[v] = _mm256_fmadd_ps(i, i, b[v]);
+                        b[v] = kShortChains ? _mm256_add_ps(b[v], _mm256_mul_ps(i, i)) : _mm256_fmadd_ps(i, i, b[v]);
                     }
                 } else {
                     const __m256 d = _mm256_sub_ps(i, mean[v]);
@@ -70,6 +75,7 @@ TREMOVA_AVX2 void Avx2Sums(const RowInput& in, float* first, float* second)
 template <RowSums kSums, int kVectors, bool kStrided>
 TREMOVA_AVX512 void Avx512Sums(const RowInput& in, float* first, float* second)
 {
+    constexpr bool kShortChains = kShortChainsFor<kVectors>;
     constexpr int L = kAvx512Lanes;
     __m512 a[kVectors];
     __m512 b[kVectors];
@@ -95,11 +101,11 @@ TREMOVA_AVX512 void Avx512Sums(const RowInput& in, float* first, float* second)
                 const __m512 i = _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(bytes));
                 if (kSums == RowSums::SquaredDifferences) {
                     const __m512 d = _mm512_sub_ps(tk, i);
-                    a[v] = _mm512_fmadd_ps(d, d, a[v]);
+                    a[v] = kShortChains ? _mm512_add_ps(a[v], _mm512_mul_ps(d, d)) : _mm512_fmadd_ps(d, d, a[v]);
                 } else if (kSums == RowSums::Products || kSums == RowSums::ProductsAndSquares) {
-                    a[v] = _mm512_fmadd_ps(tk, i, a[v]);
+                    a[v] = kShortChains ? _mm512_add_ps(a[v], _mm512_mul_ps(tk, i)) : _mm512_fmadd_ps(tk, i, a[v]);
                     if (kSums == RowSums::ProductsAndSquares) {
-                        b[v] = _mm512_fmadd_ps(i, i, b[v]);
+                        b[v] = kShortChains ? _mm512_add_ps(b[v], _mm512_mul_ps(i, i)) : _mm512_fmadd_ps(i, i, b[v]);
                     }
                 } else {
                     const __m512 d = _mm512_sub_ps(i, mean[v]);
