@@ -105,11 +105,13 @@ PackedXor::PackedXor(const ZkImageData& image, const ZkImageData& templ, ZkImage
             }
         }
     }
-    for (int y = 0; y < image.height; ++y) {
+    for (int y = 0; y < image.height && used != 255; ++y) {
         const unsigned char* row = image.imageData + static_cast<std::ptrdiff_t>(y) * image.widthStep;
-        for (int x = 0; x < image.width && used != 255; ++x) {
-            used |= row[x];
+        unsigned char rowBits = 0;  // a whole row at a time, so the compiler vectorises the OR
+        for (int x = 0; x < image.width; ++x) {
+            rowBits |= row[x];
         }
+        used |= rowBits;
     }
     for (int bit = 0; bit < 8; ++bit) {
         if (used & (1u << bit)) {

@@ -90,6 +90,42 @@ template <> float RowBest<float>(const float* row, const std::uint8_t* scored, i
 }
 #endif
 
+#if defined(__SSE2__)
+// Counts: SSE2 compares signed lanes only, so both sides have their top bit flipped first.
+template <>
+std::uint32_t RowBest<std::uint32_t>(const std::uint32_t* row, const std::uint8_t* scored, int n, bool lower)
+{
+    const std::uint32_t none = lower ? std::numeric_limits<std::uint32_t>::max() : 0;
+    const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    const __m128i fill = _mm_set1_epi32(static_cast<int>(none ^ 0x80000000u));
+    __m128i best = fill;
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        std::uint32_t four = 0;
+        std::memcpy(&four, scored + x, sizeof four);
+        const __m128i flags = _mm_cvtsi32_si128(static_cast<int>(four));
+        const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(flags, flags), _mm_unpacklo_epi8(flags, flags));
+        const __m128i take = _mm_cmpgt_epi32(wide, _mm_setzero_si128());
+        const __m128i value = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), flip);
+        const __m128i v = _mm_or_si128(_mm_and_si128(take, value), _mm_andnot_si128(take, fill));
+        const __m128i better = lower ? _mm_cmpgt_epi32(best, v) : _mm_cmpgt_epi32(v, best);
+        best = _mm_or_si128(_mm_and_si128(better, v), _mm_andnot_si128(better, best));
+    }
+    alignas(16) std::uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(best, flip));
+    std::uint32_t result = none;
+    for (std::uint32_t lane : lanes) {
+        result = lower ? std::min(lane, result) : std::max(lane, result);
+    }
+    for (; x < n; ++x) {
+        if (scored[x] && (lower ? row[x] < result : row[x] > result)) {
+            result = row[x];
+        }
+    }
+    return result;
+}
+#endif
+
 // The first scored cell in row-major order holding the best value: row by row, the row's best first,
 // then its first cell holding it where it beats the rows before.
 template <typename T>
