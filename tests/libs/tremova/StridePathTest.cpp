@@ -97,6 +97,9 @@ std::vector<Case> Cases()
     cases.push_back({"constant image", Filled(150, 12, 200), RandomImage(17, 4, 10), nullptr});
     cases.push_back({"constant template", RandomImage(150, 12, 11), Filled(17, 4, 90), nullptr});
     cases.push_back({"wide template", RandomImage(210, 10, 12, 100, 255), RandomImage(70, 3, 13, 100, 255), nullptr});
+    // Dark pixels keep the integer sums below 2^24, where the exact shortcuts of the other paths apply.
+    cases.push_back({"dark", RandomImage(120, 20, 14, 0, 40), RandomImage(15, 6, 15, 0, 40), nullptr});
+    cases.push_back({"large template", RandomImage(230, 72, 16, 0, 60), RandomImage(66, 64, 17, 0, 60), nullptr});
     return cases;
 }
 
