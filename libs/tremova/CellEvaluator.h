@@ -2,6 +2,7 @@
 // asks of the cell, the score itself where they do not.
 #pragma once
 
+#include "BoxSums.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
 #include "RowSumBounds.h"
@@ -46,6 +47,8 @@ public:
     void UseRowSums(bool on) { m_useRowSums = on && m_rowSums.Usable(); }
     /// Scores cells a stride apart on a row from these regrouped rows (single precision; null: never).
     void UseStrideRows(StrideRows* rows) { m_strideRows = rows; }
+    /// Window sums of the image for the exact-sum bounds (null: never).
+    void UseBoxSums(BoxSums* boxes) { m_boxSums = boxes; }
 
     /// Values of n cells: the score, or (bounded[i] set) the best the score can be, where the score is
     /// sure to fall on the same side of the candidate threshold.
@@ -68,7 +71,7 @@ public:
         if constexpr (std::is_same<T, float>::value) {
             if (m_sums) {
                 Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
-                    m_scorer.BoundMany(p, count, lo, hi);
+                    m_scorer.BoundMany(p, count, lo, hi, m_boxSums);
                 });
             }
         }
@@ -285,6 +288,7 @@ private:
     bool m_sums = false;       // exact-sum bounds (MatchScorer::BoundMany)
     bool m_useRowSums = false;
     StrideRows* m_strideRows = nullptr;
+    BoxSums* m_boxSums = nullptr;
     std::vector<int> m_open;   // indices of the cells nothing settled yet
     std::vector<Position> m_openPositions;
     std::vector<T> m_low;

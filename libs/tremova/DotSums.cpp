@@ -24,7 +24,7 @@ struct Chain {
     __m512i bytes;
 };
 
-template <bool kSquares>
+template <bool kSquares, bool kBytes>
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline void
 AddRun(Chain& chain, const std::int8_t* t, const unsigned char* p, int n)
 {
@@ -34,7 +34,9 @@ AddRun(Chain& chain, const std::int8_t* t, const unsigned char* p, int n)
         const __m512i i = _mm512_maskz_loadu_epi8(take, p + k);  // bytes past the run read as 0
         const __m512i tk = _mm512_maskz_loadu_epi8(take, t + k);
         chain.products = _mm512_dpbusd_epi32(chain.products, i, tk);
-        chain.bytes = _mm512_add_epi64(chain.bytes, _mm512_sad_epu8(i, _mm512_setzero_si512()));
+        if (kBytes) {
+            chain.bytes = _mm512_add_epi64(chain.bytes, _mm512_sad_epu8(i, _mm512_setzero_si512()));
+        }
         if (kSquares) {
             chain.squares = _mm512_dpbusd_epi32(chain.squares, i, _mm512_xor_si512(i, flip));
         }
@@ -43,7 +45,7 @@ AddRun(Chain& chain, const std::int8_t* t, const unsigned char* p, int n)
 
 // Runs take turns over four chains of sums, held in registers, so that consecutive dot products do not
 // wait on each other.
-template <bool kSquares>
+template <bool kSquares, bool kBytes>
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) DotTotals
 VnniSums(const std::int8_t* templ, const unsigned char* window, const TemplateRun* runs, int runCount)
 {
@@ -51,7 +53,7 @@ VnniSums(const std::int8_t* templ, const unsigned char* window, const TemplateRu
     Chain c1 = c0, c2 = c0, c3 = c0;
     int r = 0;
 #define TREMOVA_ADD_RUN(chain, run) \
-    AddRun<kSquares>(chain, templ + runs[run].templateStart, window + runs[run].imageOffset, runs[run].length)
+    AddRun<kSquares, kBytes>(chain, templ + runs[run].templateStart, window + runs[run].imageOffset, runs[run].length)
     for (; r + 4 <= runCount; r += 4) {
         TREMOVA_ADD_RUN(c0, r);
         TREMOVA_ADD_RUN(c1, r + 1);
@@ -88,7 +90,13 @@ bool DotSumsAvailable()
 
 DotTotals DotSums(const std::int8_t* shiftedTempl, const unsigned char* window, const TemplateRun* runs, int runCount)
 {
-    return VnniSums<true>(shiftedTempl, window, runs, runCount);
+    return VnniSums<true, true>(shiftedTempl, window, runs, runCount);
+}
+
+std::int64_t DotProducts(const std::int8_t* shiftedTempl, const unsigned char* window, const TemplateRun* runs,
+                         int runCount)
+{
+    return VnniSums<false, false>(shiftedTempl, window, runs, runCount).products;
 }
 
 }  // namespace tremova
@@ -101,6 +109,7 @@ namespace tremova {
 
 bool DotSumsAvailable() { return false; }
 DotTotals DotSums(const std::int8_t*, const unsigned char*, const TemplateRun*, int) { return {}; }
+std::int64_t DotProducts(const std::int8_t*, const unsigned char*, const TemplateRun*, int) { return 0; }
 
 }  // namespace tremova
 

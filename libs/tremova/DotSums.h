@@ -19,5 +19,8 @@ struct DotTotals {
     std::int64_t bytes;
 };
 DotTotals DotSums(const std::int8_t* shiftedTempl, const unsigned char* window, const TemplateRun* runs, int runCount);
+/// The sum of (t - 128) x i alone, for callers that have the image sums from elsewhere (BoxSums).
+std::int64_t DotProducts(const std::int8_t* shiftedTempl, const unsigned char* window, const TemplateRun* runs,
+                         int runCount);
 
 }  // namespace tremova

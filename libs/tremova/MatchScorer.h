@@ -14,6 +14,7 @@
 
 namespace tremova {
 
+class BoxSums;
 class StrideRows;
 
 /// Scores one template (and optional template mask) against windows of one image by one method.
@@ -63,6 +64,8 @@ public:
     /// the score. Much cheaper than the ordered sums, so a search can settle most cells against a
     /// threshold or a better cell without them. Only when HasBounds().
     void BoundMany(const Position* positions, int n, float* lo, float* hi) const;
+    /// The same bounds, with the image's window sums taken from boxes where that costs less (null: never).
+    void BoundMany(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes) const;
 
     /// True when ScoreMany counts XOR bits over packed planes.
     bool PacksBits() const { return m_packed != nullptr; }

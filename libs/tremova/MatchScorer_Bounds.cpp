@@ -2,6 +2,7 @@
 // score the images allow is known to pass.
 #include "MatchScorer.h"
 
+#include "BoxSums.h"
 #include "ByteSums.h"
 #include "DotSums.h"
 #include "ScoreTerms.h"
@@ -69,6 +70,44 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
                           m_level, &sum, &unused);
         }
         BoundScore(sum, lo + i, hi + i);
+    }
+}
+
+// With the window sums of i and i^2 from the box sums, the dot products need only t x i. A row of
+// corners takes them where the instructions this saves its cells outweigh readying the row's box sums.
+void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes) const
+{
+    if (!boxes || !m_dot || !m_fullRows) {
+        BoundMany(positions, n, lo, hi);
+        return;
+    }
+    const int runCount = static_cast<int>(m_runs.size());
+    std::int64_t pieces = 0;  // 64-byte pieces of one window
+    for (const Run& run : m_runs) {
+        pieces += (run.length + 63) / 64;
+    }
+    for (int i = 0; i < n;) {
+        int j = i + 1;
+        while (j < n && positions[j].y == positions[i].y) {
+            ++j;
+        }
+        constexpr std::int64_t kSavedPerPiece = 1;  // of a byte sum, a flip and a dot product, as measured
+        if (static_cast<std::int64_t>(j - i) * pieces * kSavedPerPiece <= boxes->Cost(positions[i].y)) {
+            BoundMany(positions + i, j - i, lo + i, hi + i);
+            i = j;
+            continue;
+        }
+        const std::uint32_t* sums = nullptr;
+        const std::uint32_t* squares = nullptr;
+        boxes->Row(positions[i].y, &sums, &squares);
+        for (int k = i; k < j; ++k) {
+            const int x = positions[k].x;
+            const std::int64_t dot = DotProducts(m_shifted.data(), Window(x, positions[k].y), m_runs.data(), runCount);
+            const std::int64_t products = dot + 128 * static_cast<std::int64_t>(sums[x]);
+            const std::int64_t sum = m_sumTemplSq - 2 * products + squares[x];
+            BoundScore(static_cast<std::uint32_t>(sum), lo + k, hi + k);
+        }
+        i = j;
     }
 }
 

@@ -1,6 +1,7 @@
 // Coarse grid and neighbour re-scoring over a matrix of top-left corners, then result picking.
 #include "MatrixSearch.h"
 
+#include "BoxSums.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
 #include "PeakPicker.h"
@@ -93,6 +94,7 @@ public:
     void SettleBounds(T accept, int capacity) { m_cells.Settle(accept, capacity); }
 
     void UseStrideRows(StrideRows* rows) { m_cells.UseStrideRows(rows); }
+    void UseBoxSums(BoxSums* boxes) { m_cells.UseBoxSums(boxes); }
 
     /// Bounds from row sums cost little beside a grid that scores most cells.
     void UseRowSums(bool on) { m_cells.UseRowSums(on); }
@@ -323,6 +325,8 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     if (std::is_same<T, float>::value && mode == 0 && sx >= 3) {
         search.UseStrideRows(&strideRows);
     }
+    BoxSums boxSums(image, templ.width, templ.height);
+    search.UseBoxSums(&boxSums);
     if (!search.ScoreEveryCell()) {
         // Each image row's sums cost a pass over the row: they pay where most cells of a row get scored.
         search.UseRowSums(bounds && static_cast<std::int64_t>(sx) * sy <= kDenseGrid);

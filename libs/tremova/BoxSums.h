@@ -1,0 +1,51 @@
+// Exact sums of the image's pixels and of their squares over every window of a row of top-left corners.
+#pragma once
+
+#include "tremova.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tremova {
+
+/// Column sums over the template's height are carried from one row of corners to a nearby one (an image
+/// row added, one taken away per step), so a row of window sums costs a few passes over image rows instead
+/// of a pass over every window. The last few rows' window sums are kept, as a search goes back a row or two
+/// for the neighbours it left behind. Integer sums, exact: a window of up to 65536 pixels keeps its sum of
+/// squares below 2^32. Borrows the image; one thread.
+class BoxSums {
+public:
+    /// w x h windows; the image at least as large.
+    BoxSums(const ZkImageData& image, int w, int h);
+
+    /// About what readying row y costs, in image pixels touched: none for a kept row. A fresh start counts
+    /// an eighth of its rows, as the rows after it come at the price of a step each.
+    std::int64_t Cost(int y) const;
+    /// The sums of the windows at (x, y) for every x: pixels in sums[x], squares in squares[x]. Valid until
+    /// the next call.
+    void Row(int y, const std::uint32_t** sums, const std::uint32_t** squares);
+
+private:
+    struct Kept {
+        int y = -1;
+        std::vector<std::uint32_t> sums;
+        std::vector<std::uint32_t> squares;
+    };
+    static constexpr int kKeptRows = 4;
+
+    const Kept* Find(int y) const;
+    void MoveTo(int y);
+    void AddRow(int imageRow, bool add);
+
+    const ZkImageData& m_image;
+    int m_w;
+    int m_h;
+    int m_cellsPerRow;
+    int m_y = -1;                          // the row of corners the column sums stand for
+    std::vector<std::uint32_t> m_columns;  // per image column: the sum of its h pixels from row m_y
+    std::vector<std::uint32_t> m_columnSquares;
+    Kept m_kept[kKeptRows];
+    int m_next = 0;                        // the kept slot to reuse next
+};
+
+}  // namespace tremova

@@ -1,0 +1,106 @@
+// Window sums carried from row to row: the literal sums of every window, whatever order the rows come
+// in, and the exact-sum bounds built on them the same as those that sum every window themselves.
+#include "BoxSums.h"
+#include "MatchScorer.h"
+#include "TestImages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace tremova_test;
+using tremova::BoxSums;
+using tremova::MatchScorer;
+
+namespace {
+
+std::uint32_t Bits(float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Rows down one at a time, back up, a jump past half the template's height and one within it, a row
+// asked for twice, and the first and last rows.
+std::vector<int> RowOrder(int mh)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < mh && y < 6; ++y) {
+        rows.push_back(y);
+    }
+    for (int y : {4, 3, 5, mh - 1, mh / 2, mh / 2 + 2, mh / 2 + 2, 0, mh - 1, mh - 2}) {
+        if (y >= 0 && y < mh) {
+            rows.push_back(y);
+        }
+    }
+    return rows;
+}
+
+TEST(BoxSums, EveryWindowsSumsInAnyRowOrder)
+{
+    const struct {
+        int width, height, w, h, lo;
+    } cases[] = {{40, 30, 7, 5, 0}, {33, 60, 33, 16, 0}, {50, 20, 1, 1, 0}, {300, 300, 256, 256, 250}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " windows " + std::to_string(c.w) + "x" +
+                     std::to_string(c.h));
+        // The last case: 65536 bright pixels, whose sum of squares comes close to 2^32.
+        const TestImage image = RandomImage(c.width, c.height, static_cast<unsigned>(c.w * 7 + c.h), c.lo, 255);
+        BoxSums boxes(image.Rec(), c.w, c.h);
+        int off = 0;
+        for (int y : RowOrder(c.height - c.h + 1)) {
+            const std::uint32_t* sums = nullptr;
+            const std::uint32_t* squares = nullptr;
+            boxes.Row(y, &sums, &squares);
+            for (int x = 0; x <= c.width - c.w; x += c.w > 100 ? 11 : 1) {
+                std::uint64_t sum = 0;
+                std::uint64_t square = 0;
+                for (int r = 0; r < c.h; ++r) {
+                    for (int k = 0; k < c.w; ++k) {
+                        sum += image.At(x + k, y + r);
+                        square += static_cast<std::uint64_t>(image.At(x + k, y + r)) * image.At(x + k, y + r);
+                    }
+                }
+                off += sums[x] != sum || squares[x] != square;
+            }
+        }
+        EXPECT_EQ(off, 0);
+    }
+}
+
+TEST(BoxSums, ExactSumBoundsAreThoseOfEveryWindowsOwnSums)
+{
+    const struct {
+        int width, height, w, h;
+    } cases[] = {{260, 60, 41, 41}, {400, 40, 128, 20}, {90, 30, 9, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const TestImage image = RandomImage(c.width, c.height, static_cast<unsigned>(c.w));
+        const TestImage templ = RandomImage(c.w, c.h, static_cast<unsigned>(c.h));
+        const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, 3, MatchScorer::Windows::Many);
+        ASSERT_TRUE(scorer.HasBounds());
+        const int mw = c.width - c.w + 1;
+        std::vector<MatchScorer::Position> positions;
+        for (int y : RowOrder(c.height - c.h + 1)) {
+            for (int x = 0; x < mw; x += 1 + y % 3) {  // rows full enough to take the box sums
+                positions.push_back({x, y});
+            }
+        }
+        const int n = static_cast<int>(positions.size());
+        std::vector<float> lo(positions.size()), hi(positions.size()), boxLo(positions.size()), boxHi(positions.size());
+        scorer.BoundMany(positions.data(), n, lo.data(), hi.data());
+        BoxSums boxes(image.Rec(), c.w, c.h);
+        scorer.BoundMany(positions.data(), n, boxLo.data(), boxHi.data(), &boxes);
+        int off = 0;
+        for (int i = 0; i < n; ++i) {
+            off += Bits(lo[i]) != Bits(boxLo[i]) || Bits(hi[i]) != Bits(boxHi[i]);
+        }
+        EXPECT_EQ(off, 0) << "of " << n << " positions";
+    }
+}
+
+}  // namespace
