@@ -2,6 +2,7 @@
 // asks of the cell, the score itself where they do not.
 #pragma once
 
+#include "BlockMomentBounds.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
 #include "RowSumBounds.h"
@@ -15,8 +16,8 @@
 
 namespace tremova {
 
-/// Three ways to a cell's value, cheapest first: row-sum bounds (RowSumBounds), bounds from the exact
-/// integer sums (MatchScorer::BoundMany), the score. While the search runs, a cell whose bounds lie on
+/// Ways to a cell's value, cheapest first: row-sum bounds (RowSumBounds) or block-moment bounds
+/// (BlockMomentBounds), bounds from the exact integer sums (MatchScorer::BoundMany), the score. While the search runs, a cell whose bounds lie on
 /// one side of the candidate threshold keeps its bounds: the threshold test is all the search asks of
 /// it. Settle then scores every cell that holds bounds and could change the results. One thread.
 template <typename T>
@@ -31,7 +32,7 @@ public:
           m_candidate(candidate), m_lower(LowerIsBetter(method))
     {
         if constexpr (std::is_same<T, float>::value) {
-            m_sums = scorer.HasBounds();
+            m_sums = scorer.HasBounds() && method == 3;  // 4: only behind the block moments (UseMoments)
         }
     }
 
@@ -43,13 +44,22 @@ public:
         return m_direction.Passes(m_matrix.Worst(), m_candidate) && m_scorer.ScoresPass(m_candidate);
     }
     void UseRowSums(bool on) { m_useRowSums = on && m_rowSums.Usable(); }
+    /// Block-moment bounds (single precision only) before the exact sums' bounds, which they make pay.
+    /// Borrowed; an unusable one is left out.
+    void UseMoments(BlockMomentBounds& moments)
+    {
+        if constexpr (std::is_same<T, float>::value) {
+            m_moments = moments.Usable() ? &moments : nullptr;
+            m_sums = m_sums || (m_moments && m_scorer.HasBounds());
+        }
+    }
 
     /// Values of n cells: the score, or (bounded[i] set) the best the score can be, where the score is
     /// sure to fall on the same side of the candidate threshold.
     void Evaluate(const Position* positions, int n, T* value, std::uint8_t* bounded)
     {
         std::fill(bounded, bounded + n, std::uint8_t{0});
-        if (!m_useRowSums && !m_sums) {
+        if (!m_useRowSums && !m_sums && !m_moments) {
             m_scorer.ScoreMany(positions, n, value);  // nothing bounds: every cell gets its score
             return;
         }
@@ -63,7 +73,12 @@ public:
             });
         }
         if constexpr (std::is_same<T, float>::value) {
-            if (m_sums) {
+            if (m_moments) {
+                Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
+                    m_moments->Bound(p, count, lo, hi);
+                });
+            }
+            if (m_sums && !m_open.empty()) {
                 Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
                     m_scorer.BoundMany(p, count, lo, hi);
                 });
@@ -270,6 +285,7 @@ private:
     bool m_lower;
     bool m_sums = false;       // exact-sum bounds (MatchScorer::BoundMany)
     bool m_useRowSums = false;
+    BlockMomentBounds* m_moments = nullptr;
     std::vector<int> m_open;   // indices of the cells nothing settled yet
     std::vector<Position> m_openPositions;
     std::vector<T> m_low;

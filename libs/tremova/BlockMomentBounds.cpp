@@ -1,0 +1,313 @@
+// Block-moment bounds of the cross-correlation score: planes of exact box sums, and the per-cell sums over blocks.
+#include "BlockMomentBounds.h"
+
+#include "ScoreTerms.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"  // GCC 12's undefined registers in the intrinsics
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#include <immintrin.h>
+#endif
+
+namespace tremova {
+
+namespace {
+
+constexpr int kGroup = 256;  // neighbouring cells bounded together
+constexpr int kMaxCount = 65536;
+constexpr double kSpreadLift = 1.0 + 1.0 / 1048576.0;
+
+// Relative error bound of k single-precision operations in a row: gamma_k = k u / (1 - k u).
+double Gamma(double k)
+{
+    const double ku = k * kUnitRoundoff;
+    return ku / (1.0 - ku);
+}
+
+// Per cell k: means[k] = sum_b weight_b x sums_b[k], spreads[k] = sum_b spread_b x spreadRows_b[k], each in
+// single precision in block order.
+void BlockSums(const float* const* sums, const float* const* spreadRows, const float* weights, const float* spreads,
+               int blocks, int count, float* means, float* deviations)
+{
+    std::fill(means, means + count, 0.0f);
+    std::fill(deviations, deviations + count, 0.0f);
+    for (int b = 0; b < blocks; ++b) {
+        const float* s = sums[b];
+        const float* r = spreadRows[b];
+        const float w = weights[b];
+        const float v = spreads[b];
+        for (int k = 0; k < count; ++k) {
+            means[k] += w * s[k];
+            deviations[k] += v * r[k];
+        }
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// BlockSums with sixty-four cells in registers across all blocks; lanes past count load nothing.
+__attribute__((target("avx512f"))) void BlockSumsAvx512(const float* const* sums, const float* const* spreadRows,
+                                                        const float* weights, const float* spreads, int blocks,
+                                                        int count, float* means, float* deviations)
+{
+    constexpr int kVectors = 4;
+    constexpr int kLanes = 16;
+    for (int k0 = 0; k0 < count; k0 += kVectors * kLanes) {
+        __mmask16 masks[kVectors];
+        for (int v = 0; v < kVectors; ++v) {
+            const int left = std::max(0, std::min(kLanes, count - k0 - kLanes * v));
+            masks[v] = static_cast<__mmask16>((1u << left) - 1u);
+        }
+        __m512 m[kVectors];
+        __m512 d[kVectors];
+        for (int v = 0; v < kVectors; ++v) {
+            m[v] = _mm512_setzero_ps();
+            d[v] = _mm512_setzero_ps();
+        }
+        for (int b = 0; b < blocks; ++b) {
+            const __m512 w = _mm512_set1_ps(weights[b]);
+            const __m512 s = _mm512_set1_ps(spreads[b]);
+            const float* p = sums[b] + k0;
+            const float* q = spreadRows[b] + k0;
+            for (int v = 0; v < kVectors; ++v) {
+                m[v] = _mm512_add_ps(m[v], _mm512_mul_ps(w, _mm512_maskz_loadu_ps(masks[v], p + kLanes * v)));
+                d[v] = _mm512_add_ps(d[v], _mm512_mul_ps(s, _mm512_maskz_loadu_ps(masks[v], q + kLanes * v)));
+            }
+        }
+        for (int v = 0; v < kVectors; ++v) {
+            _mm512_mask_storeu_ps(means + k0 + kLanes * v, masks[v], m[v]);
+            _mm512_mask_storeu_ps(deviations + k0 + kLanes * v, masks[v], d[v]);
+        }
+    }
+}
+
+#endif
+
+// Box sums I and roots of n Q - I^2 (n times the sum of squared deviations) along one plane row, from
+// prefix sums of the column sums. n Q and I^2 stay below 2^53, so their double difference v is exact.
+// Each of the four roundings after it (the lift, to float, the root, the second lift) moves by at most
+// 2^-24 relatively, and each lift of 2^-20 outweighs two of them: the stored root is above sqrt(v).
+__attribute__((always_inline)) inline void BoxRowBody(const std::uint32_t* prefix, const std::uint32_t* prefixSq,
+                                                      int boxWidth, int count, double n, float* sums, float* spread)
+{
+    for (int x = 0; x < count; ++x) {
+        const std::uint32_t sum = prefix[x + boxWidth] - prefix[x];
+        const std::uint32_t sumSq = prefixSq[x + boxWidth] - prefixSq[x];
+        const double i = static_cast<double>(sum);
+        sums[x] = static_cast<float>(sum);  // at most 255 n < 2^24: exact
+        // Lifted into float, rooted in float (rounded to nearest), lifted again: above the true root.
+        const float square = static_cast<float>((n * static_cast<double>(sumSq) - i * i) * kSpreadLift);
+        spread[x] = std::sqrt(square) * static_cast<float>(kSpreadLift);
+    }
+}
+
+void BoxRow(const std::uint32_t* prefix, const std::uint32_t* prefixSq, int boxWidth, int count, double n,
+            float* sums, float* spread)
+{
+    BoxRowBody(prefix, prefixSq, boxWidth, count, n, sums, spread);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx512f,avx512dq"))) void BoxRowAvx512(const std::uint32_t* prefix,
+                                                              const std::uint32_t* prefixSq, int boxWidth, int count,
+                                                              double n, float* sums, float* spread)
+{
+    BoxRowBody(prefix, prefixSq, boxWidth, count, n, sums, spread);
+}
+#endif
+
+}  // namespace
+
+BlockMomentBounds::BlockMomentBounds(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method,
+                                     int blockSide)
+    : m_image(image)
+{
+    const int w = templ.width;
+    const int h = templ.height;
+    const int side = std::max(1, blockSide);
+    const int columns = std::max(1, w / side);
+    const int rows = std::max(1, h / side);
+    if (method != 4 || w <= 0 || h <= 0 || image.width < w || image.height < h ||
+        static_cast<std::int64_t>(w) * h > kMaxCount || columns * rows < 2) {
+        return;
+    }
+    for (int r = 0; mask && r < h; ++r) {
+        const unsigned char* mrow = mask->imageData + static_cast<std::ptrdiff_t>(r) * mask->widthStep;
+        if (std::find(mrow, mrow + w, 0) != mrow + w) {
+            return;  // a masked pixel leaves the blocks' box sums apart from the score's pixels
+        }
+    }
+    m_count = w * h;
+    // The last block of a row or column takes the rest, so there are at most four shapes.
+    const auto extent = [&](int index, int blocks, int size) { return index + 1 < blocks ? side : size - side * index; };
+    for (int by = 0; by < rows; ++by) {
+        for (int bx = 0; bx < columns; ++bx) {
+            const int bw = extent(bx, columns, w);
+            const int bh = extent(by, rows, h);
+            int shape = 0;
+            while (shape < static_cast<int>(m_shapes.size()) &&
+                   (m_shapes[shape].width != bw || m_shapes[shape].height != bh)) {
+                ++shape;
+            }
+            if (shape == static_cast<int>(m_shapes.size())) {
+                Shape s;
+                s.width = bw;
+                s.height = bh;
+                s.planeWidth = image.width - bw + 1;
+                s.built.assign(static_cast<std::size_t>(image.height - bh + 1), 0);
+                m_shapes.push_back(std::move(s));
+            }
+            std::int64_t sum = 0;
+            std::int64_t sumSq = 0;
+            for (int y = by * side; y < by * side + bh; ++y) {
+                const unsigned char* trow = templ.imageData + static_cast<std::ptrdiff_t>(y) * templ.widthStep;
+                for (int x = bx * side; x < bx * side + bw; ++x) {
+                    sum += trow[x];
+                    sumSq += static_cast<std::int64_t>(trow[x]) * trow[x];
+                }
+            }
+            const std::int64_t n = static_cast<std::int64_t>(bw) * bh;
+            // sqrt(V_b W_b) = sqrt(V_b / n_b) sqrt(n_b W_b), the plane holding the second root;
+            // V_b = (n sum t^2 - T_b^2) / n with an exact integer numerator. Rounded up.
+            const double variance = static_cast<double>(n * sumSq - sum * sum) / static_cast<double>(n);
+            const float spread = FloatAbove(std::sqrt(variance / static_cast<double>(n)) * (1.0 + 1e-12));
+            m_blocks.push_back({bx * side, by * side, shape});
+            m_weights.push_back(static_cast<float>(static_cast<double>(sum) / static_cast<double>(n)));
+            m_spreads.push_back(spread);
+        }
+    }
+    m_usable = true;
+}
+
+// One plane row of a shape from the image rows' column sums of i and i^2. Box sums come as differences
+// of prefix sums, which may wrap in 32 bits: a box's own sums stay below 2^32, so the differences are exact.
+void BlockMomentBounds::BuildRow(Shape& shape, int y)
+{
+    const std::size_t planeHeight = shape.built.size();
+    if (shape.sums.empty()) {
+        shape.sums.resize(planeHeight * static_cast<std::size_t>(shape.planeWidth));
+        shape.spread.resize(shape.sums.size());
+    }
+    const int width = m_image.width;
+    const auto row = [&](int r) { return m_image.imageData + static_cast<std::ptrdiff_t>(r) * m_image.widthStep; };
+    if (shape.columnsRow == y - 1 && y > 0) {  // slide the columns down one row
+        const unsigned char* out = row(y - 1);
+        const unsigned char* in = row(y - 1 + shape.height);
+        for (int x = 0; x < width; ++x) {
+            shape.columns[x] += static_cast<std::uint32_t>(in[x]) - out[x];
+            shape.columnSq[x] += static_cast<std::uint32_t>(in[x]) * in[x] - static_cast<std::uint32_t>(out[x]) * out[x];
+        }
+    } else {
+        shape.columns.assign(static_cast<std::size_t>(width), 0);
+        shape.columnSq.assign(static_cast<std::size_t>(width), 0);
+        for (int r = 0; r < shape.height; ++r) {
+            const unsigned char* p = row(y + r);
+            for (int x = 0; x < width; ++x) {
+                shape.columns[x] += p[x];
+                shape.columnSq[x] += static_cast<std::uint32_t>(p[x]) * p[x];
+            }
+        }
+    }
+    shape.columnsRow = y;
+    m_prefix.resize(static_cast<std::size_t>(width) + 1);
+    m_prefixSq.resize(static_cast<std::size_t>(width) + 1);
+    m_prefix[0] = 0;
+    m_prefixSq[0] = 0;
+    for (int x = 0; x < width; ++x) {
+        m_prefix[x + 1] = m_prefix[x] + shape.columns[x];
+        m_prefixSq[x + 1] = m_prefixSq[x] + shape.columnSq[x];
+    }
+    const std::size_t offset = static_cast<std::size_t>(y) * static_cast<std::size_t>(shape.planeWidth);
+    const double n = static_cast<double>(shape.width) * shape.height;
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_level == VectorLevel::Avx512) {
+        BoxRowAvx512(m_prefix.data(), m_prefixSq.data(), shape.width, shape.planeWidth, n, shape.sums.data() + offset,
+                     shape.spread.data() + offset);
+    } else
+#endif
+    {
+        BoxRow(m_prefix.data(), m_prefixSq.data(), shape.width, shape.planeWidth, n, shape.sums.data() + offset,
+               shape.spread.data() + offset);
+    }
+    shape.built[static_cast<std::size_t>(y)] = 1;
+}
+
+const float* BlockMomentBounds::SumsRow(int shape, int y)
+{
+    Shape& s = m_shapes[static_cast<std::size_t>(shape)];
+    if (!s.built[static_cast<std::size_t>(y)]) {
+        BuildRow(s, y);
+    }
+    return s.sums.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s.planeWidth);
+}
+
+const float* BlockMomentBounds::SpreadRow(int shape, int y)
+{
+    SumsRow(shape, y);
+    const Shape& s = m_shapes[static_cast<std::size_t>(shape)];
+    return s.spread.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s.planeWidth);
+}
+
+// The exact sum S lies within M +- D, M = sum_b T_b I_b / n_b and D = sum_b sqrt(V_b W_b). The float sums m
+// and d over k blocks: each term has two roundings (weight, product) and the sum k - 1 more, all terms
+// non-negative, so m lies within gamma_(k+1) of M, and d, from rounded-up factors, is at least
+// (1 - gamma_k) times D's. The walk's float sum lies within S x gamma_n of S (n non-negative terms) and is
+// S itself below 2^24.
+void BlockMomentBounds::Bound(const MatchScorer::Position* positions, int n, float* lo, float* hi)
+{
+    const int blocks = static_cast<int>(m_blocks.size());
+    const double meanError = Gamma(blocks + 1.0);
+    const double spreadGrowth = 1.0 + 2.0 * Gamma(blocks);
+    const double walk = Gamma(m_count);
+    const double most = 65025.0 * m_count;
+    float means[kGroup];
+    float deviations[kGroup];
+    m_sumRows.resize(m_blocks.size());
+    m_spreadRows.resize(m_blocks.size());
+    for (int i = 0; i < n;) {
+        int j = i + 1;
+        while (j < n && j - i < kGroup && positions[j].y == positions[i].y && positions[j].x == positions[j - 1].x + 1) {
+            ++j;
+        }
+        const int count = j - i;
+        for (int b = 0; b < blocks; ++b) {
+            const Block& block = m_blocks[b];
+            const int y = positions[i].y + block.dy;
+            const int x = positions[i].x + block.dx;
+            m_sumRows[b] = SumsRow(block.shape, y) + x;
+            m_spreadRows[b] = SpreadRow(block.shape, y) + x;
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        if (m_level == VectorLevel::Avx512) {
+            BlockSumsAvx512(m_sumRows.data(), m_spreadRows.data(), m_weights.data(), m_spreads.data(), blocks, count,
+                            means, deviations);
+        } else
+#endif
+        {
+            BlockSums(m_sumRows.data(), m_spreadRows.data(), m_weights.data(), m_spreads.data(), blocks, count, means,
+                      deviations);
+        }
+        for (int k = 0; k < count; ++k) {
+            const double m = means[k];
+            const double d = static_cast<double>(deviations[k]) * spreadGrowth;
+            const double high0 = std::min(most, m * (1.0 + 2.0 * meanError) + d);
+            const bool rounds = high0 >= static_cast<double>(kExactFloatLimit);
+            const double low = std::max(0.0, m * (1.0 - meanError) - d) * (rounds ? 1.0 - walk : 1.0);
+            const double high = high0 * (rounds ? 1.0 + walk : 1.0);
+            // Rounding to the nearest float moves a value by at most 2^-24 of it: 2^-22 keeps the side.
+            lo[i + k] = static_cast<float>(low * (1.0 - 1.0 / 4194304.0));
+            hi[i + k] = static_cast<float>(high * (1.0 + 1.0 / 4194304.0));
+        }
+        i = j;
+    }
+}
+
+}  // namespace tremova
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC diagnostic pop
+#endif
