@@ -20,6 +20,7 @@ namespace {
 constexpr int kGroup = 256;  // neighbouring cells bounded together
 constexpr int kMaxCount = 65536;
 constexpr double kSpreadLift = 1.0 + 1.0 / 1048576.0;
+constexpr int kRingSpare = 16;  // plane rows beyond twice the template's height
 
 // Relative error bound of k single-precision operations in a row: gamma_k = k u / (1 - k u).
 double Gamma(double k)
@@ -158,7 +159,9 @@ BlockMomentBounds::BlockMomentBounds(const ZkImageData& image, const ZkImageData
                 s.width = bw;
                 s.height = bh;
                 s.planeWidth = image.width - bw + 1;
-                s.built.assign(static_cast<std::size_t>(image.height - bh + 1), 0);
+                // Plane rows y .. y + h of the template's height serve a group of cells on row y; the
+                // flood moves down a row at a time, so a ring of rows a little taller holds what it needs.
+                s.slots.assign(static_cast<std::size_t>(std::min(image.height - bh + 1, 2 * h + kRingSpare)), -1);
                 m_shapes.push_back(std::move(s));
             }
             std::int64_t sum = 0;
@@ -187,9 +190,8 @@ BlockMomentBounds::BlockMomentBounds(const ZkImageData& image, const ZkImageData
 // of prefix sums, which may wrap in 32 bits: a box's own sums stay below 2^32, so the differences are exact.
 void BlockMomentBounds::BuildRow(Shape& shape, int y)
 {
-    const std::size_t planeHeight = shape.built.size();
     if (shape.sums.empty()) {
-        shape.sums.resize(planeHeight * static_cast<std::size_t>(shape.planeWidth));
+        shape.sums.resize(shape.slots.size() * static_cast<std::size_t>(shape.planeWidth));
         shape.spread.resize(shape.sums.size());
     }
     const int width = m_image.width;
@@ -221,7 +223,8 @@ void BlockMomentBounds::BuildRow(Shape& shape, int y)
         m_prefix[x + 1] = m_prefix[x] + shape.columns[x];
         m_prefixSq[x + 1] = m_prefixSq[x] + shape.columnSq[x];
     }
-    const std::size_t offset = static_cast<std::size_t>(y) * static_cast<std::size_t>(shape.planeWidth);
+    const std::size_t slot = static_cast<std::size_t>(y) % shape.slots.size();
+    const std::size_t offset = slot * static_cast<std::size_t>(shape.planeWidth);
     const double n = static_cast<double>(shape.width) * shape.height;
 #if defined(__x86_64__) || defined(__i386__)
     if (m_level == VectorLevel::Avx512) {
@@ -233,23 +236,25 @@ void BlockMomentBounds::BuildRow(Shape& shape, int y)
         BoxRow(m_prefix.data(), m_prefixSq.data(), shape.width, shape.planeWidth, n, shape.sums.data() + offset,
                shape.spread.data() + offset);
     }
-    shape.built[static_cast<std::size_t>(y)] = 1;
+    shape.slots[slot] = y;
 }
 
+// Valid until a row of the same shape that maps to the same slot is asked for: at least 2 h rows later.
 const float* BlockMomentBounds::SumsRow(int shape, int y)
 {
     Shape& s = m_shapes[static_cast<std::size_t>(shape)];
-    if (!s.built[static_cast<std::size_t>(y)]) {
+    const std::size_t slot = static_cast<std::size_t>(y) % s.slots.size();
+    if (s.slots[slot] != y) {
         BuildRow(s, y);
     }
-    return s.sums.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s.planeWidth);
+    return s.sums.data() + slot * static_cast<std::size_t>(s.planeWidth);
 }
 
 const float* BlockMomentBounds::SpreadRow(int shape, int y)
 {
     SumsRow(shape, y);
     const Shape& s = m_shapes[static_cast<std::size_t>(shape)];
-    return s.spread.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s.planeWidth);
+    return s.spread.data() + (static_cast<std::size_t>(y) % s.slots.size()) * static_cast<std::size_t>(s.planeWidth);
 }
 
 // The exact sum S lies within M +- D, M = sum_b T_b I_b / n_b and D = sum_b sqrt(V_b W_b). The float sums m

@@ -15,9 +15,9 @@ namespace tremova {
 /// The template is cut into blocks b of n_b pixels. Over one block, sum t i = T_b I_b / n_b + sum (t - t_b)(i - i_b)
 /// with t_b, i_b the block means, and the second term lies within +- sqrt(V_b W_b) (Cauchy-Schwarz), V_b and
 /// W_b the template's and the image's sums of squared deviations over the block. The image side comes from
-/// planes of exact integer box sums, built row by row when first needed, so a cell costs two products per
-/// block instead of one per pixel, and the bounds prove that a cell passes a threshold as well as that it
-/// fails. Method 4 only; borrows the images; one thread.
+/// planes of exact integer box sums, built row by row when needed into a ring of rows, so a cell costs two
+/// products per block instead of one per pixel, and the bounds prove that a cell passes a threshold as well
+/// as that it fails. Method 4 only; borrows the images; one thread.
 class BlockMomentBounds {
     // Plane rows are written whole before they are read, so the planes skip the zero fill (and its page
     // faults over rows no cell needs).
@@ -50,7 +50,7 @@ private:
         int planeWidth;  // image positions whose box of this shape stays inside the image
         Plane sums;    // I: exact box sums of i
         Plane spread;  // at least sqrt(n W) of the box
-        std::vector<std::uint8_t> built;                         // per plane row
+        std::vector<int> slots;                                  // plane row each ring slot holds, or -1
         std::vector<std::uint32_t> columns;                      // over the box's rows: sums of i
         std::vector<std::uint32_t> columnSq;                     // and of i^2
         int columnsRow = -1;                                     // the plane row they belong to
