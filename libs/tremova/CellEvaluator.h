@@ -33,6 +33,7 @@ public:
     {
         if constexpr (std::is_same<T, float>::value) {
             m_sums = scorer.HasBounds() && method == 3;  // 4: only behind the block moments (UseMoments)
+            m_method = method;
         }
     }
 
@@ -44,13 +45,13 @@ public:
         return m_direction.Passes(m_matrix.Worst(), m_candidate) && m_scorer.ScoresPass(m_candidate);
     }
     void UseRowSums(bool on) { m_useRowSums = on && m_rowSums.Usable(); }
-    /// Block-moment bounds (single precision only) before the exact sums' bounds, which they make pay.
-    /// Borrowed; an unusable one is left out.
-    void UseMoments(BlockMomentBounds& moments)
+    /// Block-moment bounds (single precision only) before the exact sums' bounds, which they make pay;
+    /// null, or an unusable one, for none. Borrowed.
+    void UseMoments(BlockMomentBounds* moments)
     {
         if constexpr (std::is_same<T, float>::value) {
-            m_moments = moments.Usable() ? &moments : nullptr;
-            m_sums = m_sums || (m_moments && m_scorer.HasBounds());
+            m_moments = moments && moments->Usable() ? moments : nullptr;
+            m_sums = m_scorer.HasBounds() && (m_method == 3 || m_moments);
         }
     }
 
@@ -286,6 +287,7 @@ private:
     bool m_sums = false;       // exact-sum bounds (MatchScorer::BoundMany)
     bool m_useRowSums = false;
     BlockMomentBounds* m_moments = nullptr;
+    int m_method = 0;
     std::vector<int> m_open;   // indices of the cells nothing settled yet
     std::vector<Position> m_openPositions;
     std::vector<T> m_low;

@@ -25,6 +25,8 @@ constexpr int kBlockWidth = 8;
 // Blocks of the cross-correlation's moment bounds: on photographs from 32 to 128 pixels, smaller blocks
 // or a second, finer tier cost more than the exact sums they spare.
 constexpr int kMomentBlockSide = 16;
+// Template pixels from which the moment bounds pay in a coarse search.
+constexpr std::int64_t kMomentTemplate = 4096;
 
 template <typename T>
 class MatrixSearch {
@@ -96,7 +98,7 @@ public:
 
     /// Bounds from row sums cost little beside a grid that scores most cells.
     void UseRowSums(bool on) { m_cells.UseRowSums(on); }
-    void UseMoments(BlockMomentBounds& moments) { m_cells.UseMoments(moments); }
+    void UseMoments(BlockMomentBounds* moments) { m_cells.UseMoments(moments); }
 
 private:
     // Row by row, scoring in groups where the order allows: a cell's value at its visit depends only
@@ -312,8 +314,8 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     RowSumBounds rowSums(image, templ, mask, method, templ.width);
     RowSumBounds blockSums(image, templ, mask, method, kBlockWidth);
     MatrixSearch<T> search(matrix, scorer, rowSums, blockSums, method, mode, candidate);
-    BlockMomentBounds moments(image, templ, mask, method, kMomentBlockSide);
-    search.UseMoments(moments);
+    BlockMomentBounds blockMoments(image, templ, mask, method, kMomentBlockSide);
+    search.UseMoments(&blockMoments);
     const int sx = StepFromProduct(static_cast<float>(templ.width) * stepRatio, minStep);
     const int sy = StepFromProduct(static_cast<float>(templ.height) * stepRatio, minStep);
     // Packed XOR counts cost about what the row sums' bounds do.
@@ -322,6 +324,10 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     if (!search.ScoreEveryCell()) {
         // Each image row's sums cost a pass over the row: they pay where most cells of a row get scored.
         search.UseRowSums(bounds && static_cast<std::int64_t>(sx) * sy <= kDenseGrid);
+        // Where the grid and the flood leave cells scattered over many rows, small templates' planes cost more
+        // than the sums they spare (the rows are built whole).
+        const bool moments = static_cast<std::int64_t>(templ.width) * templ.height >= kMomentTemplate;
+        search.UseMoments(moments ? &blockMoments : nullptr);
         search.CoarseGrid(sx, sy);
         search.RescoreNeighbours();
     }
