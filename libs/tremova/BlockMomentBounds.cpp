@@ -21,6 +21,73 @@ constexpr int kGroup = 256;  // neighbouring cells bounded together
 constexpr int kMaxCount = 65536;
 constexpr double kSpreadLift = 1.0 + 1.0 / 1048576.0;
 constexpr int kRingSpare = 16;  // plane rows beyond twice the template's height
+constexpr int kTile = 256;      // plane positions built together: a flood over a small area builds little
+
+// Adds one image row's bytes and squares to the column sums (portable and AVX-512 forms of one loop).
+__attribute__((always_inline)) inline void AddColumnsBody(const unsigned char* __restrict p, int n,
+                                                          std::uint32_t* __restrict sums,
+                                                          std::uint32_t* __restrict squares)
+{
+    for (int x = 0; x < n; ++x) {
+        const std::uint32_t v = p[x];
+        sums[x] += v;
+        squares[x] += v * v;
+    }
+}
+
+// Moves the column sums down a row: adds row `in`, takes row `out` away (wrapping alike, exact in the end).
+__attribute__((always_inline)) inline void SlideColumnsBody(const unsigned char* __restrict in,
+                                                            const unsigned char* __restrict out, int n,
+                                                            std::uint32_t* __restrict sums,
+                                                            std::uint32_t* __restrict squares)
+{
+    for (int x = 0; x < n; ++x) {
+        const std::uint32_t a = in[x];
+        const std::uint32_t b = out[x];
+        sums[x] += a - b;
+        squares[x] += a * a - b * b;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx512f,avx512bw"))) void AddColumnsAvx512(const unsigned char* p, int n, std::uint32_t* sums,
+                                                                  std::uint32_t* squares)
+{
+    AddColumnsBody(p, n, sums, squares);
+}
+
+__attribute__((target("avx512f,avx512bw"))) void SlideColumnsAvx512(const unsigned char* in, const unsigned char* out,
+                                                                    int n, std::uint32_t* sums,
+                                                                    std::uint32_t* squares)
+{
+    SlideColumnsBody(in, out, n, sums, squares);
+}
+#endif
+
+void AddColumns(VectorLevel level, const unsigned char* p, int n, std::uint32_t* sums, std::uint32_t* squares)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (level == VectorLevel::Avx512) {
+        AddColumnsAvx512(p, n, sums, squares);
+        return;
+    }
+#endif
+    (void)level;
+    AddColumnsBody(p, n, sums, squares);
+}
+
+void SlideColumns(VectorLevel level, const unsigned char* in, const unsigned char* out, int n, std::uint32_t* sums,
+                  std::uint32_t* squares)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (level == VectorLevel::Avx512) {
+        SlideColumnsAvx512(in, out, n, sums, squares);
+        return;
+    }
+#endif
+    (void)level;
+    SlideColumnsBody(in, out, n, sums, squares);
+}
 
 // Relative error bound of k single-precision operations in a row: gamma_k = k u / (1 - k u).
 double Gamma(double k)
@@ -159,9 +226,11 @@ BlockMomentBounds::BlockMomentBounds(const ZkImageData& image, const ZkImageData
                 s.width = bw;
                 s.height = bh;
                 s.planeWidth = image.width - bw + 1;
+                s.tiles = (s.planeWidth + kTile - 1) / kTile;
                 // Plane rows y .. y + h of the template's height serve a group of cells on row y; the
                 // flood moves down a row at a time, so a ring of rows a little taller holds what it needs.
-                s.slots.assign(static_cast<std::size_t>(std::min(image.height - bh + 1, 2 * h + kRingSpare)), -1);
+                s.slots = static_cast<std::size_t>(std::min(image.height - bh + 1, 2 * h + kRingSpare));
+                s.tileRows.assign(s.slots * static_cast<std::size_t>(s.tiles), -1);
                 m_shapes.push_back(std::move(s));
             }
             std::int64_t sum = 0;
@@ -186,75 +255,72 @@ BlockMomentBounds::BlockMomentBounds(const ZkImageData& image, const ZkImageData
     m_usable = true;
 }
 
-// One plane row of a shape from the image rows' column sums of i and i^2. Box sums come as differences
-// of prefix sums, which may wrap in 32 bits: a box's own sums stay below 2^32, so the differences are exact.
-void BlockMomentBounds::BuildRow(Shape& shape, int y)
+// One tile of a plane row from the image rows' column sums of i and i^2 over the tile's span. Box sums
+// come as differences of prefix sums, which may wrap in 32 bits: a box's own sums stay below 2^32, so the
+// differences are exact.
+void BlockMomentBounds::BuildTile(Shape& shape, int y, int tile)
 {
+    const std::size_t tiles = static_cast<std::size_t>(shape.tiles);
     if (shape.sums.empty()) {
-        shape.sums.resize(shape.slots.size() * static_cast<std::size_t>(shape.planeWidth));
+        shape.sums.resize(shape.slots * static_cast<std::size_t>(shape.planeWidth));
         shape.spread.resize(shape.sums.size());
+        shape.columns.resize(tiles);
+        shape.columnsRow.assign(tiles, -1);
     }
-    const int width = m_image.width;
-    const auto row = [&](int r) { return m_image.imageData + static_cast<std::ptrdiff_t>(r) * m_image.widthStep; };
-    if (shape.columnsRow == y - 1 && y > 0) {  // slide the columns down one row
-        const unsigned char* out = row(y - 1);
-        const unsigned char* in = row(y - 1 + shape.height);
-        for (int x = 0; x < width; ++x) {
-            shape.columns[x] += static_cast<std::uint32_t>(in[x]) - out[x];
-            shape.columnSq[x] += static_cast<std::uint32_t>(in[x]) * in[x] - static_cast<std::uint32_t>(out[x]) * out[x];
-        }
+    const int first = tile * kTile;
+    const int count = std::min(kTile, shape.planeWidth - first);
+    const int span = count + shape.width - 1;
+    TileColumns& columns = shape.columns[static_cast<std::size_t>(tile)];
+    const auto row = [&](int r) {
+        return m_image.imageData + static_cast<std::ptrdiff_t>(r) * m_image.widthStep + first;
+    };
+    int& columnsRow = shape.columnsRow[static_cast<std::size_t>(tile)];
+    if (columnsRow == y - 1 && y > 0) {  // slide the columns down one row
+        SlideColumns(m_level, row(y - 1 + shape.height), row(y - 1), span, columns.sums.data(), columns.squares.data());
     } else {
-        shape.columns.assign(static_cast<std::size_t>(width), 0);
-        shape.columnSq.assign(static_cast<std::size_t>(width), 0);
+        columns.sums.assign(static_cast<std::size_t>(span), 0);
+        columns.squares.assign(static_cast<std::size_t>(span), 0);
         for (int r = 0; r < shape.height; ++r) {
-            const unsigned char* p = row(y + r);
-            for (int x = 0; x < width; ++x) {
-                shape.columns[x] += p[x];
-                shape.columnSq[x] += static_cast<std::uint32_t>(p[x]) * p[x];
-            }
+            AddColumns(m_level, row(y + r), span, columns.sums.data(), columns.squares.data());
         }
     }
-    shape.columnsRow = y;
-    m_prefix.resize(static_cast<std::size_t>(width) + 1);
-    m_prefixSq.resize(static_cast<std::size_t>(width) + 1);
+    columnsRow = y;
+    m_prefix.resize(static_cast<std::size_t>(span) + 1);
+    m_prefixSq.resize(static_cast<std::size_t>(span) + 1);
     m_prefix[0] = 0;
     m_prefixSq[0] = 0;
-    for (int x = 0; x < width; ++x) {
-        m_prefix[x + 1] = m_prefix[x] + shape.columns[x];
-        m_prefixSq[x + 1] = m_prefixSq[x] + shape.columnSq[x];
+    for (int x = 0; x < span; ++x) {
+        m_prefix[x + 1] = m_prefix[x] + columns.sums[x];
+        m_prefixSq[x + 1] = m_prefixSq[x] + columns.squares[x];
     }
-    const std::size_t slot = static_cast<std::size_t>(y) % shape.slots.size();
-    const std::size_t offset = slot * static_cast<std::size_t>(shape.planeWidth);
+    const std::size_t slot = static_cast<std::size_t>(y) % shape.slots;
+    const std::size_t offset = slot * static_cast<std::size_t>(shape.planeWidth) + static_cast<std::size_t>(first);
     const double n = static_cast<double>(shape.width) * shape.height;
 #if defined(__x86_64__) || defined(__i386__)
     if (m_level == VectorLevel::Avx512) {
-        BoxRowAvx512(m_prefix.data(), m_prefixSq.data(), shape.width, shape.planeWidth, n, shape.sums.data() + offset,
+        BoxRowAvx512(m_prefix.data(), m_prefixSq.data(), shape.width, count, n, shape.sums.data() + offset,
                      shape.spread.data() + offset);
     } else
 #endif
     {
-        BoxRow(m_prefix.data(), m_prefixSq.data(), shape.width, shape.planeWidth, n, shape.sums.data() + offset,
+        BoxRow(m_prefix.data(), m_prefixSq.data(), shape.width, count, n, shape.sums.data() + offset,
                shape.spread.data() + offset);
     }
-    shape.slots[slot] = y;
+    shape.tileRows[slot * tiles + static_cast<std::size_t>(tile)] = y;
 }
 
-// Valid until a row of the same shape that maps to the same slot is asked for: at least 2 h rows later.
-const float* BlockMomentBounds::SumsRow(int shape, int y)
+// Plane row y of a shape, its tiles over positions x .. x + count - 1 built. Valid until a row of the same
+// shape that maps to the same ring slot is asked for: at least 2 h rows later.
+std::size_t BlockMomentBounds::PlaneRow(Shape& shape, int y, int x, int count)
 {
-    Shape& s = m_shapes[static_cast<std::size_t>(shape)];
-    const std::size_t slot = static_cast<std::size_t>(y) % s.slots.size();
-    if (s.slots[slot] != y) {
-        BuildRow(s, y);
+    const std::size_t slot = static_cast<std::size_t>(y) % shape.slots;
+    const std::size_t tiles = static_cast<std::size_t>(shape.tiles);
+    for (int tile = x / kTile; tile <= (x + count - 1) / kTile; ++tile) {
+        if (shape.tileRows[slot * tiles + static_cast<std::size_t>(tile)] != y) {
+            BuildTile(shape, y, tile);
+        }
     }
-    return s.sums.data() + slot * static_cast<std::size_t>(s.planeWidth);
-}
-
-const float* BlockMomentBounds::SpreadRow(int shape, int y)
-{
-    SumsRow(shape, y);
-    const Shape& s = m_shapes[static_cast<std::size_t>(shape)];
-    return s.spread.data() + (static_cast<std::size_t>(y) % s.slots.size()) * static_cast<std::size_t>(s.planeWidth);
+    return slot * static_cast<std::size_t>(shape.planeWidth);
 }
 
 // The exact sum S lies within M +- D, M = sum_b T_b I_b / n_b and D = sum_b sqrt(V_b W_b). The float sums m
@@ -281,10 +347,11 @@ void BlockMomentBounds::Bound(const MatchScorer::Position* positions, int n, flo
         const int count = j - i;
         for (int b = 0; b < blocks; ++b) {
             const Block& block = m_blocks[b];
-            const int y = positions[i].y + block.dy;
             const int x = positions[i].x + block.dx;
-            m_sumRows[b] = SumsRow(block.shape, y) + x;
-            m_spreadRows[b] = SpreadRow(block.shape, y) + x;
+            Shape& shape = m_shapes[static_cast<std::size_t>(block.shape)];
+            const std::size_t start = PlaneRow(shape, positions[i].y + block.dy, x, count) + static_cast<std::size_t>(x);
+            m_sumRows[b] = shape.sums.data() + start;
+            m_spreadRows[b] = shape.spread.data() + start;
         }
 #if defined(__x86_64__) || defined(__i386__)
         if (m_level == VectorLevel::Avx512) {

@@ -6,6 +6,7 @@
 #include "VectorLevel.h"
 #include "tremova.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -15,8 +16,8 @@ namespace tremova {
 /// The template is cut into blocks b of n_b pixels. Over one block, sum t i = T_b I_b / n_b + sum (t - t_b)(i - i_b)
 /// with t_b, i_b the block means, and the second term lies within +- sqrt(V_b W_b) (Cauchy-Schwarz), V_b and
 /// W_b the template's and the image's sums of squared deviations over the block. The image side comes from
-/// planes of exact integer box sums, built row by row when needed into a ring of rows, so a cell costs two
-/// products per block instead of one per pixel, and the bounds prove that a cell passes a threshold as well
+/// planes of exact integer box sums, built by tiles of rows when needed into a ring of rows, so a cell costs
+/// two products per block instead of one per pixel, and the bounds prove that a cell passes a threshold as well
 /// as that it fails. Method 4 only; borrows the images; one thread.
 class BlockMomentBounds {
     // Plane rows are written whole before they are read, so the planes skip the zero fill (and its page
@@ -44,16 +45,21 @@ public:
     void Bound(const MatchScorer::Position* positions, int n, float* lo, float* hi);
 
 private:
+    struct TileColumns {
+        std::vector<std::uint32_t> sums;     // over the box's rows, per column of a tile's span: i
+        std::vector<std::uint32_t> squares;  // and i^2
+    };
     struct Shape {
         int width;
         int height;
-        int planeWidth;  // image positions whose box of this shape stays inside the image
-        Plane sums;    // I: exact box sums of i
-        Plane spread;  // at least sqrt(n W) of the box
-        std::vector<int> slots;                                  // plane row each ring slot holds, or -1
-        std::vector<std::uint32_t> columns;                      // over the box's rows: sums of i
-        std::vector<std::uint32_t> columnSq;                     // and of i^2
-        int columnsRow = -1;                                     // the plane row they belong to
+        int planeWidth;     // image positions whose box of this shape stays inside the image
+        int tiles;          // of each plane row
+        std::size_t slots;  // rows of the ring
+        Plane sums;         // I: exact box sums of i, slot by slot
+        Plane spread;       // at least sqrt(n W) of the box
+        std::vector<int> tileRows;  // per slot and tile: the plane row built there, or -1
+        std::vector<TileColumns> columns;
+        std::vector<int> columnsRow;  // per tile: the plane row its column sums belong to
     };
     struct Block {
         int dx;
@@ -61,9 +67,8 @@ private:
         int shape;
     };
 
-    void BuildRow(Shape& shape, int y);
-    const float* SumsRow(int shape, int y);
-    const float* SpreadRow(int shape, int y);
+    void BuildTile(Shape& shape, int y, int tile);
+    std::size_t PlaneRow(Shape& shape, int y, int x, int count);
 
     const ZkImageData& m_image;
     VectorLevel m_level = ActiveVectorLevel();

@@ -286,7 +286,7 @@ TEST(VectorPaths, BoundsHoldTheScoreAtEveryLevel)
 // The cross-correlation's block-moment bounds where they are most at risk: sums far past 2^24 whose walk
 // rounds at almost every addition (up to the largest template they take), blocks without spread (where
 // the bound is the mean term alone), halves of 0 and 255 and a checkerboard (the largest spreads), a
-// template of zeros (an exact 0). Every level sums the same floats in the same order, so the bounds
+// template of zeros (an exact 0), rows longer than a tile of the planes. Every level sums the same floats in the same order, so the bounds
 // must also be the same bits.
 TEST(VectorPaths, MomentBoundsHoldExtremeScoresAlikeAtEveryLevel)
 {
@@ -314,6 +314,8 @@ TEST(VectorPaths, MomentBoundsHoldExtremeScoresAlikeAtEveryLevel)
     cases.push_back({"constant template on noise", RandomImage(120, 90, 4), Filled(48, 40, 77)});
     cases.push_back({"noise just past 2^24", RandomImage(90, 70, 5), RandomImage(41, 41, 6)});
     cases.push_back({"template of zeros", RandomImage(60, 50, 7), Filled(40, 40, 0)});
+    // Plane rows are built in tiles of 256 positions: blocks right of the first reach into the next tile.
+    cases.push_back({"rows of several tiles", RandomImage(620, 40, 8), RandomImage(48, 32, 9)});
     for (const Extreme& c : cases) {
         const int mw = c.image.Width() - c.templ.Width() + 1;
         const int mh = c.image.Height() - c.templ.Height() + 1;
