@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <queue>
 #include <type_traits>
 #include <vector>
@@ -150,15 +151,39 @@ private:
         }
     }
 
-    template <typename Visit> void ForEachBounded(Visit visit) const
+    // Calls visit(x, y, value) for every cell whose mark is `mark`, in raster order, eight marks at a time.
+    template <typename Visit> void ForEachMarked(std::uint8_t mark, Visit visit) const
     {
+        const int width = m_matrix.Width();
+        [[maybe_unused]] const std::uint64_t pattern = 0x0101010101010101ull * mark;
         for (int y = 0; y < m_matrix.Height(); ++y) {
-            for (int x = 0; m_matrix.RowScored(y) && x < m_matrix.Width(); ++x) {
-                if (m_matrix.HoldsBound(x, y)) {
-                    visit(x, y, m_matrix.At(x, y));
+            if (!m_matrix.RowScored(y)) {
+                continue;
+            }
+            const std::uint8_t* marks = m_matrix.ScoredRow(y);
+            const T* values = m_matrix.Row(y);
+            int x = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            for (; x + 8 <= width; x += 8) {
+                std::uint64_t eight = 0;
+                std::memcpy(&eight, marks + x, sizeof eight);
+                for (std::uint64_t bits = eight & pattern; bits != 0; bits &= bits - 1) {
+                    const int k = x + __builtin_ctzll(bits) / 8;  // the lowest byte is the first mark
+                    visit(k, y, values[k]);
+                }
+            }
+#endif
+            for (; x < width; ++x) {
+                if (marks[x] == mark) {
+                    visit(x, y, values[x]);
                 }
             }
         }
+    }
+
+    template <typename Visit> void ForEachBounded(Visit visit) const
+    {
+        ForEachMarked(ScoreMatrix<T>::kBounds, visit);
     }
 
     // Closer bounds for cells about to be scored: a cell whose closer bound fails `keep` keeps that bound
@@ -200,15 +225,12 @@ private:
     {
         T sure = m_matrix.Worst();
         bool any = false;
-        for (int y = 0; y < m_matrix.Height(); ++y) {
-            for (int x = 0; m_matrix.RowScored(y) && x < m_matrix.Width(); ++x) {
-                if (m_matrix.Scored(x, y) && !m_matrix.HoldsBound(x, y) &&
-                    (!any || m_direction.Better(m_matrix.At(x, y), sure))) {
-                    sure = m_matrix.At(x, y);
-                    any = true;
-                }
+        ForEachMarked(ScoreMatrix<T>::kExact, [&](int, int, T value) {
+            if (!any || m_direction.Better(value, sure)) {
+                sure = value;
+                any = true;
             }
-        }
+        });
         return sure;
     }
 
