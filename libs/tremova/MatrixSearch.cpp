@@ -42,6 +42,9 @@ public:
         }
         const int rows = m_mode == 1 ? 1 : m_matrix.Height();
         const int cols = m_mode == 2 ? 1 : m_matrix.Width();
+        if (ScoreRowsWhole(rows, cols)) {
+            return true;
+        }
         for (int y = 0; y < rows; ++y) {
             for (int x = 0; x < cols; ++x) {
                 Append(x, y);
@@ -51,6 +54,27 @@ public:
             }
         }
         return true;
+    }
+
+    // A small template's exact sums, a row of neighbours at once, cost less than bounding the cells
+    // and settling the bounds: every cell gets its score directly.
+    bool ScoreRowsWhole(int rows, int cols)
+    {
+        if constexpr (std::is_same<T, std::uint32_t>::value) {
+            if (!m_scorer.ScoresRows() || m_scorer.Count() > kRowsWholeArea || cols < 2) {
+                return false;
+            }
+            std::vector<T> row(static_cast<std::size_t>(cols));
+            for (int y = 0; y < rows; ++y) {
+                m_scorer.ScoreRow(0, y, cols, row.data());
+                m_matrix.StoreRow(y, row.data(), cols);
+            }
+            return true;
+        } else {
+            (void)rows;
+            (void)cols;
+            return false;
+        }
     }
 
     void CoarseGrid(int sx, int sy)
@@ -289,6 +313,7 @@ private:
     std::vector<T> m_scores;
     std::vector<std::uint8_t> m_bounds;
     static constexpr int kMaxAhead = 64;
+    static constexpr int kRowsWholeArea = 40 * 40;  // past it the bounds settle most cells for less
     static constexpr std::size_t kDenseBatch = 4096;
     std::vector<MatchScorer::Position> m_aheadPositions;
     std::vector<T> m_ahead;  // scores of cells m_aheadX .. on row m_aheadY, not yet stored

@@ -118,6 +118,12 @@ std::vector<Case> RandomCases()
     }
     cases.push_back({"all-zero mask", RandomImage(60, 20, 5), RandomImage(9, 5, 6),
                      std::make_unique<TestImage>(9, 5)});
+    // Template rows that fill a half, a three-quarter and a whole 64-byte register, on rows long enough
+    // for several blocks of neighbours and a last block that does not fit.
+    for (int w : {32, 48, 64}) {
+        cases.push_back({"template " + std::to_string(w) + " wide", RandomImage(w + 150, 12, 800 + w),
+                         RandomImage(w, 5, 900 + w), nullptr});
+    }
     // Two-level images as the XOR counts pack them, 64 pixels to a word: templates narrower than a word,
     // exactly one, and reaching into a third; windows starting on every bit of a word; levels 0 and 1,
     // and 0 and 255, which take eight bit planes.
@@ -329,14 +335,19 @@ TEST(VectorPaths, RowSumBoundsAreTheSameAtEveryLevel)
 TEST(VectorPaths, CountsAreExactAtEveryLevel)
 {
     ForEachLevelAndCase([](VectorLevel level, const Case& c, int mw, int mh) {
-        for (int method : {1, 2, -1}) {
+        for (int method : {1, 2, -1, -2}) {
             SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
-            const auto windows = method == -1 ? MatchScorer::Windows::Many : MatchScorer::Windows::Few;
+            const auto windows = method < 0 ? MatchScorer::Windows::Many : MatchScorer::Windows::Few;
             const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), c.mask ? c.mask->Get() : nullptr, method, windows);
+            const bool area = tremova::TemplateArea(c.mask ? c.mask->Get() : nullptr, c.templ.Width(), c.templ.Height()) > 0;
             if (method == -1) {
-                const bool area = tremova::TemplateArea(c.mask ? c.mask->Get() : nullptr, c.templ.Width(), c.templ.Height()) > 0;
                 EXPECT_EQ(scorer.PacksBits(), tremova::PackedXor::Usable(level) && area);
                 EXPECT_FALSE(tremova::PackedXor::Usable(VectorLevel::Portable));
+            }
+            if (method == -2) {  // rows of neighbours together where every template pixel takes part
+                const bool whole = !c.mask || tremova::TemplateArea(c.mask->Get(), c.templ.Width(), c.templ.Height()) ==
+                                                  c.templ.Width() * c.templ.Height();
+                EXPECT_EQ(scorer.ScoresRows(), level == VectorLevel::Avx512 && area && whole);
             }
             auto literal = [&](int x, int y) {
                 std::uint32_t sum = 0;
@@ -345,7 +356,7 @@ TEST(VectorPaths, CountsAreExactAtEveryLevel)
                         if (!c.mask || c.mask->At(k, r)) {
                             const int t = c.templ.At(k, r);
                             const int i = c.image.At(x + k, y + r);
-                            sum += static_cast<std::uint32_t>(method != 2 ? (t ^ i) : std::abs(t - i));
+                            sum += static_cast<std::uint32_t>(method == 1 || method == -1 ? (t ^ i) : std::abs(t - i));
                         }
                     }
                 }
@@ -417,6 +428,50 @@ TEST(VectorPaths, SearchesGiveTheSameResultsAtEveryLevel)
                         EXPECT_EQ(wide.r[i].y, portable.r[i].y);
                         EXPECT_EQ(wide.r[i].score, portable.r[i].score);
                     }
+                }
+            }
+        }
+    }
+}
+
+// The exhaustive difference search scores every cell without bounds where the level allows: the same
+// results as the portable search, ties on a constant image included (the first cell in row-major order).
+TEST(VectorPaths, ExhaustiveDifferenceSearchesGiveTheSameResultsAtEveryLevel)
+{
+    const TestImage image = RandomImage(203, 61, 12, 20, 230);
+    const TestImage full = Filled(32, 9, 1);
+    const struct {
+        std::string what;
+        TestImage scene;
+        TestImage templ;
+        const TestImage* mask;
+    } cases[] = {{"32 wide", image, Crop(image, 150, 40, 32, 9), nullptr},
+                 {"32 wide full mask", image, Crop(image, 3, 2, 32, 9), &full},
+                 {"20 wide", image, Crop(image, 90, 30, 20, 6), nullptr},
+                 {"70 wide", image, Crop(image, 120, 11, 70, 4), nullptr},
+                 {"constant image", Filled(150, 20, 90), RandomImage(24, 5, 13), nullptr}};
+    for (const auto& c : cases) {
+        for (int capacity : {1, 4}) {
+            auto run = [&](MatchResult* r) {
+                return tremova::MatchMatrixInt(c.scene.Rec(), c.templ.Rec(), c.mask ? c.mask->Get() : nullptr, 2, 0,
+                                               0.0f, 0xFFFFFFFFu, 0xFFFFFFFFu, r, capacity);
+            };
+            MatchResult portable[4] = {};
+            int n = 0;
+            {
+                const LevelCap cap(VectorLevel::Portable);
+                n = run(portable);
+            }
+            ASSERT_GT(n, 0) << c.what;
+            for (VectorLevel level : Levels()) {
+                const LevelCap cap(level);
+                SCOPED_TRACE(Name(level) + " " + c.what + " capacity " + std::to_string(capacity));
+                MatchResult wide[4] = {};
+                ASSERT_EQ(run(wide), n);
+                for (int i = 0; i < n; ++i) {
+                    EXPECT_EQ(wide[i].x, portable[i].x);
+                    EXPECT_EQ(wide[i].y, portable[i].y);
+                    EXPECT_EQ(wide[i].score, portable[i].score);
                 }
             }
         }
