@@ -76,6 +76,10 @@ public:
     /// Pixels that take part (the template area).
     int Count() const { return m_count; }
 
+    /// The pixels that take part in walk order, and where they lie (TemplateRun).
+    const std::vector<std::uint8_t>& Pixels() const { return m_templ; }
+    const std::vector<TemplateRun>& Runs() const { return m_runs; }
+
     using Run = TemplateRun;
 
 private:

@@ -7,6 +7,7 @@
 #include "RowSumBounds.h"
 #include "ScoreMatrix.h"
 #include "CellEvaluator.h"
+#include "FloatRows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,14 +36,14 @@ public:
     // When every score the images allow passes the candidate threshold, as the worst score does, every
     // visited cell passes and has its neighbours scored: the grid and the visit score every cell of the
     // searched rows, whatever the scores. So they are scored row by row at once.
-    bool ScoreEveryCell()
+    bool ScoreEveryCell(const ZkImageData& image, const ZkImageData& templ)
     {
         if ((m_mode != 0 && m_mode != 1 && m_mode != 2) || !m_cells.EveryScorePasses()) {
             return false;
         }
         const int rows = m_mode == 1 ? 1 : m_matrix.Height();
         const int cols = m_mode == 2 ? 1 : m_matrix.Width();
-        if (ScoreRowsWhole(rows, cols)) {
+        if (ScoreRowsWhole(image, templ, rows, cols)) {
             return true;
         }
         for (int y = 0; y < rows; ++y) {
@@ -58,23 +59,34 @@ public:
 
     // A small template's exact sums, a row of neighbours at once, cost less than bounding the cells
     // and settling the bounds: every cell gets its score directly.
-    bool ScoreRowsWhole(int rows, int cols)
+    bool ScoreRowsWhole(const ZkImageData& image, const ZkImageData& templ, int rows, int cols)
     {
+        if (m_mode == 2 || cols < 2) {
+            return false;
+        }
+        std::vector<T> row(static_cast<std::size_t>(cols));
         if constexpr (std::is_same<T, std::uint32_t>::value) {
-            if (!m_scorer.ScoresRows() || m_scorer.Count() > kRowsWholeArea || cols < 2) {
+            (void)image;
+            (void)templ;
+            if (!m_scorer.ScoresRows() || m_scorer.Count() > kRowsWholeArea) {
                 return false;
             }
-            std::vector<T> row(static_cast<std::size_t>(cols));
             for (int y = 0; y < rows; ++y) {
                 m_scorer.ScoreRow(0, y, cols, row.data());
                 m_matrix.StoreRow(y, row.data(), cols);
             }
-            return true;
         } else {
-            (void)rows;
-            (void)cols;
-            return false;
+            // Products have no cheap bounds, so every cell is scored anyway.
+            if (!FloatRows::Usable(m_method, cols) || (m_method == 3 && m_scorer.Count() > kRowsWholeArea)) {
+                return false;
+            }
+            FloatRows floatRows(image, m_scorer.Pixels(), m_scorer.Runs(), templ.width, templ.height, m_method);
+            for (int y = 0; y < rows; ++y) {
+                floatRows.ScoreRow(y, row.data());
+                m_matrix.StoreRow(y, row.data(), cols);
+            }
         }
+        return true;
     }
 
     void CoarseGrid(int sx, int sy)
@@ -337,7 +349,7 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     // Packed XOR counts cost about what the row sums' bounds do.
     const bool bounds = !scorer.PacksBits();
     search.UseRowSums(bounds);
-    if (!search.ScoreEveryCell()) {
+    if (!search.ScoreEveryCell(image, templ)) {
         // Each image row's sums cost a pass over the row: they pay where most cells of a row get scored.
         search.UseRowSums(bounds && static_cast<std::int64_t>(sx) * sy <= kDenseGrid);
         search.CoarseGrid(sx, sy);

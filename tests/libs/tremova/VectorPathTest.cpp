@@ -1,6 +1,7 @@
 // The wide vector paths against the one-window scorer, bit for bit, over tables of random cases, and
 // the searches giving the same results at every vector level.
 #include "CentreSearch.h"
+#include "FloatRows.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
 #include "MatrixSearch.h"
@@ -434,12 +435,16 @@ TEST(VectorPaths, SearchesGiveTheSameResultsAtEveryLevel)
     }
 }
 
-// The exhaustive difference search scores every cell without bounds where the level allows: the same
-// results as the portable search, ties on a constant image included (the first cell in row-major order).
-TEST(VectorPaths, ExhaustiveDifferenceSearchesGiveTheSameResultsAtEveryLevel)
+// The exhaustive searches of small templates score every cell directly where the level allows (the
+// differences a row of neighbours at once, squared differences and products over rows held as floats):
+// the same results as the portable search, ties on a constant image included (the first cell in
+// row-major order), with one result and with several.
+TEST(VectorPaths, ExhaustiveSearchesGiveTheSameResultsAtEveryLevel)
 {
     const TestImage image = RandomImage(203, 61, 12, 20, 230);
     const TestImage full = Filled(32, 9, 1);
+    TestImage holes = RandomImage(20, 6, 14, 0, 3);
+    holes.At(0, 0) = 0;
     const struct {
         std::string what;
         TestImage scene;
@@ -447,33 +452,80 @@ TEST(VectorPaths, ExhaustiveDifferenceSearchesGiveTheSameResultsAtEveryLevel)
         const TestImage* mask;
     } cases[] = {{"32 wide", image, Crop(image, 150, 40, 32, 9), nullptr},
                  {"32 wide full mask", image, Crop(image, 3, 2, 32, 9), &full},
-                 {"20 wide", image, Crop(image, 90, 30, 20, 6), nullptr},
+                 {"20 wide", image, Crop(image, 60, 30, 20, 6), nullptr},
+                 {"20 wide masked", image, Crop(image, 61, 30, 20, 6), &holes},
                  {"70 wide", image, Crop(image, 120, 11, 70, 4), nullptr},
-                 {"constant image", Filled(150, 20, 90), RandomImage(24, 5, 13), nullptr}};
+                 {"constant image", Filled(150, 20, 90), RandomImage(20, 5, 13), nullptr}};
     for (const auto& c : cases) {
-        for (int capacity : {1, 4}) {
-            auto run = [&](MatchResult* r) {
-                return tremova::MatchMatrixInt(c.scene.Rec(), c.templ.Rec(), c.mask ? c.mask->Get() : nullptr, 2, 0,
-                                               0.0f, 0xFFFFFFFFu, 0xFFFFFFFFu, r, capacity);
-            };
-            MatchResult portable[4] = {};
-            int n = 0;
-            {
-                const LevelCap cap(VectorLevel::Portable);
-                n = run(portable);
-            }
-            ASSERT_GT(n, 0) << c.what;
-            for (VectorLevel level : Levels()) {
-                const LevelCap cap(level);
-                SCOPED_TRACE(Name(level) + " " + c.what + " capacity " + std::to_string(capacity));
-                MatchResult wide[4] = {};
-                ASSERT_EQ(run(wide), n);
-                for (int i = 0; i < n; ++i) {
-                    EXPECT_EQ(wide[i].x, portable[i].x);
-                    EXPECT_EQ(wide[i].y, portable[i].y);
-                    EXPECT_EQ(wide[i].score, portable[i].score);
+        for (int method : {2, 3, 4}) {
+            for (int capacity : {1, 4}) {
+                auto run = [&](MatchResult* r) {
+                    const ZkImage mask = c.mask ? c.mask->Get() : nullptr;
+                    if (method == 2) {
+                        return tremova::MatchMatrixInt(c.scene.Rec(), c.templ.Rec(), mask, 2, 0, 0.0f, 0xFFFFFFFFu,
+                                                       0xFFFFFFFFu, r, capacity);
+                    }
+                    const float all = method == 3 ? 3e38f : -1.0f;
+                    return tremova::MatchMatrixFloat(c.scene.Rec(), c.templ.Rec(), mask, method, 0, 0.0f, all, all, r,
+                                                     capacity);
+                };
+                MatchResult portable[4] = {};
+                int n = 0;
+                {
+                    const LevelCap cap(VectorLevel::Portable);
+                    n = run(portable);
+                }
+                ASSERT_GT(n, 0) << c.what;
+                for (VectorLevel level : Levels()) {
+                    const LevelCap cap(level);
+                    SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method) + " capacity " +
+                                 std::to_string(capacity));
+                    MatchResult wide[4] = {};
+                    ASSERT_EQ(run(wide), n);
+                    for (int i = 0; i < n; ++i) {
+                        EXPECT_EQ(wide[i].x, portable[i].x);
+                        EXPECT_EQ(wide[i].y, portable[i].y);
+                        EXPECT_EQ(wide[i].score, portable[i].score);
+                    }
                 }
             }
+        }
+    }
+}
+
+// Every window of every row from the float rows, bit for bit against the one-window scorer: template
+// widths below, at and past a vector, masks (runs that start inside a row), sums past 2^24 (bright
+// images), rows whose windows are not a multiple of a block.
+TEST(VectorPaths, FloatRowsScoreEveryWindowAsTheOneWindowScorerDoes)
+{
+    if (!tremova::FloatRows::Usable(4, 128)) {
+        GTEST_SKIP() << "no AVX-512";
+    }
+    const struct {
+        int width, height, w, h, lo;
+        bool masked;
+    } cases[] = {{300, 14, 1, 1, 0, false},   {300, 14, 5, 3, 0, false},  {300, 14, 16, 4, 0, false},
+                 {300, 14, 17, 4, 200, false}, {300, 30, 32, 20, 180, false}, {260, 16, 45, 9, 160, true},
+                 {200, 12, 64, 3, 0, false},  {160, 12, 33, 5, 0, true}};
+    for (const auto& c : cases) {
+        const TestImage image = RandomImage(c.width, c.height, 40 + c.w, c.lo, 255);
+        const TestImage templ = RandomImage(c.w, c.h, 50 + c.w, c.lo, 255);
+        const TestImage mask = RandomImage(c.w, c.h, 60 + c.w, 0, 2);
+        const ZkImage m = c.masked ? mask.Get() : nullptr;
+        for (int method : {3, 4}) {
+            SCOPED_TRACE("template " + std::to_string(c.w) + "x" + std::to_string(c.h) + " method " + std::to_string(method));
+            const MatchScorer scorer(image.Rec(), templ.Rec(), m, method);
+            tremova::FloatRows rows(image.Rec(), scorer.Pixels(), scorer.Runs(), c.w, c.h, method);
+            const int mw = c.width - c.w + 1;
+            std::vector<float> row(static_cast<std::size_t>(mw));
+            int off = 0;
+            for (int y = 0; y + c.h <= c.height; ++y) {
+                rows.ScoreRow(y, row.data());
+                for (int x = 0; x < mw; ++x) {
+                    off += Bits(row[static_cast<std::size_t>(x)]) != Bits(scorer.ScoreFloat(x, y));
+                }
+            }
+            EXPECT_EQ(off, 0);
         }
     }
 }
