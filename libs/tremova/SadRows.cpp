@@ -41,7 +41,7 @@ TREMOVA_SAD512 void Pass(const unsigned char* row, std::ptrdiff_t stride, const 
 {
     static_assert(K == 8 || K == 16, "passes of eight or sixteen registers");
 #define TREMOVA_DECLARE(k)                                                                                     \
-    __m512i acc##k = _mm512_loadu_si512(lanes + 8 * (k));                                                     \
+    __m512i acc##k = (k) < K ? _mm512_loadu_si512(lanes + 8 * (k)) : _mm512_setzero_si512();                   \
     const __mmask64 m##k = masks[kUniform ? 0 : ((k) < K ? (k) : 0)];
     TREMOVA_SAD_LANES16(TREMOVA_DECLARE)
 #undef TREMOVA_DECLARE
@@ -139,88 +139,106 @@ SadRows::SadRows(const ZkImageData& image, const ZkImageData& templ, ZkImage mas
 #endif
 }
 
-void SadRows::Score(int x, int y, int n, std::uint32_t* out) const
+// A block of windows is x0 + k + s x segment for k below Reach() and s below Copies(): 64 neighbours
+// when a row takes at most half a register, else 16 of them one per register.
+int SadRows::Copies() const
+{
+    return m_w <= kRegister ? kRegister / m_segment : 1;
+}
+
+int SadRows::Reach() const
+{
+    return Copies() > 1 ? m_segment : kPass;
+}
+
+// The masks of one pass, per chunk and register: in a block that ends inside the stretch only the
+// segments of windows before `end` are read.
+void SadRows::PassMasks(int first, bool whole, int perPass, int end, std::uint64_t* masks) const
+{
+    const int copies = Copies();
+    const std::uint64_t segmentBits = m_segment == kRegister ? ~std::uint64_t{0} : (std::uint64_t{1} << m_segment) - 1;
+    for (int c = 0; c < m_chunks; ++c) {
+        const std::uint64_t chunk = m_chunkMasks[static_cast<std::size_t>(c)];
+        for (int k = 0; k < (whole ? 1 : perPass); ++k) {
+            std::uint64_t valid = whole ? ~std::uint64_t{0} : 0;
+            for (int s = 0; !whole && s < copies; ++s) {
+                if (first + k + s * m_segment < end) {
+                    valid |= segmentBits << (s * m_segment);
+                }
+            }
+            masks[c * perPass + k] = chunk & valid;
+        }
+    }
+}
+
+// The sums of one pass over every chunk; each window's total ends in the first 64-bit lane of its
+// segment.
+void SadRows::RunPass(const unsigned char* row, bool whole, int perPass, const std::uint64_t* masks,
+                      std::uint64_t* lanes) const
 {
 #if defined(__x86_64__) || defined(__i386__)
-    const int copies = m_w <= kRegister ? kRegister / m_segment : 1;
-    // A block of windows: x0 + k + s x segment for k below `reach` and s below `copies`.
-    const int reach = copies > 1 ? m_segment : kPass;
+    const int laneGroup = Copies() > 1 ? m_segment / 8 : 8;  // 64-bit sums per window
+    const std::ptrdiff_t templStride = static_cast<std::ptrdiff_t>(m_chunks) * kRegister;
+    std::fill(lanes, lanes + 8 * perPass, std::uint64_t{0});
+    for (int c = 0; c < m_chunks; ++c) {
+        const std::uint8_t* t = m_templ.data() + c * kRegister;
+        const std::uint64_t* cm = masks + c * perPass;
+        const unsigned char* p = row + c * kRegister;
+        const int group = c + 1 == m_chunks ? laneGroup : 1;
+        if (perPass == 8) {
+            (whole ? Pass<8, true> : Pass<8, false>)(p, m_stride, t, templStride, m_h, cm, group, lanes);
+        } else if (whole && cm[0] == ~std::uint64_t{0}) {
+            Pass<kPass, true, true>(p, m_stride, t, templStride, m_h, cm, group, lanes);
+        } else {
+            (whole ? Pass<kPass, true> : Pass<kPass, false>)(p, m_stride, t, templStride, m_h, cm, group, lanes);
+        }
+    }
+#else
+    (void)row;
+    (void)whole;
+    (void)perPass;
+    (void)masks;
+    (void)lanes;
+#endif
+}
+
+void SadRows::Score(int x, int y, int n, std::uint32_t* out) const
+{
+    const int copies = Copies();
+    const int reach = Reach();
     const int perPass = std::min(kPass, reach);
     const int block = reach * copies;
     const int end = x + n;
-    const int laneGroup = copies > 1 ? m_segment / 8 : 8;  // 64-bit sums per window
-    std::uint64_t masks[kPass * 4];
-    std::uint64_t lanes[kPass * 8];
-    const std::uint64_t segmentBits =
-        m_segment == kRegister ? ~std::uint64_t{0} : (std::uint64_t{1} << m_segment) - 1;
+    const int laneGroup = copies > 1 ? m_segment / 8 : 8;
     std::vector<std::uint64_t> heapMasks;
-    std::uint64_t* maskTable = masks;
+    std::uint64_t localMasks[kPass * 4];
+    std::uint64_t* masks = localMasks;
     if (m_chunks > 4) {
         heapMasks.resize(static_cast<std::size_t>(m_chunks) * kPass);
-        maskTable = heapMasks.data();
+        masks = heapMasks.data();
     }
+    std::uint64_t lanes[kPass * 8];
     const unsigned char* rowStart = m_image + static_cast<std::ptrdiff_t>(y) * m_stride;
-    // A last block that would run past the stretch moves left to end with it, when the stretch holds a
-    // whole block: its first cells get the same scores again, cheaper than a block of masked loads.
-    for (int x0 = x; x0 < end; x0 = x0 + block < end && x0 + 2 * block > end && end - x >= block ? end - block : x0 + block) {
+    for (int x0 = x; x0 < end; x0 += block) {
+        // A last block that would run past the stretch moves left to end with it when the stretch holds
+        // a whole block: its first windows get the same scores again, cheaper than masked loads.
+        if (x0 + block > end && end - x >= block) {
+            x0 = end - block;
+        }
+        const bool whole = x0 + block <= end;
         for (int k0 = 0; k0 < reach && x0 + k0 < end; k0 += perPass) {
-            const bool whole = x0 + block <= end;
-            for (int c = 0; c < m_chunks; ++c) {
-                const std::uint64_t chunk = m_chunkMasks[static_cast<std::size_t>(c)];
-                for (int k = 0; k < (whole ? 1 : perPass); ++k) {
-                    std::uint64_t valid = whole ? ~std::uint64_t{0} : 0;
-                    for (int s = 0; !whole && s < copies; ++s) {
-                        if (x0 + k0 + k + s * m_segment < end) {
-                            valid |= segmentBits << (s * m_segment);
-                        }
-                    }
-                    maskTable[c * perPass + k] = chunk & valid;
-                }
-            }
-            const unsigned char* row = rowStart + x0 + k0;
-            std::fill(lanes, lanes + 8 * perPass, std::uint64_t{0});
-            const std::ptrdiff_t templStride = static_cast<std::ptrdiff_t>(m_chunks) * kRegister;
-            for (int c = 0; c < m_chunks; ++c) {
-                const std::uint8_t* t = m_templ.data() + c * kRegister;
-                const std::uint64_t* cm = maskTable + c * perPass;
-                const unsigned char* p = row + c * kRegister;
-                const int group = c + 1 == m_chunks ? laneGroup : 1;
-                const bool full = whole && cm[0] == ~std::uint64_t{0};
-                if (perPass == 8) {
-                    (whole ? Pass<8, true> : Pass<8, false>)(p, m_stride, t, templStride, m_h, cm, group, lanes);
-                } else if (full) {
-                    Pass<kPass, true, true>(p, m_stride, t, templStride, m_h, cm, group, lanes);
-                } else {
-                    (whole ? Pass<kPass, true> : Pass<kPass, false>)(p, m_stride, t, templStride, m_h, cm, group, lanes);
-                }
-            }
-            if (whole) {
-                for (int s = 0; s < copies; ++s) {
-                    std::uint32_t* o = out + (x0 + k0 + s * m_segment - x);
-                    const std::uint64_t* l = lanes + s * laneGroup;
-                    for (int k = 0; k < perPass; ++k) {
-                        o[k] = static_cast<std::uint32_t>(l[8 * k]);
-                    }
-                }
-                continue;
-            }
-            for (int k = 0; k < perPass; ++k) {
-                for (int s = 0; s < copies; ++s) {
+            PassMasks(x0 + k0, whole, perPass, end, masks);
+            RunPass(rowStart + x0 + k0, whole, perPass, masks, lanes);
+            for (int s = 0; s < copies; ++s) {
+                for (int k = 0; k < perPass; ++k) {
                     const int cell = x0 + k0 + k + s * m_segment;
-                    if (cell >= end) {
-                        continue;
+                    if (whole || cell < end) {
+                        out[cell - x] = static_cast<std::uint32_t>(lanes[8 * k + s * laneGroup]);
                     }
-                    out[cell - x] = static_cast<std::uint32_t>(lanes[8 * k + s * laneGroup]);
                 }
             }
         }
     }
-#else
-    (void)x;
-    (void)y;
-    (void)n;
-    (void)out;
-#endif
 }
 
 }  // namespace tremova

@@ -26,6 +26,12 @@ public:
     void Score(int x, int y, int n, std::uint32_t* out) const;
 
 private:
+    int Copies() const;
+    int Reach() const;
+    void PassMasks(int first, bool whole, int perPass, int end, std::uint64_t* masks) const;
+    void RunPass(const unsigned char* row, bool whole, int perPass, const std::uint64_t* masks,
+                 std::uint64_t* lanes) const;
+
     const unsigned char* m_image = nullptr;
     std::ptrdiff_t m_stride = 0;
     int m_w = 0;
