@@ -19,6 +19,9 @@ namespace {
 constexpr int kLanes = 16;   // windows of one vector
 constexpr int kVectors = 8;  // vectors of a block
 constexpr int kBlock = kLanes * kVectors;
+// Every third vector loads its pixels straight from memory instead of shifting two aligned vectors:
+// the shifts and the loads then share the work between the vector and the load units.
+constexpr int kSplitEvery = 3;
 
 struct BlockInput {
     const float* const* rows;  // image rows under the template, from the block's row on
@@ -42,7 +45,8 @@ struct BlockInput {
 // A window vector at pixel k starts at image offset 16 v + k, rarely on a 64-byte boundary, and a load
 // across two cache lines costs about two. So the image goes in aligned vectors A_0 .. A_8 of sixteen
 // pixels, and the vector at offset 16 v + s is the concatenation of A_v and A_v+1 shifted by s, for the
-// sixteen shifts s of each group of sixteen offsets. Rows of the ring are 64-byte aligned.
+// sixteen shifts s of each group of sixteen offsets (every kSplitEvery-th vector loads it directly).
+// Rows of the ring are 64-byte aligned.
 template <bool kSquares>
 __attribute__((target("avx512f,fma"))) void Block(const BlockInput& in, int x0, float* out)
 {
@@ -65,7 +69,10 @@ __attribute__((target("avx512f,fma"))) void Block(const BlockInput& in, int x0, 
 #undef TREMOVA_LOAD
 #define TREMOVA_TERM(v, v1)                                                                                    \
     {                                                                                                          \
-        const __m512 i = _mm512_castsi512_ps(kShift == 0 ? A##v : _mm512_alignr_epi32(A##v1, A##v, kShift)); \
+        const bool direct = (v) % kSplitEvery == kSplitEvery - 1;                                               \
+        const __m512 i = kShift == 0 ? _mm512_castsi512_ps(A##v)                                               \
+                         : direct    ? _mm512_loadu_ps(bq + kLanes * (v) + kShift)                             \
+                                     : _mm512_castsi512_ps(_mm512_alignr_epi32(A##v1, A##v, kShift));          \
         if (kSquares) {                                                                                        \
             const __m512 d = _mm512_sub_ps(tk, i);                                                             \
             a##v = _mm512_fmadd_ps(d, d, a##v);                                                                \
