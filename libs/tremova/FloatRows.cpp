@@ -125,6 +125,11 @@ FloatRows::FloatRows(const ZkImageData& image, const std::vector<std::uint8_t>& 
     m_ringStart = m_ring.data() + (kLanes - address / sizeof(float) % kLanes) % kLanes;
 }
 
+void FloatRows::UseExactSums(const ZkImageData& templ)
+{
+    m_exact = std::make_unique<SquareSums>(m_image, templ);
+}
+
 bool FloatRows::Usable(int method, int cellsPerRow)
 {
     return (method == 3 || method == 4) && cellsPerRow >= kBlock && ActiveVectorLevel() == VectorLevel::Avx512;
@@ -153,9 +158,24 @@ void FloatRows::ScoreRow(int y, float* out)
     const BlockInput in{rows.data(),         m_templ.data(),     m_runRow.data(), m_runColumn.data(),
                         m_runStart.data(),   m_runLength.data(), static_cast<int>(m_runRow.size())};
     const auto block = m_method == 3 ? Block<true> : Block<false>;
+    static_assert(SquareSums::kBlock == kBlock, "the exact sums come in the blocks of the float sums");
+    if (m_exact) {
+        m_exact->PrepareRow(y);
+    }
     // The last block moves left to end with the row: the windows it scores again get the same sums.
     for (int x0 = 0; x0 < m_cellsPerRow; x0 += kBlock) {
-        block(in, std::min(x0, m_cellsPerRow - kBlock), out);
+        const int start = std::min(x0, m_cellsPerRow - kBlock);
+        if (m_exact) {
+            std::uint32_t exact[kBlock];
+            m_exact->Block(start, exact);
+            if (*std::max_element(exact, exact + kBlock) < (1u << 24)) {
+                for (int k = 0; k < kBlock; ++k) {
+                    out[start + k] = static_cast<float>(exact[k]);
+                }
+                continue;
+            }
+        }
+        block(in, start, out);
     }
 #else
     (void)y;

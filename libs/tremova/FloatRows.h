@@ -3,9 +3,11 @@
 #pragma once
 
 #include "RowKernels.h"
+#include "SquareSums.h"
 #include "tremova.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tremova {
@@ -15,7 +17,8 @@ namespace tremova {
 /// score is the one the pixel walk gives (products of bytes are exact, so a fused multiply-add adds
 /// them as a multiply then an add would). The image rows under the windows are converted to floats once
 /// each, into a ring of template-height rows read in aligned vectors; eight vectors of sixteen
-/// neighbouring windows run side by side. Needs the AVX-512 level. Rows are asked for in increasing order. Borrows the image; one thread.
+/// neighbouring windows run side by side. Needs the AVX-512 level. Rows are asked for in increasing
+/// order. Borrows the image; one thread.
 class FloatRows {
 public:
     /// templ: the pixels that take part in run order; runs as MatchScorer walks them; h the template height.
@@ -24,6 +27,10 @@ public:
 
     /// True for methods 3 and 4 at the AVX-512 level on rows of at least one block of windows (128).
     static bool Usable(int method, int cellsPerRow);
+
+    /// Method 3: blocks whose exact integer sums (SquareSums) stay below 2^24 take them as their scores,
+    /// the sums of a pixel walk that never rounds. Only when SquareSums::Usable.
+    void UseExactSums(const ZkImageData& templ);
 
     /// out[x] = the score of the window at (x, y) for every x of the row.
     void ScoreRow(int y, float* out);
@@ -45,6 +52,7 @@ private:
     float* m_ringStart = nullptr;
     int m_rowStride = 0;
     std::vector<const float*> m_rows;
+    std::unique_ptr<SquareSums> m_exact;
 };
 
 }  // namespace tremova

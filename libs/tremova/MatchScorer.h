@@ -79,6 +79,8 @@ public:
     /// The pixels that take part in walk order, and where they lie (TemplateRun).
     const std::vector<std::uint8_t>& Pixels() const { return m_templ; }
     const std::vector<TemplateRun>& Runs() const { return m_runs; }
+    /// True when every template pixel takes part (no mask, or one with every byte set).
+    bool WholeTemplate() const { return m_fullRows; }
 
     using Run = TemplateRun;
 

@@ -81,6 +81,9 @@ public:
                 return false;
             }
             FloatRows floatRows(image, m_scorer.Pixels(), m_scorer.Runs(), templ.width, templ.height, m_method);
+            if (m_method == 3 && SquareSums::Usable(templ, m_scorer.WholeTemplate())) {
+                floatRows.UseExactSums(templ);
+            }
             for (int y = 0; y < rows; ++y) {
                 floatRows.ScoreRow(y, row.data());
                 m_matrix.StoreRow(y, row.data(), cols);

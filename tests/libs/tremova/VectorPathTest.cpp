@@ -495,27 +495,35 @@ TEST(VectorPaths, ExhaustiveSearchesGiveTheSameResultsAtEveryLevel)
 
 // Every window of every row from the float rows, bit for bit against the one-window scorer: template
 // widths below, at and past a vector, masks (runs that start inside a row), sums past 2^24 (bright
-// images), rows whose windows are not a multiple of a block.
+// images), rows whose windows are not a multiple of a block; for method 3 also with the exact integer
+// sums, whose blocks below 2^24 take them and whose other blocks fall back (the dark template against
+// noise lands on both sides).
 TEST(VectorPaths, FloatRowsScoreEveryWindowAsTheOneWindowScorerDoes)
 {
     if (!tremova::FloatRows::Usable(4, 128)) {
         GTEST_SKIP() << "no AVX-512";
     }
     const struct {
-        int width, height, w, h, lo;
+        int width, height, w, h, lo, templHi;
         bool masked;
-    } cases[] = {{300, 14, 1, 1, 0, false},   {300, 14, 5, 3, 0, false},  {300, 14, 16, 4, 0, false},
-                 {300, 14, 17, 4, 200, false}, {300, 30, 32, 20, 180, false}, {260, 16, 45, 9, 160, true},
-                 {200, 12, 64, 3, 0, false},  {160, 12, 33, 5, 0, true}};
+    } cases[] = {{300, 14, 1, 1, 0, 255, false},    {300, 14, 5, 3, 0, 255, false},  {300, 14, 16, 4, 0, 255, false},
+                 {300, 14, 17, 4, 200, 255, false},  {300, 30, 32, 20, 180, 255, false}, {260, 16, 45, 9, 160, 255, true},
+                 {200, 12, 64, 3, 0, 255, false},   {160, 12, 33, 5, 0, 255, true},  {330, 40, 47, 17, 0, 10, false}};
     for (const auto& c : cases) {
         const TestImage image = RandomImage(c.width, c.height, 40 + c.w, c.lo, 255);
-        const TestImage templ = RandomImage(c.w, c.h, 50 + c.w, c.lo, 255);
+        const TestImage templ = RandomImage(c.w, c.h, 50 + c.w, std::min(c.lo, c.templHi), c.templHi);
         const TestImage mask = RandomImage(c.w, c.h, 60 + c.w, 0, 2);
         const ZkImage m = c.masked ? mask.Get() : nullptr;
-        for (int method : {3, 4}) {
+        for (int method : {3, 4, -3}) {  // -3 here: method 3 with the exact sums
             SCOPED_TRACE("template " + std::to_string(c.w) + "x" + std::to_string(c.h) + " method " + std::to_string(method));
-            const MatchScorer scorer(image.Rec(), templ.Rec(), m, method);
-            tremova::FloatRows rows(image.Rec(), scorer.Pixels(), scorer.Runs(), c.w, c.h, method);
+            const MatchScorer scorer(image.Rec(), templ.Rec(), m, method == -3 ? 3 : method);
+            tremova::FloatRows rows(image.Rec(), scorer.Pixels(), scorer.Runs(), c.w, c.h, method == -3 ? 3 : method);
+            if (method == -3) {
+                if (!tremova::SquareSums::Usable(templ.Rec(), scorer.WholeTemplate())) {
+                    continue;
+                }
+                rows.UseExactSums(templ.Rec());
+            }
             const int mw = c.width - c.w + 1;
             std::vector<float> row(static_cast<std::size_t>(mw));
             int off = 0;
