@@ -19,6 +19,7 @@ namespace {
 constexpr int kLanes = 16;   // windows of one vector
 constexpr int kVectors = 8;  // vectors of a block
 constexpr int kBlock = kLanes * kVectors;
+constexpr int kRetryRows = 8;
 // Every third vector loads its pixels straight from memory instead of shifting two aligned vectors:
 // the shifts and the loads then share the work between the vector and the load units.
 constexpr int kSplitEvery = 3;
@@ -127,7 +128,8 @@ FloatRows::FloatRows(const ZkImageData& image, const std::vector<std::uint8_t>& 
 
 void FloatRows::UseExactSums(const ZkImageData& templ)
 {
-    m_exact = std::make_unique<SquareSums>(m_image, templ);
+    m_exact = std::make_unique<WindowSums>(m_image, templ,
+                                           m_method == 3 ? ExactTerms::SquaredDifferences : ExactTerms::Products);
 }
 
 bool FloatRows::Usable(int method, int cellsPerRow)
@@ -158,17 +160,22 @@ void FloatRows::ScoreRow(int y, float* out)
     const BlockInput in{rows.data(),         m_templ.data(),     m_runRow.data(), m_runColumn.data(),
                         m_runStart.data(),   m_runLength.data(), static_cast<int>(m_runRow.size())};
     const auto block = m_method == 3 ? Block<true> : Block<false>;
-    static_assert(SquareSums::kBlock == kBlock, "the exact sums come in the blocks of the float sums");
+    static_assert(WindowSums::kBlock == kBlock, "the exact sums come in the blocks of the float sums");
     if (m_exact) {
         m_exact->PrepareRow(y);
     }
     // The last block moves left to end with the row: the windows it scores again get the same sums.
+    m_roundedAbove.resize(static_cast<std::size_t>((m_cellsPerRow + kBlock - 1) / kBlock), 0);
     for (int x0 = 0; x0 < m_cellsPerRow; x0 += kBlock) {
         const int start = std::min(x0, m_cellsPerRow - kBlock);
-        if (m_exact) {
+        std::uint8_t& rounded = m_roundedAbove[static_cast<std::size_t>(x0 / kBlock)];
+        // Windows a row apart share all but one image row, so a block whose sums passed 2^24 on the row
+        // above most likely does again: it tries the integer sums only every kRetryRows rows.
+        if (m_exact && (!rounded || y % kRetryRows == 0)) {
             std::uint32_t exact[kBlock];
             m_exact->Block(start, exact);
-            if (*std::max_element(exact, exact + kBlock) < (1u << 24)) {
+            rounded = *std::max_element(exact, exact + kBlock) >= (1u << 24);
+            if (!rounded) {
                 for (int k = 0; k < kBlock; ++k) {
                     out[start + k] = static_cast<float>(exact[k]);
                 }

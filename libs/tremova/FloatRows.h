@@ -3,7 +3,7 @@
 #pragma once
 
 #include "RowKernels.h"
-#include "SquareSums.h"
+#include "WindowSums.h"
 #include "tremova.h"
 
 #include <cstdint>
@@ -28,8 +28,8 @@ public:
     /// True for methods 3 and 4 at the AVX-512 level on rows of at least one block of windows (128).
     static bool Usable(int method, int cellsPerRow);
 
-    /// Method 3: blocks whose exact integer sums (SquareSums) stay below 2^24 take them as their scores,
-    /// the sums of a pixel walk that never rounds. Only when SquareSums::Usable.
+    /// Blocks whose exact integer sums (WindowSums) stay below 2^24 take them as their scores, the sums
+    /// of a pixel walk that never rounds. Only when WindowSums::Usable.
     void UseExactSums(const ZkImageData& templ);
 
     /// out[x] = the score of the window at (x, y) for every x of the row.
@@ -52,7 +52,8 @@ private:
     float* m_ringStart = nullptr;
     int m_rowStride = 0;
     std::vector<const float*> m_rows;
-    std::unique_ptr<SquareSums> m_exact;
+    std::unique_ptr<WindowSums> m_exact;
+    std::vector<std::uint8_t> m_roundedAbove;  // per block: its exact sums passed 2^24 when last tried
 };
 
 }  // namespace tremova

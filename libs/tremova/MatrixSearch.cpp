@@ -81,7 +81,9 @@ public:
                 return false;
             }
             FloatRows floatRows(image, m_scorer.Pixels(), m_scorer.Runs(), templ.width, templ.height, m_method);
-            if (m_method == 3 && SquareSums::Usable(templ, m_scorer.WholeTemplate())) {
+            // Sums of products of more pixels pass 2^24 about always: their integer sums would not pay.
+            const int exactArea = m_method == 3 ? kRowsWholeArea : kExactProductsArea;
+            if (m_scorer.Count() <= exactArea && WindowSums::Usable(templ, m_scorer.WholeTemplate())) {
                 floatRows.UseExactSums(templ);
             }
             for (int y = 0; y < rows; ++y) {
@@ -328,6 +330,7 @@ private:
     std::vector<T> m_scores;
     std::vector<std::uint8_t> m_bounds;
     static constexpr int kMaxAhead = 64;
+    static constexpr int kExactProductsArea = 32 * 32;
     static constexpr int kRowsWholeArea = 40 * 40;  // past it the bounds settle most cells for less
     static constexpr std::size_t kDenseBatch = 4096;
     std::vector<MatchScorer::Position> m_aheadPositions;

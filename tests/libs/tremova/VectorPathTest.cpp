@@ -495,9 +495,9 @@ TEST(VectorPaths, ExhaustiveSearchesGiveTheSameResultsAtEveryLevel)
 
 // Every window of every row from the float rows, bit for bit against the one-window scorer: template
 // widths below, at and past a vector, masks (runs that start inside a row), sums past 2^24 (bright
-// images), rows whose windows are not a multiple of a block; for method 3 also with the exact integer
-// sums, whose blocks below 2^24 take them and whose other blocks fall back (the dark template against
-// noise lands on both sides).
+// images), rows whose windows are not a multiple of a block; also with the exact integer sums, whose
+// blocks below 2^24 take them and whose other blocks fall back (the dark template against noise lands
+// on both sides for method 3, the bright images for method 4).
 TEST(VectorPaths, FloatRowsScoreEveryWindowAsTheOneWindowScorerDoes)
 {
     if (!tremova::FloatRows::Usable(4, 128)) {
@@ -514,12 +514,12 @@ TEST(VectorPaths, FloatRowsScoreEveryWindowAsTheOneWindowScorerDoes)
         const TestImage templ = RandomImage(c.w, c.h, 50 + c.w, std::min(c.lo, c.templHi), c.templHi);
         const TestImage mask = RandomImage(c.w, c.h, 60 + c.w, 0, 2);
         const ZkImage m = c.masked ? mask.Get() : nullptr;
-        for (int method : {3, 4, -3}) {  // -3 here: method 3 with the exact sums
+        for (int method : {3, 4, -3, -4}) {  // negative here: with the exact sums
             SCOPED_TRACE("template " + std::to_string(c.w) + "x" + std::to_string(c.h) + " method " + std::to_string(method));
-            const MatchScorer scorer(image.Rec(), templ.Rec(), m, method == -3 ? 3 : method);
-            tremova::FloatRows rows(image.Rec(), scorer.Pixels(), scorer.Runs(), c.w, c.h, method == -3 ? 3 : method);
-            if (method == -3) {
-                if (!tremova::SquareSums::Usable(templ.Rec(), scorer.WholeTemplate())) {
+            const MatchScorer scorer(image.Rec(), templ.Rec(), m, std::abs(method));
+            tremova::FloatRows rows(image.Rec(), scorer.Pixels(), scorer.Runs(), c.w, c.h, std::abs(method));
+            if (method < 0) {
+                if (!tremova::WindowSums::Usable(templ.Rec(), scorer.WholeTemplate())) {
                     continue;
                 }
                 rows.UseExactSums(templ.Rec());

@@ -1,6 +1,7 @@
-// Exact integer sums of squared differences of neighbouring windows, through 8-bit dot products.
+// Exact integer sums of squared differences or products of neighbouring windows, through 8-bit dot products.
 #pragma once
 
+#include "ByteSums.h"
 #include "tremova.h"
 
 #include <cstdint>
@@ -8,17 +9,17 @@
 
 namespace tremova {
 
-/// The exact sum of (t - i)^2 of every window of a row, as sum t^2 - 2 sum t i + sum i^2: the products
-/// t i through the processor's 8-bit dot-product instruction, 128 windows and four template pixels an
-/// instruction pair at a time, the image sums from column sums that slide down the image. Integer sums
-/// in any order: where the total stays below 2^24, so does every partial sum of the pixel walk, and the
-/// single-precision score is the total. Needs AVX-512 with VNNI and VBMI and a template that takes part
+/// The exact sum of t i, or of (t - i)^2 as sum t^2 - 2 sum t i + sum i^2, of every window of a row: the
+/// products t i through the processor's 8-bit dot-product instruction, 128 windows and four template
+/// pixels an instruction pair at a time, the image sums from column sums that slide down the image.
+/// Integer sums in any order: where the total stays below 2^24, so does every partial sum of the pixel
+/// walk (every term is at least 0), and the single-precision score is the total. Needs AVX-512 with VNNI and VBMI and a template that takes part
 /// whole, at most 65536 pixels. Rows are asked for in increasing order. Borrows the image; one thread.
-class SquareSums {
+class WindowSums {
 public:
     static constexpr int kBlock = 128;  // windows of one block
 
-    SquareSums(const ZkImageData& image, const ZkImageData& templ);
+    WindowSums(const ZkImageData& image, const ZkImageData& templ, ExactTerms terms);
 
     /// True when the processor and the level in force allow, for a template whose every pixel takes part.
     static bool Usable(const ZkImageData& templ, bool wholeTemplate);
@@ -33,6 +34,7 @@ private:
     const ZkImageData& m_image;
     int m_w;
     int m_h;
+    ExactTerms m_terms;
     int m_quads;                         // groups of four template pixels per row, the last padded
     int m_y = -1;                        // the prepared row, -1 before the first
     std::int64_t m_sumTemplSq = 0;

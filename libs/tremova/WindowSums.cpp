@@ -1,6 +1,6 @@
 // The products of 128 neighbouring windows through AVX-512 VNNI dot products over byte permutes, and
 // the image sums beside them; compiled for those instruction sets function by function.
-#include "SquareSums.h"
+#include "WindowSums.h"
 
 #include "VectorLevel.h"
 
@@ -95,8 +95,8 @@ bool InstructionsPresent()
 
 }  // namespace
 
-SquareSums::SquareSums(const ZkImageData& image, const ZkImageData& templ)
-    : m_image(image), m_w(templ.width), m_h(templ.height), m_quads((templ.width + 3) / 4)
+WindowSums::WindowSums(const ZkImageData& image, const ZkImageData& templ, ExactTerms terms)
+    : m_image(image), m_w(templ.width), m_h(templ.height), m_terms(terms), m_quads((templ.width + 3) / 4)
 {
     m_quadTempl.assign(static_cast<std::size_t>(m_h) * m_quads, 0);
     for (int r = 0; r < m_h; ++r) {
@@ -117,7 +117,7 @@ SquareSums::SquareSums(const ZkImageData& image, const ZkImageData& templ)
     m_rows.resize(static_cast<std::size_t>(m_h));
 }
 
-bool SquareSums::Usable(const ZkImageData& templ, bool wholeTemplate)
+bool WindowSums::Usable(const ZkImageData& templ, bool wholeTemplate)
 {
 #if defined(__x86_64__) || defined(__i386__)
     return wholeTemplate && ActiveVectorLevel() == VectorLevel::Avx512 && InstructionsPresent() && templ.width > 0 &&
@@ -129,7 +129,7 @@ bool SquareSums::Usable(const ZkImageData& templ, bool wholeTemplate)
 #endif
 }
 
-void SquareSums::PrepareRow(int y)
+void WindowSums::PrepareRow(int y)
 {
     const int width = m_image.width;
     auto addRow = [&](int row, bool add) {
@@ -175,7 +175,7 @@ void SquareSums::PrepareRow(int y)
     }
 }
 
-void SquareSums::Block(int x0, std::uint32_t* out)
+void WindowSums::Block(int x0, std::uint32_t* out)
 {
 #if defined(__x86_64__) || defined(__i386__)
     std::vector<const unsigned char*>& rows = m_blockRows;
@@ -191,7 +191,9 @@ void SquareSums::Block(int x0, std::uint32_t* out)
         const std::size_t x = static_cast<std::size_t>(x0 + k);
         // sum t i = sum (t - 128) i + 128 sum i; every sum is exact
         const std::int64_t products = static_cast<std::int64_t>(cross[k]) + 128 * static_cast<std::int64_t>(m_windowSums[x]);
-        out[k] = static_cast<std::uint32_t>(m_sumTemplSq - 2 * products + static_cast<std::int64_t>(m_windowSquares[x]));
+        out[k] = static_cast<std::uint32_t>(m_terms == ExactTerms::Products
+                                                ? products
+                                                : m_sumTemplSq - 2 * products + static_cast<std::int64_t>(m_windowSquares[x]));
     }
 #else
     (void)x0;
