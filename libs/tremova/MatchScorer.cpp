@@ -4,6 +4,7 @@
 
 #include "ByteSums.h"
 #include "DotSums.h"
+#include "SadRows.h"
 #include "ScoreTerms.h"
 
 #include <algorithm>
@@ -51,6 +52,12 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
 
     if ((method == 1 || method == -1) && windows == Windows::Many && m_count > 0 && PackedXor::Usable(m_level)) {
         m_packed = std::make_shared<const PackedXor>(image, templ, mask, m_level);
+    }
+    if ((method == 2 || method == -2) && windows == Windows::Many && m_count > 0) {
+        auto rows = std::make_shared<const SadRows>(image, templ, mask, m_level);
+        if (rows->Usable()) {
+            m_sadRows = std::move(rows);
+        }
     }
 
     const std::uint8_t* t = m_templ.data();

@@ -8,6 +8,7 @@
 #include "RowSumBounds.h"
 #include "ScoreMatrix.h"
 #include "CellEvaluator.h"
+#include "FloatRows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,19 +42,59 @@ public:
     // When every score the images allow passes the candidate threshold, as the worst score does, every
     // visited cell passes and has its neighbours scored: the grid and the visit score every cell of the
     // searched rows, whatever the scores. So they are scored row by row at once.
-    bool ScoreEveryCell()
+    bool ScoreEveryCell(const ZkImageData& image, const ZkImageData& templ)
     {
         if ((m_mode != 0 && m_mode != 1 && m_mode != 2) || !m_cells.EveryScorePasses()) {
             return false;
         }
         const int rows = m_mode == 1 ? 1 : m_matrix.Height();
         const int cols = m_mode == 2 ? 1 : m_matrix.Width();
+        if (ScoreRowsWhole(image, templ, rows, cols)) {
+            return true;
+        }
         for (int y = 0; y < rows; ++y) {
             for (int x = 0; x < cols; ++x) {
                 Append(x, y);
             }
             if (m_pendingCount >= kDenseBatch || y + 1 == rows) {
                 Flush();
+            }
+        }
+        return true;
+    }
+
+    // A small template's exact sums, a row of neighbours at once, cost less than bounding the cells
+    // and settling the bounds: every cell gets its score directly.
+    bool ScoreRowsWhole(const ZkImageData& image, const ZkImageData& templ, int rows, int cols)
+    {
+        if (m_mode == 2 || cols < 2) {
+            return false;
+        }
+        std::vector<T> row(static_cast<std::size_t>(cols));
+        if constexpr (std::is_same<T, std::uint32_t>::value) {
+            (void)image;
+            (void)templ;
+            if (!m_scorer.ScoresRows() || m_scorer.Count() > kRowsWholeArea) {
+                return false;
+            }
+            for (int y = 0; y < rows; ++y) {
+                m_scorer.ScoreRow(0, y, cols, row.data());
+                m_matrix.StoreRow(y, row.data(), cols);
+            }
+        } else {
+            // Products have no cheap bounds, so every cell is scored anyway.
+            if (!FloatRows::Usable(m_method, cols) || (m_method == 3 && m_scorer.Count() > kRowsWholeArea)) {
+                return false;
+            }
+            FloatRows floatRows(image, m_scorer.Pixels(), m_scorer.Runs(), templ.width, templ.height, m_method);
+            // Sums of products of more pixels pass 2^24 about always: their integer sums would not pay.
+            const int exactArea = m_method == 3 ? kRowsWholeArea : kExactProductsArea;
+            if (m_scorer.Count() <= exactArea && WindowSums::Usable(templ, m_scorer.WholeTemplate())) {
+                floatRows.UseExactSums(templ);
+            }
+            for (int y = 0; y < rows; ++y) {
+                floatRows.ScoreRow(y, row.data());
+                m_matrix.StoreRow(y, row.data(), cols);
             }
         }
         return true;
@@ -296,6 +337,8 @@ private:
     std::vector<T> m_scores;
     std::vector<std::uint8_t> m_bounds;
     static constexpr int kMaxAhead = 64;
+    static constexpr int kExactProductsArea = 32 * 32;
+    static constexpr int kRowsWholeArea = 40 * 40;  // past it the bounds settle most cells for less
     static constexpr std::size_t kDenseBatch = 4096;
     std::vector<MatchScorer::Position> m_aheadPositions;
     std::vector<T> m_ahead;  // scores of cells m_aheadX .. on row m_aheadY, not yet stored
@@ -321,7 +364,7 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     // Packed XOR counts cost about what the row sums' bounds do.
     const bool bounds = !scorer.PacksBits();
     search.UseRowSums(bounds);
-    if (!search.ScoreEveryCell()) {
+    if (!search.ScoreEveryCell(image, templ)) {
         // Each image row's sums cost a pass over the row: they pay where most cells of a row get scored.
         search.UseRowSums(bounds && static_cast<std::int64_t>(sx) * sy <= kDenseGrid);
         // Where the grid and the flood leave cells scattered over many rows, small templates' planes cost more

@@ -3,6 +3,7 @@
 
 #include "LargeBuffer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -42,6 +43,14 @@ public:
     {
         m_cells[Index(x, y)] = value;
         m_scored[Index(x, y)] = kExact;
+        m_rowScored[static_cast<std::size_t>(y)] = 1;
+    }
+
+    /// Stores the scores of cells 0 .. n - 1 of row y.
+    void StoreRow(int y, const T* values, int n)
+    {
+        std::copy(values, values + n, m_cells.begin() + static_cast<std::ptrdiff_t>(Index(0, y)));
+        std::fill_n(m_scored.begin() + static_cast<std::ptrdiff_t>(Index(0, y)), n, kExact);
         m_rowScored[static_cast<std::size_t>(y)] = 1;
     }
 
