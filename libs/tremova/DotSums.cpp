@@ -88,9 +88,11 @@ bool DotSumsAvailable()
     return vnni && ActiveVectorLevel() == VectorLevel::Avx512;
 }
 
-DotTotals DotSums(const std::int8_t* shiftedTempl, const unsigned char* window, const TemplateRun* runs, int runCount)
+DotTotals DotSums(const std::int8_t* shiftedTempl, const unsigned char* window, const TemplateRun* runs, int runCount,
+                  bool squares)
 {
-    return VnniSums<true, true>(shiftedTempl, window, runs, runCount);
+    return squares ? VnniSums<true, true>(shiftedTempl, window, runs, runCount)
+                   : VnniSums<false, true>(shiftedTempl, window, runs, runCount);
 }
 
 std::int64_t DotProducts(const std::int8_t* shiftedTempl, const unsigned char* window, const TemplateRun* runs,
@@ -108,7 +110,7 @@ std::int64_t DotProducts(const std::int8_t* shiftedTempl, const unsigned char* w
 namespace tremova {
 
 bool DotSumsAvailable() { return false; }
-DotTotals DotSums(const std::int8_t*, const unsigned char*, const TemplateRun*, int) { return {}; }
+DotTotals DotSums(const std::int8_t*, const unsigned char*, const TemplateRun*, int, bool) { return {}; }
 std::int64_t DotProducts(const std::int8_t*, const unsigned char*, const TemplateRun*, int) { return 0; }
 
 }  // namespace tremova

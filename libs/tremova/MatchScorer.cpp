@@ -4,6 +4,7 @@
 
 #include "ByteSums.h"
 #include "DotSums.h"
+#include "SadRows.h"
 #include "ScoreTerms.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
     if (method == 3 || method == 4 || method == -4) {
         m_templFloat.assign(m_templ.begin(), m_templ.end());
         m_templ16.assign(m_templ.begin(), m_templ.end());
-        m_dot = method == 3 && DotSumsAvailable();
+        m_dot = (method == 3 || method == 4) && DotSumsAvailable();
         for (std::uint8_t t : m_templ) {
             m_shifted.push_back(static_cast<std::int8_t>(static_cast<int>(t) - 128));
             m_sumTemplSq += static_cast<std::int64_t>(t) * t;
@@ -51,6 +52,12 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
 
     if ((method == 1 || method == -1) && windows == Windows::Many && m_count > 0 && PackedXor::Usable(m_level)) {
         m_packed = std::make_shared<const PackedXor>(image, templ, mask, m_level);
+    }
+    if ((method == 2 || method == -2) && windows == Windows::Many && m_count > 0) {
+        auto rows = std::make_shared<const SadRows>(image, templ, mask, m_level);
+        if (rows->Usable()) {
+            m_sadRows = std::move(rows);
+        }
     }
 
     const std::uint8_t* t = m_templ.data();

@@ -16,6 +16,7 @@ namespace tremova {
 
 class BoxSums;
 class StrideRows;
+class SadRows;
 
 /// Scores one template (and optional template mask) against windows of one image by one method.
 /// Template-only sums are taken once here, in the same order the per-window sums would take them, so
@@ -57,7 +58,7 @@ public:
     bool ScoresPass(std::uint32_t threshold) const;
     bool ScoresPass(float threshold) const;
 
-    /// True for method 3, whose scores BoundMany can bound.
+    /// True for method 3, and for 4 where the processor has 8-bit dot products: scores BoundMany can bound.
     bool HasBounds() const;
     /// Bounds lo <= score <= hi of n positions, from the exact integer sums of their pixels and the
     /// largest error single-precision additions in pixel order can make; lo == hi where the sums prove
@@ -72,11 +73,23 @@ public:
     /// True when ScoreMany of counts scores neighbouring windows of a row for about the price of one.
     bool CountsShareRowWork() const { return m_packed && m_packed->SharesRowWork(); }
 
+    /// True when ScoreRow scores a row's neighbouring windows together (methods 2 and -2 with
+    /// Windows::Many, where the level and the template allow).
+    bool ScoresRows() const { return m_sadRows != nullptr; }
+    /// out[k] = ScoreInt(x + k, y) for k = 0 .. n - 1, every window inside the image. Only when ScoresRows().
+    void ScoreRow(int x, int y, int n, std::uint32_t* out) const;
+
     /// The level this scorer's wide paths use.
     VectorLevel Level() const { return m_level; }
 
     /// Pixels that take part (the template area).
     int Count() const { return m_count; }
+
+    /// The pixels that take part in walk order, and where they lie (TemplateRun).
+    const std::vector<std::uint8_t>& Pixels() const { return m_templ; }
+    const std::vector<TemplateRun>& Runs() const { return m_runs; }
+    /// True when every template pixel takes part (no mask, or one with every byte set).
+    bool WholeTemplate() const { return m_fullRows; }
 
     using Run = TemplateRun;
 
@@ -96,6 +109,7 @@ private:
     float FinishScore(float first, float second) const;
     void ScoreManyFloat(const Position* positions, int n, float* out) const;
     int ScoreExact(const Position* positions, int* which, int count, float* out) const;
+    void ScoreManySad(const Position* positions, int n, std::uint32_t* out) const;
     void ScoreScattered(const Position* positions, const int* which, int count, float* out) const;
     double PassesCost(int vectors) const;
     double ScatteredCost(int cells) const;
@@ -130,6 +144,7 @@ private:
     std::int64_t m_sumTemplSq = 0;       // sum of t^2, method 3 through DotSums            // OR of every byte of the image and of the template's pixels
     std::vector<Run> m_runs;
     std::shared_ptr<const PackedXor> m_packed;  // methods 1 and -1 with Windows::Many, where the level allows
+    std::shared_ptr<const SadRows> m_sadRows;   // methods 2 and -2 with Windows::Many, where SadRows is usable
     std::vector<std::uint8_t> m_templ;   // template pixels that take part, in walk order
     std::vector<float> m_centred;        // float(t - mean of t), methods 5 and -5
     float m_sumCentredSq = 0.0f;         // sum of the squares of m_centred
@@ -142,6 +157,10 @@ template <typename T> void MatchScorer::ScoreMany(const Position* positions, int
     if constexpr (std::is_same<T, std::uint32_t>::value) {
         if (m_packed) {
             m_packed->Count(positions, n, out);
+            return;
+        }
+        if (m_sadRows) {
+            ScoreManySad(positions, n, out);
             return;
         }
         for (int i = 0; i < n; ++i) {

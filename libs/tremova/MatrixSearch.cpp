@@ -2,12 +2,14 @@
 #include "MatrixSearch.h"
 
 #include "BoxSums.h"
+#include "BlockMomentBounds.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
 #include "PeakPicker.h"
 #include "RowSumBounds.h"
 #include "ScoreMatrix.h"
 #include "CellEvaluator.h"
+#include "FloatRows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +24,11 @@ namespace {
 constexpr std::int64_t kDenseGrid = 4;
 // Blocks of the closer bounds: an eighth or less of a score's work per cell, and tight on binary images.
 constexpr int kBlockWidth = 8;
+// Blocks of the cross-correlation's moment bounds: on photographs from 32 to 128 pixels, smaller blocks
+// or a second, finer tier cost more than the exact sums they spare.
+constexpr int kMomentBlockSide = 16;
+// Template pixels from which the moment bounds pay in a coarse search.
+constexpr std::int64_t kMomentTemplate = 4096;
 
 template <typename T>
 class MatrixSearch {
@@ -36,19 +43,59 @@ public:
     // When every score the images allow passes the candidate threshold, as the worst score does, every
     // visited cell passes and has its neighbours scored: the grid and the visit score every cell of the
     // searched rows, whatever the scores. So they are scored row by row at once.
-    bool ScoreEveryCell()
+    bool ScoreEveryCell(const ZkImageData& image, const ZkImageData& templ)
     {
         if ((m_mode != 0 && m_mode != 1 && m_mode != 2) || !m_cells.EveryScorePasses()) {
             return false;
         }
         const int rows = m_mode == 1 ? 1 : m_matrix.Height();
         const int cols = m_mode == 2 ? 1 : m_matrix.Width();
+        if (ScoreRowsWhole(image, templ, rows, cols)) {
+            return true;
+        }
         for (int y = 0; y < rows; ++y) {
             for (int x = 0; x < cols; ++x) {
                 Append(x, y);
             }
             if (m_pendingCount >= kDenseBatch || y + 1 == rows) {
                 Flush();
+            }
+        }
+        return true;
+    }
+
+    // A small template's exact sums, a row of neighbours at once, cost less than bounding the cells
+    // and settling the bounds: every cell gets its score directly.
+    bool ScoreRowsWhole(const ZkImageData& image, const ZkImageData& templ, int rows, int cols)
+    {
+        if (m_mode == 2 || cols < 2) {
+            return false;
+        }
+        std::vector<T> row(static_cast<std::size_t>(cols));
+        if constexpr (std::is_same<T, std::uint32_t>::value) {
+            (void)image;
+            (void)templ;
+            if (!m_scorer.ScoresRows() || m_scorer.Count() > kRowsWholeArea) {
+                return false;
+            }
+            for (int y = 0; y < rows; ++y) {
+                m_scorer.ScoreRow(0, y, cols, row.data());
+                m_matrix.StoreRow(y, row.data(), cols);
+            }
+        } else {
+            // Products have no cheap bounds, so every cell is scored anyway.
+            if (!FloatRows::Usable(m_method, cols) || (m_method == 3 && m_scorer.Count() > kRowsWholeArea)) {
+                return false;
+            }
+            FloatRows floatRows(image, m_scorer.Pixels(), m_scorer.Runs(), templ.width, templ.height, m_method);
+            // Sums of products of more pixels pass 2^24 about always: their integer sums would not pay.
+            const int exactArea = m_method == 3 ? kRowsWholeArea : kExactProductsArea;
+            if (m_scorer.Count() <= exactArea && WindowSums::Usable(templ, m_scorer.WholeTemplate())) {
+                floatRows.UseExactSums(templ);
+            }
+            for (int y = 0; y < rows; ++y) {
+                floatRows.ScoreRow(y, row.data());
+                m_matrix.StoreRow(y, row.data(), cols);
             }
         }
         return true;
@@ -98,6 +145,7 @@ public:
 
     /// Bounds from row sums cost little beside a grid that scores most cells.
     void UseRowSums(bool on) { m_cells.UseRowSums(on); }
+    void UseMoments(BlockMomentBounds* moments) { m_cells.UseMoments(moments); }
 
 private:
     // Row by row, scoring in groups where the order allows: a cell's value at its visit depends only
@@ -296,6 +344,8 @@ private:
     std::vector<T> m_scores;
     std::vector<std::uint8_t> m_bounds;
     static constexpr int kMaxAhead = 64;
+    static constexpr int kExactProductsArea = 32 * 32;
+    static constexpr int kRowsWholeArea = 40 * 40;  // past it the bounds settle most cells for less
     static constexpr std::size_t kDenseBatch = 4096;
     static constexpr std::size_t kGridBatch = 1024;
     std::vector<MatchScorer::Position> m_aheadPositions;
@@ -315,6 +365,8 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     RowSumBounds rowSums(image, templ, mask, method, templ.width);
     RowSumBounds blockSums(image, templ, mask, method, kBlockWidth);
     MatrixSearch<T> search(matrix, scorer, rowSums, blockSums, method, mode, candidate);
+    BlockMomentBounds blockMoments(image, templ, mask, method, kMomentBlockSide);
+    search.UseMoments(&blockMoments);
     const int sx = StepFromProduct(static_cast<float>(templ.width) * stepRatio, minStep);
     const int sy = StepFromProduct(static_cast<float>(templ.height) * stepRatio, minStep);
     // Packed XOR counts cost about what the row sums' bounds do.
@@ -327,9 +379,13 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     }
     BoxSums boxSums(image, templ.width, templ.height);
     search.UseBoxSums(&boxSums);
-    if (!search.ScoreEveryCell()) {
+    if (!search.ScoreEveryCell(image, templ)) {
         // Each image row's sums cost a pass over the row: they pay where most cells of a row get scored.
         search.UseRowSums(bounds && static_cast<std::int64_t>(sx) * sy <= kDenseGrid);
+        // Where the grid and the flood leave cells scattered over many rows, small templates' planes cost more
+        // than the sums they spare (the rows are built whole).
+        const bool moments = static_cast<std::int64_t>(templ.width) * templ.height >= kMomentTemplate;
+        search.UseMoments(moments ? &blockMoments : nullptr);
         search.CoarseGrid(sx, sy);
         search.RescoreNeighbours();
     }

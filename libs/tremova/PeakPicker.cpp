@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -46,15 +47,26 @@ void KeepBestRegions(std::vector<MatchResult>& candidates, const Direction& dire
 }
 
 // A value equal to the best of the row's scored cells (the identity where none is): a pass without
-// branches, which the compiler vectorises for counts; floats take SSE2's min and max, whose choice between
-// equal values does not matter because the caller looks the value up by equality.
+// branches, which the compiler vectorises for counts (the scored flag picks by bit mask, the direction is
+// chosen outside the loops); floats take SSE2's min and max, whose choice between equal values does not
+// matter because the caller looks the value up by equality.
 template <typename T> T RowBest(const T* row, const std::uint8_t* scored, int n, bool lower)
 {
+    static_assert(std::is_unsigned<T>::value, "the bit-mask pick needs an unsigned count");
     const T none = lower ? std::numeric_limits<T>::max() : std::numeric_limits<T>::lowest();
     T best = none;
-    for (int x = 0; x < n; ++x) {
-        const T v = scored[x] ? row[x] : none;
-        best = lower ? (v < best ? v : best) : (v > best ? v : best);
+    if (lower) {
+        for (int x = 0; x < n; ++x) {
+            const T take = static_cast<T>(0) - static_cast<T>(scored[x] != 0);
+            const T v = (row[x] & take) | (none & ~take);
+            best = v < best ? v : best;
+        }
+    } else {
+        for (int x = 0; x < n; ++x) {
+            const T take = static_cast<T>(0) - static_cast<T>(scored[x] != 0);
+            const T v = (row[x] & take) | (none & ~take);
+            best = v > best ? v : best;
+        }
     }
     return best;
 }

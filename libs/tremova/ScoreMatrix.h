@@ -3,6 +3,7 @@
 
 #include "LargeBuffer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -45,6 +46,14 @@ public:
         m_rowScored[static_cast<std::size_t>(y)] = 1;
     }
 
+    /// Stores the scores of cells 0 .. n - 1 of row y.
+    void StoreRow(int y, const T* values, int n)
+    {
+        std::copy(values, values + n, m_cells.begin() + static_cast<std::ptrdiff_t>(Index(0, y)));
+        std::fill_n(m_scored.begin() + static_cast<std::ptrdiff_t>(Index(0, y)), n, kExact);
+        m_rowScored[static_cast<std::size_t>(y)] = 1;
+    }
+
     /// Stores a bound of a cell's score: `best` is what the score can at best be, and becomes the value.
     void StoreBound(int x, int y, T best)
     {
@@ -79,9 +88,11 @@ public:
         return m_cells[i];
     }
 
-private:
+    /// The marks of ScoredRow: a score, a bound (distinct bits, so scans can test eight marks at once).
     static constexpr std::uint8_t kExact = 1;
     static constexpr std::uint8_t kBounds = 2;
+
+private:
 
     std::size_t Index(int x, int y) const
     {

@@ -1,6 +1,8 @@
 // The wide vector paths against the one-window scorer, bit for bit, over tables of random cases, and
 // the searches giving the same results at every vector level.
+#include "BlockMomentBounds.h"
 #include "CentreSearch.h"
+#include "FloatRows.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
 #include "MatrixSearch.h"
@@ -118,6 +120,12 @@ std::vector<Case> RandomCases()
     }
     cases.push_back({"all-zero mask", RandomImage(60, 20, 5), RandomImage(9, 5, 6),
                      std::make_unique<TestImage>(9, 5)});
+    // Template rows that fill a half, a three-quarter and a whole 64-byte register, on rows long enough
+    // for several blocks of neighbours and a last block that does not fit.
+    for (int w : {32, 48, 64}) {
+        cases.push_back({"template " + std::to_string(w) + " wide", RandomImage(w + 150, 12, 800 + w),
+                         RandomImage(w, 5, 900 + w), nullptr});
+    }
     // Two-level images as the XOR counts pack them, 64 pixels to a word: templates narrower than a word,
     // exactly one, and reaching into a third; windows starting on every bit of a word; levels 0 and 1,
     // and 0 and 255, which take eight bit planes.
@@ -239,7 +247,7 @@ TEST(VectorPaths, BoundsHoldTheScoreAtEveryLevel)
         const std::vector<MatchScorer::Position> positions = Positions(mw, mh, static_cast<unsigned>(mw * 17 + mh));
         const int n = static_cast<int>(positions.size());
         ZkImage mask = c.mask ? c.mask->Get() : nullptr;
-        for (int method : {1, 2, 3}) {
+        for (int method : {1, 2, 3, 4}) {
             SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
             const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), mask, method);
             int off = 0;
@@ -266,6 +274,13 @@ TEST(VectorPaths, BoundsHoldTheScoreAtEveryLevel)
                     check();
                 }
             }
+            for (int side : {16, 5, 3}) {  // blocks with wider last ones, and small templates' few blocks
+                tremova::BlockMomentBounds moments(c.image.Rec(), c.templ.Rec(), mask, method, side);
+                if (moments.Usable()) {
+                    moments.Bound(positions.data(), n, lo.data(), hi.data());
+                    check();
+                }
+            }
             if (scorer.HasBounds()) {
                 scorer.BoundMany(positions.data(), n, lo.data(), hi.data());
                 check();
@@ -273,6 +288,77 @@ TEST(VectorPaths, BoundsHoldTheScoreAtEveryLevel)
             EXPECT_EQ(off, 0) << "of " << positions.size() << " positions";
         }
     });
+}
+
+// The cross-correlation's block-moment bounds where they are most at risk: sums far past 2^24 whose walk
+// rounds at almost every addition (up to the largest template they take), blocks without spread (where
+// the bound is the mean term alone), halves of 0 and 255 and a checkerboard (the largest spreads), a
+// template of zeros (an exact 0), rows longer than a tile of the planes. Every level sums the same floats in the same order, so the bounds
+// must also be the same bits.
+TEST(VectorPaths, MomentBoundsHoldExtremeScoresAlikeAtEveryLevel)
+{
+    const auto pattern = [](int width, int height, auto value) {
+        TestImage image(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                image.At(x, y) = static_cast<std::uint8_t>(value(x, y));
+            }
+        }
+        return image;
+    };
+    const auto halves = [](int x, int) { return x < 45 ? 0 : 255; };
+    const auto checkers = [](int x, int y) { return (x + y) % 2 ? 255 : 0; };
+    struct Extreme {
+        const char* what;
+        TestImage image;
+        TestImage templ;
+    };
+    std::vector<Extreme> cases;
+    cases.push_back({"every product 255 x 255, 128 x 128", Filled(140, 131, 255), Filled(128, 128, 255)});
+    cases.push_back({"every product 255 x 255, 256 x 256", Filled(258, 257, 255), Filled(256, 256, 255)});
+    cases.push_back({"halves of 0 and 255", pattern(110, 60, halves), RandomImage(64, 48, 3)});
+    cases.push_back({"checkerboards", pattern(80, 60, checkers), pattern(33, 47, checkers)});
+    cases.push_back({"constant template on noise", RandomImage(120, 90, 4), Filled(48, 40, 77)});
+    cases.push_back({"noise just past 2^24", RandomImage(90, 70, 5), RandomImage(41, 41, 6)});
+    cases.push_back({"template of zeros", RandomImage(60, 50, 7), Filled(40, 40, 0)});
+    // Plane rows are built in tiles of 256 positions: blocks right of the first reach into the next tile.
+    cases.push_back({"rows of several tiles", RandomImage(620, 40, 8), RandomImage(48, 32, 9)});
+    for (const Extreme& c : cases) {
+        const int mw = c.image.Width() - c.templ.Width() + 1;
+        const int mh = c.image.Height() - c.templ.Height() + 1;
+        std::vector<MatchScorer::Position> positions;
+        for (int y = 0; y < mh; ++y) {
+            for (int x = 0; x < mw; ++x) {
+                positions.push_back({x, y});
+            }
+        }
+        const int n = static_cast<int>(positions.size());
+        for (int side : {16, 7}) {
+            std::vector<float> firstLo, firstHi;
+            for (VectorLevel level : Levels()) {
+                SCOPED_TRACE(Name(level) + " " + c.what + " blocks of " + std::to_string(side));
+                const LevelCap cap(level);
+                const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), nullptr, 4);
+                tremova::BlockMomentBounds moments(c.image.Rec(), c.templ.Rec(), nullptr, 4, side);
+                ASSERT_TRUE(moments.Usable());
+                std::vector<float> lo(positions.size()), hi(positions.size());
+                moments.Bound(positions.data(), n, lo.data(), hi.data());
+                int off = 0;
+                for (int i = 0; i < n; ++i) {
+                    const float score = scorer.ScoreFloat(positions[i].x, positions[i].y);
+                    off += !(lo[i] <= score && score <= hi[i]);
+                    off += lo[i] == hi[i] && Bits(lo[i]) != Bits(score);
+                }
+                EXPECT_EQ(off, 0) << "of " << n << " positions";
+                if (firstLo.empty()) {
+                    firstLo = lo;
+                    firstHi = hi;
+                } else {
+                    EXPECT_TRUE(firstLo == lo && firstHi == hi);
+                }
+            }
+        }
+    }
 }
 
 // The row-sum bounds are integer sums, so every level must give the portable bounds exactly: a looser
@@ -329,14 +415,19 @@ TEST(VectorPaths, RowSumBoundsAreTheSameAtEveryLevel)
 TEST(VectorPaths, CountsAreExactAtEveryLevel)
 {
     ForEachLevelAndCase([](VectorLevel level, const Case& c, int mw, int mh) {
-        for (int method : {1, 2, -1}) {
+        for (int method : {1, 2, -1, -2}) {
             SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
-            const auto windows = method == -1 ? MatchScorer::Windows::Many : MatchScorer::Windows::Few;
+            const auto windows = method < 0 ? MatchScorer::Windows::Many : MatchScorer::Windows::Few;
             const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), c.mask ? c.mask->Get() : nullptr, method, windows);
+            const bool area = tremova::TemplateArea(c.mask ? c.mask->Get() : nullptr, c.templ.Width(), c.templ.Height()) > 0;
             if (method == -1) {
-                const bool area = tremova::TemplateArea(c.mask ? c.mask->Get() : nullptr, c.templ.Width(), c.templ.Height()) > 0;
                 EXPECT_EQ(scorer.PacksBits(), tremova::PackedXor::Usable(level) && area);
                 EXPECT_FALSE(tremova::PackedXor::Usable(VectorLevel::Portable));
+            }
+            if (method == -2) {  // rows of neighbours together where every template pixel takes part
+                const bool whole = !c.mask || tremova::TemplateArea(c.mask->Get(), c.templ.Width(), c.templ.Height()) ==
+                                                  c.templ.Width() * c.templ.Height();
+                EXPECT_EQ(scorer.ScoresRows(), level == VectorLevel::Avx512 && area && whole);
             }
             auto literal = [&](int x, int y) {
                 std::uint32_t sum = 0;
@@ -345,7 +436,7 @@ TEST(VectorPaths, CountsAreExactAtEveryLevel)
                         if (!c.mask || c.mask->At(k, r)) {
                             const int t = c.templ.At(k, r);
                             const int i = c.image.At(x + k, y + r);
-                            sum += static_cast<std::uint32_t>(method != 2 ? (t ^ i) : std::abs(t - i));
+                            sum += static_cast<std::uint32_t>(method == 1 || method == -1 ? (t ^ i) : std::abs(t - i));
                         }
                     }
                 }
@@ -419,6 +510,109 @@ TEST(VectorPaths, SearchesGiveTheSameResultsAtEveryLevel)
                     }
                 }
             }
+        }
+    }
+}
+
+// The exhaustive searches of small templates score every cell directly where the level allows (the
+// differences a row of neighbours at once, squared differences and products over rows held as floats):
+// the same results as the portable search, ties on a constant image included (the first cell in
+// row-major order), with one result and with several.
+TEST(VectorPaths, ExhaustiveSearchesGiveTheSameResultsAtEveryLevel)
+{
+    const TestImage image = RandomImage(203, 61, 12, 20, 230);
+    const TestImage full = Filled(32, 9, 1);
+    TestImage holes = RandomImage(20, 6, 14, 0, 3);
+    holes.At(0, 0) = 0;
+    const struct {
+        std::string what;
+        TestImage scene;
+        TestImage templ;
+        const TestImage* mask;
+    } cases[] = {{"32 wide", image, Crop(image, 150, 40, 32, 9), nullptr},
+                 {"32 wide full mask", image, Crop(image, 3, 2, 32, 9), &full},
+                 {"20 wide", image, Crop(image, 60, 30, 20, 6), nullptr},
+                 {"20 wide masked", image, Crop(image, 61, 30, 20, 6), &holes},
+                 {"70 wide", image, Crop(image, 120, 11, 70, 4), nullptr},
+                 {"constant image", Filled(150, 20, 90), RandomImage(20, 5, 13), nullptr}};
+    for (const auto& c : cases) {
+        for (int method : {2, 3, 4}) {
+            for (int capacity : {1, 4}) {
+                auto run = [&](MatchResult* r) {
+                    const ZkImage mask = c.mask ? c.mask->Get() : nullptr;
+                    if (method == 2) {
+                        return tremova::MatchMatrixInt(c.scene.Rec(), c.templ.Rec(), mask, 2, 0, 0.0f, 0xFFFFFFFFu,
+                                                       0xFFFFFFFFu, r, capacity);
+                    }
+                    const float all = method == 3 ? 3e38f : -1.0f;
+                    return tremova::MatchMatrixFloat(c.scene.Rec(), c.templ.Rec(), mask, method, 0, 0.0f, all, all, r,
+                                                     capacity);
+                };
+                MatchResult portable[4] = {};
+                int n = 0;
+                {
+                    const LevelCap cap(VectorLevel::Portable);
+                    n = run(portable);
+                }
+                ASSERT_GT(n, 0) << c.what;
+                for (VectorLevel level : Levels()) {
+                    const LevelCap cap(level);
+                    SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method) + " capacity " +
+                                 std::to_string(capacity));
+                    MatchResult wide[4] = {};
+                    ASSERT_EQ(run(wide), n);
+                    for (int i = 0; i < n; ++i) {
+                        EXPECT_EQ(wide[i].x, portable[i].x);
+                        EXPECT_EQ(wide[i].y, portable[i].y);
+                        EXPECT_EQ(wide[i].score, portable[i].score);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Every window of every row from the float rows, bit for bit against the one-window scorer: template
+// widths below, at and past a vector, masks (runs that start inside a row), sums past 2^24 (bright
+// images), rows whose windows are not a multiple of a block; also with the exact integer sums, whose
+// blocks below 2^24 take them and whose other blocks fall back (the dark template against noise lands
+// on both sides for method 3, the bright images for method 4).
+TEST(VectorPaths, FloatRowsScoreEveryWindowAsTheOneWindowScorerDoes)
+{
+    if (!tremova::FloatRows::Usable(4, 128)) {
+        GTEST_SKIP() << "no AVX-512";
+    }
+    const struct {
+        int width, height, w, h, lo, templHi;
+        bool masked;
+    } cases[] = {{300, 14, 1, 1, 0, 255, false},    {300, 14, 5, 3, 0, 255, false},  {300, 14, 16, 4, 0, 255, false},
+                 {300, 14, 17, 4, 200, 255, false},  {300, 30, 32, 20, 180, 255, false}, {260, 16, 45, 9, 160, 255, true},
+                 {200, 12, 64, 3, 0, 255, false},   {160, 12, 33, 5, 0, 255, true},  {330, 40, 47, 17, 0, 10, false}};
+    for (const auto& c : cases) {
+        const TestImage image = RandomImage(c.width, c.height, 40 + c.w, c.lo, 255);
+        const TestImage templ = RandomImage(c.w, c.h, 50 + c.w, std::min(c.lo, c.templHi), c.templHi);
+        const TestImage mask = RandomImage(c.w, c.h, 60 + c.w, 0, 2);
+        const ZkImage m = c.masked ? mask.Get() : nullptr;
+        for (int method : {3, 4, -3, -4}) {  // negative here: with the exact sums
+            SCOPED_TRACE("template " + std::to_string(c.w) + "x" + std::to_string(c.h) + " method " + std::to_string(method));
+            const MatchScorer scorer(image.Rec(), templ.Rec(), m, std::abs(method));
+            tremova::FloatRows rows(image.Rec(), scorer.Pixels(), scorer.Runs(), c.w, c.h, std::abs(method));
+            if (method < 0) {
+                if (!tremova::WindowSums::Usable(templ.Rec(), scorer.WholeTemplate())) {
+                    continue;
+                }
+                rows.UseExactSums(templ.Rec());
+            }
+            const int mw = c.width - c.w + 1;
+            std::vector<float> row(static_cast<std::size_t>(mw));
+            int off = 0;
+            for (int y = 0; y + c.h <= c.height; ++y) {
+                rows.ScoreRow(y, row.data());
+                for (int x = 0; x < mw; ++x) {
+                    off += Bits(row[static_cast<std::size_t>(x)]) != Bits(scorer.ScoreFloat(x, y));
+                }
+            }
+            EXPECT_EQ(off, 0);
         }
     }
 }

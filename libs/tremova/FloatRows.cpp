@@ -1,0 +1,197 @@
+// Every window of a row through AVX-512 multiply-adds from image rows converted to floats once each.
+#include "FloatRows.h"
+
+#include "VectorLevel.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"  // GCC 12's undefined registers in the intrinsics
+#include <immintrin.h>
+#endif
+
+namespace tremova {
+
+namespace {
+
+constexpr int kLanes = 16;   // windows of one vector
+constexpr int kVectors = 8;  // vectors of a block
+constexpr int kBlock = kLanes * kVectors;
+constexpr int kRetryRows = 8;
+// Every third vector loads its pixels straight from memory instead of shifting two aligned vectors:
+// the shifts and the loads then share the work between the vector and the load units.
+constexpr int kSplitEvery = 3;
+
+struct BlockInput {
+    const float* const* rows;  // image rows under the template, from the block's row on
+    const float* templ;
+    const int* runRow;
+    const int* runColumn;
+    const int* runStart;
+    const int* runLength;
+    int runCount;
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// GCC keeps arrays of this many registers in memory as well, so the registers are named one by one.
+#define TREMOVA_EACH_VECTOR(X) X(0) X(1) X(2) X(3) X(4) X(5) X(6) X(7)
+#define TREMOVA_EACH_LOAD(X) TREMOVA_EACH_VECTOR(X) X(8)
+#define TREMOVA_EACH_SHIFT(X)                                                                                  \
+    X(0) X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15)
+
+// Windows x0 .. x0 + 127: lane l of vector v adds the terms of window x0 + 16 v + l in pixel order.
+// A window vector at pixel k starts at image offset 16 v + k, rarely on a 64-byte boundary, and a load
+// across two cache lines costs about two. So the image goes in aligned vectors A_0 .. A_8 of sixteen
+// pixels, and the vector at offset 16 v + s is the concatenation of A_v and A_v+1 shifted by s, for the
+// sixteen shifts s of each group of sixteen offsets (every kSplitEvery-th vector loads it directly).
+// Rows of the ring are 64-byte aligned.
+template <bool kSquares>
+__attribute__((target("avx512f,fma"))) void Block(const BlockInput& in, int x0, float* out)
+{
+#define TREMOVA_ZERO(v) __m512 a##v = _mm512_setzero_ps();
+    TREMOVA_EACH_VECTOR(TREMOVA_ZERO)
+#undef TREMOVA_ZERO
+    for (int r = 0; r < in.runCount; ++r) {
+        const int start = in.runColumn[r] + x0;
+        const int o0 = start % kLanes;
+        const float* base = in.rows[in.runRow[r]] + (start - o0);
+        const float* t = in.templ + in.runStart[r] - o0;  // t[o] for the offsets o0 .. o0 + n - 1
+        const int end = o0 + in.runLength[r];
+        for (int q = 0; kLanes * q < end; ++q) {
+            const float* bq = base + kLanes * q;
+            const float* tq = t + kLanes * q;
+            const int sLo = q == 0 ? o0 : 0;
+            const int sHi = std::min(kLanes, end - kLanes * q);
+#define TREMOVA_LOAD(j) const __m512i A##j = _mm512_castps_si512(_mm512_load_ps(bq + kLanes * (j)));
+            TREMOVA_EACH_LOAD(TREMOVA_LOAD)
+#undef TREMOVA_LOAD
+#define TREMOVA_TERM(v, v1)                                                                                    \
+    {                                                                                                          \
+        const bool direct = (v) % kSplitEvery == kSplitEvery - 1;                                               \
+        const __m512 i = kShift == 0 ? _mm512_castsi512_ps(A##v)                                               \
+                         : direct    ? _mm512_loadu_ps(bq + kLanes * (v) + kShift)                             \
+                                     : _mm512_castsi512_ps(_mm512_alignr_epi32(A##v1, A##v, kShift));          \
+        if (kSquares) {                                                                                        \
+            const __m512 d = _mm512_sub_ps(tk, i);                                                             \
+            a##v = _mm512_fmadd_ps(d, d, a##v);                                                                \
+        } else {                                                                                               \
+            a##v = _mm512_fmadd_ps(tk, i, a##v);                                                               \
+        }                                                                                                      \
+    }
+#define TREMOVA_SHIFT(s)                                                                                       \
+    if ((s) >= sLo && (s) < sHi) {                                                                             \
+        constexpr int kShift = (s);                                                                            \
+        const __m512 tk = _mm512_set1_ps(tq[s]);                                                               \
+        TREMOVA_TERM(0, 1) TREMOVA_TERM(1, 2) TREMOVA_TERM(2, 3) TREMOVA_TERM(3, 4)                            \
+        TREMOVA_TERM(4, 5) TREMOVA_TERM(5, 6) TREMOVA_TERM(6, 7) TREMOVA_TERM(7, 8)                            \
+    }
+            TREMOVA_EACH_SHIFT(TREMOVA_SHIFT)
+#undef TREMOVA_SHIFT
+#undef TREMOVA_TERM
+        }
+    }
+#define TREMOVA_STORE(v) _mm512_storeu_ps(out + x0 + kLanes * (v), a##v);
+    TREMOVA_EACH_VECTOR(TREMOVA_STORE)
+#undef TREMOVA_STORE
+}
+
+#undef TREMOVA_EACH_SHIFT
+#undef TREMOVA_EACH_LOAD
+#undef TREMOVA_EACH_VECTOR
+
+#endif
+
+}  // namespace
+
+FloatRows::FloatRows(const ZkImageData& image, const std::vector<std::uint8_t>& templ,
+                     const std::vector<TemplateRun>& runs, int templWidth, int templHeight, int method)
+    : m_image(image), m_method(method), m_h(templHeight), m_cellsPerRow(image.width - templWidth + 1),
+      m_templ(templ.begin(), templ.end())
+{
+    for (const TemplateRun& run : runs) {
+        const int row = static_cast<int>(run.imageOffset / image.widthStep);
+        const int column = static_cast<int>(run.imageOffset % image.widthStep);
+        m_runRow.push_back(row);
+        m_runColumn.push_back(column);
+        m_runStart.push_back(run.templateStart);
+        m_runLength.push_back(run.length);
+    }
+    // Rows start on 64-byte boundaries and leave room for the aligned vectors past a window's last pixel.
+    m_rowStride = (image.width + 3 * kLanes - 1) / kLanes * kLanes;
+    m_ring.assign(static_cast<std::size_t>(std::max(m_h, 1)) * static_cast<std::size_t>(m_rowStride) + kLanes, 0.0f);
+    const auto address = reinterpret_cast<std::uintptr_t>(m_ring.data());
+    m_ringStart = m_ring.data() + (kLanes - address / sizeof(float) % kLanes) % kLanes;
+}
+
+void FloatRows::UseExactSums(const ZkImageData& templ)
+{
+    m_exact = std::make_unique<WindowSums>(m_image, templ,
+                                           m_method == 3 ? ExactTerms::SquaredDifferences : ExactTerms::Products);
+}
+
+bool FloatRows::Usable(int method, int cellsPerRow)
+{
+    return (method == 3 || method == 4) && cellsPerRow >= kBlock && ActiveVectorLevel() == VectorLevel::Avx512;
+}
+
+const float* FloatRows::ImageRow(int y) const
+{
+    return m_ringStart + static_cast<std::size_t>(y % m_h) * static_cast<std::size_t>(m_rowStride);
+}
+
+void FloatRows::ScoreRow(int y, float* out)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    for (; m_nextRow < y + m_h; ++m_nextRow) {
+        const unsigned char* p = m_image.imageData + static_cast<std::ptrdiff_t>(m_nextRow) * m_image.widthStep;
+        float* f = m_ringStart + static_cast<std::size_t>(m_nextRow % m_h) * static_cast<std::size_t>(m_rowStride);
+        for (int x = 0; x < m_image.width; ++x) {
+            f[x] = static_cast<float>(p[x]);
+        }
+    }
+    std::vector<const float*>& rows = m_rows;
+    rows.resize(static_cast<std::size_t>(m_h));
+    for (int r = 0; r < m_h; ++r) {
+        rows[static_cast<std::size_t>(r)] = ImageRow(y + r);
+    }
+    const BlockInput in{rows.data(),         m_templ.data(),     m_runRow.data(), m_runColumn.data(),
+                        m_runStart.data(),   m_runLength.data(), static_cast<int>(m_runRow.size())};
+    const auto block = m_method == 3 ? Block<true> : Block<false>;
+    static_assert(WindowSums::kBlock == kBlock, "the exact sums come in the blocks of the float sums");
+    if (m_exact) {
+        m_exact->PrepareRow(y);
+    }
+    // The last block moves left to end with the row: the windows it scores again get the same sums.
+    m_roundedAbove.resize(static_cast<std::size_t>((m_cellsPerRow + kBlock - 1) / kBlock), 0);
+    for (int x0 = 0; x0 < m_cellsPerRow; x0 += kBlock) {
+        const int start = std::min(x0, m_cellsPerRow - kBlock);
+        std::uint8_t& rounded = m_roundedAbove[static_cast<std::size_t>(x0 / kBlock)];
+        // Windows a row apart share all but one image row, so a block whose sums passed 2^24 on the row
+        // above most likely does again: it tries the integer sums only every kRetryRows rows.
+        if (m_exact && (!rounded || y % kRetryRows == 0)) {
+            std::uint32_t exact[kBlock];
+            m_exact->Block(start, exact);
+            rounded = *std::max_element(exact, exact + kBlock) >= (1u << 24);
+            if (!rounded) {
+                for (int k = 0; k < kBlock; ++k) {
+                    out[start + k] = static_cast<float>(exact[k]);
+                }
+                continue;
+            }
+        }
+        block(in, start, out);
+    }
+#else
+    (void)y;
+    (void)out;
+#endif
+}
+
+}  // namespace tremova
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC diagnostic pop
+#endif

@@ -1,0 +1,59 @@
+// Single-precision sums of every window of a row, over image rows held as floats, for a search that
+// scores every cell.
+#pragma once
+
+#include "RowKernels.h"
+#include "WindowSums.h"
+#include "tremova.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tremova {
+
+/// The squared differences (method 3) or products (method 4) of every window of one row, each window's
+/// sum added one pixel at a time in the template's pixel order, rounded after every addition, so every
+/// score is the one the pixel walk gives (products of bytes are exact, so a fused multiply-add adds
+/// them as a multiply then an add would). The image rows under the windows are converted to floats once
+/// each, into a ring of template-height rows read in aligned vectors; eight vectors of sixteen
+/// neighbouring windows run side by side. Needs the AVX-512 level. Rows are asked for in increasing
+/// order. Borrows the image; one thread.
+class FloatRows {
+public:
+    /// templ: the pixels that take part in run order; runs as MatchScorer walks them; h the template height.
+    FloatRows(const ZkImageData& image, const std::vector<std::uint8_t>& templ, const std::vector<TemplateRun>& runs,
+              int templWidth, int templHeight, int method);
+
+    /// True for methods 3 and 4 at the AVX-512 level on rows of at least one block of windows (128).
+    static bool Usable(int method, int cellsPerRow);
+
+    /// Blocks whose exact integer sums (WindowSums) stay below 2^24 take them as their scores, the sums
+    /// of a pixel walk that never rounds. Only when WindowSums::Usable.
+    void UseExactSums(const ZkImageData& templ);
+
+    /// out[x] = the score of the window at (x, y) for every x of the row.
+    void ScoreRow(int y, float* out);
+
+private:
+    const float* ImageRow(int y) const;
+
+    const ZkImageData& m_image;
+    int m_method;
+    int m_h;
+    int m_cellsPerRow;
+    int m_nextRow = 0;  // the first image row not yet in the ring
+    std::vector<float> m_templ;
+    std::vector<int> m_runRow;     // per run: template row, first column, first pixel, length
+    std::vector<int> m_runColumn;
+    std::vector<int> m_runStart;
+    std::vector<int> m_runLength;
+    std::vector<float> m_ring;     // image row y at m_ringStart + (y mod h) x m_rowStride
+    float* m_ringStart = nullptr;
+    int m_rowStride = 0;
+    std::vector<const float*> m_rows;
+    std::unique_ptr<WindowSums> m_exact;
+    std::vector<std::uint8_t> m_roundedAbove;  // per block: its exact sums passed 2^24 when last tried
+};
+
+}  // namespace tremova
