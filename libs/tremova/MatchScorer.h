@@ -116,8 +116,15 @@ private:
     bool ExactScore(const unsigned char* window, float* out) const;
     void BoundScore(std::uint32_t sum, float* lo, float* hi) const;
     void ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const;
+    struct StridedRuns {
+        std::vector<std::ptrdiff_t> offsets;  // per template column
+        std::vector<TemplateRun> runs;
+        std::vector<const std::ptrdiff_t*> columns;
+        int templHeight = 0;
+    };
+    void MakeStridedRuns(const StrideRows& rows, int residue, StridedRuns& strided) const;
     void ScoreStridedBlocks(StrideRows& rows, const Position* positions, const RowBlock* blocks, int count,
-                            float* out) const;
+                            const StridedRuns& strided, std::vector<std::uint32_t>& sums, float* out) const;
     RowSums KernelSums() const;
     void RowMeans(const unsigned char* firstWindow, int cells, int step, std::vector<std::uint32_t>& columns,
                   float* means) const;

@@ -53,13 +53,18 @@ void MatchScorer::ScoreStrided(StrideRows& rows, const Position* positions, int 
     // A pass shares each pixel's column offsets, so its vectors share their first lane's residue.
     std::stable_sort(blocks.begin(), blocks.end(),
                      [stride](const RowBlock& a, const RowBlock& b) { return a.x % stride < b.x % stride; });
+    StridedRuns strided;
+    std::vector<std::uint32_t> sums;
     for (std::size_t b = 0; b < blocks.size();) {
         std::size_t e = b + 1;
         while (e < blocks.size() && e - b < static_cast<std::size_t>(kMaxRowVectors) &&
                blocks[e].x % stride == blocks[b].x % stride) {
             ++e;
         }
-        ScoreStridedBlocks(rows, positions, blocks.data() + b, static_cast<int>(e - b), out);
+        if (b == 0 || blocks[b].x % stride != blocks[b - 1].x % stride) {
+            MakeStridedRuns(rows, blocks[b].x % stride, strided);
+        }
+        ScoreStridedBlocks(rows, positions, blocks.data() + b, static_cast<int>(e - b), strided, sums, out);
         b = e;
     }
     if (!others.empty()) {
@@ -75,35 +80,40 @@ void MatchScorer::ScoreStrided(StrideRows& rows, const Position* positions, int 
     }
 }
 
+// The template's runs as the strided kernels walk them for windows at one residue: template column c of a
+// window at residue r lies at Offset(r + c) from the window's own place in its residue's stretch.
+void MatchScorer::MakeStridedRuns(const StrideRows& rows, int residue, StridedRuns& strided) const
+{
+    strided.offsets.resize(static_cast<std::size_t>(m_templWidth));
+    for (int c = 0; c < m_templWidth; ++c) {
+        strided.offsets[static_cast<std::size_t>(c)] = rows.Offset(residue + c);
+    }
+    strided.runs.resize(m_runs.size());
+    strided.columns.resize(m_runs.size());
+    strided.templHeight = 0;
+    for (std::size_t r = 0; r < m_runs.size(); ++r) {
+        const int row = static_cast<int>(m_runs[r].imageOffset / m_imageStride);
+        const int start = static_cast<int>(m_runs[r].imageOffset % m_imageStride);
+        strided.runs[r] = {row * rows.RowStep(), m_runs[r].templateStart, m_runs[r].length};
+        strided.columns[r] = strided.offsets.data() + start;
+        strided.templHeight = std::max(strided.templHeight, row + 1);
+    }
+}
+
 // One pass of the strided row kernels over up to kMaxRowVectors blocks of one residue.
 void MatchScorer::ScoreStridedBlocks(StrideRows& rows, const Position* positions, const RowBlock* blocks, int count,
-                                     float* out) const
+                                     const StridedRuns& strided, std::vector<std::uint32_t>& sums, float* out) const
 {
     const bool avx512 = m_level == VectorLevel::Avx512;
     const int lanes = avx512 ? kAvx512Lanes : kAvx2Lanes;
     const int stride = rows.Stride();
-    const int residue = blocks[0].x % stride;
-    // Column offsets of the first lane's window: template column c of a window at residue r lies at
-    // Offset(r + c) from the window's own place in its residue's stretch.
-    std::vector<std::ptrdiff_t> offsets(static_cast<std::size_t>(m_templWidth));
-    for (int c = 0; c < m_templWidth; ++c) {
-        offsets[static_cast<std::size_t>(c)] = rows.Offset(residue + c);
-    }
-    std::vector<TemplateRun> runs(m_runs.size());
-    std::vector<const std::ptrdiff_t*> columns(m_runs.size());
-    int templHeight = 0;
-    for (std::size_t r = 0; r < m_runs.size(); ++r) {
-        const int row = static_cast<int>(m_runs[r].imageOffset / m_imageStride);
-        const int start = static_cast<int>(m_runs[r].imageOffset % m_imageStride);
-        runs[r] = {row * rows.RowStep(), m_runs[r].templateStart, m_runs[r].length};
-        columns[r] = offsets.data() + start;
-        templHeight = std::max(templHeight, row + 1);
-    }
+    const std::vector<TemplateRun>& runs = strided.runs;
+    const std::vector<const std::ptrdiff_t*>& columns = strided.columns;
+    const int templHeight = strided.templHeight;
     const bool centred = m_method == 5 || m_method == -5;
     float first[kMaxRowVectors * kAvx512Lanes];
     float second[kMaxRowVectors * kAvx512Lanes];
     float means[kMaxRowVectors * kAvx512Lanes] = {};
-    std::vector<std::uint32_t> sums;
     RowInput input{{}, runs.data(), static_cast<int>(runs.size()), centred ? m_centred.data() : m_templFloat.data(),
                    centred ? means : nullptr, columns.data()};
     for (int v = 0; v < count; ++v) {
