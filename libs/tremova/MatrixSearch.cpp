@@ -372,11 +372,7 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     // Packed XOR counts cost about what the row sums' bounds do.
     const bool bounds = !scorer.PacksBits();
     search.UseRowSums(bounds);
-    // The grid's cells on a row lie sx apart: regrouped rows score them side by side.
     StrideRows strideRows(image, sx);
-    if (std::is_same<T, float>::value && mode == 0 && sx >= 3) {
-        search.UseStrideRows(&strideRows);
-    }
     BoxSums boxSums(image, templ.width, templ.height);
     search.UseBoxSums(&boxSums);
     if (!search.ScoreEveryCell(image, templ)) {
@@ -386,7 +382,12 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
         // than the sums they spare (the rows are built whole).
         const bool moments = static_cast<std::int64_t>(templ.width) * templ.height >= kMomentTemplate;
         search.UseMoments(moments ? &blockMoments : nullptr);
+        // The grid's cells on a row lie sx apart: regrouped rows score them side by side. The neighbours the
+        // re-scoring adds rarely do, and sorting them out would cost more than it finds.
+        const bool strided = std::is_same<T, float>::value && mode == 0 && sx >= 3;
+        search.UseStrideRows(strided ? &strideRows : nullptr);
         search.CoarseGrid(sx, sy);
+        search.UseStrideRows(nullptr);
         search.RescoreNeighbours();
     }
     search.SettleBounds(accept, capacity);
