@@ -40,6 +40,8 @@ private:
     int m_chunks = 0;    // registers per template row
     bool m_usable = false;
     std::vector<std::uint64_t> m_chunkMasks;  // per chunk: the bytes of every segment that hold the row
+    std::vector<std::uint32_t> m_quadTempl;  // rows of whole four-pixel groups: each group's bytes in a dword
+    const unsigned char* m_imageEnd = nullptr;  // one past the image's last pixel
     std::vector<std::uint8_t> m_templ;  // per row and chunk 64 bytes: the row, zero beyond it, repeated per segment
 };
 
