@@ -68,7 +68,8 @@ public:
         if constexpr (std::is_same<T, std::uint32_t>::value) {
             (void)image;
             (void)templ;
-            if (!m_scorer.ScoresRows() || m_scorer.Count() > kRowsWholeArea) {
+            const int area = m_scorer.ScoresRowsInGroups() ? kGroupedRowsWholeArea : kRowsWholeArea;
+            if (!m_scorer.ScoresRows() || m_scorer.Count() > area) {
                 return false;
             }
             for (int y = 0; y < rows; ++y) {
@@ -332,6 +333,7 @@ private:
     static constexpr int kMaxAhead = 64;
     static constexpr int kExactProductsArea = 32 * 32;
     static constexpr int kRowsWholeArea = 40 * 40;  // past it the bounds settle most cells for less
+    static constexpr int kGroupedRowsWholeArea = 64 * 64;
     static constexpr std::size_t kDenseBatch = 4096;
     std::vector<MatchScorer::Position> m_aheadPositions;
     std::vector<T> m_ahead;  // scores of cells m_aheadX .. on row m_aheadY, not yet stored
