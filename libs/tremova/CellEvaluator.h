@@ -2,6 +2,7 @@
 // asks of the cell, the score itself where they do not.
 #pragma once
 
+#include "BlockMomentBounds.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
 #include "RowSumBounds.h"
@@ -9,14 +10,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <queue>
 #include <type_traits>
 #include <vector>
 
 namespace tremova {
 
-/// Three ways to a cell's value, cheapest first: row-sum bounds (RowSumBounds), bounds from the exact
-/// integer sums (MatchScorer::BoundMany), the score. While the search runs, a cell whose bounds lie on
+/// Ways to a cell's value, cheapest first: row-sum bounds (RowSumBounds) or block-moment bounds
+/// (BlockMomentBounds), bounds from the exact integer sums (MatchScorer::BoundMany), the score. While the search runs, a cell whose bounds lie on
 /// one side of the candidate threshold keeps its bounds: the threshold test is all the search asks of
 /// it. Settle then scores every cell that holds bounds and could change the results. One thread.
 template <typename T>
@@ -31,7 +33,8 @@ public:
           m_candidate(candidate), m_lower(LowerIsBetter(method))
     {
         if constexpr (std::is_same<T, float>::value) {
-            m_sums = scorer.HasBounds();
+            m_sums = scorer.HasBounds() && method == 3;  // 4: only behind the block moments (UseMoments)
+            m_method = method;
         }
     }
 
@@ -43,13 +46,22 @@ public:
         return m_direction.Passes(m_matrix.Worst(), m_candidate) && m_scorer.ScoresPass(m_candidate);
     }
     void UseRowSums(bool on) { m_useRowSums = on && m_rowSums.Usable(); }
+    /// Block-moment bounds (single precision only) before the exact sums' bounds, which they make pay;
+    /// null, or an unusable one, for none. Borrowed.
+    void UseMoments(BlockMomentBounds* moments)
+    {
+        if constexpr (std::is_same<T, float>::value) {
+            m_moments = moments && moments->Usable() ? moments : nullptr;
+            m_sums = m_scorer.HasBounds() && (m_method == 3 || m_moments);
+        }
+    }
 
     /// Values of n cells: the score, or (bounded[i] set) the best the score can be, where the score is
     /// sure to fall on the same side of the candidate threshold.
     void Evaluate(const Position* positions, int n, T* value, std::uint8_t* bounded)
     {
         std::fill(bounded, bounded + n, std::uint8_t{0});
-        if (!m_useRowSums && !m_sums) {
+        if (!m_useRowSums && !m_sums && !m_moments) {
             m_scorer.ScoreMany(positions, n, value);  // nothing bounds: every cell gets its score
             return;
         }
@@ -63,7 +75,12 @@ public:
             });
         }
         if constexpr (std::is_same<T, float>::value) {
-            if (m_sums) {
+            if (m_moments) {
+                Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
+                    m_moments->Bound(p, count, lo, hi);
+                });
+            }
+            if (m_sums && !m_open.empty()) {
                 Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
                     m_scorer.BoundMany(p, count, lo, hi);
                 });
@@ -134,15 +151,39 @@ private:
         }
     }
 
-    template <typename Visit> void ForEachBounded(Visit visit) const
+    // Calls visit(x, y, value) for every cell whose mark is `mark`, in raster order, eight marks at a time.
+    template <typename Visit> void ForEachMarked(std::uint8_t mark, Visit visit) const
     {
+        const int width = m_matrix.Width();
+        [[maybe_unused]] const std::uint64_t pattern = 0x0101010101010101ull * mark;
         for (int y = 0; y < m_matrix.Height(); ++y) {
-            for (int x = 0; m_matrix.RowScored(y) && x < m_matrix.Width(); ++x) {
-                if (m_matrix.HoldsBound(x, y)) {
-                    visit(x, y, m_matrix.At(x, y));
+            if (!m_matrix.RowScored(y)) {
+                continue;
+            }
+            const std::uint8_t* marks = m_matrix.ScoredRow(y);
+            const T* values = m_matrix.Row(y);
+            int x = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            for (; x + 8 <= width; x += 8) {
+                std::uint64_t eight = 0;
+                std::memcpy(&eight, marks + x, sizeof eight);
+                for (std::uint64_t bits = eight & pattern; bits != 0; bits &= bits - 1) {
+                    const int k = x + __builtin_ctzll(bits) / 8;  // the lowest byte is the first mark
+                    visit(k, y, values[k]);
+                }
+            }
+#endif
+            for (; x < width; ++x) {
+                if (marks[x] == mark) {
+                    visit(x, y, values[x]);
                 }
             }
         }
+    }
+
+    template <typename Visit> void ForEachBounded(Visit visit) const
+    {
+        ForEachMarked(ScoreMatrix<T>::kBounds, visit);
     }
 
     // Closer bounds for cells about to be scored: a cell whose closer bound fails `keep` keeps that bound
@@ -184,15 +225,12 @@ private:
     {
         T sure = m_matrix.Worst();
         bool any = false;
-        for (int y = 0; y < m_matrix.Height(); ++y) {
-            for (int x = 0; m_matrix.RowScored(y) && x < m_matrix.Width(); ++x) {
-                if (m_matrix.Scored(x, y) && !m_matrix.HoldsBound(x, y) &&
-                    (!any || m_direction.Better(m_matrix.At(x, y), sure))) {
-                    sure = m_matrix.At(x, y);
-                    any = true;
-                }
+        ForEachMarked(ScoreMatrix<T>::kExact, [&](int, int, T value) {
+            if (!any || m_direction.Better(value, sure)) {
+                sure = value;
+                any = true;
             }
-        }
+        });
         return sure;
     }
 
@@ -270,6 +308,8 @@ private:
     bool m_lower;
     bool m_sums = false;       // exact-sum bounds (MatchScorer::BoundMany)
     bool m_useRowSums = false;
+    BlockMomentBounds* m_moments = nullptr;
+    int m_method = 0;
     std::vector<int> m_open;   // indices of the cells nothing settled yet
     std::vector<Position> m_openPositions;
     std::vector<T> m_low;

@@ -86,9 +86,11 @@ bool DotSumsAvailable()
     return vnni && ActiveVectorLevel() == VectorLevel::Avx512;
 }
 
-DotTotals DotSums(const std::int8_t* shiftedTempl, const unsigned char* window, const TemplateRun* runs, int runCount)
+DotTotals DotSums(const std::int8_t* shiftedTempl, const unsigned char* window, const TemplateRun* runs, int runCount,
+                  bool squares)
 {
-    return VnniSums<true>(shiftedTempl, window, runs, runCount);
+    return squares ? VnniSums<true>(shiftedTempl, window, runs, runCount)
+                   : VnniSums<false>(shiftedTempl, window, runs, runCount);
 }
 
 }  // namespace tremova
@@ -100,7 +102,7 @@ DotTotals DotSums(const std::int8_t* shiftedTempl, const unsigned char* window, 
 namespace tremova {
 
 bool DotSumsAvailable() { return false; }
-DotTotals DotSums(const std::int8_t*, const unsigned char*, const TemplateRun*, int) { return {}; }
+DotTotals DotSums(const std::int8_t*, const unsigned char*, const TemplateRun*, int, bool) { return {}; }
 
 }  // namespace tremova
 

@@ -12,12 +12,13 @@ bool DotSumsAvailable();
 
 /// Exact sums over the template pixels that take part, against the window's pixels the runs point at:
 /// products t x i, image squares i^2 and image bytes i. shiftedTempl holds t - 128 as signed bytes, in
-/// run order. Only when DotSumsAvailable().
+/// run order; without `squares` the squares are left 0. Only when DotSumsAvailable().
 struct DotTotals {
     std::int64_t products;
     std::int64_t squares;
     std::int64_t bytes;
 };
-DotTotals DotSums(const std::int8_t* shiftedTempl, const unsigned char* window, const TemplateRun* runs, int runCount);
+DotTotals DotSums(const std::int8_t* shiftedTempl, const unsigned char* window, const TemplateRun* runs, int runCount,
+                  bool squares = true);
 
 }  // namespace tremova

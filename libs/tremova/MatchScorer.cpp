@@ -43,7 +43,7 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
     if (method == 3 || method == 4 || method == -4) {
         m_templFloat.assign(m_templ.begin(), m_templ.end());
         m_templ16.assign(m_templ.begin(), m_templ.end());
-        m_dot = method == 3 && DotSumsAvailable();
+        m_dot = (method == 3 || method == 4) && DotSumsAvailable();
         for (std::uint8_t t : m_templ) {
             m_shifted.push_back(static_cast<std::int8_t>(static_cast<int>(t) - 128));
             m_sumTemplSq += static_cast<std::int64_t>(t) * t;

@@ -51,7 +51,7 @@ public:
     bool ScoresPass(std::uint32_t threshold) const;
     bool ScoresPass(float threshold) const;
 
-    /// True for method 3, whose scores BoundMany can bound.
+    /// True for method 3, and for 4 where the processor has 8-bit dot products: scores BoundMany can bound.
     bool HasBounds() const;
     /// Bounds lo <= score <= hi of n positions, from the exact integer sums of their pixels and the
     /// largest error single-precision additions in pixel order can make; lo == hi where the sums prove

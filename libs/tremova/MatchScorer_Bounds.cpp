@@ -47,11 +47,11 @@ bool MatchScorer::ScoresPass(float threshold) const
 }
 
 // The integer sums of one window cost about what the row kernels' ordered sums of neighbouring windows
-// do, dot-product instruction or not: they pay only behind the row-sum bounds of 3, which settle most
-// cells first, so the cross-correlations go without.
+// do, dot-product instruction or not: they pay only behind cheaper bounds that settle most cells first
+// (the row sums of 3, the block moments of 4), and for 4 only with the dot-product instruction.
 bool MatchScorer::HasBounds() const
 {
-    return m_method == 3 && m_count <= kExactCellLimit;
+    return (m_method == 3 || (m_method == 4 && m_dot)) && m_count <= kExactCellLimit;
 }
 
 void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* hi) const
@@ -61,8 +61,9 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
         const unsigned char* window = Window(positions[i].x, positions[i].y);
         std::uint32_t sum = 0;
         if (m_dot) {  // (t - i)^2 = t^2 - 2 t i + i^2
-            const DotTotals dots = DotSums(m_shifted.data(), window, m_runs.data(), runCount);
-            sum = static_cast<std::uint32_t>(m_sumTemplSq - 2 * dots.products + dots.squares);
+            const DotTotals dots = DotSums(m_shifted.data(), window, m_runs.data(), runCount, m_method == 3);
+            sum = static_cast<std::uint32_t>(m_method == 4 ? dots.products
+                                                           : m_sumTemplSq - 2 * dots.products + dots.squares);
         } else {
             std::uint32_t unused = 0;
             ExactTermSums(ExactTerms::SquaredDifferences, false, m_templ16.data(), window, m_runs.data(), runCount,

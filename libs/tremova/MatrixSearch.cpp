@@ -1,6 +1,7 @@
 // Coarse grid and neighbour re-scoring over a matrix of top-left corners, then result picking.
 #include "MatrixSearch.h"
 
+#include "BlockMomentBounds.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
 #include "PeakPicker.h"
@@ -22,6 +23,11 @@ namespace {
 constexpr std::int64_t kDenseGrid = 4;
 // Blocks of the closer bounds: an eighth or less of a score's work per cell, and tight on binary images.
 constexpr int kBlockWidth = 8;
+// Blocks of the cross-correlation's moment bounds: on photographs from 32 to 128 pixels, smaller blocks
+// or a second, finer tier cost more than the exact sums they spare.
+constexpr int kMomentBlockSide = 16;
+// Template pixels from which the moment bounds pay in a coarse search.
+constexpr std::int64_t kMomentTemplate = 4096;
 
 template <typename T>
 class MatrixSearch {
@@ -134,6 +140,7 @@ public:
 
     /// Bounds from row sums cost little beside a grid that scores most cells.
     void UseRowSums(bool on) { m_cells.UseRowSums(on); }
+    void UseMoments(BlockMomentBounds* moments) { m_cells.UseMoments(moments); }
 
 private:
     // Row by row, scoring in groups where the order allows: a cell's value at its visit depends only
@@ -352,6 +359,8 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     RowSumBounds rowSums(image, templ, mask, method, templ.width);
     RowSumBounds blockSums(image, templ, mask, method, kBlockWidth);
     MatrixSearch<T> search(matrix, scorer, rowSums, blockSums, method, mode, candidate);
+    BlockMomentBounds blockMoments(image, templ, mask, method, kMomentBlockSide);
+    search.UseMoments(&blockMoments);
     const int sx = StepFromProduct(static_cast<float>(templ.width) * stepRatio, minStep);
     const int sy = StepFromProduct(static_cast<float>(templ.height) * stepRatio, minStep);
     // Packed XOR counts cost about what the row sums' bounds do.
@@ -360,6 +369,10 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     if (!search.ScoreEveryCell(image, templ)) {
         // Each image row's sums cost a pass over the row: they pay where most cells of a row get scored.
         search.UseRowSums(bounds && static_cast<std::int64_t>(sx) * sy <= kDenseGrid);
+        // Where the grid and the flood leave cells scattered over many rows, small templates' planes cost more
+        // than the sums they spare (the rows are built whole).
+        const bool moments = static_cast<std::int64_t>(templ.width) * templ.height >= kMomentTemplate;
+        search.UseMoments(moments ? &blockMoments : nullptr);
         search.CoarseGrid(sx, sy);
         search.RescoreNeighbours();
     }

@@ -88,9 +88,11 @@ public:
         return m_cells[i];
     }
 
-private:
+    /// The marks of ScoredRow: a score, a bound (distinct bits, so scans can test eight marks at once).
     static constexpr std::uint8_t kExact = 1;
     static constexpr std::uint8_t kBounds = 2;
+
+private:
 
     std::size_t Index(int x, int y) const
     {

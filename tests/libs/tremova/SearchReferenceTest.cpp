@@ -315,6 +315,11 @@ TEST(SearchReference, BoundedCellsChangeNoResult)
     scenes.push_back({"bright", RandomImage(70, 50, 11, 190, 255), 9, 13, 24, 20});
     scenes.push_back({"bumpy", BumpyScene(64, 48, 5), 20, 9, 17, 15});
     scenes.push_back({"flat", RandomImage(40, 30, 3, 77, 77), 4, 4, 12, 9});
+    // Templates of several 16-pixel blocks with wider last ones, where the cross-correlation's block
+    // moments settle cells on both sides of the threshold (the coarse search takes them from 4096
+    // pixels); the bright one's sums pass 2^24.
+    scenes.push_back({"bright, blocks", RandomImage(90, 80, 12, 150, 255), 30, 25, 40, 36});
+    scenes.push_back({"bumpy, blocks", BumpyScene(120, 100, 6), 41, 30, 70, 62});
     scenes.push_back({"stripes", stripes, 50, 32, 16, 12});
     TestImage binary = RandomImage(60, 44, 8, 0, 1, RIT_BIN);
     scenes.push_back({"binary", binary, 30, 11, 16, 13});

@@ -1,5 +1,6 @@
 // The wide vector paths against the one-window scorer, bit for bit, over tables of random cases, and
 // the searches giving the same results at every vector level.
+#include "BlockMomentBounds.h"
 #include "CentreSearch.h"
 #include "FloatRows.h"
 #include "MatchMethods.h"
@@ -248,7 +249,7 @@ TEST(VectorPaths, BoundsHoldTheScoreAtEveryLevel)
         const std::vector<MatchScorer::Position> positions = Positions(mw, mh, static_cast<unsigned>(mw * 17 + mh));
         const int n = static_cast<int>(positions.size());
         ZkImage mask = c.mask ? c.mask->Get() : nullptr;
-        for (int method : {1, 2, 3}) {
+        for (int method : {1, 2, 3, 4}) {
             SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
             const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), mask, method);
             int off = 0;
@@ -275,6 +276,13 @@ TEST(VectorPaths, BoundsHoldTheScoreAtEveryLevel)
                     check();
                 }
             }
+            for (int side : {16, 5, 3}) {  // blocks with wider last ones, and small templates' few blocks
+                tremova::BlockMomentBounds moments(c.image.Rec(), c.templ.Rec(), mask, method, side);
+                if (moments.Usable()) {
+                    moments.Bound(positions.data(), n, lo.data(), hi.data());
+                    check();
+                }
+            }
             if (scorer.HasBounds()) {
                 scorer.BoundMany(positions.data(), n, lo.data(), hi.data());
                 check();
@@ -282,6 +290,77 @@ TEST(VectorPaths, BoundsHoldTheScoreAtEveryLevel)
             EXPECT_EQ(off, 0) << "of " << positions.size() << " positions";
         }
     });
+}
+
+// The cross-correlation's block-moment bounds where they are most at risk: sums far past 2^24 whose walk
+// rounds at almost every addition (up to the largest template they take), blocks without spread (where
+// the bound is the mean term alone), halves of 0 and 255 and a checkerboard (the largest spreads), a
+// template of zeros (an exact 0), rows longer than a tile of the planes. Every level sums the same floats in the same order, so the bounds
+// must also be the same bits.
+TEST(VectorPaths, MomentBoundsHoldExtremeScoresAlikeAtEveryLevel)
+{
+    const auto pattern = [](int width, int height, auto value) {
+        TestImage image(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                image.At(x, y) = static_cast<std::uint8_t>(value(x, y));
+            }
+        }
+        return image;
+    };
+    const auto halves = [](int x, int) { return x < 45 ? 0 : 255; };
+    const auto checkers = [](int x, int y) { return (x + y) % 2 ? 255 : 0; };
+    struct Extreme {
+        const char* what;
+        TestImage image;
+        TestImage templ;
+    };
+    std::vector<Extreme> cases;
+    cases.push_back({"every product 255 x 255, 128 x 128", Filled(140, 131, 255), Filled(128, 128, 255)});
+    cases.push_back({"every product 255 x 255, 256 x 256", Filled(258, 257, 255), Filled(256, 256, 255)});
+    cases.push_back({"halves of 0 and 255", pattern(110, 60, halves), RandomImage(64, 48, 3)});
+    cases.push_back({"checkerboards", pattern(80, 60, checkers), pattern(33, 47, checkers)});
+    cases.push_back({"constant template on noise", RandomImage(120, 90, 4), Filled(48, 40, 77)});
+    cases.push_back({"noise just past 2^24", RandomImage(90, 70, 5), RandomImage(41, 41, 6)});
+    cases.push_back({"template of zeros", RandomImage(60, 50, 7), Filled(40, 40, 0)});
+    // Plane rows are built in tiles of 256 positions: blocks right of the first reach into the next tile.
+    cases.push_back({"rows of several tiles", RandomImage(620, 40, 8), RandomImage(48, 32, 9)});
+    for (const Extreme& c : cases) {
+        const int mw = c.image.Width() - c.templ.Width() + 1;
+        const int mh = c.image.Height() - c.templ.Height() + 1;
+        std::vector<MatchScorer::Position> positions;
+        for (int y = 0; y < mh; ++y) {
+            for (int x = 0; x < mw; ++x) {
+                positions.push_back({x, y});
+            }
+        }
+        const int n = static_cast<int>(positions.size());
+        for (int side : {16, 7}) {
+            std::vector<float> firstLo, firstHi;
+            for (VectorLevel level : Levels()) {
+                SCOPED_TRACE(Name(level) + " " + c.what + " blocks of " + std::to_string(side));
+                const LevelCap cap(level);
+                const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), nullptr, 4);
+                tremova::BlockMomentBounds moments(c.image.Rec(), c.templ.Rec(), nullptr, 4, side);
+                ASSERT_TRUE(moments.Usable());
+                std::vector<float> lo(positions.size()), hi(positions.size());
+                moments.Bound(positions.data(), n, lo.data(), hi.data());
+                int off = 0;
+                for (int i = 0; i < n; ++i) {
+                    const float score = scorer.ScoreFloat(positions[i].x, positions[i].y);
+                    off += !(lo[i] <= score && score <= hi[i]);
+                    off += lo[i] == hi[i] && Bits(lo[i]) != Bits(score);
+                }
+                EXPECT_EQ(off, 0) << "of " << n << " positions";
+                if (firstLo.empty()) {
+                    firstLo = lo;
+                    firstHi = hi;
+                } else {
+                    EXPECT_TRUE(firstLo == lo && firstHi == hi);
+                }
+            }
+        }
+    }
 }
 
 // The row-sum bounds are integer sums, so every level must give the portable bounds exactly: a looser

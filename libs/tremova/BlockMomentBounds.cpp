@@ -1,0 +1,385 @@
+// Block-moment bounds of the cross-correlation score: planes of exact box sums, and the per-cell sums over blocks.
+#include "BlockMomentBounds.h"
+
+#include "ScoreTerms.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"  // GCC 12's undefined registers in the intrinsics
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#include <immintrin.h>
+#endif
+
+namespace tremova {
+
+namespace {
+
+constexpr int kGroup = 256;  // neighbouring cells bounded together
+constexpr int kMaxCount = 65536;
+constexpr double kSpreadLift = 1.0 + 1.0 / 1048576.0;
+constexpr int kRingSpare = 16;  // plane rows beyond twice the template's height
+constexpr int kTile = 256;      // plane positions built together: a flood over a small area builds little
+
+// Adds one image row's bytes and squares to the column sums (portable and AVX-512 forms of one loop).
+__attribute__((always_inline)) inline void AddColumnsBody(const unsigned char* __restrict p, int n,
+                                                          std::uint32_t* __restrict sums,
+                                                          std::uint32_t* __restrict squares)
+{
+    for (int x = 0; x < n; ++x) {
+        const std::uint32_t v = p[x];
+        sums[x] += v;
+        squares[x] += v * v;
+    }
+}
+
+// Moves the column sums down a row: adds row `in`, takes row `out` away (wrapping alike, exact in the end).
+__attribute__((always_inline)) inline void SlideColumnsBody(const unsigned char* __restrict in,
+                                                            const unsigned char* __restrict out, int n,
+                                                            std::uint32_t* __restrict sums,
+                                                            std::uint32_t* __restrict squares)
+{
+    for (int x = 0; x < n; ++x) {
+        const std::uint32_t a = in[x];
+        const std::uint32_t b = out[x];
+        sums[x] += a - b;
+        squares[x] += a * a - b * b;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx512f,avx512bw"))) void AddColumnsAvx512(const unsigned char* p, int n, std::uint32_t* sums,
+                                                                  std::uint32_t* squares)
+{
+    AddColumnsBody(p, n, sums, squares);
+}
+
+__attribute__((target("avx512f,avx512bw"))) void SlideColumnsAvx512(const unsigned char* in, const unsigned char* out,
+                                                                    int n, std::uint32_t* sums,
+                                                                    std::uint32_t* squares)
+{
+    SlideColumnsBody(in, out, n, sums, squares);
+}
+#endif
+
+void AddColumns(VectorLevel level, const unsigned char* p, int n, std::uint32_t* sums, std::uint32_t* squares)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (level == VectorLevel::Avx512) {
+        AddColumnsAvx512(p, n, sums, squares);
+        return;
+    }
+#endif
+    (void)level;
+    AddColumnsBody(p, n, sums, squares);
+}
+
+void SlideColumns(VectorLevel level, const unsigned char* in, const unsigned char* out, int n, std::uint32_t* sums,
+                  std::uint32_t* squares)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (level == VectorLevel::Avx512) {
+        SlideColumnsAvx512(in, out, n, sums, squares);
+        return;
+    }
+#endif
+    (void)level;
+    SlideColumnsBody(in, out, n, sums, squares);
+}
+
+// Relative error bound of k single-precision operations in a row: gamma_k = k u / (1 - k u).
+double Gamma(double k)
+{
+    const double ku = k * kUnitRoundoff;
+    return ku / (1.0 - ku);
+}
+
+// Per cell k: means[k] = sum_b weight_b x sums_b[k], spreads[k] = sum_b spread_b x spreadRows_b[k], each in
+// single precision in block order.
+void BlockSums(const float* const* sums, const float* const* spreadRows, const float* weights, const float* spreads,
+               int blocks, int count, float* means, float* deviations)
+{
+    std::fill(means, means + count, 0.0f);
+    std::fill(deviations, deviations + count, 0.0f);
+    for (int b = 0; b < blocks; ++b) {
+        const float* s = sums[b];
+        const float* r = spreadRows[b];
+        const float w = weights[b];
+        const float v = spreads[b];
+        for (int k = 0; k < count; ++k) {
+            means[k] += w * s[k];
+            deviations[k] += v * r[k];
+        }
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// BlockSums with sixty-four cells in registers across all blocks; lanes past count load nothing.
+__attribute__((target("avx512f"))) void BlockSumsAvx512(const float* const* sums, const float* const* spreadRows,
+                                                        const float* weights, const float* spreads, int blocks,
+                                                        int count, float* means, float* deviations)
+{
+    constexpr int kVectors = 4;
+    constexpr int kLanes = 16;
+    for (int k0 = 0; k0 < count; k0 += kVectors * kLanes) {
+        __mmask16 masks[kVectors];
+        for (int v = 0; v < kVectors; ++v) {
+            const int left = std::max(0, std::min(kLanes, count - k0 - kLanes * v));
+            masks[v] = static_cast<__mmask16>((1u << left) - 1u);
+        }
+        __m512 m[kVectors];
+        __m512 d[kVectors];
+        for (int v = 0; v < kVectors; ++v) {
+            m[v] = _mm512_setzero_ps();
+            d[v] = _mm512_setzero_ps();
+        }
+        for (int b = 0; b < blocks; ++b) {
+            const __m512 w = _mm512_set1_ps(weights[b]);
+            const __m512 s = _mm512_set1_ps(spreads[b]);
+            const float* p = sums[b] + k0;
+            const float* q = spreadRows[b] + k0;
+            for (int v = 0; v < kVectors; ++v) {
+                m[v] = _mm512_add_ps(m[v], _mm512_mul_ps(w, _mm512_maskz_loadu_ps(masks[v], p + kLanes * v)));
+                d[v] = _mm512_add_ps(d[v], _mm512_mul_ps(s, _mm512_maskz_loadu_ps(masks[v], q + kLanes * v)));
+            }
+        }
+        for (int v = 0; v < kVectors; ++v) {
+            _mm512_mask_storeu_ps(means + k0 + kLanes * v, masks[v], m[v]);
+            _mm512_mask_storeu_ps(deviations + k0 + kLanes * v, masks[v], d[v]);
+        }
+    }
+}
+
+#endif
+
+// Box sums I and roots of n Q - I^2 (n times the sum of squared deviations) along one plane row, from
+// prefix sums of the column sums. n Q and I^2 stay below 2^53, so their double difference v is exact.
+// Each of the four roundings after it (the lift, to float, the root, the second lift) moves by at most
+// 2^-24 relatively, and each lift of 2^-20 outweighs two of them: the stored root is above sqrt(v).
+__attribute__((always_inline)) inline void BoxRowBody(const std::uint32_t* prefix, const std::uint32_t* prefixSq,
+                                                      int boxWidth, int count, double n, float* sums, float* spread)
+{
+    for (int x = 0; x < count; ++x) {
+        const std::uint32_t sum = prefix[x + boxWidth] - prefix[x];
+        const std::uint32_t sumSq = prefixSq[x + boxWidth] - prefixSq[x];
+        const double i = static_cast<double>(sum);
+        sums[x] = static_cast<float>(sum);  // at most 255 n < 2^24: exact
+        // Lifted into float, rooted in float (rounded to nearest), lifted again: above the true root.
+        const float square = static_cast<float>((n * static_cast<double>(sumSq) - i * i) * kSpreadLift);
+        spread[x] = std::sqrt(square) * static_cast<float>(kSpreadLift);
+    }
+}
+
+void BoxRow(const std::uint32_t* prefix, const std::uint32_t* prefixSq, int boxWidth, int count, double n,
+            float* sums, float* spread)
+{
+    BoxRowBody(prefix, prefixSq, boxWidth, count, n, sums, spread);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx512f,avx512dq"))) void BoxRowAvx512(const std::uint32_t* prefix,
+                                                              const std::uint32_t* prefixSq, int boxWidth, int count,
+                                                              double n, float* sums, float* spread)
+{
+    BoxRowBody(prefix, prefixSq, boxWidth, count, n, sums, spread);
+}
+#endif
+
+}  // namespace
+
+BlockMomentBounds::BlockMomentBounds(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method,
+                                     int blockSide)
+    : m_image(image)
+{
+    const int w = templ.width;
+    const int h = templ.height;
+    const int side = std::max(1, blockSide);
+    const int columns = std::max(1, w / side);
+    const int rows = std::max(1, h / side);
+    if (method != 4 || w <= 0 || h <= 0 || image.width < w || image.height < h ||
+        static_cast<std::int64_t>(w) * h > kMaxCount || columns * rows < 2) {
+        return;
+    }
+    for (int r = 0; mask && r < h; ++r) {
+        const unsigned char* mrow = mask->imageData + static_cast<std::ptrdiff_t>(r) * mask->widthStep;
+        if (std::find(mrow, mrow + w, 0) != mrow + w) {
+            return;  // a masked pixel leaves the blocks' box sums apart from the score's pixels
+        }
+    }
+    m_count = w * h;
+    // The last block of a row or column takes the rest, so there are at most four shapes.
+    const auto extent = [&](int index, int blocks, int size) { return index + 1 < blocks ? side : size - side * index; };
+    for (int by = 0; by < rows; ++by) {
+        for (int bx = 0; bx < columns; ++bx) {
+            const int bw = extent(bx, columns, w);
+            const int bh = extent(by, rows, h);
+            int shape = 0;
+            while (shape < static_cast<int>(m_shapes.size()) &&
+                   (m_shapes[shape].width != bw || m_shapes[shape].height != bh)) {
+                ++shape;
+            }
+            if (shape == static_cast<int>(m_shapes.size())) {
+                Shape s;
+                s.width = bw;
+                s.height = bh;
+                s.planeWidth = image.width - bw + 1;
+                s.tiles = (s.planeWidth + kTile - 1) / kTile;
+                // Plane rows y .. y + h of the template's height serve a group of cells on row y; the
+                // flood moves down a row at a time, so a ring of rows a little taller holds what it needs.
+                s.slots = static_cast<std::size_t>(std::min(image.height - bh + 1, 2 * h + kRingSpare));
+                s.tileRows.assign(s.slots * static_cast<std::size_t>(s.tiles), -1);
+                m_shapes.push_back(std::move(s));
+            }
+            std::int64_t sum = 0;
+            std::int64_t sumSq = 0;
+            for (int y = by * side; y < by * side + bh; ++y) {
+                const unsigned char* trow = templ.imageData + static_cast<std::ptrdiff_t>(y) * templ.widthStep;
+                for (int x = bx * side; x < bx * side + bw; ++x) {
+                    sum += trow[x];
+                    sumSq += static_cast<std::int64_t>(trow[x]) * trow[x];
+                }
+            }
+            const std::int64_t n = static_cast<std::int64_t>(bw) * bh;
+            // sqrt(V_b W_b) = sqrt(V_b / n_b) sqrt(n_b W_b), the plane holding the second root;
+            // V_b = (n sum t^2 - T_b^2) / n with an exact integer numerator. Rounded up.
+            const double variance = static_cast<double>(n * sumSq - sum * sum) / static_cast<double>(n);
+            const float spread = FloatAbove(std::sqrt(variance / static_cast<double>(n)) * (1.0 + 1e-12));
+            m_blocks.push_back({bx * side, by * side, shape});
+            m_weights.push_back(static_cast<float>(static_cast<double>(sum) / static_cast<double>(n)));
+            m_spreads.push_back(spread);
+        }
+    }
+    m_usable = true;
+}
+
+// One tile of a plane row from the image rows' column sums of i and i^2 over the tile's span. Box sums
+// come as differences of prefix sums, which may wrap in 32 bits: a box's own sums stay below 2^32, so the
+// differences are exact.
+void BlockMomentBounds::BuildTile(Shape& shape, int y, int tile)
+{
+    const std::size_t tiles = static_cast<std::size_t>(shape.tiles);
+    if (shape.sums.empty()) {
+        shape.sums.resize(shape.slots * static_cast<std::size_t>(shape.planeWidth));
+        shape.spread.resize(shape.sums.size());
+        shape.columns.resize(tiles);
+        shape.columnsRow.assign(tiles, -1);
+    }
+    const int first = tile * kTile;
+    const int count = std::min(kTile, shape.planeWidth - first);
+    const int span = count + shape.width - 1;
+    TileColumns& columns = shape.columns[static_cast<std::size_t>(tile)];
+    const auto row = [&](int r) {
+        return m_image.imageData + static_cast<std::ptrdiff_t>(r) * m_image.widthStep + first;
+    };
+    int& columnsRow = shape.columnsRow[static_cast<std::size_t>(tile)];
+    if (columnsRow == y - 1 && y > 0) {  // slide the columns down one row
+        SlideColumns(m_level, row(y - 1 + shape.height), row(y - 1), span, columns.sums.data(), columns.squares.data());
+    } else {
+        columns.sums.assign(static_cast<std::size_t>(span), 0);
+        columns.squares.assign(static_cast<std::size_t>(span), 0);
+        for (int r = 0; r < shape.height; ++r) {
+            AddColumns(m_level, row(y + r), span, columns.sums.data(), columns.squares.data());
+        }
+    }
+    columnsRow = y;
+    m_prefix.resize(static_cast<std::size_t>(span) + 1);
+    m_prefixSq.resize(static_cast<std::size_t>(span) + 1);
+    m_prefix[0] = 0;
+    m_prefixSq[0] = 0;
+    for (int x = 0; x < span; ++x) {
+        m_prefix[x + 1] = m_prefix[x] + columns.sums[x];
+        m_prefixSq[x + 1] = m_prefixSq[x] + columns.squares[x];
+    }
+    const std::size_t slot = static_cast<std::size_t>(y) % shape.slots;
+    const std::size_t offset = slot * static_cast<std::size_t>(shape.planeWidth) + static_cast<std::size_t>(first);
+    const double n = static_cast<double>(shape.width) * shape.height;
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_level == VectorLevel::Avx512) {
+        BoxRowAvx512(m_prefix.data(), m_prefixSq.data(), shape.width, count, n, shape.sums.data() + offset,
+                     shape.spread.data() + offset);
+    } else
+#endif
+    {
+        BoxRow(m_prefix.data(), m_prefixSq.data(), shape.width, count, n, shape.sums.data() + offset,
+               shape.spread.data() + offset);
+    }
+    shape.tileRows[slot * tiles + static_cast<std::size_t>(tile)] = y;
+}
+
+// Plane row y of a shape, its tiles over positions x .. x + count - 1 built. Valid until a row of the same
+// shape that maps to the same ring slot is asked for: at least 2 h rows later.
+std::size_t BlockMomentBounds::PlaneRow(Shape& shape, int y, int x, int count)
+{
+    const std::size_t slot = static_cast<std::size_t>(y) % shape.slots;
+    const std::size_t tiles = static_cast<std::size_t>(shape.tiles);
+    for (int tile = x / kTile; tile <= (x + count - 1) / kTile; ++tile) {
+        if (shape.tileRows[slot * tiles + static_cast<std::size_t>(tile)] != y) {
+            BuildTile(shape, y, tile);
+        }
+    }
+    return slot * static_cast<std::size_t>(shape.planeWidth);
+}
+
+// The exact sum S lies within M +- D, M = sum_b T_b I_b / n_b and D = sum_b sqrt(V_b W_b). The float sums m
+// and d over k blocks: each term has two roundings (weight, product) and the sum k - 1 more, all terms
+// non-negative, so m lies within gamma_(k+1) of M, and d, from rounded-up factors, is at least
+// (1 - gamma_k) times D's. The walk's float sum lies within S x gamma_n of S (n non-negative terms) and is
+// S itself below 2^24.
+void BlockMomentBounds::Bound(const MatchScorer::Position* positions, int n, float* lo, float* hi)
+{
+    const int blocks = static_cast<int>(m_blocks.size());
+    const double meanError = Gamma(blocks + 1.0);
+    const double spreadGrowth = 1.0 + 2.0 * Gamma(blocks);
+    const double walk = Gamma(m_count);
+    const double most = 65025.0 * m_count;
+    float means[kGroup];
+    float deviations[kGroup];
+    m_sumRows.resize(m_blocks.size());
+    m_spreadRows.resize(m_blocks.size());
+    for (int i = 0; i < n;) {
+        int j = i + 1;
+        while (j < n && j - i < kGroup && positions[j].y == positions[i].y && positions[j].x == positions[j - 1].x + 1) {
+            ++j;
+        }
+        const int count = j - i;
+        for (int b = 0; b < blocks; ++b) {
+            const Block& block = m_blocks[b];
+            const int x = positions[i].x + block.dx;
+            Shape& shape = m_shapes[static_cast<std::size_t>(block.shape)];
+            const std::size_t start = PlaneRow(shape, positions[i].y + block.dy, x, count) + static_cast<std::size_t>(x);
+            m_sumRows[b] = shape.sums.data() + start;
+            m_spreadRows[b] = shape.spread.data() + start;
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        if (m_level == VectorLevel::Avx512) {
+            BlockSumsAvx512(m_sumRows.data(), m_spreadRows.data(), m_weights.data(), m_spreads.data(), blocks, count,
+                            means, deviations);
+        } else
+#endif
+        {
+            BlockSums(m_sumRows.data(), m_spreadRows.data(), m_weights.data(), m_spreads.data(), blocks, count, means,
+                      deviations);
+        }
+        for (int k = 0; k < count; ++k) {
+            const double m = means[k];
+            const double d = static_cast<double>(deviations[k]) * spreadGrowth;
+            const double high0 = std::min(most, m * (1.0 + 2.0 * meanError) + d);
+            const bool rounds = high0 >= static_cast<double>(kExactFloatLimit);
+            const double low = std::max(0.0, m * (1.0 - meanError) - d) * (rounds ? 1.0 - walk : 1.0);
+            const double high = high0 * (rounds ? 1.0 + walk : 1.0);
+            // Rounding to the nearest float moves a value by at most 2^-24 of it: 2^-22 keeps the side.
+            lo[i + k] = static_cast<float>(low * (1.0 - 1.0 / 4194304.0));
+            hi[i + k] = static_cast<float>(high * (1.0 + 1.0 / 4194304.0));
+        }
+        i = j;
+    }
+}
+
+}  // namespace tremova
+
+#if defined(__x86_64__) || defined(__i386__)
+#pragma GCC diagnostic pop
+#endif
