@@ -78,6 +78,8 @@ public:
     bool ScoresRows() const { return m_sadRows != nullptr; }
     /// out[k] = ScoreInt(x + k, y) for k = 0 .. n - 1, every window inside the image. Only when ScoresRows().
     void ScoreRow(int x, int y, int n, std::uint32_t* out) const;
+    /// True when ScoreRow takes four template pixels an instruction (SadRows::FourPixelGroups).
+    bool ScoresRowsInGroups() const;
 
     /// The level this scorer's wide paths use.
     VectorLevel Level() const { return m_level; }

@@ -22,6 +22,11 @@ void MatchScorer::ScoreRow(int x, int y, int n, std::uint32_t* out) const
     m_sadRows->Score(x, y, n, out);
 }
 
+bool MatchScorer::ScoresRowsInGroups() const
+{
+    return m_sadRows && m_sadRows->FourPixelGroups();
+}
+
 void MatchScorer::ScoreManySad(const Position* positions, int n, std::uint32_t* out) const
 {
     std::vector<std::uint32_t> stretch;

@@ -75,7 +75,8 @@ public:
         if constexpr (std::is_same<T, std::uint32_t>::value) {
             (void)image;
             (void)templ;
-            if (!m_scorer.ScoresRows() || m_scorer.Count() > kRowsWholeArea) {
+            const int area = m_scorer.ScoresRowsInGroups() ? kGroupedRowsWholeArea : kRowsWholeArea;
+            if (!m_scorer.ScoresRows() || m_scorer.Count() > area) {
                 return false;
             }
             for (int y = 0; y < rows; ++y) {
@@ -346,6 +347,7 @@ private:
     static constexpr int kMaxAhead = 64;
     static constexpr int kExactProductsArea = 32 * 32;
     static constexpr int kRowsWholeArea = 40 * 40;  // past it the bounds settle most cells for less
+    static constexpr int kGroupedRowsWholeArea = 64 * 64;
     static constexpr std::size_t kDenseBatch = 4096;
     static constexpr std::size_t kGridBatch = 1024;
     std::vector<MatchScorer::Position> m_aheadPositions;

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kRegister = 64;  // bytes of one AVX-512 register
 constexpr int kPass = 16;      // registers of sums one pass keeps, the windows it adds up together
+constexpr int kQuadBlock = 128;  // windows of one block of the four-pixel sums
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -83,6 +84,92 @@ TREMOVA_SAD512 void Pass(const unsigned char* row, std::ptrdiff_t stride, const 
 #undef TREMOVA_STORE
 }
 
+
+// 64 bytes from p, those at or past `end` read as 0 (nothing past the image is touched).
+TREMOVA_SAD512 inline __m512i LoadBefore(const unsigned char* p, const unsigned char* end)
+{
+    const std::ptrdiff_t left = end - p;
+    if (left >= kRegister) {
+        return _mm512_loadu_si512(p);
+    }
+    return left <= 0 ? _mm512_setzero_si512() : _mm512_maskz_loadu_epi8((std::uint64_t{1} << left) - 1, p);
+}
+
+// Windows x0 .. x0 + 127 of a template whose rows are whole groups of four pixels. One double-block
+// instruction sets the sums of four template pixels against four neighbouring image bytes side by side
+// for 32 windows: in each 128-bit lane, words 0 .. 7 are the windows at bytes 0 .. 7 of the lane (the
+// immediate picks the image's dwords 0, 1, 1, 2 to slide over). The image at offset 8 gives windows
+// 8 .. 15 of each lane. The 16-bit sums move to 32-bit ones before 64 groups can overflow them.
+TREMOVA_SAD512 void QuadBlock(const unsigned char* row, std::ptrdiff_t stride, const std::uint32_t* quads,
+                              int quadsPerRow, int h, const unsigned char* end, std::uint32_t* out)
+{
+    constexpr int kSlide = 0x94;  // dwords 0, 1, 1, 2 of each lane
+    constexpr int kFlushEvery = 64;
+    const __m512i zero = _mm512_setzero_si512();
+    __m512i a0 = zero, b0 = zero, a1 = zero, b1 = zero;
+    __m512i wa0l = zero, wa0h = zero, wb0l = zero, wb0h = zero, wa1l = zero, wa1h = zero, wb1l = zero, wb1h = zero;
+#define TREMOVA_WIDEN(wide, narrow, half) \
+    wide = _mm512_add_epi32(wide, _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(narrow, half)));
+#define TREMOVA_FLUSH()                                                                                        \
+    TREMOVA_WIDEN(wa0l, a0, 0) TREMOVA_WIDEN(wa0h, a0, 1) TREMOVA_WIDEN(wb0l, b0, 0) TREMOVA_WIDEN(wb0h, b0, 1) \
+    TREMOVA_WIDEN(wa1l, a1, 0) TREMOVA_WIDEN(wa1h, a1, 1) TREMOVA_WIDEN(wb1l, b1, 0) TREMOVA_WIDEN(wb1h, b1, 1) \
+    a0 = b0 = a1 = b1 = zero;
+    int pending = 0;
+#define TREMOVA_QUADS(LOAD)                                                                                    \
+    for (int k = 0; k < n; ++k) {                                                                              \
+        const __m512i t = _mm512_set1_epi32(static_cast<int>(tq[k]));                                          \
+        const unsigned char* p = pq + 4 * k;                                                                   \
+        a0 = _mm512_add_epi16(a0, _mm512_dbsad_epu8(t, LOAD(p), kSlide));                                      \
+        b0 = _mm512_add_epi16(b0, _mm512_dbsad_epu8(t, LOAD(p + 8), kSlide));                                  \
+        a1 = _mm512_add_epi16(a1, _mm512_dbsad_epu8(t, LOAD(p + 64), kSlide));                                 \
+        b1 = _mm512_add_epi16(b1, _mm512_dbsad_epu8(t, LOAD(p + 72), kSlide));                                 \
+    }
+#define TREMOVA_PLAIN(p) _mm512_loadu_si512(p)
+#define TREMOVA_BEFORE_END(p) LoadBefore(p, end)
+    for (int r = 0; r < h; ++r, row += stride) {
+        // Only the image's last rows need loads that stop at its end.
+        const bool nearEnd = end - row < 4 * quadsPerRow + 72 + kRegister;
+        for (int q = 0; q < quadsPerRow;) {
+            const int n = std::min(quadsPerRow - q, kFlushEvery - pending);
+            const std::uint32_t* tq = quads + static_cast<std::ptrdiff_t>(r) * quadsPerRow + q;
+            const unsigned char* pq = row + 4 * q;
+            if (nearEnd) {
+                TREMOVA_QUADS(TREMOVA_BEFORE_END)
+            } else {
+                TREMOVA_QUADS(TREMOVA_PLAIN)
+            }
+            q += n;
+            pending += n;
+            if (pending == kFlushEvery) {
+                TREMOVA_FLUSH()
+                pending = 0;
+            }
+        }
+    }
+#undef TREMOVA_BEFORE_END
+#undef TREMOVA_PLAIN
+#undef TREMOVA_QUADS
+    TREMOVA_FLUSH()
+#undef TREMOVA_FLUSH
+#undef TREMOVA_WIDEN
+    // Dword d of a low half is window (d < 8 ? d : 8 + d) of its 64, of a high half 32 more; b: 8 more.
+    alignas(64) std::uint32_t sums[8][16];
+    _mm512_store_si512(sums[0], wa0l);
+    _mm512_store_si512(sums[1], wa0h);
+    _mm512_store_si512(sums[2], wb0l);
+    _mm512_store_si512(sums[3], wb0h);
+    _mm512_store_si512(sums[4], wa1l);
+    _mm512_store_si512(sums[5], wa1h);
+    _mm512_store_si512(sums[6], wb1l);
+    _mm512_store_si512(sums[7], wb1h);
+    for (int v = 0; v < 8; ++v) {
+        const int base = 64 * (v / 4) + 8 * ((v / 2) % 2) + 32 * (v % 2);
+        for (int d = 0; d < 16; ++d) {
+            out[base + (d < 8 ? d : 8 + d)] = sums[v][d];
+        }
+    }
+}
+
 #undef TREMOVA_SAD_LANES16
 #undef TREMOVA_SAD_LANES16_HIGH
 #undef TREMOVA_SAD_LANES
@@ -132,6 +219,16 @@ SadRows::SadRows(const ZkImageData& image, const ZkImageData& templ, ZkImage mas
         }
         m_chunkMasks.push_back(m);
     }
+    // Rows of whole four-pixel groups take the double-block sums (QuadBlock), four template bytes a dword.
+    for (int r = 0; m_w % 4 == 0 && r < m_h; ++r) {
+        const unsigned char* trow = templ.imageData + static_cast<std::ptrdiff_t>(r) * templ.widthStep;
+        for (int c = 0; c < m_w; c += 4) {
+            m_quadTempl.push_back(static_cast<std::uint32_t>(trow[c]) | static_cast<std::uint32_t>(trow[c + 1]) << 8 |
+                                  static_cast<std::uint32_t>(trow[c + 2]) << 16 |
+                                  static_cast<std::uint32_t>(trow[c + 3]) << 24);
+        }
+    }
+    m_imageEnd = image.imageData + static_cast<std::ptrdiff_t>(image.height - 1) * image.widthStep + image.width;
     m_usable = true;
 #else
     (void)mask;
@@ -204,6 +301,17 @@ void SadRows::RunPass(const unsigned char* row, bool whole, int perPass, const s
 
 void SadRows::Score(int x, int y, int n, std::uint32_t* out) const
 {
+#if defined(__x86_64__) || defined(__i386__)
+    if (!m_quadTempl.empty() && n >= kQuadBlock) {
+        const unsigned char* rowStart = m_image + static_cast<std::ptrdiff_t>(y) * m_stride;
+        // The last block moves left to end with the stretch: the windows it scores again get the same sums.
+        for (int x0 = x; x0 < x + n; x0 += kQuadBlock) {
+            const int start = std::min(x0, x + n - kQuadBlock);
+            QuadBlock(rowStart + start, m_stride, m_quadTempl.data(), m_w / 4, m_h, m_imageEnd, out + (start - x));
+        }
+        return;
+    }
+#endif
     const int copies = Copies();
     const int reach = Reach();
     const int perPass = std::min(kPass, reach);

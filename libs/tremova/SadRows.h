@@ -10,16 +10,19 @@
 namespace tremova {
 
 /// Scores every window of a stretch of one row by the sum of absolute differences, with no bounds and
-/// no per-window set-up: each template row is held in a register (several copies side by side when it
-/// is narrow) and one sum-of-absolute-differences instruction adds a row for up to eight windows, so a
-/// window of a 32-wide template costs half an instruction per row. Integer sums: any order gives the
-/// score. Needs the AVX-512 level and a template that takes part whole (no mask, or a mask with every
+/// no per-window set-up. Rows of whole four-pixel groups, in stretches of 128 windows or more, go
+/// through the double-block instruction, which sets four template pixels against 32 windows at once.
+/// Otherwise each template row is held in a register (several copies side by side when it is narrow)
+/// and one sum-of-absolute-differences instruction adds a row for up to eight windows. Integer sums:
+/// any order gives the score. Needs the AVX-512 level and a template that takes part whole (no mask, or a mask with every
 /// byte set). Borrows the image; any thread.
 class SadRows {
 public:
     SadRows(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, VectorLevel level);
 
     bool Usable() const { return m_usable; }
+    /// True when the template's rows are whole four-pixel groups, which long stretches score fastest.
+    bool FourPixelGroups() const { return !m_quadTempl.empty(); }
 
     /// out[k] = the score of the window whose top-left corner is (x + k, y), k = 0 .. n - 1. The windows
     /// must lie inside the image. Only when Usable().
@@ -40,6 +43,8 @@ private:
     int m_chunks = 0;    // registers per template row
     bool m_usable = false;
     std::vector<std::uint64_t> m_chunkMasks;  // per chunk: the bytes of every segment that hold the row
+    std::vector<std::uint32_t> m_quadTempl;  // rows of whole four-pixel groups: each group's bytes in a dword
+    const unsigned char* m_imageEnd = nullptr;  // one past the image's last pixel
     std::vector<std::uint8_t> m_templ;  // per row and chunk 64 bytes: the row, zero beyond it, repeated per segment
 };
 

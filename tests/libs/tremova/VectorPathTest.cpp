@@ -112,6 +112,8 @@ std::vector<Case> RandomCases()
                      std::make_unique<TestImage>(RandomImage(41, 41, 45, 0, 8))});
     // Every term the largest: the 16-bit lane sums of the byte kernels must move on before they overflow.
     cases.push_back({"every difference 255", Filled(75, 50, 255), Filled(41, 41, 0), nullptr});
+    cases.push_back({"every difference 255, rows of whole four-pixel groups", Filled(170, 12, 255), Filled(32, 9, 0),
+                     nullptr});
     const std::uint8_t levels[] = {0, 255, 77};
     for (std::uint8_t value : levels) {
         cases.push_back({"constant image " + std::to_string(value), Filled(70, 20, value), RandomImage(9, 5, value), nullptr});
