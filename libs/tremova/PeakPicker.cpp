@@ -72,6 +72,16 @@ template <typename T> T RowBest(const T* row, const std::uint8_t* scored, int n,
 }
 
 #if defined(__SSE2__)
+// All ones in each 32-bit lane whose scored mark (of four) is set.
+__m128i ScoredLanes(const std::uint8_t* scored)
+{
+    std::uint32_t four = 0;
+    std::memcpy(&four, scored, sizeof four);
+    const __m128i flags = _mm_cvtsi32_si128(static_cast<int>(four));
+    const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(flags, flags), _mm_unpacklo_epi8(flags, flags));
+    return _mm_cmpgt_epi32(wide, _mm_setzero_si128());
+}
+
 template <> float RowBest<float>(const float* row, const std::uint8_t* scored, int n, bool lower)
 {
     const float none = lower ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
@@ -79,11 +89,7 @@ template <> float RowBest<float>(const float* row, const std::uint8_t* scored, i
     const __m128 fill = _mm_set1_ps(none);
     int x = 0;
     for (; x + 4 <= n; x += 4) {
-        std::uint32_t four = 0;
-        std::memcpy(&four, scored + x, sizeof four);
-        const __m128i flags = _mm_cvtsi32_si128(static_cast<int>(four));
-        const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(flags, flags), _mm_unpacklo_epi8(flags, flags));
-        const __m128 take = _mm_castsi128_ps(_mm_cmpgt_epi32(wide, _mm_setzero_si128()));
+        const __m128 take = _mm_castsi128_ps(ScoredLanes(scored + x));
         const __m128 v = _mm_or_ps(_mm_and_ps(take, _mm_loadu_ps(row + x)), _mm_andnot_ps(take, fill));
         best = lower ? _mm_min_ps(best, v) : _mm_max_ps(best, v);
     }
@@ -113,11 +119,7 @@ std::uint32_t RowBest<std::uint32_t>(const std::uint32_t* row, const std::uint8_
     __m128i best = fill;
     int x = 0;
     for (; x + 4 <= n; x += 4) {
-        std::uint32_t four = 0;
-        std::memcpy(&four, scored + x, sizeof four);
-        const __m128i flags = _mm_cvtsi32_si128(static_cast<int>(four));
-        const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(flags, flags), _mm_unpacklo_epi8(flags, flags));
-        const __m128i take = _mm_cmpgt_epi32(wide, _mm_setzero_si128());
+        const __m128i take = ScoredLanes(scored + x);
         const __m128i value = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), flip);
         const __m128i v = _mm_or_si128(_mm_and_si128(take, value), _mm_andnot_si128(take, fill));
         const __m128i better = lower ? _mm_cmpgt_epi32(best, v) : _mm_cmpgt_epi32(v, best);

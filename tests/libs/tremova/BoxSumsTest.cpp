@@ -3,6 +3,7 @@
 #include "BoxSums.h"
 #include "MatchScorer.h"
 #include "TestImages.h"
+#include "VectorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,6 @@ using tremova::BoxSums;
 using tremova::MatchScorer;
 
 namespace {
-
-std::uint32_t Bits(float value)
-{
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 // Rows down one at a time, back up, a jump past half the template's height and one within it, a row
 // asked for twice, and the first and last rows.

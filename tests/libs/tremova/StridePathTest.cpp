@@ -3,6 +3,7 @@
 #include "MatchScorer.h"
 #include "StrideRows.h"
 #include "TestImages.h"
+#include "VectorTestSupport.h"
 #include "VectorLevel.h"
 
 #include <gtest/gtest.h>
@@ -20,22 +21,6 @@ using tremova::StrideRows;
 using tremova::VectorLevel;
 
 namespace {
-
-class LevelCap {
-public:
-    explicit LevelCap(VectorLevel cap) : m_previous(tremova::VectorLevelCap()) { tremova::SetVectorLevelCap(cap); }
-    ~LevelCap() { tremova::SetVectorLevelCap(m_previous); }
-
-private:
-    VectorLevel m_previous;
-};
-
-std::uint32_t Bits(float value)
-{
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 // Widths below, at and past the sixteen columns a transposed piece takes, strides below and past the
 // sixteen residues of a piece.
@@ -65,24 +50,6 @@ TEST(StrideRows, HoldEveryPixelAtItsOffsetAndZerosPastTheRow)
         }
         EXPECT_EQ(off, 0);
     }
-}
-
-struct Case {
-    std::string what;
-    TestImage image;
-    TestImage templ;
-    std::unique_ptr<TestImage> mask;
-};
-
-TestImage Filled(int width, int height, std::uint8_t value)
-{
-    TestImage image(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            image.At(x, y) = value;
-        }
-    }
-    return image;
 }
 
 std::vector<Case> Cases()
@@ -133,13 +100,7 @@ std::vector<MatchScorer::Position> Positions(int mw, int mh, int stride, unsigne
 TEST(StridePath, ScoresEveryWindowAsTheOneWindowScorerDoes)
 {
     const std::vector<Case> cases = Cases();
-    std::vector<VectorLevel> levels{VectorLevel::Portable};
-    for (VectorLevel level : {VectorLevel::Avx2, VectorLevel::Avx512}) {
-        if (level <= tremova::DetectedVectorLevel()) {
-            levels.push_back(level);
-        }
-    }
-    for (VectorLevel level : levels) {
+    for (VectorLevel level : Levels()) {
         const LevelCap cap(level);
         for (const Case& c : cases) {
             const int mw = c.image.Width() - c.templ.Width() + 1;
@@ -149,7 +110,7 @@ TEST(StridePath, ScoresEveryWindowAsTheOneWindowScorerDoes)
                 const std::vector<MatchScorer::Position> positions =
                     Positions(mw, mh, stride, static_cast<unsigned>(mw * 7 + stride));
                 for (int method : {3, 4, -4, 5, -5}) {
-                    SCOPED_TRACE(std::to_string(static_cast<int>(level)) + " " + c.what + " stride " +
+                    SCOPED_TRACE(Name(level) + " " + c.what + " stride " +
                                  std::to_string(stride) + " method " + std::to_string(method));
                     const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), c.mask ? c.mask->Get() : nullptr, method,
                                              MatchScorer::Windows::Many);

@@ -8,6 +8,7 @@
 #include "MatrixSearch.h"
 #include "RowSumBounds.h"
 #include "TestImages.h"
+#include "VectorTestSupport.h"
 #include "VectorLevel.h"
 
 #include <gtest/gtest.h>
@@ -26,57 +27,6 @@ using tremova::MatchScorer;
 using tremova::VectorLevel;
 
 namespace {
-
-// Restores the level cap the process had (TREMOVA_ISA may have set one) when a test ends or fails.
-class LevelCap {
-public:
-    explicit LevelCap(VectorLevel cap) : m_previous(tremova::VectorLevelCap()) { tremova::SetVectorLevelCap(cap); }
-    ~LevelCap() { tremova::SetVectorLevelCap(m_previous); }
-
-private:
-    VectorLevel m_previous;
-};
-
-std::vector<VectorLevel> Levels()
-{
-    std::vector<VectorLevel> levels{VectorLevel::Portable};
-    for (VectorLevel level : {VectorLevel::Avx2, VectorLevel::Avx512}) {
-        if (level <= tremova::DetectedVectorLevel()) {
-            levels.push_back(level);
-        }
-    }
-    return levels;
-}
-
-std::string Name(VectorLevel level)
-{
-    return level == VectorLevel::Portable ? "portable" : (level == VectorLevel::Avx2 ? "avx2" : "avx512");
-}
-
-std::uint32_t Bits(float value)
-{
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-struct Case {
-    std::string what;
-    TestImage image;
-    TestImage templ;
-    std::unique_ptr<TestImage> mask;
-};
-
-TestImage Filled(int width, int height, std::uint8_t value)
-{
-    TestImage image(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            image.At(x, y) = value;
-        }
-    }
-    return image;
-}
 
 // Random sizes (rarely a multiple of a vector width), masks, value ranges and a few constant images;
 // the large ones push the single-precision sums past 2^24, where additions start rounding.
