@@ -6,12 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__x86_64__) || defined(__i386__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"  // GCC 12's undefined registers in the intrinsics
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#include <immintrin.h>
-#endif
+#include "Intrinsics.h"
 
 namespace tremova {
 
@@ -380,6 +375,3 @@ void BlockMomentBounds::Bound(const MatchScorer::Position* positions, int n, flo
 
 }  // namespace tremova
 
-#if defined(__x86_64__) || defined(__i386__)
-#pragma GCC diagnostic pop
-#endif

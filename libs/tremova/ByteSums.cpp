@@ -4,12 +4,7 @@
 
 #include <cstdlib>
 
-#if defined(__x86_64__) || defined(__i386__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"  // GCC 12's undefined registers in the intrinsics
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#include <immintrin.h>
-#endif
+#include "Intrinsics.h"
 
 namespace tremova {
 
@@ -320,6 +315,3 @@ void ExactTermSums(ExactTerms terms, bool squares, const std::int16_t* templ, co
 
 }  // namespace tremova
 
-#if defined(__x86_64__) || defined(__i386__)
-#pragma GCC diagnostic pop
-#endif

@@ -6,10 +6,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"  // GCC 12's undefined registers in the intrinsics
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#include <immintrin.h>
+#include "Intrinsics.h"
 
 namespace tremova {
 
@@ -103,7 +100,6 @@ std::int64_t DotProducts(const std::int8_t* shiftedTempl, const unsigned char* w
 
 }  // namespace tremova
 
-#pragma GCC diagnostic pop
 
 #else
 

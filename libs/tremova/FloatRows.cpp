@@ -6,11 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#if defined(__x86_64__) || defined(__i386__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"  // GCC 12's undefined registers in the intrinsics
-#include <immintrin.h>
-#endif
+#include "Intrinsics.h"
 
 namespace tremova {
 
@@ -192,6 +188,3 @@ void FloatRows::ScoreRow(int y, float* out)
 
 }  // namespace tremova
 
-#if defined(__x86_64__) || defined(__i386__)
-#pragma GCC diagnostic pop
-#endif

@@ -6,10 +6,7 @@
 #include <algorithm>
 
 #if defined(__x86_64__) || defined(__i386__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"  // GCC 12's undefined registers in the intrinsics
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#include <immintrin.h>
+#include "Intrinsics.h"
 #define TREMOVA_POPCOUNT __attribute__((target("popcnt")))
 #else
 #define TREMOVA_POPCOUNT
@@ -264,7 +261,3 @@ void PackedXor::CountStretch(int x0, int y, std::uint32_t* lanes) const
 #endif
 
 }  // namespace tremova
-
-#if defined(__x86_64__) || defined(__i386__)
-#pragma GCC diagnostic pop
-#endif

@@ -4,11 +4,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
-// GCC 12 takes the undefined registers inside the AVX-512 conversion intrinsics for uninitialised values.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
-#include <immintrin.h>
+#include "Intrinsics.h"
 
 namespace tremova {
 
@@ -170,7 +166,6 @@ void RowSumsAvx512Strided(RowSums sums, const RowInput& input, int vectors, floa
 
 }  // namespace tremova
 
-#pragma GCC diagnostic pop
 
 #else
 

@@ -8,10 +8,7 @@
 #include <limits>
 
 #if defined(__x86_64__) || defined(__i386__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"  // GCC 12's undefined registers in the intrinsics
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#include <immintrin.h>
+#include "Intrinsics.h"
 #elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -310,7 +307,3 @@ void RowSumBounds::Bound(const MatchScorer::Position* positions, int n, float* l
 }
 
 }  // namespace tremova
-
-#if defined(__x86_64__) || defined(__i386__)
-#pragma GCC diagnostic pop
-#endif

@@ -5,12 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"  // GCC 12's undefined registers in the intrinsics
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#include <immintrin.h>
-#endif
+#include "Intrinsics.h"
 
 namespace tremova {
 
@@ -351,6 +346,3 @@ void SadRows::Score(int x, int y, int n, std::uint32_t* out) const
 
 }  // namespace tremova
 
-#if defined(__x86_64__) || defined(__i386__)
-#pragma GCC diagnostic pop
-#endif

@@ -6,11 +6,7 @@
 
 #include <algorithm>
 
-#if defined(__x86_64__) || defined(__i386__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"  // GCC 12's undefined registers in the intrinsics
-#include <immintrin.h>
-#endif
+#include "Intrinsics.h"
 
 namespace tremova {
 
@@ -203,6 +199,3 @@ void WindowSums::Block(int x0, std::uint32_t* out)
 
 }  // namespace tremova
 
-#if defined(__x86_64__) || defined(__i386__)
-#pragma GCC diagnostic pop
-#endif
