@@ -28,7 +28,10 @@ struct BlockInput {
     const int* runStart;
     const int* runLength;
     int runCount;
+    const float* means;  // method 5: the mean of every window of the row
 };
+
+enum class Terms { SquaredDifferences, Products, Covariance };
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -44,10 +47,14 @@ struct BlockInput {
 // pixels, and the vector at offset 16 v + s is the concatenation of A_v and A_v+1 shifted by s, for the
 // sixteen shifts s of each group of sixteen offsets (every kSplitEvery-th vector loads it directly).
 // Rows of the ring are 64-byte aligned.
-template <bool kSquares>
+// Method 5: each lane subtracts its window's mean from the pixel, d = float(i) - mean, and adds d x e
+// with the product rounded before the addition, as the one-window walk does.
+template <Terms kTerms>
 __attribute__((target("avx512f,fma"))) void Block(const BlockInput& in, int x0, float* out)
 {
-#define TREMOVA_ZERO(v) __m512 a##v = _mm512_setzero_ps();
+#define TREMOVA_ZERO(v)                                                                                        \
+    __m512 a##v = _mm512_setzero_ps();                                                                         \
+    const __m512 m##v = kTerms == Terms::Covariance ? _mm512_loadu_ps(in.means + x0 + kLanes * (v)) : a##v;
     TREMOVA_EACH_VECTOR(TREMOVA_ZERO)
 #undef TREMOVA_ZERO
     for (int r = 0; r < in.runCount; ++r) {
@@ -70,9 +77,12 @@ __attribute__((target("avx512f,fma"))) void Block(const BlockInput& in, int x0, 
         const __m512 i = kShift == 0 ? _mm512_castsi512_ps(A##v)                                               \
                          : direct    ? _mm512_loadu_ps(bq + kLanes * (v) + kShift)                             \
                                      : _mm512_castsi512_ps(_mm512_alignr_epi32(A##v1, A##v, kShift));          \
-        if (kSquares) {                                                                                        \
+        if (kTerms == Terms::SquaredDifferences) {                                                             \
             const __m512 d = _mm512_sub_ps(tk, i);                                                             \
             a##v = _mm512_fmadd_ps(d, d, a##v);                                                                \
+        } else if (kTerms == Terms::Covariance) {                                                              \
+            const __m512 d = _mm512_sub_ps(i, m##v);                                                           \
+            a##v = _mm512_add_ps(a##v, _mm512_mul_ps(d, tk));                                                  \
         } else {                                                                                               \
             a##v = _mm512_fmadd_ps(tk, i, a##v);                                                               \
         }                                                                                                      \
@@ -104,7 +114,7 @@ __attribute__((target("avx512f,fma"))) void Block(const BlockInput& in, int x0, 
 
 FloatRows::FloatRows(const ZkImageData& image, const std::vector<std::uint8_t>& templ,
                      const std::vector<TemplateRun>& runs, int templWidth, int templHeight, int method)
-    : m_image(image), m_method(method), m_h(templHeight), m_cellsPerRow(image.width - templWidth + 1),
+    : m_image(image), m_method(method), m_h(templHeight), m_templWidth(templWidth), m_cellsPerRow(image.width - templWidth + 1),
       m_templ(templ.begin(), templ.end())
 {
     for (const TemplateRun& run : runs) {
@@ -128,14 +138,42 @@ void FloatRows::UseExactSums(const ZkImageData& templ)
                                            m_method == 3 ? ExactTerms::SquaredDifferences : ExactTerms::Products);
 }
 
+void FloatRows::UseCentredTemplate(const std::vector<float>& centred)
+{
+    m_templ = centred;
+}
+
 bool FloatRows::Usable(int method, int cellsPerRow)
 {
-    return (method == 3 || method == 4) && cellsPerRow >= kBlock && ActiveVectorLevel() == VectorLevel::Avx512;
+    return (method == 3 || method == 4 || method == 5) && cellsPerRow >= kBlock && ActiveVectorLevel() == VectorLevel::Avx512;
 }
 
 const float* FloatRows::ImageRow(int y) const
 {
     return m_ringStart + static_cast<std::size_t>(y % m_h) * static_cast<std::size_t>(m_rowStride);
+}
+
+// Every template pixel takes part and no sum reaches 2^24, so each window's sum is exact and its mean
+// the float of the exact sum over the pixel count, as the one-window scorer forms it.
+void FloatRows::RowMeans(int y)
+{
+    m_columns.assign(static_cast<std::size_t>(m_image.width) + 1, 0);
+    std::uint32_t* sums = m_columns.data() + 1;
+    for (int r = 0; r < m_h; ++r) {
+        const unsigned char* p = m_image.imageData + static_cast<std::ptrdiff_t>(y + r) * m_image.widthStep;
+        for (int x = 0; x < m_image.width; ++x) {
+            sums[x] += p[x];
+        }
+    }
+    for (int x = 1; x < m_image.width; ++x) {
+        sums[x] += sums[x - 1];
+    }
+    const float count = static_cast<float>(m_templWidth * m_h);
+    m_means.resize(static_cast<std::size_t>(m_cellsPerRow));
+    for (int x = 0; x < m_cellsPerRow; ++x) {
+        const std::uint32_t sum = m_columns[static_cast<std::size_t>(x + m_templWidth)] - m_columns[static_cast<std::size_t>(x)];
+        m_means[static_cast<std::size_t>(x)] = static_cast<float>(sum) / count;
+    }
 }
 
 void FloatRows::ScoreRow(int y, float* out)
@@ -153,9 +191,15 @@ void FloatRows::ScoreRow(int y, float* out)
     for (int r = 0; r < m_h; ++r) {
         rows[static_cast<std::size_t>(r)] = ImageRow(y + r);
     }
-    const BlockInput in{rows.data(),         m_templ.data(),     m_runRow.data(), m_runColumn.data(),
-                        m_runStart.data(),   m_runLength.data(), static_cast<int>(m_runRow.size())};
-    const auto block = m_method == 3 ? Block<true> : Block<false>;
+    if (m_method == 5) {
+        RowMeans(y);
+    }
+    const BlockInput in{rows.data(),       m_templ.data(),     m_runRow.data(),
+                        m_runColumn.data(), m_runStart.data(),  m_runLength.data(),
+                        static_cast<int>(m_runRow.size()), m_means.data()};
+    const auto block = m_method == 3   ? Block<Terms::SquaredDifferences>
+                       : m_method == 4 ? Block<Terms::Products>
+                                       : Block<Terms::Covariance>;
     static_assert(WindowSums::kBlock == kBlock, "the exact sums come in the blocks of the float sums");
     if (m_exact) {
         m_exact->PrepareRow(y);
@@ -186,5 +230,71 @@ void FloatRows::ScoreRow(int y, float* out)
 #endif
 }
 
-}  // namespace tremova
+CentredBlocks::CentredBlocks(const unsigned char* image, std::ptrdiff_t stride, int imageWidth,
+                             const std::vector<float>& centred, int templWidth, int templHeight)
+    : m_image(image), m_stride(stride), m_imageWidth(imageWidth), m_templWidth(templWidth), m_templHeight(templHeight),
+      m_centred(centred)
+{
+    for (int r = 0; r < templHeight; ++r) {
+        m_runRow.push_back(r);
+        m_runColumn.push_back(0);
+        m_runStart.push_back(r * templWidth);
+        m_runLength.push_back(templWidth);
+    }
+    // Room for the aligned vectors past the last window's last pixel, as in the float rows.
+    m_rowStride = (kBlock + templWidth + 3 * kLanes - 1) / kLanes * kLanes;
+    m_buffer.assign(static_cast<std::size_t>(templHeight) * static_cast<std::size_t>(m_rowStride) + kLanes, 0.0f);
+    const auto address = reinterpret_cast<std::uintptr_t>(m_buffer.data());
+    m_start = m_buffer.data() + (kLanes - address / sizeof(float) % kLanes) % kLanes;
+    m_rows.resize(static_cast<std::size_t>(templHeight));
+    for (int r = 0; r < templHeight; ++r) {
+        m_rows[static_cast<std::size_t>(r)] = m_start + static_cast<std::size_t>(r) * static_cast<std::size_t>(m_rowStride);
+    }
+    m_columns.resize(static_cast<std::size_t>(kBlock + templWidth));
+}
 
+bool CentredBlocks::Usable(VectorLevel level)
+{
+    return level == VectorLevel::Avx512;
+}
+
+void CentredBlocks::Score(int x0, int y, float* out)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    // The vectors past the last window's pixels read floats of the pixels right of them, where the image
+    // has them; the products they give belong to no window.
+    const int span = std::min(m_rowStride, m_imageWidth - x0);
+    const int windowSpan = kBlock + m_templWidth - 1;
+    std::uint32_t* sums = m_columns.data();
+    std::fill(m_columns.begin(), m_columns.end(), 0u);
+    for (int r = 0; r < m_templHeight; ++r) {
+        const unsigned char* p = m_image + static_cast<std::ptrdiff_t>(y + r) * m_stride + x0;
+        float* f = m_start + static_cast<std::size_t>(r) * static_cast<std::size_t>(m_rowStride);
+        for (int c = 0; c < span; ++c) {
+            f[c] = static_cast<float>(p[c]);
+        }
+        for (int c = 0; c < windowSpan; ++c) {
+            sums[c + 1] += p[c];
+        }
+    }
+    for (int c = 1; c <= windowSpan; ++c) {
+        sums[c] += sums[c - 1];  // entry c: the sum of columns 0 .. c - 1
+    }
+    // Every template pixel takes part and no sum reaches 2^24: the mean is the scorer's.
+    const float count = static_cast<float>(m_templWidth * m_templHeight);
+    float means[kBlock];
+    for (int k = 0; k < kBlock; ++k) {
+        means[k] = static_cast<float>(sums[k + m_templWidth] - sums[k]) / count;
+    }
+    const BlockInput in{m_rows.data(),      m_centred.data(),  m_runRow.data(),
+                        m_runColumn.data(), m_runStart.data(), m_runLength.data(),
+                        m_templHeight,      means};
+    Block<Terms::Covariance>(in, 0, out);
+#else
+    (void)x0;
+    (void)y;
+    (void)out;
+#endif
+}
+
+}  // namespace tremova

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "RowKernels.h"
+#include "VectorLevel.h"
 #include "WindowSums.h"
 #include "tremova.h"
 
@@ -12,7 +13,7 @@
 
 namespace tremova {
 
-/// The squared differences (method 3) or products (method 4) of every window of one row, each window's
+/// The squared differences (method 3), products (method 4) or centred products (method 5) of every window of one row, each window's
 /// sum added one pixel at a time in the template's pixel order, rounded after every addition, so every
 /// score is the one the pixel walk gives (products of bytes are exact, so a fused multiply-add adds
 /// them as a multiply then an add would). The image rows under the windows are converted to floats once
@@ -25,7 +26,11 @@ public:
     FloatRows(const ZkImageData& image, const std::vector<std::uint8_t>& templ, const std::vector<TemplateRun>& runs,
               int templWidth, int templHeight, int method);
 
-    /// True for methods 3 and 4 at the AVX-512 level on rows of at least one block of windows (128).
+    /// Method 5 (which needs it): the template's deviations from its mean, as the scorer holds them.
+    /// Only for templates whose every pixel takes part and whose window sums stay below 2^24.
+    void UseCentredTemplate(const std::vector<float>& centred);
+
+    /// True for methods 3, 4 and 5 at the AVX-512 level on rows of at least one block of windows (128).
     static bool Usable(int method, int cellsPerRow);
 
     /// Blocks whose exact integer sums (WindowSums) stay below 2^24 take them as their scores, the sums
@@ -37,10 +42,12 @@ public:
 
 private:
     const float* ImageRow(int y) const;
+    void RowMeans(int y);
 
     const ZkImageData& m_image;
     int m_method;
     int m_h;
+    int m_templWidth;
     int m_cellsPerRow;
     int m_nextRow = 0;  // the first image row not yet in the ring
     std::vector<float> m_templ;
@@ -53,7 +60,44 @@ private:
     int m_rowStride = 0;
     std::vector<const float*> m_rows;
     std::unique_ptr<WindowSums> m_exact;
+    std::vector<std::uint32_t> m_columns;  // method 5: column sums of the window rows, then their prefix sums
+    std::vector<float> m_means;
     std::vector<std::uint8_t> m_roundedAbove;  // per block: its exact sums passed 2^24 when last tried
+};
+
+/// Method 5 scores of 128 neighbouring windows at once, as FloatRows forms them, for stretches of a
+/// row that a search scores: the block's image rows are converted to floats for each block. Only for
+/// templates whose every pixel takes part and whose window sums stay below 2^24; borrows the image
+/// and the deviations; one thread.
+class CentredBlocks {
+public:
+    static constexpr int kWindows = 128;
+
+    CentredBlocks(const unsigned char* image, std::ptrdiff_t stride, int imageWidth, const std::vector<float>& centred,
+                  int templWidth, int templHeight);
+
+    /// True at the AVX-512 level.
+    static bool Usable(VectorLevel level);
+
+    /// out[k] = the score of the window at (x0 + k, y), k < kWindows; x0 + kWindows windows fit the row.
+    void Score(int x0, int y, float* out);
+
+private:
+    const unsigned char* m_image;
+    std::ptrdiff_t m_stride;
+    int m_imageWidth;
+    int m_templWidth;
+    int m_templHeight;
+    const std::vector<float>& m_centred;
+    std::vector<int> m_runRow;
+    std::vector<int> m_runColumn;
+    std::vector<int> m_runStart;
+    std::vector<int> m_runLength;
+    std::vector<float> m_buffer;
+    float* m_start = nullptr;
+    int m_rowStride = 0;
+    std::vector<const float*> m_rows;
+    std::vector<std::uint32_t> m_columns;
 };
 
 }  // namespace tremova

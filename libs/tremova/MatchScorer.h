@@ -15,6 +15,7 @@
 namespace tremova {
 
 class BoxSums;
+class CentredBlocks;
 class StrideRows;
 class SadRows;
 
@@ -92,12 +93,15 @@ public:
     const std::vector<TemplateRun>& Runs() const { return m_runs; }
     /// True when every template pixel takes part (no mask, or one with every byte set).
     bool WholeTemplate() const { return m_fullRows; }
+    /// Methods 5 and -5: the template pixels' deviations from their mean, in walk order.
+    const std::vector<float>& Centred() const { return m_centred; }
 
     using Run = TemplateRun;
 
 private:
 
     const unsigned char* Window(int x, int y) const;
+    void ScoreCentredGroup(CentredBlocks& blocks, const Position* positions, int i, int j, float* out) const;
     std::uint32_t Xor(const unsigned char* window) const;
     std::uint32_t Sad(const unsigned char* window) const;
     float Ssd(const unsigned char* window) const;

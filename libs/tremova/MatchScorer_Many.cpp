@@ -3,6 +3,7 @@
 #include "MatchScorer.h"
 
 #include "ByteSums.h"
+#include "FloatRows.h"
 #include "ScoreTerms.h"
 
 #if defined(__SSE2__)
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -145,8 +147,23 @@ void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out) c
     int scatteredCount = 0;
     std::vector<RowBlock> blocks;
     std::vector<std::pair<int, int>> shortGroups;  // row groups too short to fill half a vector
+    // Method 5: groups spanning a block of windows go through the float blocks, which share each
+    // pixel's conversion and load among more windows than the row kernels do.
+    const bool centredBlocks = m_method == 5 && m_fullRows &&
+                               static_cast<std::uint64_t>(m_count) * 255 < kExactFloatLimit &&
+                               CentredBlocks::Usable(m_level) && m_cellsPerRow >= CentredBlocks::kWindows;
+    std::unique_ptr<CentredBlocks> centred;
     for (int i = 0; i < n;) {
         const int j = RowGroupEnd(positions, n, i);
+        if (centredBlocks && positions[j - 1].x - positions[i].x + 1 >= CentredBlocks::kWindows) {
+            if (!centred) {
+                centred = std::make_unique<CentredBlocks>(m_image, m_imageStride, m_cellsPerRow + m_templWidth - 1,
+                                                          m_centred, m_templWidth, static_cast<int>(m_runs.size()));
+            }
+            ScoreCentredGroup(*centred, positions, i, j, out);
+            i = j;
+            continue;
+        }
         // A vector of neighbours costs about one pass of the scattered lanes, so it pays from half its lanes.
         if (vectors && 2 * (j - i) >= lanes) {
             CutIntoBlocks(positions, i, j, lanes, m_cellsPerRow, blocks);
@@ -184,6 +201,21 @@ void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out) c
                     out);
     }
     ScoreScattered(positions, scattered, scatteredCount, out);
+}
+
+// Positions i .. j - 1 of one row group spanning at least a block, a block at a time; the last block
+// moves left to end with the group (cells it scores again get the same scores).
+void MatchScorer::ScoreCentredGroup(CentredBlocks& blocks, const Position* positions, int i, int j, float* out) const
+{
+    constexpr int kWindows = CentredBlocks::kWindows;
+    float scores[kWindows];
+    for (int k = i; k < j;) {
+        const int x0 = std::min(positions[k].x, positions[j - 1].x - (kWindows - 1));
+        blocks.Score(x0, positions[i].y, scores);
+        for (; k < j && positions[k].x < x0 + kWindows; ++k) {
+            out[k] = scores[positions[k].x - x0];
+        }
+    }
 }
 
 // Costs of the wide paths relative to a row kernel pass of one vector, as measured over 128 x 128

@@ -8,6 +8,7 @@
 #include "PeakPicker.h"
 #include "RowSumBounds.h"
 #include "ScoreMatrix.h"
+#include "ScoreTerms.h"
 #include "CellEvaluator.h"
 #include "FloatRows.h"
 
@@ -85,13 +86,18 @@ public:
             }
         } else {
             // Products have no cheap bounds, so every cell is scored anyway.
-            if (!FloatRows::Usable(m_method, cols) || (m_method == 3 && m_scorer.Count() > kRowsWholeArea)) {
+            if (!FloatRows::Usable(m_method, cols) || (m_method == 3 && m_scorer.Count() > kRowsWholeArea) ||
+                (m_method == 5 && (!m_scorer.WholeTemplate() ||
+                                   static_cast<std::uint64_t>(m_scorer.Count()) * 255 >= kExactFloatLimit))) {
                 return false;
             }
             FloatRows floatRows(image, m_scorer.Pixels(), m_scorer.Runs(), templ.width, templ.height, m_method);
+            if (m_method == 5) {
+                floatRows.UseCentredTemplate(m_scorer.Centred());
+            }
             // Sums of products of more pixels pass 2^24 about always: their integer sums would not pay.
             const int exactArea = m_method == 3 ? kRowsWholeArea : kExactProductsArea;
-            if (m_scorer.Count() <= exactArea && WindowSums::Usable(templ, m_scorer.WholeTemplate())) {
+            if (m_method != 5 && m_scorer.Count() <= exactArea && WindowSums::Usable(templ, m_scorer.WholeTemplate())) {
                 floatRows.UseExactSums(templ);
             }
             for (int y = 0; y < rows; ++y) {

@@ -526,7 +526,7 @@ TEST(VectorPaths, ExhaustiveSearchesGiveTheSameResultsAtEveryLevel)
 
 // Every window of every row from the float rows, bit for bit against the one-window scorer: template
 // widths below, at and past a vector, masks (runs that start inside a row), sums past 2^24 (bright
-// images), rows whose windows are not a multiple of a block; also with the exact integer sums, whose
+// images), the centred sums of method 5 (also over constant images), rows whose windows are not a multiple of a block; also with the exact integer sums, whose
 // blocks below 2^24 take them and whose other blocks fall back (the dark template against noise lands
 // on both sides for method 3, the bright images for method 4).
 TEST(VectorPaths, FloatRowsScoreEveryWindowAsTheOneWindowScorerDoes)
@@ -539,16 +539,23 @@ TEST(VectorPaths, FloatRowsScoreEveryWindowAsTheOneWindowScorerDoes)
         bool masked;
     } cases[] = {{300, 14, 1, 1, 0, 255, false},    {300, 14, 5, 3, 0, 255, false},  {300, 14, 16, 4, 0, 255, false},
                  {300, 14, 17, 4, 200, 255, false},  {300, 30, 32, 20, 180, 255, false}, {260, 16, 45, 9, 160, 255, true},
-                 {200, 12, 64, 3, 0, 255, false},   {160, 12, 33, 5, 0, 255, true},  {330, 40, 47, 17, 0, 10, false}};
+                 {200, 12, 64, 3, 0, 255, false},   {160, 12, 33, 5, 0, 255, true},  {330, 40, 47, 17, 0, 10, false},
+                 {200, 10, 19, 3, 255, 255, false}};
     for (const auto& c : cases) {
         const TestImage image = RandomImage(c.width, c.height, 40 + c.w, c.lo, 255);
         const TestImage templ = RandomImage(c.w, c.h, 50 + c.w, std::min(c.lo, c.templHi), c.templHi);
         const TestImage mask = RandomImage(c.w, c.h, 60 + c.w, 0, 2);
         const ZkImage m = c.masked ? mask.Get() : nullptr;
-        for (int method : {3, 4, -3, -4}) {  // negative here: with the exact sums
+        for (int method : {3, 4, -3, -4, 5}) {  // negative here: with the exact sums
+            if (method == 5 && c.masked) {
+                continue;  // the centred sums take whole templates only
+            }
             SCOPED_TRACE("template " + std::to_string(c.w) + "x" + std::to_string(c.h) + " method " + std::to_string(method));
             const MatchScorer scorer(image.Rec(), templ.Rec(), m, std::abs(method));
             tremova::FloatRows rows(image.Rec(), scorer.Pixels(), scorer.Runs(), c.w, c.h, std::abs(method));
+            if (method == 5) {
+                rows.UseCentredTemplate(scorer.Centred());
+            }
             if (method < 0) {
                 if (!tremova::WindowSums::Usable(templ.Rec(), scorer.WholeTemplate())) {
                     continue;
