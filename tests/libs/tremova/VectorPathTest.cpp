@@ -577,3 +577,44 @@ TEST(VectorPaths, FloatRowsScoreEveryWindowAsTheOneWindowScorerDoes)
 }
 
 }  // namespace
+
+// Method 5 over row stretches that span a block of windows (the float blocks) and ones that do not,
+// bit for bit against the one-window scorer at every level: whole rows, every other cell, a stretch
+// ending at the row's last cell, one just short of a block; bright, dark and constant images, template
+// widths off the vector width, and a masked template (which keeps the row kernels).
+TEST(VectorPaths, CentredStretchesScoreAsTheOneWindowScorerDoes)
+{
+    const struct {
+        int width, height, w, h, lo, hi;
+        bool masked;
+    } cases[] = {{300, 20, 17, 5, 0, 255, false}, {200, 9, 1, 1, 0, 255, false},    {350, 40, 32, 32, 200, 255, false},
+                 {260, 12, 45, 7, 0, 10, false},  {220, 10, 19, 3, 255, 255, false}, {290, 14, 33, 6, 0, 255, true}};
+    for (VectorLevel level : Levels()) {
+        const LevelCap cap(level);
+        for (const auto& c : cases) {
+            const TestImage image = RandomImage(c.width, c.height, 70 + c.w, c.lo, c.hi);
+            const TestImage templ = RandomImage(c.w, c.h, 80 + c.w, 0, 255);
+            const TestImage mask = RandomImage(c.w, c.h, 90 + c.w, 0, 2);
+            const MatchScorer scorer(image.Rec(), templ.Rec(), c.masked ? mask.Get() : nullptr, 5);
+            const int mw = c.width - c.w + 1;
+            const int mh = c.height - c.h + 1;
+            std::vector<MatchScorer::Position> positions;
+            for (int y = 0; y < mh; ++y) {
+                const int kind = y % 4;
+                const int first = kind == 2 ? mw - 129 : (kind == 3 ? 5 : 0);
+                const int end = kind == 3 ? std::min(mw, 5 + 127) : mw;
+                for (int x = first; x < end; x += kind == 1 ? 2 : 1) {
+                    positions.push_back({x, y});
+                }
+            }
+            SCOPED_TRACE(Name(level) + " template " + std::to_string(c.w) + "x" + std::to_string(c.h));
+            std::vector<float> many(positions.size());
+            scorer.ScoreMany(positions.data(), static_cast<int>(positions.size()), many.data());
+            int off = 0;
+            for (std::size_t i = 0; i < positions.size(); ++i) {
+                off += Bits(many[i]) != Bits(scorer.ScoreFloat(positions[i].x, positions[i].y));
+            }
+            EXPECT_EQ(off, 0) << "of " << positions.size() << " positions";
+        }
+    }
+}
