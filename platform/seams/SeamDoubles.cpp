@@ -14,6 +14,14 @@ MsgAnswer ScriptedMessageBoxHost::Ask(const MessageRequest& request)
     return answer;
 }
 
+std::vector<QString> ScriptedMessageBoxHost::AskedTexts() const
+{
+    std::vector<QString> texts;
+    for (const MessageRequest& request : asked)
+        texts.push_back(request.text);
+    return texts;
+}
+
 bool RecordingLauncher::StartProgram(const QString& program, const QStringList& arguments, const QString& workingFolder)
 {
     launched.push_back({LaunchRecord::Kind::Program, program, arguments, workingFolder});

@@ -15,6 +15,8 @@
 class ScriptedMessageBoxHost : public MessageBoxHost {
 public:
     MsgAnswer Ask(const MessageRequest& request) override;
+    /// The texts of the boxes asked so far, in order.
+    std::vector<QString> AskedTexts() const;
     std::deque<MsgAnswer> answers;
     std::vector<MessageRequest> asked;
 };

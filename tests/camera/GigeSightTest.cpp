@@ -86,10 +86,7 @@ TEST_F(GigeSightTest, StartupListOpensTheModulesDevicesAndRefusesASecondOpen)
     EXPECT_FALSE(ProjectModified);
 
     EXPECT_FALSE(m_app->CreateCameraSight(0, QStringLiteral("Gigegrab"), QStringLiteral("Gigegrab:1")));
-    std::vector<QString> asked;
-    for (const MessageRequest& request : m_seams.boxes.asked)
-        asked.push_back(request.text);
-    EXPECT_EQ(asked, (std::vector<QString>{QStringLiteral("相机已经打开"), QStringLiteral("创建新相机视场失败!")}));
+    EXPECT_EQ(m_seams.boxes.AskedTexts(), (std::vector<QString>{QStringLiteral("相机已经打开"), QStringLiteral("创建新相机视场失败!")}));
     EXPECT_EQ(m_app->GetSightCount(), 1);
 
     ASSERT_NE(sight->StartCamera(1), 0);

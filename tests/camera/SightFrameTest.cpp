@@ -84,13 +84,7 @@ protected:
             return nullptr;
         return sight;
     }
-    std::vector<QString> AskedTexts() const
-    {
-        std::vector<QString> texts;
-        for (const MessageRequest& request : m_seams.boxes.asked)
-            texts.push_back(request.text);
-        return texts;
-    }
+    std::vector<QString> AskedTexts() const { return m_seams.boxes.AskedTexts(); }
 
     ScopedSeamDoubles m_seams;
     ProgramFolder m_folder;

@@ -61,13 +61,7 @@ protected:
         execute->click();
         return edit->toPlainText();
     }
-    std::vector<QString> Asked() const
-    {
-        std::vector<QString> texts;
-        for (const MessageRequest& request : seams.boxes.asked)
-            texts.push_back(request.text);
-        return texts;
-    }
+    std::vector<QString> Asked() const { return seams.boxes.AskedTexts(); }
 
     QTemporaryDir programFolder;
     ScopedSeamDoubles seams;
