@@ -72,7 +72,6 @@ public:
         if (m_mode == 2 || cols < 2) {
             return false;
         }
-        std::vector<T> row(static_cast<std::size_t>(cols));
         if constexpr (std::is_same<T, std::uint32_t>::value) {
             (void)image;
             (void)templ;
@@ -80,6 +79,7 @@ public:
             if (!m_scorer.ScoresRows() || m_scorer.Count() > area) {
                 return false;
             }
+            std::vector<T> row(static_cast<std::size_t>(cols));
             for (int y = 0; y < rows; ++y) {
                 m_scorer.ScoreRow(0, y, cols, row.data());
                 m_matrix.StoreRow(y, row.data(), cols);
@@ -91,6 +91,7 @@ public:
                                    static_cast<std::uint64_t>(m_scorer.Count()) * 255 >= kExactFloatLimit))) {
                 return false;
             }
+            std::vector<T> row(static_cast<std::size_t>(cols));
             FloatRows floatRows(image, m_scorer.Pixels(), m_scorer.Runs(), templ.width, templ.height, m_method);
             if (m_method == 5) {
                 floatRows.UseCentredTemplate(m_scorer.Centred());
