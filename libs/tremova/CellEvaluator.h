@@ -20,9 +20,10 @@
 namespace tremova {
 
 /// Ways to a cell's value, cheapest first: row-sum bounds (RowSumBounds) or block-moment bounds
-/// (BlockMomentBounds), bounds from the exact integer sums (MatchScorer::BoundMany), the score. While the search runs, a cell whose bounds lie on
-/// one side of the candidate threshold keeps its bounds: the threshold test is all the search asks of
-/// it. Settle then scores every cell that holds bounds and could change the results. One thread.
+/// (BlockMomentBounds), bounds from the exact integer sums (MatchScorer::BoundMany), the score. While
+/// the search runs, a cell whose bounds lie on one side of the candidate threshold keeps its bounds: the
+/// threshold test is all the search asks of it. Settle then scores every cell that holds bounds and
+/// could change the results. One thread.
 template <typename T>
 class CellEvaluator {
 public:
