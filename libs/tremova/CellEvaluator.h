@@ -49,6 +49,8 @@ public:
         return m_direction.Passes(m_matrix.Worst(), m_candidate) && m_scorer.ScoresPass(m_candidate);
     }
     void UseRowSums(bool on) { m_useRowSums = on && m_rowSums.Usable(); }
+    /// True when Evaluate gives every cell its score, through no bounds.
+    bool ScoresDirectly() const { return !m_useRowSums && !m_sums && !m_moments; }
     /// Scores cells a stride apart on a row from these regrouped rows (single precision; null: never).
     void UseStrideRows(StrideRows* rows) { m_strideRows = rows; }
     /// Window sums of the image for the exact-sum bounds (null: never).

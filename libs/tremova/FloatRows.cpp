@@ -178,54 +178,78 @@ void FloatRows::RowMeans(int y)
 
 void FloatRows::ScoreRow(int y, float* out)
 {
+    PrepareRow(y);
+    // The last block moves left to end with the row: the windows it scores again get the same sums.
+    for (int x0 = 0; x0 < m_cellsPerRow; x0 += kBlock) {
+        ScoreAt(std::min(x0, m_cellsPerRow - kBlock), out);
+    }
+}
+
+void FloatRows::ScoreBlock(int y, int x0, float* out)
+{
+    PrepareRow(y);
+    ScoreAt(x0, out);
+}
+
+void FloatRows::PrepareRow(int y)
+{
+    if (y == m_preparedRow) {
+        return;
+    }
+    m_preparedRow = y;
 #if defined(__x86_64__) || defined(__i386__)
-    for (; m_nextRow < y + m_h; ++m_nextRow) {
+    for (m_nextRow = std::max(m_nextRow, y); m_nextRow < y + m_h; ++m_nextRow) {
         const unsigned char* p = m_image.imageData + static_cast<std::ptrdiff_t>(m_nextRow) * m_image.widthStep;
         float* f = m_ringStart + static_cast<std::size_t>(m_nextRow % m_h) * static_cast<std::size_t>(m_rowStride);
         for (int x = 0; x < m_image.width; ++x) {
             f[x] = static_cast<float>(p[x]);
         }
     }
-    std::vector<const float*>& rows = m_rows;
-    rows.resize(static_cast<std::size_t>(m_h));
+    m_rows.resize(static_cast<std::size_t>(m_h));
     for (int r = 0; r < m_h; ++r) {
-        rows[static_cast<std::size_t>(r)] = ImageRow(y + r);
+        m_rows[static_cast<std::size_t>(r)] = ImageRow(y + r);
     }
     if (m_method == 5) {
         RowMeans(y);
     }
-    const BlockInput in{rows.data(),       m_templ.data(),     m_runRow.data(),
-                        m_runColumn.data(), m_runStart.data(),  m_runLength.data(),
-                        static_cast<int>(m_runRow.size()), m_means.data()};
-    const auto block = m_method == 3   ? Block<Terms::SquaredDifferences>
-                       : m_method == 4 ? Block<Terms::Products>
-                                       : Block<Terms::Covariance>;
-    static_assert(WindowSums::kBlock == kBlock, "the exact sums come in the blocks of the float sums");
     if (m_exact) {
         m_exact->PrepareRow(y);
     }
-    // The last block moves left to end with the row: the windows it scores again get the same sums.
     m_roundedAbove.resize(static_cast<std::size_t>((m_cellsPerRow + kBlock - 1) / kBlock), 0);
-    for (int x0 = 0; x0 < m_cellsPerRow; x0 += kBlock) {
-        const int start = std::min(x0, m_cellsPerRow - kBlock);
-        std::uint8_t& rounded = m_roundedAbove[static_cast<std::size_t>(x0 / kBlock)];
-        // Windows a row apart share all but one image row, so a block whose sums passed 2^24 on the row
-        // above most likely does again: it tries the integer sums only every kRetryRows rows.
-        if (m_exact && (!rounded || y % kRetryRows == 0)) {
-            std::uint32_t exact[kBlock];
-            m_exact->Block(start, exact);
-            rounded = *std::max_element(exact, exact + kBlock) >= (1u << 24);
-            if (!rounded) {
-                for (int k = 0; k < kBlock; ++k) {
-                    out[start + k] = static_cast<float>(exact[k]);
-                }
-                continue;
+#endif
+}
+
+void FloatRows::ScoreAt(int start, float* out)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    const BlockInput in{m_rows.data(),      m_templ.data(),     m_runRow.data(),
+                        m_runColumn.data(), m_runStart.data(),  m_runLength.data(),
+                        static_cast<int>(m_runRow.size()), m_means.data()};
+    static_assert(WindowSums::kBlock == kBlock, "the exact sums come in the blocks of the float sums");
+    static_assert(kBlockWindows == kBlock, "one block of windows");
+    std::uint8_t& rounded = m_roundedAbove[static_cast<std::size_t>((start + kBlock - 1) / kBlock)];
+    // Windows a row apart share all but one image row, so a block whose sums passed 2^24 on the row
+    // above most likely does again: it tries the integer sums only every kRetryRows rows.
+    if (m_exact && (!rounded || m_preparedRow % kRetryRows == 0)) {
+        std::uint32_t exact[kBlock];
+        m_exact->Block(start, exact);
+        rounded = *std::max_element(exact, exact + kBlock) >= (1u << 24);
+        if (!rounded) {
+            for (int k = 0; k < kBlock; ++k) {
+                out[start + k] = static_cast<float>(exact[k]);
             }
+            return;
         }
-        block(in, start, out);
+    }
+    if (m_method == 3) {
+        Block<Terms::SquaredDifferences>(in, start, out);
+    } else if (m_method == 4) {
+        Block<Terms::Products>(in, start, out);
+    } else {
+        Block<Terms::Covariance>(in, start, out);
     }
 #else
-    (void)y;
+    (void)start;
     (void)out;
 #endif
 }

@@ -40,7 +40,16 @@ public:
     /// out[x] = the score of the window at (x, y) for every x of the row.
     void ScoreRow(int y, float* out);
 
+    /// Windows of one block, for searches that score stretches of rows.
+    static constexpr int kBlockWindows = 128;
+    /// out[x] = the score of the window at (x, y) for x = x0 .. x0 + kBlockWindows - 1, which lie inside
+    /// the row. Rows are asked for in increasing order, each as often as wanted, with ScoreRow's.
+    void ScoreBlock(int y, int x0, float* out);
+
 private:
+    void PrepareRow(int y);
+    void ScoreAt(int start, float* out);
+
     const float* ImageRow(int y) const;
     void RowMeans(int y);
 
@@ -50,6 +59,7 @@ private:
     int m_templWidth;
     int m_cellsPerRow;
     int m_nextRow = 0;  // the first image row not yet in the ring
+    int m_preparedRow = -1;
     std::vector<float> m_templ;
     std::vector<int> m_runRow;     // per run: template row, first column, first pixel, length
     std::vector<int> m_runColumn;

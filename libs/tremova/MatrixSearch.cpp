@@ -11,9 +11,12 @@
 #include "ScoreTerms.h"
 #include "CellEvaluator.h"
 #include "FloatRows.h"
+#include "FloatRowBlocks.h"
+#include "FloodVisit.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -154,6 +157,8 @@ public:
     /// Bounds from row sums cost little beside a grid that scores most cells.
     void UseRowSums(bool on) { m_cells.UseRowSums(on); }
     void UseMoments(BlockMomentBounds* moments) { m_cells.UseMoments(moments); }
+    /// Decides dense blocks of the re-scoring where the cells get their scores directly (null: never).
+    void UseFloodBlocks(FloodBlocks<T>* blocks) { m_floodBlocks = blocks; }
 
 private:
     // Row by row, scoring in groups where the order allows: a cell's value at its visit depends only
@@ -171,6 +176,11 @@ private:
         std::vector<std::uint8_t> current(static_cast<std::size_t>(mw), 0);
         std::vector<std::uint8_t> spread(static_cast<std::size_t>(mw), 0);
         const bool unscoredPass = m_direction.Passes(m_matrix.Worst(), candidate);
+        if (!unscoredPass) {
+            FloodVisit<T>(m_matrix, m_cells, m_method, AheadFirst(), m_cells.ScoresDirectly() ? m_floodBlocks : nullptr)
+                .Run();
+            return;
+        }
         bool anyAbove = false;
         for (int y = 0; y < mh; ++y) {
             if (anyAbove) {
@@ -279,11 +289,8 @@ private:
         const int have = static_cast<int>(m_ahead.size());
         if (m_aheadY != y || x < m_aheadX || x >= m_aheadX + have) {
             const bool continues = m_aheadY == y && x == m_aheadX + have;
-            // A row kernel pass of one vector takes about as long as one of four: its additions wait on each
-            // other. So at the wide levels the first stretch already fills a pass.
-            const int first = m_scorer.Level() == VectorLevel::Avx512 ? 64 : (m_scorer.Level() == VectorLevel::Avx2 ? 32 : 8);
-            const bool shares = std::is_same<T, float>::value || m_scorer.CountsShareRowWork();
-            int length = shares ? (continues ? std::min(2 * have, kMaxAhead) : first) : 1;
+            const int first = AheadFirst();
+            int length = first > 1 ? (continues ? std::min(2 * have, kMaxAhead) : first) : 1;
             length = std::min(length, m_matrix.Width() - x);
             m_aheadPositions.clear();
             for (int k = 0; k < length; ++k) {
@@ -297,6 +304,15 @@ private:
         }
         const std::size_t k = static_cast<std::size_t>(x - m_aheadX);
         Put(x, y, m_ahead[k], m_aheadBounded[k] != 0);
+    }
+
+    // A row kernel pass of one vector takes about as long as one of four: its additions wait on each
+    // other. So at the wide levels the first stretch already fills a pass.
+    int AheadFirst() const
+    {
+        const int first = m_scorer.Level() == VectorLevel::Avx512 ? 64 : (m_scorer.Level() == VectorLevel::Avx2 ? 32 : 8);
+        const bool shares = std::is_same<T, float>::value || m_scorer.CountsShareRowWork();
+        return shares ? first : 1;
     }
 
     void Evaluate(const MatchScorer::Position* positions, int n, T* value, std::uint8_t* bounded)
@@ -362,6 +378,7 @@ private:
     std::vector<std::uint8_t> m_aheadBounded;
     int m_aheadX = 0;
     int m_aheadY = -1;
+    FloodBlocks<T>* m_floodBlocks = nullptr;
 };
 
 template <typename T>
@@ -384,6 +401,11 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     StrideRows strideRows(image, sx);
     BoxSums boxSums(image, templ.width, templ.height);
     search.UseBoxSums(&boxSums);
+    std::unique_ptr<FloodBlocks<T>> floodBlocks;
+    if constexpr (std::is_same<T, float>::value) {
+        floodBlocks = FloatRowBlocks::For(image, templ, scorer, method);
+    }
+    search.UseFloodBlocks(floodBlocks.get());
     if (!search.ScoreEveryCell(image, templ)) {
         // Each image row's sums cost a pass over the row: they pay where most cells of a row get scored.
         search.UseRowSums(bounds && static_cast<std::int64_t>(sx) * sy <= kDenseGrid);

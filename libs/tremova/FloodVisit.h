@@ -1,0 +1,338 @@
+// The neighbour re-scoring of the coarse search over bit rows: which cells the raster visit reaches,
+// found sixty-four cells a word, with dense stretches of a row decided a block at a time.
+#pragma once
+
+#include "CellEvaluator.h"
+#include "MatchMethods.h"
+#include "MatchScorer.h"
+#include "ScoreMatrix.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace tremova {
+
+/// What a search's evaluator gives each cell of a block of neighbours on a row, decided at once: the
+/// value and whether it is a bound, exactly as CellEvaluator::Evaluate gives them one by one.
+template <typename T>
+class FloodBlocks {
+public:
+    virtual ~FloodBlocks() = default;
+    /// Cells of a block, at most the matrix width; a block may start wherever its cells fit the row.
+    virtual int Width() const = 0;
+    /// Cells whose evaluation one by one costs about what a block does.
+    virtual int Cost() const = 0;
+    /// value[x], bounded[x] for x = x0 .. x0 + Width() - 1 of row y; rows come in increasing order.
+    virtual void Decide(int y, int x0, T* value, std::uint8_t* bounded) = 0;
+};
+
+/// Re-scores the neighbours of a coarse grid's cells as the raster visit does: the cells are visited in
+/// raster order, and one that passes the candidate threshold when visited has its eight neighbours
+/// scored. A cell is visited with its score when the grid or an earlier neighbour (above, or left on the
+/// row) scored it; else it holds the worst score, which must fail. So on row y the passing visits E are
+/// the passing cells P reached from the cells scored before the row's visit through runs of P to the
+/// right; the cells scored are the grid and the neighbours of E. Each row's E comes from word-wide
+/// additions, whose carries run along the runs; cells the row walk needs right of what is known are
+/// evaluated ahead in stretches, as a cell-by-cell visit would. Every cell the visit reaches gets the
+/// value the evaluator gives it, and no other is touched. One thread.
+template <typename T>
+class FloodVisit {
+public:
+    /// firstAhead: cells evaluated at once right of a run's known end, doubling up to 64 along the run.
+    /// blocks: decides blocks of a row where the cells to score there are dense (null: cells one by one).
+    FloodVisit(ScoreMatrix<T>& matrix, CellEvaluator<T>& cells, int method, int firstAhead, FloodBlocks<T>* blocks)
+        : m_matrix(matrix), m_cells(cells), m_lower(LowerIsBetter(method)), m_candidate(cells.Candidate()),
+          m_firstAhead(std::max(firstAhead, 1)), m_blocks(blocks && blocks->Width() <= matrix.Width() ? blocks : nullptr),
+          m_width(matrix.Width()), m_words((matrix.Width() + 63) / 64)
+    {
+    }
+
+    void Run()
+    {
+        const int height = m_matrix.Height();
+        for (Line& line : m_lines) {
+            line.value.resize(static_cast<std::size_t>(m_width));
+            line.bounded.resize(static_cast<std::size_t>(m_width));
+            for (Bits* bits : {&line.known, &line.pass, &line.scored}) {
+                bits->assign(static_cast<std::size_t>(m_words), 0);
+            }
+        }
+        m_visits.assign(static_cast<std::size_t>(m_words), 0);
+        Line* above = &m_lines[0];
+        Line* row = &m_lines[1];
+        Line* below = &m_lines[2];
+        Begin(*row, 0);
+        for (int y = 0; y < height; ++y) {
+            const bool visits = m_matrix.RowScored(y) && Visit(*row);
+            if (y + 1 < height) {
+                Begin(*below, y + 1);
+            }
+            if (visits) {
+                ScoreNeighbours(y > 0 ? above : nullptr, *row, y + 1 < height ? below : nullptr);
+            }
+            Line* spare = above;
+            above = row;
+            row = below;
+            below = spare;
+        }
+    }
+
+private:
+    using Bits = std::vector<std::uint64_t>;
+
+    // One matrix row as the visit sees it: the cells held in the matrix, and the values of cells evaluated
+    // ahead (blocks, stretches) that the matrix gets only once the visit reaches them.
+    struct Line {
+        int y = -1;
+        std::vector<T> value;
+        std::vector<std::uint8_t> bounded;
+        Bits known;   // value and bounded hold the cell's evaluation
+        Bits pass;    // known cells that pass
+        Bits scored;  // cells the matrix holds
+    };
+
+    static constexpr int kMaxAhead = 64;
+
+    std::uint64_t WordMask(int w) const
+    {
+        const int left = m_width - 64 * w;
+        return left >= 64 ? ~0ull : (1ull << left) - 1;
+    }
+
+    bool Passes(T value) const { return m_lower ? value <= m_candidate : value >= m_candidate; }
+
+    std::uint64_t PassWord(const T* values, int n) const
+    {
+        std::uint64_t bits = 0;
+        if (m_lower) {
+            for (int k = 0; k < n; ++k) {
+                bits |= static_cast<std::uint64_t>(values[k] <= m_candidate) << k;
+            }
+        } else {
+            for (int k = 0; k < n; ++k) {
+                bits |= static_cast<std::uint64_t>(values[k] >= m_candidate) << k;
+            }
+        }
+        return bits;
+    }
+
+    void Begin(Line& line, int y)
+    {
+        line.y = y;
+        std::fill(line.known.begin(), line.known.end(), 0);
+        std::fill(line.pass.begin(), line.pass.end(), 0);
+        std::fill(line.scored.begin(), line.scored.end(), 0);
+        if (!m_matrix.RowScored(y)) {
+            return;
+        }
+        const std::uint8_t* marks = m_matrix.ScoredRow(y);
+        for (int w = 0; w < m_words; ++w) {
+            const int n = std::min(64, m_width - 64 * w);
+            std::uint64_t bits = 0;
+            for (int k = 0; k < n; ++k) {
+                bits |= static_cast<std::uint64_t>(marks[64 * w + k] != 0) << k;
+            }
+            line.scored[static_cast<std::size_t>(w)] = bits;
+        }
+    }
+
+    // The row's passing visits into m_visits; false when there are none.
+    bool Visit(Line& line)
+    {
+        const T* values = m_matrix.Row(line.y);
+        Bits& pass = m_pass;
+        Bits& seeds = m_seeds;
+        pass.assign(static_cast<std::size_t>(m_words), 0);
+        seeds.assign(static_cast<std::size_t>(m_words), 0);
+        bool any = false;
+        for (int w = 0; w < m_words; ++w) {
+            const std::uint64_t scored = line.scored[static_cast<std::size_t>(w)];
+            const std::uint64_t held = scored ? PassWord(values + 64 * w, std::min(64, m_width - 64 * w)) & scored : 0;
+            pass[static_cast<std::size_t>(w)] = held | line.pass[static_cast<std::size_t>(w)];
+            seeds[static_cast<std::size_t>(w)] = held;
+            any = any || held != 0;
+        }
+        if (!any) {
+            return false;
+        }
+        int ahead = m_firstAhead;
+        for (;;) {
+            RunsRight(pass, seeds, m_visits);
+            // Cells right of a visit that nothing evaluated yet: the walk needs them now.
+            m_positions.clear();
+            std::uint64_t carry = 0;
+            for (int w = 0; w < m_words; ++w) {
+                const std::uint64_t e = m_visits[static_cast<std::size_t>(w)];
+                const std::uint64_t next = ((e << 1) | carry) & WordMask(w);
+                carry = e >> 63;
+                std::uint64_t frontier = next & ~(line.known[static_cast<std::size_t>(w)] | line.scored[static_cast<std::size_t>(w)]);
+                for (; frontier != 0; frontier &= frontier - 1) {
+                    const int x0 = 64 * w + __builtin_ctzll(frontier);
+                    for (int x = x0; x < std::min(x0 + ahead, m_width); ++x) {
+                        if (!Has(line.known, x) && !Has(line.scored, x)) {
+                            Set(line.known, x);
+                            m_positions.push_back({x, line.y});
+                        }
+                    }
+                }
+            }
+            if (m_positions.empty()) {
+                return true;
+            }
+            EvaluateInto(line);
+            for (const MatchScorer::Position& p : m_positions) {
+                if (Has(line.pass, p.x)) {
+                    Set(pass, p.x);
+                }
+            }
+            ahead = std::min(2 * ahead, kMaxAhead);
+        }
+    }
+
+    // visits = the cells of pass reached from seeds (part of pass) through runs of pass to the right: adding
+    // a seed to its run's bits carries through the rest of the run.
+    void RunsRight(const Bits& pass, const Bits& seeds, Bits& visits) const
+    {
+        std::uint64_t carry = 0;
+        for (int w = 0; w < m_words; ++w) {
+            const std::uint64_t p = pass[static_cast<std::size_t>(w)];
+            const std::uint64_t s = seeds[static_cast<std::size_t>(w)];
+            const std::uint64_t sum = p + s;
+            const std::uint64_t total = sum + carry;
+            carry = static_cast<std::uint64_t>(sum < p) | static_cast<std::uint64_t>(total < sum);
+            visits[static_cast<std::size_t>(w)] = p & ((total ^ p) | s);
+        }
+    }
+
+    // Every neighbour of the row's visits: the row above and below (three wide), and left and right.
+    void ScoreNeighbours(Line* above, Line& row, Line* below)
+    {
+        m_wide.resize(static_cast<std::size_t>(m_words));
+        m_sides.resize(static_cast<std::size_t>(m_words));
+        for (int w = 0; w < m_words; ++w) {
+            const std::uint64_t e = m_visits[static_cast<std::size_t>(w)];
+            const std::uint64_t before = w > 0 ? m_visits[static_cast<std::size_t>(w - 1)] >> 63 : 0;
+            const std::uint64_t after = w + 1 < m_words ? m_visits[static_cast<std::size_t>(w + 1)] << 63 : 0;
+            const std::uint64_t sides = ((e << 1) | before | (e >> 1) | after) & WordMask(w);
+            m_sides[static_cast<std::size_t>(w)] = sides;
+            m_wide[static_cast<std::size_t>(w)] = sides | e;
+        }
+        if (below && m_blocks) {
+            DecideDenseBlocks(*below);
+        }
+        m_positions.clear();
+        if (above) {
+            Collect(*above, m_wide);
+        }
+        Collect(row, m_sides);
+        if (below) {
+            Collect(*below, m_wide);
+        }
+        if (m_positions.empty()) {
+            return;
+        }
+        m_values.resize(m_positions.size());
+        m_boundedValues.resize(m_positions.size());
+        m_cells.Evaluate(m_positions.data(), static_cast<int>(m_positions.size()), m_values.data(), m_boundedValues.data());
+        for (std::size_t i = 0; i < m_positions.size(); ++i) {
+            Put(m_positions[i].x, m_positions[i].y, m_values[i], m_boundedValues[i] != 0);
+        }
+    }
+
+    // Cells of `cells` the line's matrix row does not hold yet: known ones go in now, the others join
+    // the evaluation list.
+    void Collect(Line& line, const Bits& cells)
+    {
+        for (int w = 0; w < m_words; ++w) {
+            std::uint64_t add = cells[static_cast<std::size_t>(w)] & ~line.scored[static_cast<std::size_t>(w)];
+            line.scored[static_cast<std::size_t>(w)] |= add;
+            for (; add != 0; add &= add - 1) {
+                const int x = 64 * w + __builtin_ctzll(add);
+                if (Has(line.known, x)) {
+                    Put(x, line.y, line.value[static_cast<std::size_t>(x)], line.bounded[static_cast<std::size_t>(x)] != 0);
+                } else {
+                    m_positions.push_back({x, line.y});
+                }
+            }
+        }
+    }
+
+    // Blocks of the row below where the cells to score are dense are decided whole; the rest of the
+    // row's block may be needed as the row's own walk and the row after it go on.
+    void DecideDenseBlocks(Line& below)
+    {
+        const int width = m_blocks->Width();
+        for (int start = 0; start < m_width; start += width) {
+            const int x0 = std::min(start, m_width - width);
+            int count = 0;
+            for (int x = x0; x < x0 + width;) {
+                const int w = x / 64;
+                const int end = std::min(x0 + width, 64 * (w + 1));
+                const int n = end - x;
+                const std::uint64_t mask = (n >= 64 ? ~0ull : (1ull << n) - 1) << (x % 64);
+                const std::size_t i = static_cast<std::size_t>(w);
+                count += __builtin_popcountll(m_wide[i] & ~below.scored[i] & ~below.known[i] & mask);
+                x = end;
+            }
+            if (count < m_blocks->Cost()) {
+                continue;
+            }
+            m_blocks->Decide(below.y, x0, below.value.data(), below.bounded.data());
+            for (int x = x0; x < x0 + width; ++x) {
+                Set(below.known, x);
+                if (Passes(below.value[static_cast<std::size_t>(x)])) {
+                    Set(below.pass, x);
+                }
+            }
+        }
+    }
+
+    // Evaluates m_positions (all on the line's row) into the line.
+    void EvaluateInto(Line& line)
+    {
+        m_values.resize(m_positions.size());
+        m_boundedValues.resize(m_positions.size());
+        m_cells.Evaluate(m_positions.data(), static_cast<int>(m_positions.size()), m_values.data(), m_boundedValues.data());
+        for (std::size_t i = 0; i < m_positions.size(); ++i) {
+            const std::size_t x = static_cast<std::size_t>(m_positions[i].x);
+            line.value[x] = m_values[i];
+            line.bounded[x] = m_boundedValues[i];
+            if (Passes(m_values[i])) {
+                Set(line.pass, m_positions[i].x);
+            }
+        }
+    }
+
+    void Put(int x, int y, T value, bool bounded)
+    {
+        if (bounded) {
+            m_matrix.StoreBound(x, y, value);
+        } else {
+            m_matrix.Store(x, y, value);
+        }
+    }
+
+    static bool Has(const Bits& bits, int x) { return (bits[static_cast<std::size_t>(x / 64)] >> (x % 64)) & 1; }
+    static void Set(Bits& bits, int x) { bits[static_cast<std::size_t>(x / 64)] |= 1ull << (x % 64); }
+
+    ScoreMatrix<T>& m_matrix;
+    CellEvaluator<T>& m_cells;
+    bool m_lower;
+    T m_candidate;
+    int m_firstAhead;
+    FloodBlocks<T>* m_blocks;
+    int m_width;
+    int m_words;
+    Line m_lines[3];
+    Bits m_visits;  // the passing visits of the row being visited
+    Bits m_pass;
+    Bits m_seeds;
+    Bits m_wide;
+    Bits m_sides;
+    std::vector<MatchScorer::Position> m_positions;
+    std::vector<T> m_values;
+    std::vector<std::uint8_t> m_boundedValues;
+};
+
+}  // namespace tremova
