@@ -37,6 +37,21 @@ int FloatRowBlocks::Cost() const
     return kBlockCost;
 }
 
+// A cell scored alone costs about a vector operation per sixteen template pixels. Getting a row ready
+// converts its new image row and slides the exact sums' column sums (about four passes over the row, in
+// vectors of sixteen pixels), after a gap the template's height of rows; the centred products' means
+// take a scalar pass over every row under the template.
+int FloatRowBlocks::RowCost(int y) const
+{
+    const std::int64_t width = m_image.width;
+    const std::int64_t rows = m_rows && y == m_rows->PreparedRow() + 1 ? 1 : m_templ.height;
+    std::int64_t operations = y == (m_rows ? m_rows->PreparedRow() : -1) ? 0 : rows * width * 4 / 16;
+    if (m_method == 5 && operations > 0) {
+        operations += static_cast<std::int64_t>(m_templ.height) * width;
+    }
+    return static_cast<int>(std::min<std::int64_t>(operations * 16 / std::max(m_scorer.Count(), 1), 1 << 30));
+}
+
 void FloatRowBlocks::Decide(int y, int x0, float* value, std::uint8_t* bounded)
 {
     if (!m_rows) {

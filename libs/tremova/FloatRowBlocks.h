@@ -26,6 +26,7 @@ public:
 
     int Width() const override { return FloatRows::kBlockWindows; }
     int Cost() const override;
+    int RowCost(int y) const override;
     void Decide(int y, int x0, float* value, std::uint8_t* bounded) override;
 
 private:

@@ -45,6 +45,8 @@ public:
     /// out[x] = the score of the window at (x, y) for x = x0 .. x0 + kBlockWindows - 1, which lie inside
     /// the row. Rows are asked for in increasing order, each as often as wanted, with ScoreRow's.
     void ScoreBlock(int y, int x0, float* out);
+    /// The row the last ScoreRow or ScoreBlock scored, -1 before the first: the next row costs the least.
+    int PreparedRow() const { return m_preparedRow; }
 
 private:
     void PrepareRow(int y);

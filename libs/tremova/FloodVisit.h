@@ -23,6 +23,8 @@ public:
     virtual int Width() const = 0;
     /// Cells whose evaluation one by one costs about what a block does.
     virtual int Cost() const = 0;
+    /// Cells whose evaluation one by one costs about what getting row y ready for its blocks does.
+    virtual int RowCost(int y) const = 0;
     /// value[x], bounded[x] for x = x0 .. x0 + Width() - 1 of row y; rows come in increasing order.
     virtual void Decide(int y, int x0, T* value, std::uint8_t* bounded) = 0;
 };
@@ -245,15 +247,13 @@ private:
     void Collect(Line& line, const Bits& cells)
     {
         for (int w = 0; w < m_words; ++w) {
-            std::uint64_t add = cells[static_cast<std::size_t>(w)] & ~line.scored[static_cast<std::size_t>(w)];
-            line.scored[static_cast<std::size_t>(w)] |= add;
-            for (; add != 0; add &= add - 1) {
-                const int x = 64 * w + __builtin_ctzll(add);
-                if (Has(line.known, x)) {
-                    Put(x, line.y, line.value[static_cast<std::size_t>(x)], line.bounded[static_cast<std::size_t>(x)] != 0);
-                } else {
-                    m_positions.push_back({x, line.y});
-                }
+            const std::size_t i = static_cast<std::size_t>(w);
+            const std::uint64_t add = cells[i] & ~line.scored[i];
+            line.scored[i] |= add;
+            const std::size_t x0 = static_cast<std::size_t>(64 * w);
+            m_matrix.StoreCells(line.y, 64 * w, add & line.known[i], line.value.data() + x0, line.bounded.data() + x0);
+            for (std::uint64_t rest = add & ~line.known[i]; rest != 0; rest &= rest - 1) {
+                m_positions.push_back({64 * w + __builtin_ctzll(rest), line.y});
             }
         }
     }
@@ -263,28 +263,40 @@ private:
     void DecideDenseBlocks(Line& below)
     {
         const int width = m_blocks->Width();
+        m_dense.clear();
+        int saved = 0;
         for (int start = 0; start < m_width; start += width) {
             const int x0 = std::min(start, m_width - width);
             int count = 0;
-            for (int x = x0; x < x0 + width;) {
-                const int w = x / 64;
-                const int end = std::min(x0 + width, 64 * (w + 1));
-                const int n = end - x;
-                const std::uint64_t mask = (n >= 64 ? ~0ull : (1ull << n) - 1) << (x % 64);
-                const std::size_t i = static_cast<std::size_t>(w);
+            ForEachWordPart(x0, x0 + width, [&](std::size_t i, int, int, std::uint64_t mask) {
                 count += __builtin_popcountll(m_wide[i] & ~below.scored[i] & ~below.known[i] & mask);
-                x = end;
+            });
+            if (count >= m_blocks->Cost()) {
+                m_dense.push_back(x0);
+                saved += count - m_blocks->Cost();
             }
-            if (count < m_blocks->Cost()) {
-                continue;
-            }
+        }
+        if (m_dense.empty() || saved < m_blocks->RowCost(below.y)) {
+            return;
+        }
+        for (int x0 : m_dense) {
             m_blocks->Decide(below.y, x0, below.value.data(), below.bounded.data());
-            for (int x = x0; x < x0 + width; ++x) {
-                Set(below.known, x);
-                if (Passes(below.value[static_cast<std::size_t>(x)])) {
-                    Set(below.pass, x);
-                }
-            }
+            ForEachWordPart(x0, x0 + width, [&](std::size_t i, int x, int n, std::uint64_t mask) {
+                below.known[i] |= mask;
+                below.pass[i] |= PassWord(below.value.data() + x, n) << (x % 64);
+            });
+        }
+    }
+
+    // Calls part(word, first cell, cells, mask of the cells in the word) for the words cells x0 .. x1 - 1 touch.
+    template <typename Part> static void ForEachWordPart(int x0, int x1, Part part)
+    {
+        for (int x = x0; x < x1;) {
+            const int w = x / 64;
+            const int end = std::min(x1, 64 * (w + 1));
+            const int n = end - x;
+            part(static_cast<std::size_t>(w), x, n, (n >= 64 ? ~0ull : (1ull << n) - 1) << (x % 64));
+            x = end;
         }
     }
 
@@ -331,6 +343,7 @@ private:
     Bits m_wide;
     Bits m_sides;
     std::vector<MatchScorer::Position> m_positions;
+    std::vector<int> m_dense;  // first cells of the blocks about to be decided
     std::vector<T> m_values;
     std::vector<std::uint8_t> m_boundedValues;
 };

@@ -62,6 +62,25 @@ public:
         m_rowScored[static_cast<std::size_t>(y)] = 1;
         m_anyBounds = true;
     }
+    /// Stores values[k], a bound where bounded[k] is set, for every set bit k of `cells` (bit k: cell x0 + k of row y).
+    void StoreCells(int y, int x0, std::uint64_t cells, const T* values, const std::uint8_t* bounded)
+    {
+        if (cells == 0) {
+            return;
+        }
+        T* row = m_cells.data() + Index(x0, y);
+        std::uint8_t* marks = m_scored.data() + Index(x0, y);
+        std::uint8_t anyBound = 0;
+        for (; cells != 0; cells &= cells - 1) {
+            const int k = __builtin_ctzll(cells);
+            row[k] = values[k];
+            marks[k] = bounded[k] ? kBounds : kExact;
+            anyBound |= bounded[k];
+        }
+        m_rowScored[static_cast<std::size_t>(y)] = 1;
+        m_anyBounds = m_anyBounds || anyBound != 0;
+    }
+
     /// True when the cell holds a bound (StoreBound) rather than its score.
     bool HoldsBound(int x, int y) const { return m_scored[Index(x, y)] == kBounds; }
     bool AnyBounds() const { return m_anyBounds; }

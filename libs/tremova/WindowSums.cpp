@@ -128,16 +128,20 @@ bool WindowSums::Usable(const ZkImageData& templ, bool wholeTemplate)
 void WindowSums::PrepareRow(int y)
 {
     const int width = m_image.width;
+    // Through local pointers: stores through the vectors could otherwise alias their own fields.
+    std::uint32_t* columns = m_columnSums.data();
+    std::uint32_t* columnSquares = m_columnSquares.data();
     auto addRow = [&](int row, bool add) {
         const unsigned char* p = m_image.imageData + static_cast<std::ptrdiff_t>(row) * m_image.widthStep;
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t i = p[x];
-            if (add) {
-                m_columnSums[static_cast<std::size_t>(x)] += i;
-                m_columnSquares[static_cast<std::size_t>(x)] += i * i;
-            } else {
-                m_columnSums[static_cast<std::size_t>(x)] -= i;
-                m_columnSquares[static_cast<std::size_t>(x)] -= i * i;
+        if (add) {
+            for (int x = 0; x < width; ++x) {
+                columns[x] += p[x];
+                columnSquares[x] += static_cast<std::uint32_t>(p[x]) * p[x];
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                columns[x] -= p[x];
+                columnSquares[x] -= static_cast<std::uint32_t>(p[x]) * p[x];
             }
         }
     };
@@ -152,19 +156,21 @@ void WindowSums::PrepareRow(int y)
         addRow(y + m_h - 1, true);
     }
     m_y = y;
+    std::uint32_t* windows = m_windowSums.data();
+    std::uint32_t* windowSquares = m_windowSquares.data();
     std::uint32_t sum = 0;
     std::uint32_t squares = 0;
-    for (int x = 0; x < width; ++x) {
-        sum += m_columnSums[static_cast<std::size_t>(x)];
-        squares += m_columnSquares[static_cast<std::size_t>(x)];
-        if (x >= m_w) {
-            sum -= m_columnSums[static_cast<std::size_t>(x - m_w)];
-            squares -= m_columnSquares[static_cast<std::size_t>(x - m_w)];
-        }
-        if (x + 1 >= m_w) {
-            m_windowSums[static_cast<std::size_t>(x + 1 - m_w)] = sum;
-            m_windowSquares[static_cast<std::size_t>(x + 1 - m_w)] = squares;
-        }
+    for (int x = 0; x < m_w; ++x) {
+        sum += columns[x];
+        squares += columnSquares[x];
+    }
+    windows[0] = sum;
+    windowSquares[0] = squares;
+    for (int x = m_w; x < width; ++x) {
+        sum += columns[x] - columns[x - m_w];
+        squares += columnSquares[x] - columnSquares[x - m_w];
+        windows[x + 1 - m_w] = sum;
+        windowSquares[x + 1 - m_w] = squares;
     }
     for (int r = 0; r < m_h; ++r) {
         m_rows[static_cast<std::size_t>(r)] = m_image.imageData + static_cast<std::ptrdiff_t>(y + r) * m_image.widthStep;
