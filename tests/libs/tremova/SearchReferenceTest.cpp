@@ -6,6 +6,7 @@
 #include "MatrixSearch.h"
 #include "PeakPicker.h"
 #include "TestImages.h"
+#include "VectorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,11 @@ namespace {
 template <typename T>
 int PlainMatrixSearch(const TestImage& image, const TestImage& templ, int method, int mode, int step, T worst,
                       T candidate, T accept, MatchResult* results, int capacity, int stepY = 0,
-                      std::int64_t* cells = nullptr)
+                      std::int64_t* cells = nullptr, ZkImage mask = nullptr)
 {
     stepY = stepY > 0 ? stepY : step;
     ScoreMatrix<T> m(image.Width() - templ.Width() + 1, image.Height() - templ.Height() + 1, worst);
-    const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method);
+    const MatchScorer scorer(image.Rec(), templ.Rec(), mask, method);
     const Direction direction(method);
     auto score = [&](int x, int y) {
         if (m.Contains(x, y)) {
@@ -365,6 +366,82 @@ TEST(SearchReference, BoundedCellsChangeNoResult)
                         }
                         ExpectSameResults(ours, n, plain, m);
                         EXPECT_EQ(ourCells, plainCells);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Floods of every shape against the plain visit, where the matrix rows hold more cells than one block
+// of the float rows: wholly (every cell passes, up to the borders), partly with holes and tongues,
+// bright enough that the float sums pass 2^24, with a template mask; at every vector level.
+TEST(SearchReference, FloodsReachThePlainVisitsCellsAtEveryLevel)
+{
+    struct Scene {
+        const char* what;
+        TestImage image;
+        int tx, ty, tw, th;
+        bool masked;
+    };
+    TestImage bright = BumpyScene(180, 44, 21);
+    for (int y = 0; y < bright.Height(); ++y) {
+        for (int x = 0; x < bright.Width(); ++x) {
+            bright.At(x, y) = static_cast<std::uint8_t>(200 + bright.At(x, y) / 5);
+        }
+    }
+    std::vector<Scene> scenes;
+    scenes.push_back({"bumpy", BumpyScene(180, 44, 7), 60, 12, 12, 8, false});
+    scenes.push_back({"bright", bright, 100, 9, 24, 16, false});
+    scenes.push_back({"bumpy, masked", BumpyScene(176, 40, 9), 30, 20, 14, 9, true});
+    for (const Scene& s : scenes) {
+        const TestImage templ = Crop(s.image, s.tx, s.ty, s.tw, s.th);
+        const TestImage mask = RandomImage(s.tw, s.th, 5, 0, 4);
+        const ZkImage templMask = s.masked ? mask.Get() : nullptr;
+        for (int method : {4, 5, -4, 3, 2}) {
+            const MatchScorer scorer(s.image.Rec(), templ.Rec(), templMask, method);
+            const Direction direction(method);
+            const double planted = scorer.ScoreDouble(s.tx, s.ty);
+            const double far = scorer.ScoreDouble(s.image.Width() - s.tw, 0);
+            double poorest = planted;  // every cell passes it
+            for (int y = 0; y + s.th <= s.image.Height(); ++y) {
+                for (int x = 0; x + s.tw <= s.image.Width(); ++x) {
+                    const double v = scorer.ScoreDouble(x, y);
+                    poorest = direction.Better(poorest, v) ? v : poorest;
+                }
+            }
+            for (double threshold : {poorest, planted + (far - planted) * 0.15, planted + (far - planted) * 0.5,
+                                     planted + (far - planted) * 0.85}) {
+                for (float ratio : {0.25f, 0.5f}) {
+                    for (int capacity : {1, 8}) {
+                        const bool counts = method == 2;
+                        const int sx = tremova::StepFromProduct(static_cast<float>(s.tw) * ratio, counts ? 2 : 1);
+                        const int sy = tremova::StepFromProduct(static_cast<float>(s.th) * ratio, counts ? 2 : 1);
+                        MatchResult plain[8] = {};
+                        std::int64_t plainCells = 0;
+                        const auto t = static_cast<float>(threshold);
+                        const auto ti = static_cast<std::uint32_t>(threshold);
+                        const int m = counts ? PlainMatrixSearch<std::uint32_t>(
+                                                   s.image, templ, method, 0, sx, tremova::WorstScoreInt(method, s.tw, s.th),
+                                                   ti, ti, plain, capacity, sy, &plainCells, templMask)
+                                             : PlainMatrixSearch<float>(
+                                                   s.image, templ, method, 0, sx,
+                                                   static_cast<float>(tremova::WorstScore(method, s.tw, s.th)), t, t,
+                                                   plain, capacity, sy, &plainCells, templMask);
+                        for (tremova::VectorLevel level : Levels()) {
+                            const LevelCap cap(level);
+                            SCOPED_TRACE(std::string(s.what) + " method " + std::to_string(method) + " threshold " +
+                                         std::to_string(threshold) + " ratio " + std::to_string(ratio) +
+                                         " capacity " + std::to_string(capacity) + " " + Name(level));
+                            MatchResult ours[8] = {};
+                            std::int64_t ourCells = 0;
+                            const int n = counts ? tremova::MatchMatrixInt(s.image.Rec(), templ.Rec(), templMask, method, 0,
+                                                                           ratio, ti, ti, ours, capacity, &ourCells)
+                                                 : tremova::MatchMatrixFloat(s.image.Rec(), templ.Rec(), templMask, method,
+                                                                             0, ratio, t, t, ours, capacity, &ourCells);
+                            ExpectSameResults(ours, n, plain, m);
+                            EXPECT_EQ(ourCells, plainCells);
+                        }
                     }
                 }
             }
