@@ -16,6 +16,11 @@ constexpr int kExactProductsArea = 32 * 32;
 // Cells of a block that must need a score before the block is scored whole: a block costs about what
 // this many cells cost one by one.
 constexpr int kBlockCost = 40;
+// A centred product's cell scored alone costs about this many times a product's (its mean, and products
+// of deviations rounded apart from their sums).
+constexpr int kCentredCellCost = 4;
+// So their blocks pay from fewer cells.
+constexpr int kCentredBlockCost = 16;
 
 }  // namespace
 
@@ -34,22 +39,23 @@ std::unique_ptr<FloatRowBlocks> FloatRowBlocks::For(const ZkImageData& image, co
 
 int FloatRowBlocks::Cost() const
 {
-    return kBlockCost;
+    return m_method == 5 ? kCentredBlockCost : kBlockCost;
 }
 
 // A cell scored alone costs about a vector operation per sixteen template pixels. Getting a row ready
 // converts its new image row and slides the exact sums' column sums (about four passes over the row, in
 // vectors of sixteen pixels), after a gap the template's height of rows; the centred products' means
-// take a scalar pass over every row under the template.
+// slide their column sums as well and take a scalar pass for their prefix sums.
 int FloatRowBlocks::RowCost(int y) const
 {
     const std::int64_t width = m_image.width;
     const std::int64_t rows = m_rows && y == m_rows->PreparedRow() + 1 ? 1 : m_templ.height;
     std::int64_t operations = y == (m_rows ? m_rows->PreparedRow() : -1) ? 0 : rows * width * 4 / 16;
     if (m_method == 5 && operations > 0) {
-        operations += static_cast<std::int64_t>(m_templ.height) * width;
+        operations += rows * width * 2 / 16 + width;
     }
-    return static_cast<int>(std::min<std::int64_t>(operations * 16 / std::max(m_scorer.Count(), 1), 1 << 30));
+    const std::int64_t cellCost = std::max(m_scorer.Count(), 1) * (m_method == 5 ? kCentredCellCost : 1);
+    return static_cast<int>(std::min<std::int64_t>(operations * 16 / cellCost, 1 << 30));
 }
 
 void FloatRowBlocks::Decide(int y, int x0, float* value, std::uint8_t* bounded)

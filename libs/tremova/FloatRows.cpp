@@ -157,22 +157,36 @@ const float* FloatRows::ImageRow(int y) const
 // the float of the exact sum over the pixel count, as the one-window scorer forms it.
 void FloatRows::RowMeans(int y)
 {
-    m_columns.assign(static_cast<std::size_t>(m_image.width) + 1, 0);
-    std::uint32_t* sums = m_columns.data() + 1;
-    for (int r = 0; r < m_h; ++r) {
-        const unsigned char* p = m_image.imageData + static_cast<std::ptrdiff_t>(y + r) * m_image.widthStep;
-        for (int x = 0; x < m_image.width; ++x) {
-            sums[x] += p[x];
+    const int width = m_image.width;
+    m_columnTotals.resize(static_cast<std::size_t>(width));
+    std::uint32_t* totals = m_columnTotals.data();
+    auto addRow = [&](int row, bool add) {
+        const unsigned char* p = m_image.imageData + static_cast<std::ptrdiff_t>(row) * m_image.widthStep;
+        for (int x = 0; x < width; ++x) {
+            totals[x] = add ? totals[x] + p[x] : totals[x] - p[x];
+        }
+    };
+    // The column sums slide down a row when the rows come one after another.
+    if (m_meansRow >= 0 && y == m_meansRow + 1) {
+        addRow(y - 1, false);
+        addRow(y + m_h - 1, true);
+    } else {
+        std::fill(m_columnTotals.begin(), m_columnTotals.end(), 0u);
+        for (int r = 0; r < m_h; ++r) {
+            addRow(y + r, true);
         }
     }
-    for (int x = 1; x < m_image.width; ++x) {
-        sums[x] += sums[x - 1];
+    m_meansRow = y;
+    m_columns.resize(static_cast<std::size_t>(width) + 1);
+    std::uint32_t* sums = m_columns.data();
+    sums[0] = 0;
+    for (int x = 0; x < width; ++x) {
+        sums[x + 1] = sums[x] + totals[x];
     }
     const float count = static_cast<float>(m_templWidth * m_h);
     m_means.resize(static_cast<std::size_t>(m_cellsPerRow));
     for (int x = 0; x < m_cellsPerRow; ++x) {
-        const std::uint32_t sum = m_columns[static_cast<std::size_t>(x + m_templWidth)] - m_columns[static_cast<std::size_t>(x)];
-        m_means[static_cast<std::size_t>(x)] = static_cast<float>(sum) / count;
+        m_means[static_cast<std::size_t>(x)] = static_cast<float>(sums[x + m_templWidth] - sums[x]) / count;
     }
 }
 

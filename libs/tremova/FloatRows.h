@@ -72,7 +72,9 @@ private:
     int m_rowStride = 0;
     std::vector<const float*> m_rows;
     std::unique_ptr<WindowSums> m_exact;
-    std::vector<std::uint32_t> m_columns;  // method 5: column sums of the window rows, then their prefix sums
+    std::vector<std::uint32_t> m_columnTotals;  // method 5: column sums of the window rows
+    std::vector<std::uint32_t> m_columns;       // and their prefix sums
+    int m_meansRow = -1;                         // the row m_columnTotals hold
     std::vector<float> m_means;
     std::vector<std::uint8_t> m_roundedAbove;  // per block: its exact sums passed 2^24 when last tried
 };
