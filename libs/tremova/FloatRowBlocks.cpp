@@ -43,18 +43,23 @@ int FloatRowBlocks::Cost() const
 }
 
 // A cell scored alone costs about a vector operation per sixteen template pixels. Getting a row ready
-// converts its new image row and slides the exact sums' column sums (about four passes over the row, in
-// vectors of sixteen pixels), after a gap the template's height of rows; the centred products' means
-// slide their column sums as well and take a scalar pass for their prefix sums.
+// converts its new image rows and slides the exact sums' column sums down to it (about four passes over
+// each row, in vectors of sixteen pixels), where it lies less than half the template's height below
+// the last row, and adds the template's height of rows otherwise; the centred products' means slide
+// their column sums as well and take a scalar pass for their prefix sums.
 int FloatRowBlocks::RowCost(int y) const
 {
+    const int last = m_rows ? m_rows->PreparedRow() : -1;
+    if (y == last) {
+        return 0;
+    }
     const std::int64_t width = m_image.width;
-    const std::int64_t rows = m_rows && y == m_rows->PreparedRow() + 1 ? 1 : m_templ.height;
-    std::int64_t operations = y == (m_rows ? m_rows->PreparedRow() : -1) ? 0 : rows * width * 4 / 16;
-    if (m_method == 5 && operations > 0) {
+    const std::int64_t rows = last >= 0 && y > last && 2 * (y - last) < m_templ.height ? y - last : m_templ.height;
+    std::int64_t operations = rows * width * 4 / 16 + width / 4;
+    if (m_method == 5) {
         operations += rows * width * 2 / 16 + width;
     }
-    const std::int64_t cellCost = std::max(m_scorer.Count(), 1) * (m_method == 5 ? kCentredCellCost : 1);
+    const std::int64_t cellCost = static_cast<std::int64_t>(std::max(m_scorer.Count(), 1)) * (m_method == 5 ? kCentredCellCost : 1);
     return static_cast<int>(std::min<std::int64_t>(operations * 16 / cellCost, 1 << 30));
 }
 

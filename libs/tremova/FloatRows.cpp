@@ -166,10 +166,12 @@ void FloatRows::RowMeans(int y)
             totals[x] = add ? totals[x] + p[x] : totals[x] - p[x];
         }
     };
-    // The column sums slide down a row when the rows come one after another.
-    if (m_meansRow >= 0 && y == m_meansRow + 1) {
-        addRow(y - 1, false);
-        addRow(y + m_h - 1, true);
+    // The column sums slide down to a row less than half the template's height below.
+    if (m_meansRow >= 0 && y > m_meansRow && 2 * (y - m_meansRow) < m_h) {
+        for (int r = m_meansRow + 1; r <= y; ++r) {
+            addRow(r - 1, false);
+            addRow(r + m_h - 1, true);
+        }
     } else {
         std::fill(m_columnTotals.begin(), m_columnTotals.end(), 0u);
         for (int r = 0; r < m_h; ++r) {

@@ -145,15 +145,18 @@ void WindowSums::PrepareRow(int y)
             }
         }
     };
-    if (m_y < 0 || y != m_y + 1) {
+    // The column sums slide down to a row less than half the template's height below.
+    if (m_y >= 0 && y > m_y && 2 * (y - m_y) < m_h) {
+        for (int r = m_y + 1; r <= y; ++r) {
+            addRow(r - 1, false);
+            addRow(r + m_h - 1, true);
+        }
+    } else {
         std::fill(m_columnSums.begin(), m_columnSums.end(), 0u);
         std::fill(m_columnSquares.begin(), m_columnSquares.end(), 0u);
         for (int r = 0; r < m_h; ++r) {
             addRow(y + r, true);
         }
-    } else {
-        addRow(y - 1, false);
-        addRow(y + m_h - 1, true);
     }
     m_y = y;
     std::uint32_t* windows = m_windowSums.data();

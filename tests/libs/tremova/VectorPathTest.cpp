@@ -528,7 +528,7 @@ TEST(VectorPaths, ExhaustiveSearchesGiveTheSameResultsAtEveryLevel)
 // widths below, at and past a vector, masks (runs that start inside a row), sums past 2^24 (bright
 // images), the centred sums of method 5 (also over constant images), rows whose windows are not a multiple of a block; also with the exact integer sums, whose
 // blocks below 2^24 take them and whose other blocks fall back (the dark template against noise lands
-// on both sides for method 3, the bright images for method 4).
+// on both sides for method 3, the bright images for method 4); and single blocks of rows with gaps.
 TEST(VectorPaths, FloatRowsScoreEveryWindowAsTheOneWindowScorerDoes)
 {
     if (!tremova::FloatRows::Usable(4, 128)) {
@@ -552,26 +552,45 @@ TEST(VectorPaths, FloatRowsScoreEveryWindowAsTheOneWindowScorerDoes)
             }
             SCOPED_TRACE("template " + std::to_string(c.w) + "x" + std::to_string(c.h) + " method " + std::to_string(method));
             const MatchScorer scorer(image.Rec(), templ.Rec(), m, std::abs(method));
-            tremova::FloatRows rows(image.Rec(), scorer.Pixels(), scorer.Runs(), c.w, c.h, std::abs(method));
-            if (method == 5) {
-                rows.UseCentredTemplate(scorer.Centred());
+            if (method < 0 && !tremova::WindowSums::Usable(templ.Rec(), scorer.WholeTemplate())) {
+                continue;
             }
-            if (method < 0) {
-                if (!tremova::WindowSums::Usable(templ.Rec(), scorer.WholeTemplate())) {
-                    continue;
+            const auto make = [&] {
+                auto rows = std::make_unique<tremova::FloatRows>(image.Rec(), scorer.Pixels(), scorer.Runs(), c.w, c.h,
+                                                                 std::abs(method));
+                if (method == 5) {
+                    rows->UseCentredTemplate(scorer.Centred());
                 }
-                rows.UseExactSums(templ.Rec());
-            }
+                if (method < 0) {
+                    rows->UseExactSums(templ.Rec());
+                }
+                return rows;
+            };
             const int mw = c.width - c.w + 1;
             std::vector<float> row(static_cast<std::size_t>(mw));
             int off = 0;
+            const auto rows = make();
             for (int y = 0; y + c.h <= c.height; ++y) {
-                rows.ScoreRow(y, row.data());
+                rows->ScoreRow(y, row.data());
                 for (int x = 0; x < mw; ++x) {
                     off += Bits(row[static_cast<std::size_t>(x)]) != Bits(scorer.ScoreFloat(x, y));
                 }
             }
             EXPECT_EQ(off, 0);
+            // Single blocks of rows that skip rows: the sums slide down short gaps and start again after long ones.
+            const auto blocks = make();
+            const int gaps[] = {1, 2, 3, 1, 7, 2};
+            const int width = tremova::FloatRows::kBlockWindows;
+            int offBlocks = 0;
+            for (int y = 0, g = 0; y + c.h <= c.height; y += gaps[g++ % 6]) {
+                for (int x0 : {0, (mw - width) / 2, mw - width}) {
+                    blocks->ScoreBlock(y, x0, row.data());
+                    for (int x = x0; x < x0 + width; ++x) {
+                        offBlocks += Bits(row[static_cast<std::size_t>(x)]) != Bits(scorer.ScoreFloat(x, y));
+                    }
+                }
+            }
+            EXPECT_EQ(offBlocks, 0);
         }
     }
 }
