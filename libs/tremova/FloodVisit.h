@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace tremova {
@@ -104,19 +105,38 @@ private:
 
     bool Passes(T value) const { return m_lower ? value <= m_candidate : value >= m_candidate; }
 
-    std::uint64_t PassWord(const T* values, int n) const
+    // Bit k: flags[k] != 0, for flags of 0 or 1 (and, for the marks, 2), n <= 64.
+    static std::uint64_t PackFlags(const std::uint8_t* flags, int n)
     {
         std::uint64_t bits = 0;
+        int k = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        for (; k + 8 <= n; k += 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, flags + k, sizeof eight);
+            const std::uint64_t ones = (eight | (eight >> 1)) & 0x0101010101010101ull;  // byte j's flag in its bit 0
+            bits |= ((ones * 0x0102040810204080ull) >> 56) << k;  // byte j's bit 0 to bit 56 + j, without carries
+        }
+#endif
+        for (; k < n; ++k) {
+            bits |= static_cast<std::uint64_t>(flags[k] != 0) << k;
+        }
+        return bits;
+    }
+
+    std::uint64_t PassWord(const T* values, int n) const
+    {
+        std::uint8_t flags[64];
         if (m_lower) {
             for (int k = 0; k < n; ++k) {
-                bits |= static_cast<std::uint64_t>(values[k] <= m_candidate) << k;
+                flags[k] = values[k] <= m_candidate;
             }
         } else {
             for (int k = 0; k < n; ++k) {
-                bits |= static_cast<std::uint64_t>(values[k] >= m_candidate) << k;
+                flags[k] = values[k] >= m_candidate;
             }
         }
-        return bits;
+        return PackFlags(flags, n);
     }
 
     void Begin(Line& line, int y)
@@ -129,13 +149,9 @@ private:
             return;
         }
         const std::uint8_t* marks = m_matrix.ScoredRow(y);
+        static_assert(ScoreMatrix<T>::kExact <= 2 && ScoreMatrix<T>::kBounds <= 2, "marks the packing takes");
         for (int w = 0; w < m_words; ++w) {
-            const int n = std::min(64, m_width - 64 * w);
-            std::uint64_t bits = 0;
-            for (int k = 0; k < n; ++k) {
-                bits |= static_cast<std::uint64_t>(marks[64 * w + k] != 0) << k;
-            }
-            line.scored[static_cast<std::size_t>(w)] = bits;
+            line.scored[static_cast<std::size_t>(w)] = PackFlags(marks + 64 * w, std::min(64, m_width - 64 * w));
         }
     }
 
