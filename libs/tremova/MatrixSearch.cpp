@@ -177,8 +177,9 @@ private:
         std::vector<std::uint8_t> spread(static_cast<std::size_t>(mw), 0);
         const bool unscoredPass = m_direction.Passes(m_matrix.Worst(), candidate);
         if (!unscoredPass) {
-            FloodVisit<T>(m_matrix, m_cells, m_method, AheadFirst(), m_cells.ScoresDirectly() ? m_floodBlocks : nullptr)
-                .Run();
+            // The flood evaluates the stretches of every run of a row at once, so short ones fill the passes.
+            const int ahead = std::min(AheadFirst(), kFloodAhead);
+            FloodVisit<T>(m_matrix, m_cells, m_method, ahead, m_cells.ScoresDirectly() ? m_floodBlocks : nullptr).Run();
             return;
         }
         bool anyAbove = false;
@@ -368,6 +369,7 @@ private:
     std::vector<T> m_scores;
     std::vector<std::uint8_t> m_bounds;
     static constexpr int kMaxAhead = 64;
+    static constexpr int kFloodAhead = 16;
     static constexpr int kExactProductsArea = 32 * 32;
     static constexpr int kRowsWholeArea = 40 * 40;  // past it the bounds settle most cells for less
     static constexpr int kGroupedRowsWholeArea = 64 * 64;
