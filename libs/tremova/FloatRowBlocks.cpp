@@ -19,8 +19,11 @@ constexpr int kBlockCost = 40;
 // A centred product's cell scored alone costs about this many times a product's (its mean, and products
 // of deviations rounded apart from their sums).
 constexpr int kCentredCellCost = 4;
-// So their blocks pay from fewer cells.
-constexpr int kCentredBlockCost = 16;
+// A small template's centred cells scored one by one spend more on each window's mean and set-up: their
+// blocks pay from fewer cells (on photographs, 16 against 40 took a third less time with 32 x 32
+// templates, and twice the time with 128 x 128 ones).
+constexpr int kSmallCentredArea = 32 * 32;
+constexpr int kSmallCentredBlockCost = 16;
 
 }  // namespace
 
@@ -39,7 +42,7 @@ std::unique_ptr<FloatRowBlocks> FloatRowBlocks::For(const ZkImageData& image, co
 
 int FloatRowBlocks::Cost() const
 {
-    return m_method == 5 ? kCentredBlockCost : kBlockCost;
+    return m_method == 5 && m_scorer.Count() <= kSmallCentredArea ? kSmallCentredBlockCost : kBlockCost;
 }
 
 // A cell scored alone costs about a vector operation per sixteen template pixels. Getting a row ready
