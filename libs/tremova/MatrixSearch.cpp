@@ -168,30 +168,28 @@ private:
     // nothing scored yet is scored alone.
     // The threshold test runs over the whole row first; the visit then corrects the flag of each right
     // neighbour it scores, the only cell of the row whose value changes during the visit.
+    // Where unscored cells fail, as they about always do, the flood over bit rows (FloodVisit) reaches the
+    // same cells; this walk is left for unscored cells that pass, where every cell the grid left is visited
+    // passing.
     void RescoreRows(T candidate)
     {
-        const int mw = m_matrix.Width();
-        const int mh = m_matrix.Height();
-        std::vector<std::uint8_t> above(static_cast<std::size_t>(mw), 0);
-        std::vector<std::uint8_t> current(static_cast<std::size_t>(mw), 0);
-        std::vector<std::uint8_t> spread(static_cast<std::size_t>(mw), 0);
-        const bool unscoredPass = m_direction.Passes(m_matrix.Worst(), candidate);
-        if (!unscoredPass) {
+        if (!m_direction.Passes(m_matrix.Worst(), candidate)) {
             // The flood evaluates the stretches of every run of a row at once, so short ones fill the passes.
             const int ahead = std::min(AheadFirst(), kFloodAhead);
             FloodVisit<T>(m_matrix, m_cells, m_method, ahead, m_cells.ScoresDirectly() ? m_floodBlocks : nullptr).Run();
             return;
         }
+        const int mw = m_matrix.Width();
+        const int mh = m_matrix.Height();
+        std::vector<std::uint8_t> above(static_cast<std::size_t>(mw), 0);
+        std::vector<std::uint8_t> current(static_cast<std::size_t>(mw), 0);
+        std::vector<std::uint8_t> spread(static_cast<std::size_t>(mw), 0);
         bool anyAbove = false;
         for (int y = 0; y < mh; ++y) {
             if (anyAbove) {
                 Spread(above.data(), mw, spread.data());
                 ForEachSet(spread.data(), mw, [&](int x) { Queue(x, y); });
                 Flush();
-            }
-            if (!unscoredPass && !m_matrix.RowScored(y)) {
-                anyAbove = false;  // no cell of the row holds a score, so none can pass
-                continue;
             }
             PassFlags(m_matrix.Row(y), mw, candidate, current.data());
             bool anyCurrent = false;
