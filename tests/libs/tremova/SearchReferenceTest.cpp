@@ -420,7 +420,7 @@ TEST(SearchReference, FloodsReachThePlainVisitsCellsAtEveryLevel)
                         MatchResult plain[8] = {};
                         std::int64_t plainCells = 0;
                         const auto t = static_cast<float>(threshold);
-                        const auto ti = static_cast<std::uint32_t>(threshold);
+                        const auto ti = counts ? static_cast<std::uint32_t>(threshold) : 0u;
                         const int m = counts ? PlainMatrixSearch<std::uint32_t>(
                                                    s.image, templ, method, 0, sx, tremova::WorstScoreInt(method, s.tw, s.th),
                                                    ti, ti, plain, capacity, sy, &plainCells, templMask)
