@@ -84,23 +84,50 @@ void BoxSums::MoveTo(int y)
     m_y = y;
 }
 
-// Adds or takes away one image row; the unsigned sums wrap alike both ways.
+namespace {
+
+// Adds (or takes away) one image row's pixels and squares; the unsigned sums wrap alike both ways.
+template <bool kAdd>
+__attribute__((always_inline)) inline void AddRowBody(const unsigned char* __restrict p, int n,
+                                                      std::uint32_t* __restrict columns,
+                                                      std::uint32_t* __restrict squares)
+{
+    for (int c = 0; c < n; ++c) {
+        const std::uint32_t v = p[c];
+        if (kAdd) {
+            columns[c] += v;
+            squares[c] += v * v;
+        } else {
+            columns[c] -= v;
+            squares[c] -= v * v;
+        }
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+template <bool kAdd>
+__attribute__((target("avx512f,avx512bw"))) void AddRowAvx512(const unsigned char* p, int n, std::uint32_t* columns,
+                                                              std::uint32_t* squares)
+{
+    AddRowBody<kAdd>(p, n, columns, squares);
+}
+#endif
+
+}  // namespace
+
 void BoxSums::AddRow(int imageRow, bool add)
 {
     const unsigned char* p = m_image.imageData + static_cast<std::ptrdiff_t>(imageRow) * m_image.widthStep;
     std::uint32_t* columns = m_columns.data();
     std::uint32_t* squares = m_columnSquares.data();
-    if (add) {
-        for (int c = 0; c < m_image.width; ++c) {
-            columns[c] += p[c];
-            squares[c] += static_cast<std::uint32_t>(p[c]) * p[c];
-        }
-    } else {
-        for (int c = 0; c < m_image.width; ++c) {
-            columns[c] -= p[c];
-            squares[c] -= static_cast<std::uint32_t>(p[c]) * p[c];
-        }
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_level == VectorLevel::Avx512) {
+        add ? AddRowAvx512<true>(p, m_image.width, columns, squares)
+            : AddRowAvx512<false>(p, m_image.width, columns, squares);
+        return;
     }
+#endif
+    add ? AddRowBody<true>(p, m_image.width, columns, squares) : AddRowBody<false>(p, m_image.width, columns, squares);
 }
 
 }  // namespace tremova

@@ -1,6 +1,7 @@
 // Exact sums of the image's pixels and of their squares over every window of a row of top-left corners.
 #pragma once
 
+#include "VectorLevel.h"
 #include "tremova.h"
 
 #include <cstdint>
@@ -38,6 +39,7 @@ private:
     void AddRow(int imageRow, bool add);
 
     const ZkImageData& m_image;
+    VectorLevel m_level = ActiveVectorLevel();
     int m_w;
     int m_h;
     int m_cellsPerRow;

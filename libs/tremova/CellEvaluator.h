@@ -42,6 +42,9 @@ public:
     }
 
     T Candidate() const { return m_candidate; }
+    /// True when every cell takes its own exact sums (method 3), so evaluating cells nobody asks for costs
+    /// in full.
+    bool BoundsCellByCell() const { return m_sums && m_method == 3; }
 
     /// True when the worst score and every score the images allow pass the candidate threshold.
     bool EveryScorePasses() const
@@ -263,7 +266,11 @@ private:
     {
         const auto worse = [&](const Bounded& a, const Bounded& b) { return m_direction.Better(a.best, b.best); };
         std::priority_queue<Bounded, std::vector<Bounded>, decltype(worse)> top(worse);  // worst of the kept on top
+        const T held = SureBest();  // cells that cannot reach what the scored cells hold need no score
         ForEachBounded([&](int x, int y, T best) {
+            if (m_direction.Better(held, best)) {
+                return;
+            }
             if (top.size() < kFirstCells) {
                 top.push({best, {x, y}});
             } else if (m_direction.Better(best, top.top().best)) {

@@ -4,9 +4,11 @@
 
 #include "BoxSums.h"
 #include "ByteSums.h"
+#include "DotStretches.h"
 #include "DotSums.h"
 #include "ScoreTerms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -92,7 +94,7 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
         while (j < n && positions[j].y == positions[i].y) {
             ++j;
         }
-        constexpr std::int64_t kSavedPerPiece = 1;  // of a byte sum, a flip and a dot product, as measured
+        constexpr std::int64_t kSavedPerPiece = 4;
         if (static_cast<std::int64_t>(j - i) * pieces * kSavedPerPiece <= boxes->Cost(positions[i].y)) {
             BoundMany(positions + i, j - i, lo + i, hi + i);
             i = j;
@@ -101,12 +103,29 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
         const std::uint32_t* sums = nullptr;
         const std::uint32_t* squares = nullptr;
         boxes->Row(positions[i].y, &sums, &squares);
-        for (int k = i; k < j; ++k) {
-            const int x = positions[k].x;
-            const std::int64_t dot = DotProducts(m_shifted.data(), Window(x, positions[k].y), m_runs.data(), runCount);
-            const std::int64_t products = dot + 128 * static_cast<std::int64_t>(sums[x]);
-            const std::int64_t sum = m_sumTemplSq - 2 * products + squares[x];
-            BoundScore(static_cast<std::uint32_t>(sum), lo + k, hi + k);
+        for (int k = i; k < j;) {
+            // Cells a few columns apart share one pass of the stretch kernel, which loads each template
+            // vector once for all of them; a pass at the row's end moves left to stay inside the image.
+            const int x0 = std::max(0, std::min(positions[k].x, m_cellsPerRow - kStretchWindows));
+            int end = k + 1;
+            while (end < j && positions[end].x > positions[end - 1].x && positions[end].x < x0 + kStretchWindows) {
+                ++end;
+            }
+            std::int64_t dots[kStretchWindows];
+            if (end - k == 1 || m_cellsPerRow < kStretchWindows) {
+                for (int c = k; c < end; ++c) {
+                    dots[positions[c].x - x0] = DotProducts(m_shifted.data(), Window(positions[c].x, positions[c].y),
+                                                            m_runs.data(), runCount);
+                }
+            } else {
+                DotStretch(m_shifted.data(), Window(x0, positions[k].y), m_runs.data(), runCount, dots);
+            }
+            for (; k < end; ++k) {
+                const int x = positions[k].x;
+                const std::int64_t products = dots[x - x0] + 128 * static_cast<std::int64_t>(sums[x]);
+                const std::int64_t sum = m_sumTemplSq - 2 * products + squares[x];
+                BoundScore(static_cast<std::uint32_t>(sum), lo + k, hi + k);
+            }
         }
         i = j;
     }

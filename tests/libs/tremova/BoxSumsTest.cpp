@@ -70,9 +70,9 @@ TEST(BoxSums, ExactSumBoundsAreThoseOfEveryWindowsOwnSums)
 {
     const struct {
         int width, height, w, h;
-    } cases[] = {{260, 60, 41, 41}, {400, 40, 128, 20}, {90, 30, 9, 7}};
+    } cases[] = {{260, 60, 41, 41}, {400, 40, 128, 20}, {90, 30, 9, 7}, {70, 20, 50, 9}, {60, 20, 50, 9}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        SCOPED_TRACE(std::to_string(c.width) + " wide, " + std::to_string(c.w) + "x" + std::to_string(c.h));
         const TestImage image = RandomImage(c.width, c.height, static_cast<unsigned>(c.w));
         const TestImage templ = RandomImage(c.w, c.h, static_cast<unsigned>(c.h));
         const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, 3, MatchScorer::Windows::Many);
