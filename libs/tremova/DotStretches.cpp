@@ -1,4 +1,4 @@
-// AVX-512 VNNI dot products of a template against eight neighbouring windows at once, compiled for that
+// AVX-512 VNNI dot products of a template against a few neighbouring windows at once, compiled for that
 // instruction set alone so the library still runs on any x86-64 processor.
 #include "DotStretches.h"
 
@@ -10,24 +10,6 @@ namespace tremova {
 
 namespace {
 
-struct Eight {
-    __m512i a0, a1, a2, a3, a4, a5, a6, a7;
-};
-
-// One 64-byte piece (fewer where take leaves bytes out, read as 0) of a run against the eight windows.
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline void
-AddPiece(Eight& e, const __m512i tk, const unsigned char* p, __mmask64 take)
-{
-    e.a0 = _mm512_dpbusd_epi32(e.a0, _mm512_maskz_loadu_epi8(take, p), tk);
-    e.a1 = _mm512_dpbusd_epi32(e.a1, _mm512_maskz_loadu_epi8(take, p + 1), tk);
-    e.a2 = _mm512_dpbusd_epi32(e.a2, _mm512_maskz_loadu_epi8(take, p + 2), tk);
-    e.a3 = _mm512_dpbusd_epi32(e.a3, _mm512_maskz_loadu_epi8(take, p + 3), tk);
-    e.a4 = _mm512_dpbusd_epi32(e.a4, _mm512_maskz_loadu_epi8(take, p + 4), tk);
-    e.a5 = _mm512_dpbusd_epi32(e.a5, _mm512_maskz_loadu_epi8(take, p + 5), tk);
-    e.a6 = _mm512_dpbusd_epi32(e.a6, _mm512_maskz_loadu_epi8(take, p + 6), tk);
-    e.a7 = _mm512_dpbusd_epi32(e.a7, _mm512_maskz_loadu_epi8(take, p + 7), tk);
-}
-
 // The 16 lanes summed, widened first: sixteen lanes below 2^31 may not fit 32 bits together.
 __attribute__((target("avx512f"), always_inline)) inline std::int64_t Total(__m512i lanes)
 {
@@ -36,50 +18,102 @@ __attribute__((target("avx512f"), always_inline)) inline std::int64_t Total(__m5
     return _mm512_reduce_add_epi64(_mm512_add_epi64(lo, hi));
 }
 
+__attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline __mmask32 Take32(int n)
+{
+    return n >= 32 ? ~0u : ((1u << n) - 1u);
+}
+
+// W windows, each template vector loaded once for all of them. Runs of at most 32 pixels go two to a
+// vector (paired): the lower half holds one run, the upper half the next, so no dot product is half empty.
+template <int W, bool kPaired>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline void
+Stretch(const std::int8_t* templ, const unsigned char* window, const TemplateRun* runs, int runCount,
+        std::int64_t* out)
+{
+    __m512i acc[W];
+#pragma GCC unroll 16
+    for (int c = 0; c < W; ++c) {
+        acc[c] = _mm512_setzero_si512();
+    }
+    if (kPaired) {
+        for (int r = 0; r < runCount; r += 2) {
+            const TemplateRun& a = runs[r];
+            const bool two = r + 1 < runCount;
+            const TemplateRun& b = runs[two ? r + 1 : r];
+            const __mmask32 takeA = Take32(a.length);
+            const __mmask32 takeB = two ? Take32(b.length) : 0u;  // a lone last run leaves the upper half 0
+            const __m512i t = _mm512_inserti64x4(
+                _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(takeA, templ + a.templateStart)),
+                _mm256_maskz_loadu_epi8(takeB, templ + b.templateStart), 1);
+            const unsigned char* pa = window + a.imageOffset;
+            const unsigned char* pb = window + b.imageOffset;
+#pragma GCC unroll 16
+            for (int c = 0; c < W; ++c) {
+                const __m512i i = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi8(takeA, pa + c)),
+                                                     _mm256_maskz_loadu_epi8(takeB, pb + c), 1);
+                acc[c] = _mm512_dpbusd_epi32(acc[c], i, t);
+            }
+        }
+    } else {
+        for (int r = 0; r < runCount; ++r) {
+            const std::int8_t* t = templ + runs[r].templateStart;
+            const unsigned char* p = window + runs[r].imageOffset;
+            const int n = runs[r].length;
+            for (int k = 0; k < n; k += 64) {
+                const __mmask64 take = n - k >= 64 ? ~0ull : ((1ull << (n - k)) - 1ull);  // bytes past read as 0
+                const __m512i tk = _mm512_maskz_loadu_epi8(take, t + k);
+#pragma GCC unroll 16
+                for (int c = 0; c < W; ++c) {
+                    acc[c] = _mm512_dpbusd_epi32(acc[c], _mm512_maskz_loadu_epi8(take, p + k + c), tk);
+                }
+            }
+        }
+    }
+#pragma GCC unroll 16
+    for (int c = 0; c < W; ++c) {
+        out[c] = Total(acc[c]);
+    }
+}
+
+template <int W>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
+StretchOf(const std::int8_t* templ, const unsigned char* window, const TemplateRun* runs, int runCount, bool paired,
+          std::int64_t* out)
+{
+    if (paired) {
+        Stretch<W, true>(templ, window, runs, runCount, out);
+    } else {
+        Stretch<W, false>(templ, window, runs, runCount, out);
+    }
+}
+
 }  // namespace
+
+int StretchWidth(int span)
+{
+    return span <= 4 ? 4 : (span <= 8 ? 8 : kStretchWindows);
+}
+
+bool PairsRuns(const TemplateRun* runs, int runCount)
+{
+    for (int r = 0; r < runCount; ++r) {
+        if (runs[r].length > 32) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Each 32-bit lane gathers four products a step, each within 128 x 255 in magnitude; a lane sees at most
 // a sixteenth of the template, so up to 65536 template pixels keep every lane below 2^31.
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
-DotStretch(const std::int8_t* shiftedTempl, const unsigned char* firstWindow, const TemplateRun* runs, int runCount,
-           std::int64_t* out)
+void DotStretch(const std::int8_t* shiftedTempl, const unsigned char* firstWindow, const TemplateRun* runs, int runCount,
+                int width, bool paired, std::int64_t* out)
 {
-    const __m512i zero = _mm512_setzero_si512();
-    Eight e{zero, zero, zero, zero, zero, zero, zero, zero};
-    Eight f = e;
-    for (int r = 0; r < runCount; ++r) {
-        const std::int8_t* t = shiftedTempl + runs[r].templateStart;
-        const unsigned char* p = firstWindow + runs[r].imageOffset;
-        const int n = runs[r].length;
-        int k = 0;
-        for (; k + 64 <= n; k += 64) {
-            const __m512i tk = _mm512_loadu_si512(t + k);
-            AddPiece(e, tk, p + k, ~0ull);
-            AddPiece(f, tk, p + k + 8, ~0ull);
-        }
-        if (k < n) {
-            const __mmask64 take = (1ull << (n - k)) - 1ull;  // bytes past the run read as 0
-            const __m512i tk = _mm512_maskz_loadu_epi8(take, t + k);
-            AddPiece(e, tk, p + k, take);
-            AddPiece(f, tk, p + k + 8, take);
-        }
+    switch (width) {
+    case 4: StretchOf<4>(shiftedTempl, firstWindow, runs, runCount, paired, out); break;
+    case 8: StretchOf<8>(shiftedTempl, firstWindow, runs, runCount, paired, out); break;
+    default: StretchOf<kStretchWindows>(shiftedTempl, firstWindow, runs, runCount, paired, out); break;
     }
-    out[0] = Total(e.a0);
-    out[1] = Total(e.a1);
-    out[2] = Total(e.a2);
-    out[3] = Total(e.a3);
-    out[4] = Total(e.a4);
-    out[5] = Total(e.a5);
-    out[6] = Total(e.a6);
-    out[7] = Total(e.a7);
-    out[8] = Total(f.a0);
-    out[9] = Total(f.a1);
-    out[10] = Total(f.a2);
-    out[11] = Total(f.a3);
-    out[12] = Total(f.a4);
-    out[13] = Total(f.a5);
-    out[14] = Total(f.a6);
-    out[15] = Total(f.a7);
 }
 
 }  // namespace tremova
@@ -88,9 +122,11 @@ DotStretch(const std::int8_t* shiftedTempl, const unsigned char* firstWindow, co
 
 namespace tremova {
 
-void DotStretch(const std::int8_t*, const unsigned char*, const TemplateRun*, int, std::int64_t* out)
+int StretchWidth(int span) { return span <= 4 ? 4 : (span <= 8 ? 8 : kStretchWindows); }
+bool PairsRuns(const TemplateRun*, int) { return false; }
+void DotStretch(const std::int8_t*, const unsigned char*, const TemplateRun*, int, int width, bool, std::int64_t* out)
 {
-    for (int c = 0; c < kStretchWindows; ++c) {
+    for (int c = 0; c < width; ++c) {
         out[c] = 0;
     }
 }

@@ -1,4 +1,4 @@
-// Exact dot products of one template against eight neighbouring windows of a row at once.
+// Exact dot products of one template against up to sixteen neighbouring windows of a row at once.
 #pragma once
 
 #include "RowKernels.h"
@@ -7,14 +7,21 @@
 
 namespace tremova {
 
-/// The windows one DotStretch call takes.
+/// The most windows one DotStretch call takes.
 constexpr int kStretchWindows = 16;
 
+/// The narrowest pass (4, 8 or kStretchWindows windows) that holds `span` neighbouring windows.
+int StretchWidth(int span);
+
+/// True when every run has at most 32 pixels, so DotStretch may take two runs a vector.
+bool PairsRuns(const TemplateRun* runs, int runCount);
+
 /// out[c] = the sum of (t - 128) x i over the template pixels that take part, against the window whose
-/// top-left pixel is firstWindow + c, for c = 0 .. kStretchWindows - 1, every one of them inside the
-/// image. Each template vector is loaded once for all the windows, so a window costs one image load per
-/// 8-bit dot product instead of two. shiftedTempl as DotSums takes it. Only when DotSumsAvailable().
+/// top-left pixel is firstWindow + c, for c = 0 .. width - 1 (a StretchWidth), every one of them inside
+/// the image. Each template vector is loaded once for all the windows, so a window costs one image load per
+/// 8-bit dot product instead of two; `paired` (only where PairsRuns) puts two runs in each vector.
+/// shiftedTempl as DotSums takes it. Only when DotSumsAvailable().
 void DotStretch(const std::int8_t* shiftedTempl, const unsigned char* firstWindow, const TemplateRun* runs,
-                int runCount, std::int64_t* out);
+                int runCount, int width, bool paired, std::int64_t* out);
 
 }  // namespace tremova

@@ -85,6 +85,7 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
         return;
     }
     const int runCount = static_cast<int>(m_runs.size());
+    const bool pairs = PairsRuns(m_runs.data(), runCount);
     std::int64_t pieces = 0;  // 64-byte pieces of one window
     for (const Run& run : m_runs) {
         pieces += (run.length + 63) / 64;
@@ -94,7 +95,9 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
         while (j < n && positions[j].y == positions[i].y) {
             ++j;
         }
-        constexpr std::int64_t kSavedPerPiece = 4;
+        // Of the squares' dot products, the byte sums and the template loads the stretch kernel spares, as
+        // measured over 32- to 128-pixel templates: a row of box sums pays for itself with a few cells.
+        constexpr std::int64_t kSavedPerPiece = 64;
         if (static_cast<std::int64_t>(j - i) * pieces * kSavedPerPiece <= boxes->Cost(positions[i].y)) {
             BoundMany(positions + i, j - i, lo + i, hi + i);
             i = j;
@@ -106,19 +109,21 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
         for (int k = i; k < j;) {
             // Cells a few columns apart share one pass of the stretch kernel, which loads each template
             // vector once for all of them; a pass at the row's end moves left to stay inside the image.
-            const int x0 = std::max(0, std::min(positions[k].x, m_cellsPerRow - kStretchWindows));
             int end = k + 1;
-            while (end < j && positions[end].x > positions[end - 1].x && positions[end].x < x0 + kStretchWindows) {
+            while (end < j && positions[end].x > positions[end - 1].x &&
+                   positions[end].x < positions[k].x + kStretchWindows) {
                 ++end;
             }
+            const int width = StretchWidth(positions[end - 1].x - positions[k].x + 1);
+            const int x0 = std::max(0, std::min(positions[k].x, m_cellsPerRow - width));
             std::int64_t dots[kStretchWindows];
-            if (end - k == 1 || m_cellsPerRow < kStretchWindows) {
+            if (end - k == 1 || m_cellsPerRow < width) {
                 for (int c = k; c < end; ++c) {
                     dots[positions[c].x - x0] = DotProducts(m_shifted.data(), Window(positions[c].x, positions[c].y),
                                                             m_runs.data(), runCount);
                 }
             } else {
-                DotStretch(m_shifted.data(), Window(x0, positions[k].y), m_runs.data(), runCount, dots);
+                DotStretch(m_shifted.data(), Window(x0, positions[k].y), m_runs.data(), runCount, width, pairs, dots);
             }
             for (; k < end; ++k) {
                 const int x = positions[k].x;

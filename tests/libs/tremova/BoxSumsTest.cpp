@@ -70,7 +70,8 @@ TEST(BoxSums, ExactSumBoundsAreThoseOfEveryWindowsOwnSums)
 {
     const struct {
         int width, height, w, h;
-    } cases[] = {{260, 60, 41, 41}, {400, 40, 128, 20}, {90, 30, 9, 7}, {70, 20, 50, 9}, {60, 20, 50, 9}};
+    } cases[] = {{260, 60, 41, 41}, {400, 40, 128, 20}, {90, 30, 9, 7}, {70, 20, 50, 9}, {60, 20, 50, 9},
+                 {200, 70, 32, 32}, {120, 40, 20, 13}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " wide, " + std::to_string(c.w) + "x" + std::to_string(c.h));
         const TestImage image = RandomImage(c.width, c.height, static_cast<unsigned>(c.w));
@@ -80,6 +81,14 @@ TEST(BoxSums, ExactSumBoundsAreThoseOfEveryWindowsOwnSums)
         const int mw = c.width - c.w + 1;
         std::vector<MatchScorer::Position> positions;
         for (int y : RowOrder(c.height - c.h + 1)) {
+            if (y % 4 == 3) {  // clusters of one to six cells, far enough apart to take a pass each
+                for (int x = 0, size = 1; x < mw; x += size + 20, size = size % 6 + 1) {
+                    for (int k = 0; k < size && x + k < mw; ++k) {
+                        positions.push_back({x + k, y});
+                    }
+                }
+                continue;
+            }
             for (int x = 0; x < mw; x += 1 + y % 3) {  // rows full enough to take the box sums
                 positions.push_back({x, y});
             }
