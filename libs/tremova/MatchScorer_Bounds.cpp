@@ -76,11 +76,11 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
     }
 }
 
-// Method 3: with the window sums of i and i^2 from the box sums, the dot products need only t x i. A row of
-// corners takes them where the instructions this saves its cells outweigh readying the row's box sums.
+// Methods 3 and 4: with the window sums of i and i^2 from the box sums, the dot products need only t x i. A
+// row of corners takes them where the instructions this saves its cells outweigh readying the row's box sums.
 void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes) const
 {
-    if (!boxes || !m_dot || !m_fullRows || m_method != 3) {
+    if (!boxes || !m_dot || !m_fullRows || (m_method != 3 && m_method != 4)) {
         BoundMany(positions, n, lo, hi);
         return;
     }
@@ -128,7 +128,7 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
             for (; k < end; ++k) {
                 const int x = positions[k].x;
                 const std::int64_t products = dots[x - x0] + 128 * static_cast<std::int64_t>(sums[x]);
-                const std::int64_t sum = m_sumTemplSq - 2 * products + squares[x];
+                const std::int64_t sum = m_method == 4 ? products : m_sumTemplSq - 2 * products + squares[x];
                 BoundScore(static_cast<std::uint32_t>(sum), lo + k, hi + k);
             }
         }
