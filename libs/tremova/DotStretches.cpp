@@ -89,9 +89,9 @@ StretchOf(const std::int8_t* templ, const unsigned char* window, const TemplateR
 
 }  // namespace
 
-int StretchWidth(int span)
+int StretchWidth(int span, bool paired)
 {
-    return span <= 4 ? 4 : (span <= 8 ? 8 : kStretchWindows);
+    return span <= 4 ? 4 : (span <= 8 || paired ? 8 : kStretchWindows);
 }
 
 bool PairsRuns(const TemplateRun* runs, int runCount)
@@ -122,7 +122,7 @@ void DotStretch(const std::int8_t* shiftedTempl, const unsigned char* firstWindo
 
 namespace tremova {
 
-int StretchWidth(int span) { return span <= 4 ? 4 : (span <= 8 ? 8 : kStretchWindows); }
+int StretchWidth(int span, bool paired) { return span <= 4 ? 4 : (span <= 8 || paired ? 8 : kStretchWindows); }
 bool PairsRuns(const TemplateRun*, int) { return false; }
 void DotStretch(const std::int8_t*, const unsigned char*, const TemplateRun*, int, int width, bool, std::int64_t* out)
 {

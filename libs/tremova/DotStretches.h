@@ -10,8 +10,9 @@ namespace tremova {
 /// The most windows one DotStretch call takes.
 constexpr int kStretchWindows = 16;
 
-/// The narrowest pass (4, 8 or kStretchWindows windows) that holds `span` neighbouring windows.
-int StretchWidth(int span);
+/// The narrowest pass (4, 8 or kStretchWindows windows) that holds `span` neighbouring windows; paired
+/// passes (PairsRuns) take at most 8, as their sixteen would run out of registers.
+int StretchWidth(int span, bool paired);
 
 /// True when every run has at most 32 pixels, so DotStretch may take two runs a vector.
 bool PairsRuns(const TemplateRun* runs, int runCount);

@@ -109,12 +109,12 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
         for (int k = i; k < j;) {
             // Cells a few columns apart share one pass of the stretch kernel, which loads each template
             // vector once for all of them; a pass at the row's end moves left to stay inside the image.
+            const int widest = StretchWidth(kStretchWindows, pairs);
             int end = k + 1;
-            while (end < j && positions[end].x > positions[end - 1].x &&
-                   positions[end].x < positions[k].x + kStretchWindows) {
+            while (end < j && positions[end].x > positions[end - 1].x && positions[end].x < positions[k].x + widest) {
                 ++end;
             }
-            const int width = StretchWidth(positions[end - 1].x - positions[k].x + 1);
+            const int width = StretchWidth(positions[end - 1].x - positions[k].x + 1, pairs);
             const int x0 = std::max(0, std::min(positions[k].x, m_cellsPerRow - width));
             std::int64_t dots[kStretchWindows];
             if (end - k == 1 || m_cellsPerRow < width) {
