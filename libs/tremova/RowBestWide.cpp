@@ -11,18 +11,18 @@ namespace tremova {
 
 namespace {
 
-// Lanes x .. x + 15 whose scored mark is set (x + 16 <= n), or the first n - x of them.
-__attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline __mmask16 Scored(const std::uint8_t* scored,
-                                                                                              int x, int n)
+// Lanes x .. x + 15 whose scored mark is set (x + 16 <= n), or the first n - x of them; no byte past n is read.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __mmask16 Scored(const std::uint8_t* scored, int x,
+                                                                                     int n)
 {
-    const __mmask16 inside = n - x >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << (n - x)) - 1u);
-    const __m128i marks = _mm_maskz_loadu_epi8(inside, scored + x);
-    return _mm_test_epi8_mask(marks, marks);
+    const __mmask64 inside = n - x >= 16 ? 0xffffull : (1ull << (n - x)) - 1ull;
+    const __m512i marks = _mm512_maskz_loadu_epi8(inside, scored + x);
+    return static_cast<__mmask16>(_mm512_test_epi8_mask(marks, marks));
 }
 
 }  // namespace
 
-__attribute__((target("avx512f,avx512bw,avx512vl"))) std::uint32_t
+__attribute__((target("avx512f,avx512bw"))) std::uint32_t
 RowBestAvx512(const std::uint32_t* row, const std::uint8_t* scored, int n, bool lower)
 {
     const std::uint32_t none = lower ? std::numeric_limits<std::uint32_t>::max() : 0;
@@ -35,8 +35,8 @@ RowBestAvx512(const std::uint32_t* row, const std::uint8_t* scored, int n, bool 
     return lower ? _mm512_reduce_min_epu32(best) : _mm512_reduce_max_epu32(best);
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vl"))) float RowBestAvx512(const float* row, const std::uint8_t* scored,
-                                                                          int n, bool lower)
+__attribute__((target("avx512f,avx512bw"))) float RowBestAvx512(const float* row, const std::uint8_t* scored, int n,
+                                                                     bool lower)
 {
     const float none = lower ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
     __m512 best = _mm512_set1_ps(none);
