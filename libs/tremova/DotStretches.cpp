@@ -75,6 +75,59 @@ Stretch(const std::int8_t* templ, const unsigned char* window, const TemplateRun
     }
 }
 
+// Stretch for eight windows anywhere: the same loads and sums, each lane from its own window.
+template <bool kPaired>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
+Gathered(const std::int8_t* templ, const unsigned char* const* windows, const TemplateRun* runs, int runCount,
+         std::int64_t* out)
+{
+    constexpr int W = kGatheredWindows;
+    const unsigned char* w[W];
+    __m512i acc[W];
+#pragma GCC unroll 8
+    for (int c = 0; c < W; ++c) {
+        w[c] = windows[c];
+        acc[c] = _mm512_setzero_si512();
+    }
+    if (kPaired) {
+        for (int r = 0; r < runCount; r += 2) {
+            const TemplateRun& a = runs[r];
+            const bool two = r + 1 < runCount;
+            const TemplateRun& b = runs[two ? r + 1 : r];
+            const __mmask32 takeA = Take32(a.length);
+            const __mmask32 takeB = two ? Take32(b.length) : 0u;  // a lone last run leaves the upper half 0
+            const __m512i t = _mm512_inserti64x4(
+                _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(takeA, templ + a.templateStart)),
+                _mm256_maskz_loadu_epi8(takeB, templ + b.templateStart), 1);
+#pragma GCC unroll 8
+            for (int c = 0; c < W; ++c) {
+                const __m512i i =
+                    _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi8(takeA, w[c] + a.imageOffset)),
+                                       _mm256_maskz_loadu_epi8(takeB, w[c] + b.imageOffset), 1);
+                acc[c] = _mm512_dpbusd_epi32(acc[c], i, t);
+            }
+        }
+    } else {
+        for (int r = 0; r < runCount; ++r) {
+            const std::int8_t* t = templ + runs[r].templateStart;
+            const std::ptrdiff_t offset = runs[r].imageOffset;
+            const int n = runs[r].length;
+            for (int k = 0; k < n; k += 64) {
+                const __mmask64 take = n - k >= 64 ? ~0ull : ((1ull << (n - k)) - 1ull);  // bytes past read as 0
+                const __m512i tk = _mm512_maskz_loadu_epi8(take, t + k);
+#pragma GCC unroll 8
+                for (int c = 0; c < W; ++c) {
+                    acc[c] = _mm512_dpbusd_epi32(acc[c], _mm512_maskz_loadu_epi8(take, w[c] + offset + k), tk);
+                }
+            }
+        }
+    }
+#pragma GCC unroll 8
+    for (int c = 0; c < W; ++c) {
+        out[c] = Total(acc[c]);
+    }
+}
+
 template <int W>
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
 StretchOf(const std::int8_t* templ, const unsigned char* window, const TemplateRun* runs, int runCount, bool paired,
@@ -116,6 +169,16 @@ void DotStretch(const std::int8_t* shiftedTempl, const unsigned char* firstWindo
     }
 }
 
+void DotGathered(const std::int8_t* shiftedTempl, const unsigned char* const* windows, const TemplateRun* runs,
+                 int runCount, bool paired, std::int64_t* out)
+{
+    if (paired) {
+        Gathered<true>(shiftedTempl, windows, runs, runCount, out);
+    } else {
+        Gathered<false>(shiftedTempl, windows, runs, runCount, out);
+    }
+}
+
 }  // namespace tremova
 
 #else
@@ -127,6 +190,12 @@ bool PairsRuns(const TemplateRun*, int) { return false; }
 void DotStretch(const std::int8_t*, const unsigned char*, const TemplateRun*, int, int width, bool, std::int64_t* out)
 {
     for (int c = 0; c < width; ++c) {
+        out[c] = 0;
+    }
+}
+void DotGathered(const std::int8_t*, const unsigned char* const*, const TemplateRun*, int, bool, std::int64_t* out)
+{
+    for (int c = 0; c < kGatheredWindows; ++c) {
         out[c] = 0;
     }
 }

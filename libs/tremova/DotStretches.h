@@ -1,4 +1,5 @@
-// Exact dot products of one template against up to sixteen neighbouring windows of a row at once.
+// Exact dot products of one template against up to sixteen neighbouring windows of a row, or eight windows
+// anywhere, at once.
 #pragma once
 
 #include "RowKernels.h"
@@ -24,5 +25,13 @@ bool PairsRuns(const TemplateRun* runs, int runCount);
 /// shiftedTempl as DotSums takes it. Only when DotSumsAvailable().
 void DotStretch(const std::int8_t* shiftedTempl, const unsigned char* firstWindow, const TemplateRun* runs,
                 int runCount, int width, bool paired, std::int64_t* out);
+
+/// The windows one DotGathered call takes.
+constexpr int kGatheredWindows = 8;
+
+/// out[c] = the sum of (t - 128) x i, as DotStretch forms it, against windows[c] for c = 0 .. kGatheredWindows
+/// - 1: any windows inside the image, which share each template vector's load as neighbours do.
+void DotGathered(const std::int8_t* shiftedTempl, const unsigned char* const* windows, const TemplateRun* runs,
+                 int runCount, bool paired, std::int64_t* out);
 
 }  // namespace tremova
