@@ -23,12 +23,21 @@ __attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline __mma
     return n >= 32 ? ~0u : ((1u << n) - 1u);
 }
 
+// Where lane c's window lies: next to the first one, or anywhere.
+struct Neighbours {
+    const unsigned char* first;
+    const unsigned char* At(int c) const { return first + c; }
+};
+struct Anywhere {
+    const unsigned char* windows[kGatheredWindows];
+    const unsigned char* At(int c) const { return windows[c]; }
+};
+
 // W windows, each template vector loaded once for all of them. Runs of at most 32 pixels go two to a
 // vector (paired): the lower half holds one run, the upper half the next, so no dot product is half empty.
-template <int W, bool kPaired>
+template <int W, bool kPaired, typename Lanes>
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline void
-Stretch(const std::int8_t* templ, const unsigned char* window, const TemplateRun* runs, int runCount,
-        std::int64_t* out)
+Sums(const std::int8_t* templ, const Lanes& lanes, const TemplateRun* runs, int runCount, std::int64_t* out)
 {
     __m512i acc[W];
 #pragma GCC unroll 16
@@ -45,65 +54,11 @@ Stretch(const std::int8_t* templ, const unsigned char* window, const TemplateRun
             const __m512i t = _mm512_inserti64x4(
                 _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(takeA, templ + a.templateStart)),
                 _mm256_maskz_loadu_epi8(takeB, templ + b.templateStart), 1);
-            const unsigned char* pa = window + a.imageOffset;
-            const unsigned char* pb = window + b.imageOffset;
 #pragma GCC unroll 16
             for (int c = 0; c < W; ++c) {
-                const __m512i i = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi8(takeA, pa + c)),
-                                                     _mm256_maskz_loadu_epi8(takeB, pb + c), 1);
-                acc[c] = _mm512_dpbusd_epi32(acc[c], i, t);
-            }
-        }
-    } else {
-        for (int r = 0; r < runCount; ++r) {
-            const std::int8_t* t = templ + runs[r].templateStart;
-            const unsigned char* p = window + runs[r].imageOffset;
-            const int n = runs[r].length;
-            for (int k = 0; k < n; k += 64) {
-                const __mmask64 take = n - k >= 64 ? ~0ull : ((1ull << (n - k)) - 1ull);  // bytes past read as 0
-                const __m512i tk = _mm512_maskz_loadu_epi8(take, t + k);
-#pragma GCC unroll 16
-                for (int c = 0; c < W; ++c) {
-                    acc[c] = _mm512_dpbusd_epi32(acc[c], _mm512_maskz_loadu_epi8(take, p + k + c), tk);
-                }
-            }
-        }
-    }
-#pragma GCC unroll 16
-    for (int c = 0; c < W; ++c) {
-        out[c] = Total(acc[c]);
-    }
-}
-
-// Stretch for eight windows anywhere: the same loads and sums, each lane from its own window.
-template <bool kPaired>
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
-Gathered(const std::int8_t* templ, const unsigned char* const* windows, const TemplateRun* runs, int runCount,
-         std::int64_t* out)
-{
-    constexpr int W = kGatheredWindows;
-    const unsigned char* w[W];
-    __m512i acc[W];
-#pragma GCC unroll 8
-    for (int c = 0; c < W; ++c) {
-        w[c] = windows[c];
-        acc[c] = _mm512_setzero_si512();
-    }
-    if (kPaired) {
-        for (int r = 0; r < runCount; r += 2) {
-            const TemplateRun& a = runs[r];
-            const bool two = r + 1 < runCount;
-            const TemplateRun& b = runs[two ? r + 1 : r];
-            const __mmask32 takeA = Take32(a.length);
-            const __mmask32 takeB = two ? Take32(b.length) : 0u;  // a lone last run leaves the upper half 0
-            const __m512i t = _mm512_inserti64x4(
-                _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(takeA, templ + a.templateStart)),
-                _mm256_maskz_loadu_epi8(takeB, templ + b.templateStart), 1);
-#pragma GCC unroll 8
-            for (int c = 0; c < W; ++c) {
-                const __m512i i =
-                    _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi8(takeA, w[c] + a.imageOffset)),
-                                       _mm256_maskz_loadu_epi8(takeB, w[c] + b.imageOffset), 1);
+                const __m256i low = _mm256_maskz_loadu_epi8(takeA, lanes.At(c) + a.imageOffset);
+                const __m256i high = _mm256_maskz_loadu_epi8(takeB, lanes.At(c) + b.imageOffset);
+                const __m512i i = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
                 acc[c] = _mm512_dpbusd_epi32(acc[c], i, t);
             }
         }
@@ -115,17 +70,29 @@ Gathered(const std::int8_t* templ, const unsigned char* const* windows, const Te
             for (int k = 0; k < n; k += 64) {
                 const __mmask64 take = n - k >= 64 ? ~0ull : ((1ull << (n - k)) - 1ull);  // bytes past read as 0
                 const __m512i tk = _mm512_maskz_loadu_epi8(take, t + k);
-#pragma GCC unroll 8
+#pragma GCC unroll 16
                 for (int c = 0; c < W; ++c) {
-                    acc[c] = _mm512_dpbusd_epi32(acc[c], _mm512_maskz_loadu_epi8(take, w[c] + offset + k), tk);
+                    acc[c] = _mm512_dpbusd_epi32(acc[c], _mm512_maskz_loadu_epi8(take, lanes.At(c) + offset + k), tk);
                 }
             }
         }
     }
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (int c = 0; c < W; ++c) {
         out[c] = Total(acc[c]);
     }
+}
+
+template <bool kPaired>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
+Gathered(const std::int8_t* templ, const unsigned char* const* windows, const TemplateRun* runs, int runCount,
+         std::int64_t* out)
+{
+    Anywhere lanes;
+    for (int c = 0; c < kGatheredWindows; ++c) {
+        lanes.windows[c] = windows[c];
+    }
+    Sums<kGatheredWindows, kPaired>(templ, lanes, runs, runCount, out);
 }
 
 template <int W>
@@ -134,9 +101,9 @@ StretchOf(const std::int8_t* templ, const unsigned char* window, const TemplateR
           std::int64_t* out)
 {
     if (paired) {
-        Stretch<W, true>(templ, window, runs, runCount, out);
+        Sums<W, true>(templ, Neighbours{window}, runs, runCount, out);
     } else {
-        Stretch<W, false>(templ, window, runs, runCount, out);
+        Sums<W, false>(templ, Neighbours{window}, runs, runCount, out);
     }
 }
 
