@@ -124,8 +124,8 @@ bool PairsRuns(const TemplateRun* runs, int runCount)
     return true;
 }
 
-// Each 32-bit lane gathers four products a step, each within 128 x 255 in magnitude; a lane sees at most
-// a sixteenth of the template, so up to 65536 template pixels keep every lane below 2^31.
+// Each 32-bit lane gathers four products a step, each within 128 x 255 in magnitude: even a lane that took
+// every pixel of a 65536-pixel template (the most the exact-sum bounds take) stays below 2^31.
 void DotStretch(const std::int8_t* shiftedTempl, const unsigned char* firstWindow, const TemplateRun* runs, int runCount,
                 int width, bool paired, std::int64_t* out)
 {
