@@ -10,6 +10,7 @@
 #include "ScoreMatrix.h"
 #include "ScoreTerms.h"
 #include "CellEvaluator.h"
+#include "DotStretches.h"
 #include "FloatRows.h"
 #include "FloatRowBlocks.h"
 #include "FloodVisit.h"
@@ -309,7 +310,10 @@ private:
     // other. So at the wide levels the first stretch already fills a pass.
     int AheadFirst() const
     {
-        const int first = m_scorer.Level() == VectorLevel::Avx512 ? 64 : (m_scorer.Level() == VectorLevel::Avx2 ? 32 : 8);
+        int first = m_scorer.Level() == VectorLevel::Avx512 ? 64 : (m_scorer.Level() == VectorLevel::Avx2 ? 32 : 8);
+        if (m_cells.BoundsCellByCell()) {
+            first = kStretchWindows;  // each cell costs its own dot products: one stretch pass is enough
+        }
         const bool shares = std::is_same<T, float>::value || m_scorer.CountsShareRowWork();
         return shares ? first : 1;
     }
