@@ -3,6 +3,7 @@
 
 #include "BoxSums.h"
 #include "BlockMomentBounds.h"
+#include "ExactSumBounds.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
 #include "PeakPicker.h"
@@ -154,6 +155,7 @@ public:
     /// Bounds from row sums cost little beside a grid that scores most cells.
     void UseRowSums(bool on) { m_cells.UseRowSums(on); }
     void UseMoments(BlockMomentBounds* moments) { m_cells.UseMoments(moments); }
+    void UseExactSums(ExactSumBounds* bounds) { m_cells.UseExactSums(bounds); }
 
 private:
     // Row by row, scoring in groups where the order allows: a cell's value at its visit depends only
@@ -384,6 +386,8 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     StrideRows strideRows(image, sx);
     BoxSums boxSums(image, templ.width, templ.height);
     search.UseBoxSums(&boxSums);
+    ExactSumBounds exactSums(image, scorer, method);
+    search.UseExactSums(exactSums.Pays() ? &exactSums : nullptr);
     if (!search.ScoreEveryCell(image, templ)) {
         // Each image row's sums cost a pass over the row: they pay where most cells of a row get scored.
         search.UseRowSums(bounds && static_cast<std::int64_t>(sx) * sy <= kDenseGrid);
