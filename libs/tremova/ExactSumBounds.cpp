@@ -384,6 +384,9 @@ void ExactSumBounds::PortableSums(const unsigned char* window, std::int64_t* pro
 
 void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes)
 {
+    m_products.resize(static_cast<std::size_t>(std::max(n, 0)));
+    m_sums.resize(m_products.size());
+    m_squares.resize(m_products.size());
     for (int i = 0; i < n;) {
         int j = i + 1;
         while (j < n && positions[j].y == positions[i].y) {
@@ -393,9 +396,7 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
         const unsigned char* row = m_image + static_cast<std::ptrdiff_t>(y) * m_stride;
         if (!m_dot) {
             for (int k = i; k < j; ++k) {
-                std::int64_t p = 0, s = 0, q = 0;
-                PortableSums(row + positions[k].x, &p, &s, &q);
-                FromSums(p, s, q, lo + k, hi + k);
+                PortableSums(row + positions[k].x, &m_products[k], &m_sums[k], &m_squares[k]);
             }
             i = j;
             continue;
@@ -419,7 +420,9 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
                 ChunkSums(row + x0, m_imageWidth - x0, p, s, q);
                 for (int c = k; c < end; ++c) {
                     const int d = positions[c].x - x0;
-                    FromSums(p[d], s[d], q[d], lo + c, hi + c);
+                    m_products[c] = p[d];
+                    m_sums[c] = s[d];
+                    m_squares[c] = q[d];
                 }
                 k = end;
                 continue;
@@ -437,13 +440,141 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
             }
             GroupSums(windows, cells, !useBoxes, p, s, q);
             for (int c = 0; c < cells; ++c) {
-                FromSums(p[c], s[c], q[c], lo + k + c, hi + k + c);
+                m_products[k + c] = p[c];
+                m_sums[k + c] = s[c];
+                m_squares[k + c] = q[c];
             }
             k += cells;
         }
         i = j;
     }
+    int k = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_dot) {
+        k = FinishAvx512(m_products.data(), m_sums.data(), m_squares.data(), n, lo, hi);
+    }
+#endif
+    for (; k < n; ++k) {
+        FromSums(m_products[k], m_sums[k], m_squares[k], lo + k, hi + k);
+    }
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// FromSums for eight windows at a time, the same steps in double lanes, the outward roundings to float by
+// the conversions' own directed rounding (toward -inf is the largest float at most the value, as Below
+// gives). Returns how many windows it took (a multiple of eight); the rest are left to FromSums.
+__attribute__((target("avx512f,avx512dq,avx512vl"))) int
+ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* sums, const std::int64_t* squares, int n,
+                             float* lo, float* hi) const
+{
+    constexpr int kDown = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
+    constexpr int kUp = _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC;
+    const __m512d slack = _mm512_set1_pd(kDoubleSlack);
+    const __m512d one = _mm512_set1_pd(1.0);
+#define TREMOVA_ABS(v) _mm512_abs_pd(v)
+    int k = 0;
+    if (m_method == -4) {
+        const __m512i limit = _mm512_set1_epi64(static_cast<long long>(kExactFloatLimit));
+        const __m256 templF = _mm256_set1_ps(m_templSquares);
+        const __m512d templD = _mm512_set1_pd(m_templSquares);
+        for (; k + 8 <= n; k += 8) {
+            const __m512i p = _mm512_loadu_si512(products + k);
+            const __m512i q = _mm512_loadu_si512(squares + k);
+            const __mmask8 exactP = _mm512_cmplt_epi64_mask(p, limit);
+            const __mmask8 exactQ = _mm512_cmplt_epi64_mask(q, limit);
+            // Both exact: the scorer's own float steps.
+            const __m256 pf = _mm512_cvtepi64_ps(p);
+            const __m256 root = _mm256_sqrt_ps(_mm256_mul_ps(_mm512_cvtepi64_ps(q), templF));
+            const __mmask8 zeroRoot = _mm512_cmp_pd_mask(_mm512_cvtps_pd(root), _mm512_set1_pd(1e-11), _CMP_LE_OQ);
+            const __m256 exact = _mm256_mask_blend_ps(zeroRoot, _mm256_div_ps(pf, root), _mm256_set1_ps(-1.0f));
+            // Otherwise the quotient of the exact sums, widened by the factors of the sums' exactness.
+            const __m512d pd = _mm512_cvtepi64_pd(p);
+            const __m512d quotient = _mm512_div_pd(pd, _mm512_sqrt_pd(_mm512_mul_pd(_mm512_cvtepi64_pd(q), templD)));
+            __m512d lowFactor = _mm512_set1_pd(m_crossLow[0][0]);
+            __m512d highFactor = _mm512_set1_pd(m_crossHigh[0][0]);
+            lowFactor = _mm512_mask_mov_pd(lowFactor, exactP & static_cast<__mmask8>(~exactQ), _mm512_set1_pd(m_crossLow[1][0]));
+            highFactor = _mm512_mask_mov_pd(highFactor, exactP & static_cast<__mmask8>(~exactQ), _mm512_set1_pd(m_crossHigh[1][0]));
+            lowFactor = _mm512_mask_mov_pd(lowFactor, static_cast<__mmask8>(~exactP) & exactQ, _mm512_set1_pd(m_crossLow[0][1]));
+            highFactor = _mm512_mask_mov_pd(highFactor, static_cast<__mmask8>(~exactP) & exactQ, _mm512_set1_pd(m_crossHigh[0][1]));
+            __m256 low = _mm512_cvt_roundpd_ps(_mm512_mul_pd(quotient, lowFactor), kDown);
+            __m256 high = _mm512_cvt_roundpd_ps(_mm512_mul_pd(quotient, highFactor), kUp);
+            const __mmask8 both = exactP & exactQ;
+            low = _mm256_mask_blend_ps(both, low, exact);
+            high = _mm256_mask_blend_ps(both, high, exact);
+            if (m_templSquares == 0.0f) {
+                low = high = _mm256_set1_ps(-1.0f);
+            }
+            _mm256_storeu_ps(lo + k, low);
+            _mm256_storeu_ps(hi + k, high);
+        }
+        return k;
+    }
+    const __m512i count = _mm512_set1_epi64(m_count);
+    const __m256 countF = _mm256_set1_ps(static_cast<float>(m_count));
+    const __m512d countD = _mm512_set1_pd(static_cast<double>(m_count));
+    const __m512d inverse = _mm512_set1_pd(m_inverseCount);
+    const __m512d templMean = _mm512_set1_pd(m_mean);
+    const __m512d centredTotal = _mm512_set1_pd(m_centredTotal);
+    const __m512d allowanceFactor = _mm512_set1_pd(m_allowance);
+    const bool constantTemplate = m_centredSquaresHigh == 0.0;
+    for (; k + 8 <= n; k += 8) {
+        const __m512i s = _mm512_loadu_si512(sums + k);
+        const __m512i spreadI = _mm512_sub_epi64(_mm512_mullo_epi64(count, _mm512_loadu_si512(squares + k)),
+                                                 _mm512_mullo_epi64(s, s));
+        const __mmask8 constant = _mm512_cmpeq_epi64_mask(spreadI, _mm512_setzero_si512());
+        const __m512d sd = _mm512_cvtepi64_pd(s);
+        const __m512d mean = _mm512_cvtps_pd(_mm256_div_ps(_mm512_cvtepi64_ps(s), countF));
+        const __m512d mu = _mm512_mul_pd(sd, inverse);
+        const __m512d off = _mm512_add_pd(TREMOVA_ABS(_mm512_sub_pd(mu, mean)), _mm512_mul_pd(mu, slack));
+        const __m512d base = _mm512_mul_pd(_mm512_cvtepi64_pd(spreadI), inverse);
+        const __m512d rootD = _mm512_sqrt_pd(_mm512_mul_pd(
+            _mm512_add_pd(base, _mm512_mul_pd(countD, _mm512_mul_pd(off, off))), _mm512_add_pd(one, slack)));
+        const __m512d a = _mm512_mul_pd(templMean, sd);
+        const __m512d b = _mm512_mul_pd(mean, centredTotal);
+        const __m512d p = _mm512_cvtepi64_pd(_mm512_loadu_si512(products + k));
+        const __m512d r = _mm512_sub_pd(_mm512_sub_pd(p, a), b);
+        const __m512d rest = _mm512_mul_pd(slack, _mm512_add_pd(p, _mm512_add_pd(TREMOVA_ABS(a), TREMOVA_ABS(b))));
+        const __m512d allowance = _mm512_add_pd(_mm512_mul_pd(rootD, allowanceFactor), rest);
+        const __m512d margin = _mm512_mul_pd(slack, _mm512_add_pd(TREMOVA_ABS(r), allowance));
+        const __m512d firstLow = _mm512_sub_pd(_mm512_sub_pd(r, allowance), margin);
+        const __m512d firstHigh = _mm512_add_pd(_mm512_add_pd(r, allowance), margin);
+        __m256 low;
+        __m256 high;
+        if (m_method == 5) {
+            low = _mm512_cvt_roundpd_ps(firstLow, kDown);
+            high = _mm512_cvt_roundpd_ps(firstHigh, kUp);
+        } else {
+            const __m512d rootLow =
+                _mm512_mul_pd(_mm512_sqrt_pd(_mm512_mul_pd(base, _mm512_sub_pd(one, slack))), _mm512_set1_pd(m_rootLow));
+            const __m512d rootHigh = _mm512_mul_pd(rootD, _mm512_set1_pd(m_rootHigh));
+            const __m512d limit = _mm512_set1_pd(1e-9);
+            const __mmask8 zero = _mm512_cmp_pd_mask(rootHigh, limit, _CMP_LE_OQ);
+            const __mmask8 divides = _mm512_cmp_pd_mask(rootLow, limit, _CMP_GT_OQ);
+            const __mmask8 lowPositive = _mm512_cmp_pd_mask(firstLow, _mm512_setzero_pd(), _CMP_GE_OQ);
+            const __mmask8 highPositive = _mm512_cmp_pd_mask(firstHigh, _mm512_setzero_pd(), _CMP_GE_OQ);
+            const __m512d lowQ = _mm512_div_pd(firstLow, _mm512_mask_blend_pd(lowPositive, rootLow, rootHigh));
+            const __m512d highQ = _mm512_div_pd(firstHigh, _mm512_mask_blend_pd(highPositive, rootHigh, rootLow));
+            low = _mm512_cvt_roundpd_ps(_mm512_sub_pd(lowQ, _mm512_mul_pd(TREMOVA_ABS(lowQ), slack)), kDown);
+            high = _mm512_cvt_roundpd_ps(_mm512_add_pd(highQ, _mm512_mul_pd(TREMOVA_ABS(highQ), slack)), kUp);
+            const __mmask8 neither = static_cast<__mmask8>(~zero & ~divides);
+            low = _mm256_mask_blend_ps(neither, low, _mm256_set1_ps(-kHuge));
+            high = _mm256_mask_blend_ps(neither, high, _mm256_set1_ps(kHuge));
+            low = _mm256_mask_blend_ps(zero, low, _mm256_setzero_ps());
+            high = _mm256_mask_blend_ps(zero, high, _mm256_setzero_ps());
+        }
+        const __mmask8 zeroScore = constantTemplate ? static_cast<__mmask8>(0xff) : constant;
+        low = _mm256_mask_blend_ps(zeroScore, low, _mm256_setzero_ps());
+        high = _mm256_mask_blend_ps(zeroScore, high, _mm256_setzero_ps());
+        _mm256_storeu_ps(lo + k, low);
+        _mm256_storeu_ps(hi + k, high);
+    }
+    return k;
+}
+
+#undef TREMOVA_ABS
+
+#endif
 
 void ExactSumBounds::BoundRun(int x, int y, int n, float* lo, float* hi, BoxSums* boxes)
 {

@@ -67,6 +67,8 @@ private:
                    std::int64_t* squares) const;
     void PortableSums(const unsigned char* window, std::int64_t* products, std::int64_t* sum,
                       std::int64_t* squares) const;
+    int FinishAvx512(const std::int64_t* products, const std::int64_t* sums, const std::int64_t* squares, int n,
+                     float* lo, float* hi) const;
     void CentredBounds(std::int64_t products, std::int64_t sum, std::int64_t squares, float* lo, float* hi) const;
     void CrossBounds(std::int64_t products, std::int64_t squares, float* lo, float* hi) const;
 
@@ -87,6 +89,9 @@ private:
     int m_imageWidth = 0;
     double m_chunkCost = 0.0;     // of a chunk's sums, and of one window's through the pieces
     double m_cellCost = 0.0;
+    std::vector<std::int64_t> m_products;  // Bound's scratch: the cells' P, S and Q
+    std::vector<std::int64_t> m_sums;
+    std::vector<std::int64_t> m_squares;
     std::vector<std::int32_t> m_groupTempl;  // per row and group: its four t - 128, 0 past the row
     std::vector<std::int8_t> m_pieceTempl;  // t - 128 per piece, 64 bytes each
     std::vector<std::int16_t> m_templ16; // t, for the portable sums
