@@ -109,7 +109,7 @@ public:
                 // Where scores crowd the threshold the bounds settle too few cells to pay: stop there.
                 m_exactTried += tried;
                 m_exactSettled += tried - m_open.size();
-                if (m_exactTried >= kExactTrial &&
+                if (m_exactTried >= m_exactSums->TrialCells() &&
                     static_cast<double>(m_exactSettled) < m_exactSums->BreakEven() * static_cast<double>(m_exactTried)) {
                     m_exactSums = nullptr;
                 }
@@ -354,7 +354,6 @@ private:
     ExactSumBounds* m_exactSums = nullptr;
     std::size_t m_exactTried = 0;  // cells the exact sums bounded, and those they settled
     std::size_t m_exactSettled = 0;
-    static constexpr std::size_t kExactTrial = 4096;
     int m_method = 0;
     std::vector<int> m_open;   // indices of the cells nothing settled yet
     std::vector<Position> m_openPositions;

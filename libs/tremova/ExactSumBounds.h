@@ -7,6 +7,8 @@
 #include "VectorLevel.h"
 #include "tremova.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +47,8 @@ public:
     /// templates settle 86% and 63% and run 30% slower, parts settle 96-99.9% and run 10-30% faster. A
     /// covariance score costs some five times its bounds.
     double BreakEven() const { return m_method == -4 ? 0.92 : 0.2; }
+    /// Cells to bound before judging the share they settle: some 4 million pixels' worth.
+    std::size_t TrialCells() const { return static_cast<std::size_t>(std::max(256, (1 << 22) / std::max(m_count, 1))); }
 
     /// lo <= score <= hi for n top-left corners inside the image, the score being the one the scorer gives;
     /// lo == hi where the sums prove the score. The box sums (null: never) give S and Q of whole templates'
