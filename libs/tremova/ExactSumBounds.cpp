@@ -235,7 +235,7 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
     m_walk = Gamma(m_count - 1.0) * (1.0 + kDoubleSlack);
     const double u = kUnitRoundoff;
     if (method == -4) {
-        // P_f lies within [P (1 - walk), P (1 + walk)] (WalkSum), Q_f too; the product Q_f x sum t^2 and its
+        // P_f lies within [P (1 - walk), P (1 + walk)] (CrossBounds), Q_f too; the product Q_f x sum t^2 and its
         // root each round once (1 +- u): root within sqrt(Q T) sqrt((1 +- walk)(1 +- u)) (1 +- u), and the
         // quotient rounds to float monotonically. The factors below are lifted by 2^-47 for the double
         // roundings of the factors themselves and of the cell's own sqrt(Q T) and P / sqrt(Q T).
@@ -578,11 +578,11 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
 
 void ExactSumBounds::BoundRun(int x, int y, int n, float* lo, float* hi, BoxSums* boxes)
 {
-    std::vector<Position> positions(static_cast<std::size_t>(std::max(n, 0)));
+    m_run.resize(static_cast<std::size_t>(std::max(n, 0)));
     for (int k = 0; k < n; ++k) {
-        positions[static_cast<std::size_t>(k)] = {x + k, y};
+        m_run[static_cast<std::size_t>(k)] = {x + k, y};
     }
-    Bound(positions.data(), n, lo, hi, boxes);
+    Bound(m_run.data(), n, lo, hi, boxes);
 }
 
 void ExactSumBounds::FromSums(std::int64_t products, std::int64_t sum, std::int64_t squares, float* lo,
@@ -596,8 +596,10 @@ void ExactSumBounds::FromSums(std::int64_t products, std::int64_t sum, std::int6
 }
 
 // Method -4 forms fl(P_f / root), root = fl(sqrt(fl(Q_f x sum t^2))), from the walk's float sums P_f and
-// Q_f of non-negative integer terms (WalkSum), and gives -1 where the root is at most 1e-11. Below 2^24
-// both sums are exact and so is the score, formed here as the scorer forms it.
+// Q_f, and gives -1 where the root is at most 1e-11. A float sum of non-negative integer terms is the exact
+// total while that stays below 2^24 (every partial sum is an integer below it); past that each of the N - 1
+// additions moves it by at most u of a partial sum, itself at most the total: it lies within gamma_(N-1) of
+// the total. So below 2^24 both sums are exact and so is the score, formed here as the scorer forms it.
 void ExactSumBounds::CrossBounds(std::int64_t products, std::int64_t squares, float* lo, float* hi) const
 {
     const auto limit = static_cast<std::int64_t>(kExactFloatLimit);

@@ -54,7 +54,8 @@ public:
     /// lo == hi where the sums prove the score. The box sums (null: never) give S and Q of whole templates'
     /// windows where readying their row costs less than summing the windows.
     void Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes = nullptr);
-    /// The same for the run of cells (x, y) .. (x + n - 1, y).
+    /// The same for the run of cells (x, y) .. (x + n - 1, y), all inside the matrix. Runs of neighbours go
+    /// fastest: their products share each image load among 64 windows.
     void BoundRun(int x, int y, int n, float* lo, float* hi, BoxSums* boxes = nullptr);
     /// The bounds of one window from its exact sums.
     void FromSums(std::int64_t products, std::int64_t sum, std::int64_t squares, float* lo, float* hi) const;
@@ -93,6 +94,7 @@ private:
     int m_imageWidth = 0;
     double m_chunkCost = 0.0;     // of a chunk's sums, and of one window's through the pieces
     double m_cellCost = 0.0;
+    std::vector<Position> m_run;           // BoundRun's cells
     std::vector<std::int64_t> m_products;  // Bound's scratch: the cells' P, S and Q
     std::vector<std::int64_t> m_sums;
     std::vector<std::int64_t> m_squares;
