@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include "Intrinsics.h"
+#endif
+
 namespace tremova {
 
 BoxSums::BoxSums(const ZkImageData& image, int w, int h)
@@ -41,21 +45,7 @@ void BoxSums::Row(int y, const std::uint32_t** sums, const std::uint32_t** squar
         kept.y = y;
         kept.sums.resize(static_cast<std::size_t>(m_cellsPerRow));
         kept.squares.resize(static_cast<std::size_t>(m_cellsPerRow));
-        std::uint32_t sum = 0;
-        std::uint32_t square = 0;
-        for (int c = 0; c < m_w; ++c) {
-            sum += m_columns[static_cast<std::size_t>(c)];
-            square += m_columnSquares[static_cast<std::size_t>(c)];
-        }
-        for (int x = 0;; ++x) {  // the unsigned sums wrap alike on both sides of each step
-            kept.sums[static_cast<std::size_t>(x)] = sum;
-            kept.squares[static_cast<std::size_t>(x)] = square;
-            if (x + 1 == m_cellsPerRow) {
-                break;
-            }
-            sum += m_columns[static_cast<std::size_t>(x + m_w)] - m_columns[static_cast<std::size_t>(x)];
-            square += m_columnSquares[static_cast<std::size_t>(x + m_w)] - m_columnSquares[static_cast<std::size_t>(x)];
-        }
+        WindowRow(kept.sums.data(), kept.squares.data());
         found = &kept;
     }
     *sums = found->sums.data();
@@ -84,23 +74,125 @@ void BoxSums::MoveTo(int y)
     m_y = y;
 }
 
-// Adds or takes away one image row; the unsigned sums wrap alike both ways.
+namespace {
+
+// Adds (or takes away) one image row's pixels and squares; the unsigned sums wrap alike both ways.
+template <bool kAdd>
+__attribute__((always_inline)) inline void AddRowBody(const unsigned char* __restrict p, int n,
+                                                      std::uint32_t* __restrict columns,
+                                                      std::uint32_t* __restrict squares)
+{
+    for (int c = 0; c < n; ++c) {
+        const std::uint32_t v = p[c];
+        if (kAdd) {
+            columns[c] += v;
+            squares[c] += v * v;
+        } else {
+            columns[c] -= v;
+            squares[c] -= v * v;
+        }
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+template <bool kAdd>
+__attribute__((target("avx512f,avx512bw"))) void AddRowAvx512(const unsigned char* p, int n, std::uint32_t* columns,
+                                                              std::uint32_t* squares)
+{
+    AddRowBody<kAdd>(p, n, columns, squares);
+}
+#endif
+
+// sums[x] = the sum of columns x .. x + w - 1, for x = 0 .. n - 1, and so for squares: the first window's
+// sum, then each next one a column in and a column out (the unsigned sums wrap alike both ways).
+__attribute__((always_inline)) inline void WindowRowBody(const std::uint32_t* columns, const std::uint32_t* columnSquares,
+                                                         int w, int n, std::uint32_t* sums, std::uint32_t* squares)
+{
+    std::uint32_t sum = 0;
+    std::uint32_t square = 0;
+    for (int c = 0; c < w; ++c) {
+        sum += columns[c];
+        square += columnSquares[c];
+    }
+    for (int x = 0;; ++x) {
+        sums[x] = sum;
+        squares[x] = square;
+        if (x + 1 == n) {
+            break;
+        }
+        sum += columns[x + w] - columns[x];
+        square += columnSquares[x + w] - columnSquares[x];
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen windows a step: the steps' differences summed along the lanes in four shifted adds, on top of
+// the last window of the step before.
+__attribute__((target("avx512f"))) inline __m512i ScanLanes(__m512i v)
+{
+    const __m512i zero = _mm512_setzero_si512();
+    v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 15));
+    v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 14));
+    v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 12));
+    return _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 8));
+}
+
+__attribute__((target("avx512f"))) void WindowRowAvx512(const std::uint32_t* columns, const std::uint32_t* columnSquares,
+                                                        int w, int n, std::uint32_t* sums, std::uint32_t* squares)
+{
+    WindowRowBody(columns, columnSquares, w, n < 17 ? n : 1, sums, squares);
+    if (n < 17) {
+        return;
+    }
+    const __m512i last = _mm512_set1_epi32(15);
+    __m512i sum = _mm512_set1_epi32(static_cast<int>(sums[0]));
+    __m512i square = _mm512_set1_epi32(static_cast<int>(squares[0]));
+    int x = 1;  // windows x .. x + 15 add the differences of columns x - 1 .. x + 14
+    for (; x + 16 <= n; x += 16) {
+        const __m512i in = _mm512_loadu_si512(columns + x - 1 + w);
+        const __m512i out = _mm512_loadu_si512(columns + x - 1);
+        const __m512i inSq = _mm512_loadu_si512(columnSquares + x - 1 + w);
+        const __m512i outSq = _mm512_loadu_si512(columnSquares + x - 1);
+        sum = _mm512_add_epi32(sum, ScanLanes(_mm512_sub_epi32(in, out)));
+        square = _mm512_add_epi32(square, ScanLanes(_mm512_sub_epi32(inSq, outSq)));
+        _mm512_storeu_si512(sums + x, sum);
+        _mm512_storeu_si512(squares + x, square);
+        sum = _mm512_permutexvar_epi32(last, sum);
+        square = _mm512_permutexvar_epi32(last, square);
+    }
+    for (; x < n; ++x) {
+        sums[x] = sums[x - 1] + columns[x - 1 + w] - columns[x - 1];
+        squares[x] = squares[x - 1] + columnSquares[x - 1 + w] - columnSquares[x - 1];
+    }
+}
+#endif
+
+}  // namespace
+
+void BoxSums::WindowRow(std::uint32_t* sums, std::uint32_t* squares) const
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_level == VectorLevel::Avx512) {
+        WindowRowAvx512(m_columns.data(), m_columnSquares.data(), m_w, m_cellsPerRow, sums, squares);
+        return;
+    }
+#endif
+    WindowRowBody(m_columns.data(), m_columnSquares.data(), m_w, m_cellsPerRow, sums, squares);
+}
+
 void BoxSums::AddRow(int imageRow, bool add)
 {
     const unsigned char* p = m_image.imageData + static_cast<std::ptrdiff_t>(imageRow) * m_image.widthStep;
     std::uint32_t* columns = m_columns.data();
     std::uint32_t* squares = m_columnSquares.data();
-    if (add) {
-        for (int c = 0; c < m_image.width; ++c) {
-            columns[c] += p[c];
-            squares[c] += static_cast<std::uint32_t>(p[c]) * p[c];
-        }
-    } else {
-        for (int c = 0; c < m_image.width; ++c) {
-            columns[c] -= p[c];
-            squares[c] -= static_cast<std::uint32_t>(p[c]) * p[c];
-        }
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_level == VectorLevel::Avx512) {
+        add ? AddRowAvx512<true>(p, m_image.width, columns, squares)
+            : AddRowAvx512<false>(p, m_image.width, columns, squares);
+        return;
     }
+#endif
+    add ? AddRowBody<true>(p, m_image.width, columns, squares) : AddRowBody<false>(p, m_image.width, columns, squares);
 }
 
 }  // namespace tremova

@@ -1,6 +1,7 @@
 // Exact sums of the image's pixels and of their squares over every window of a row of top-left corners.
 #pragma once
 
+#include "VectorLevel.h"
 #include "tremova.h"
 
 #include <cstdint>
@@ -36,8 +37,10 @@ private:
     const Kept* Find(int y) const;
     void MoveTo(int y);
     void AddRow(int imageRow, bool add);
+    void WindowRow(std::uint32_t* sums, std::uint32_t* squares) const;
 
     const ZkImageData& m_image;
+    VectorLevel m_level = ActiveVectorLevel();
     int m_w;
     int m_h;
     int m_cellsPerRow;

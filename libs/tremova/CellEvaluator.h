@@ -43,6 +43,9 @@ public:
     }
 
     T Candidate() const { return m_candidate; }
+    /// True when every cell takes its own exact sums (method 3), so evaluating cells nobody asks for costs
+    /// in full.
+    bool BoundsCellByCell() const { return m_sums && m_method == 3; }
 
     /// True when the worst score and every score the images allow pass the candidate threshold.
     bool EveryScorePasses() const
@@ -251,12 +254,27 @@ private:
         cells.resize(kept);
     }
 
+    // In raster order, whatever order the cells come in: neighbours on a row then share the row kernels'
+    // passes instead of taking the scattered lanes. m_exact[k] is the score of cells[k] on return.
     void ScoreCells(const std::vector<Position>& cells)
     {
-        m_exact.resize(cells.size());
-        m_scorer.ScoreMany(cells.data(), static_cast<int>(cells.size()), m_exact.data());
+        m_order.resize(cells.size());
         for (std::size_t k = 0; k < cells.size(); ++k) {
-            m_matrix.Store(cells[k].x, cells[k].y, m_exact[k]);
+            m_order[k] = k;
+        }
+        std::sort(m_order.begin(), m_order.end(), [&](std::size_t a, std::size_t b) {
+            return cells[a].y != cells[b].y ? cells[a].y < cells[b].y : cells[a].x < cells[b].x;
+        });
+        m_openPositions.resize(cells.size());
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            m_openPositions[k] = cells[m_order[k]];
+        }
+        m_low.resize(cells.size());
+        m_scorer.ScoreMany(m_openPositions.data(), static_cast<int>(cells.size()), m_low.data());
+        m_exact.resize(cells.size());
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            m_exact[m_order[k]] = m_low[k];
+            m_matrix.Store(m_openPositions[k].x, m_openPositions[k].y, m_low[k]);
         }
     }
 
@@ -285,7 +303,11 @@ private:
     {
         const auto worse = [&](const Bounded& a, const Bounded& b) { return m_direction.Better(a.best, b.best); };
         std::priority_queue<Bounded, std::vector<Bounded>, decltype(worse)> top(worse);  // worst of the kept on top
+        const T held = SureBest();  // cells that cannot reach what the scored cells hold need no score
         ForEachBounded([&](int x, int y, T best) {
+            if (m_direction.Better(held, best)) {
+                return;
+            }
             if (top.size() < kFirstCells) {
                 top.push({best, {x, y}});
             } else if (m_direction.Better(best, top.top().best)) {
@@ -360,6 +382,7 @@ private:
     std::vector<T> m_low;
     std::vector<T> m_high;
     std::vector<T> m_exact;
+    std::vector<std::size_t> m_order;
 };
 
 }  // namespace tremova

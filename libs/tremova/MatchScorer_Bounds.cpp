@@ -4,9 +4,11 @@
 
 #include "BoxSums.h"
 #include "ByteSums.h"
+#include "DotStretches.h"
 #include "DotSums.h"
 #include "ScoreTerms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -74,25 +76,79 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
     }
 }
 
-// Method 3: with the window sums of i and i^2 from the box sums, the dot products need only t x i. A row of
-// corners takes them where the instructions this saves its cells outweigh readying the row's box sums.
+namespace {
+
+// The width of the stretch pass (StretchWidth) that the cells from positions[k] on (up to j, one row)
+// fill best, if they fill at least four fifths of it; 0 where none is filled so well.
+int DenseStretch(const MatchScorer::Position* positions, int k, int j, bool paired)
+{
+    int best = 0;
+    double bestFill = 0.8;
+    for (int width : {4, 8, kStretchWindows}) {
+        if (StretchWidth(width, paired) != width) {
+            continue;
+        }
+        int cells = 1;
+        while (k + cells < j && positions[k + cells].x > positions[k + cells - 1].x &&
+               positions[k + cells].x < positions[k].x + width) {
+            ++cells;
+        }
+        const double fill = static_cast<double>(cells) / width;
+        if (fill >= bestFill) {
+            best = width;
+            bestFill = fill;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+// Methods 3 and 4: with the window sums of i and i^2 from the box sums, the dot products need only t x i. A
+// row of corners takes them where the instructions this saves its cells outweigh readying the row's box sums.
 void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes) const
 {
-    if (!boxes || !m_dot || !m_fullRows || m_method != 3) {
+    if (!boxes || !m_dot || !m_fullRows || (m_method != 3 && m_method != 4)) {
         BoundMany(positions, n, lo, hi);
         return;
     }
     const int runCount = static_cast<int>(m_runs.size());
+    const bool pairs = PairsRuns(m_runs.data(), runCount);
     std::int64_t pieces = 0;  // 64-byte pieces of one window
     for (const Run& run : m_runs) {
         pieces += (run.length + 63) / 64;
     }
+    // Cells left over from the stretches wait here, with what their sums add to the dot product: a cell's
+    // sum is base + factor x dot.
+    const std::int64_t factor = m_method == 4 ? 1 : -2;
+    const unsigned char* waiting[kGatheredWindows];
+    std::int64_t waitingBase[kGatheredWindows];
+    int waitingCell[kGatheredWindows];
+    int waitingCount = 0;
+    const auto flush = [&] {
+        std::int64_t dots[kGatheredWindows];
+        if (waitingCount == 1) {
+            dots[0] = DotProducts(m_shifted.data(), waiting[0], m_runs.data(), runCount);
+        } else {
+            for (int c = waitingCount; c < kGatheredWindows; ++c) {
+                waiting[c] = waiting[waitingCount - 1];  // spare lanes repeat a window that takes part
+            }
+            DotGathered(m_shifted.data(), waiting, m_runs.data(), runCount, pairs, dots);
+        }
+        for (int c = 0; c < waitingCount; ++c) {
+            const int k = waitingCell[c];
+            BoundScore(static_cast<std::uint32_t>(waitingBase[c] + factor * dots[c]), lo + k, hi + k);
+        }
+        waitingCount = 0;
+    };
     for (int i = 0; i < n;) {
         int j = i + 1;
         while (j < n && positions[j].y == positions[i].y) {
             ++j;
         }
-        constexpr std::int64_t kSavedPerPiece = 1;  // of a byte sum, a flip and a dot product, as measured
+        // Of the squares' dot products, the byte sums and the template loads the stretch kernel spares, as
+        // measured over 32- to 128-pixel templates: a row of box sums pays for itself with a few cells.
+        constexpr std::int64_t kSavedPerPiece = 64;
         if (static_cast<std::int64_t>(j - i) * pieces * kSavedPerPiece <= boxes->Cost(positions[i].y)) {
             BoundMany(positions + i, j - i, lo + i, hi + i);
             i = j;
@@ -101,14 +157,41 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
         const std::uint32_t* sums = nullptr;
         const std::uint32_t* squares = nullptr;
         boxes->Row(positions[i].y, &sums, &squares);
-        for (int k = i; k < j; ++k) {
-            const int x = positions[k].x;
-            const std::int64_t dot = DotProducts(m_shifted.data(), Window(x, positions[k].y), m_runs.data(), runCount);
-            const std::int64_t products = dot + 128 * static_cast<std::int64_t>(sums[x]);
-            const std::int64_t sum = m_sumTemplSq - 2 * products + squares[x];
-            BoundScore(static_cast<std::uint32_t>(sum), lo + k, hi + k);
+        const auto base = [&](int x) {
+            return m_method == 4 ? 128 * static_cast<std::int64_t>(sums[x])
+                                 : m_sumTemplSq - 256 * static_cast<std::int64_t>(sums[x]) + squares[x];
+        };
+        for (int k = i; k < j;) {
+            // Cells a few columns apart share one pass of the stretch kernel, which loads each template
+            // vector once for all of them, where they fill most of it; a pass at the row's end moves left to
+            // stay inside the image. The others wait for a pass of windows anywhere.
+            const int width = DenseStretch(positions, k, j, pairs);
+            if (width == 0 || m_cellsPerRow < width) {
+                const int x = positions[k].x;
+                waiting[waitingCount] = Window(x, positions[k].y);
+                waitingBase[waitingCount] = base(x);
+                waitingCell[waitingCount++] = k++;
+                if (waitingCount == kGatheredWindows) {
+                    flush();
+                }
+                continue;
+            }
+            int end = k + 1;
+            while (end < j && positions[end].x > positions[end - 1].x && positions[end].x < positions[k].x + width) {
+                ++end;
+            }
+            const int x0 = std::max(0, std::min(positions[k].x, m_cellsPerRow - width));
+            std::int64_t dots[kStretchWindows];
+            DotStretch(m_shifted.data(), Window(x0, positions[k].y), m_runs.data(), runCount, width, pairs, dots);
+            for (; k < end; ++k) {
+                const int x = positions[k].x;
+                BoundScore(static_cast<std::uint32_t>(base(x) + factor * dots[x - x0]), lo + k, hi + k);
+            }
         }
         i = j;
+    }
+    if (waitingCount > 0) {
+        flush();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "ScoreMatrix.h"
 #include "ScoreTerms.h"
 #include "CellEvaluator.h"
+#include "DotStretches.h"
 #include "FloatRows.h"
 
 #include <algorithm>
@@ -283,7 +284,10 @@ private:
             const bool continues = m_aheadY == y && x == m_aheadX + have;
             // A row kernel pass of one vector takes about as long as one of four: its additions wait on each
             // other. So at the wide levels the first stretch already fills a pass.
-            const int first = m_scorer.Level() == VectorLevel::Avx512 ? 64 : (m_scorer.Level() == VectorLevel::Avx2 ? 32 : 8);
+            int first = m_scorer.Level() == VectorLevel::Avx512 ? 64 : (m_scorer.Level() == VectorLevel::Avx2 ? 32 : 8);
+            if (m_cells.BoundsCellByCell()) {
+                first = kStretchWindows;  // each cell costs its own dot products: one stretch pass is enough
+            }
             const bool shares = std::is_same<T, float>::value || m_scorer.CountsShareRowWork();
             int length = shares ? (continues ? std::min(2 * have, kMaxAhead) : first) : 1;
             length = std::min(length, m_matrix.Width() - x);

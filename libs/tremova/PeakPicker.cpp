@@ -3,6 +3,8 @@
 
 #include "MatchMethods.h"
 #include "RegionLabeller.h"
+#include "RowBestWide.h"
+#include "VectorLevel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -150,6 +152,7 @@ int PickBestCell(const ScoreMatrix<T>& matrix, const Direction& direction, T acc
     int bestY = 0;
     T best = matrix.Worst();
     const bool lower = direction.Better(T(0), T(1));
+    const bool wide = ActiveVectorLevel() == VectorLevel::Avx512;
     const int width = matrix.Width();
     for (int y = 0; y < matrix.Height(); ++y) {
         if (!matrix.RowScored(y)) {
@@ -157,7 +160,7 @@ int PickBestCell(const ScoreMatrix<T>& matrix, const Direction& direction, T acc
         }
         const T* row = matrix.Row(y);
         const std::uint8_t* scored = matrix.ScoredRow(y);
-        const T rowBest = RowBest(row, scored, width, lower);
+        const T rowBest = wide ? RowBestAvx512(row, scored, width, lower) : RowBest(row, scored, width, lower);
         if (found && !direction.Better(rowBest, best)) {
             continue;
         }

@@ -70,30 +70,47 @@ TEST(BoxSums, ExactSumBoundsAreThoseOfEveryWindowsOwnSums)
 {
     const struct {
         int width, height, w, h;
-    } cases[] = {{260, 60, 41, 41}, {400, 40, 128, 20}, {90, 30, 9, 7}};
+    } cases[] = {{260, 60, 41, 41}, {400, 40, 128, 20}, {90, 30, 9, 7}, {70, 20, 50, 9}, {60, 20, 50, 9},
+                 {200, 70, 32, 32}, {120, 40, 20, 13}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        const TestImage image = RandomImage(c.width, c.height, static_cast<unsigned>(c.w));
-        const TestImage templ = RandomImage(c.w, c.h, static_cast<unsigned>(c.h));
-        const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, 3, MatchScorer::Windows::Many);
-        ASSERT_TRUE(scorer.HasBounds());
-        const int mw = c.width - c.w + 1;
-        std::vector<MatchScorer::Position> positions;
-        for (int y : RowOrder(c.height - c.h + 1)) {
-            for (int x = 0; x < mw; x += 1 + y % 3) {  // rows full enough to take the box sums
-                positions.push_back({x, y});
+        // Method 4 has these bounds only where the processor has the 8-bit dot products.
+        for (int method : {3, 4}) {
+            SCOPED_TRACE(std::to_string(c.width) + " wide, " + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                         " method " + std::to_string(method));
+            const TestImage image = RandomImage(c.width, c.height, static_cast<unsigned>(c.w));
+            const TestImage templ = RandomImage(c.w, c.h, static_cast<unsigned>(c.h));
+            const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method, MatchScorer::Windows::Many);
+            if (method == 4 && !scorer.HasBounds()) {
+                continue;
             }
+            ASSERT_TRUE(scorer.HasBounds());
+            const int mw = c.width - c.w + 1;
+            std::vector<MatchScorer::Position> positions;
+            for (int y : RowOrder(c.height - c.h + 1)) {
+                if (y % 4 == 3) {  // clusters of one to six cells, far enough apart to take a pass each
+                    for (int x = 0, size = 1; x < mw; x += size + 20, size = size % 6 + 1) {
+                        for (int k = 0; k < size && x + k < mw; ++k) {
+                            positions.push_back({x + k, y});
+                        }
+                    }
+                    continue;
+                }
+                for (int x = 0; x < mw; x += 1 + y % 3) {  // rows full enough to take the box sums
+                    positions.push_back({x, y});
+                }
+            }
+            const int n = static_cast<int>(positions.size());
+            std::vector<float> lo(positions.size()), hi(positions.size());
+            std::vector<float> boxLo(positions.size()), boxHi(positions.size());
+            scorer.BoundMany(positions.data(), n, lo.data(), hi.data());
+            BoxSums boxes(image.Rec(), c.w, c.h);
+            scorer.BoundMany(positions.data(), n, boxLo.data(), boxHi.data(), &boxes);
+            int off = 0;
+            for (int i = 0; i < n; ++i) {
+                off += Bits(lo[i]) != Bits(boxLo[i]) || Bits(hi[i]) != Bits(boxHi[i]);
+            }
+            EXPECT_EQ(off, 0) << "of " << n << " positions";
         }
-        const int n = static_cast<int>(positions.size());
-        std::vector<float> lo(positions.size()), hi(positions.size()), boxLo(positions.size()), boxHi(positions.size());
-        scorer.BoundMany(positions.data(), n, lo.data(), hi.data());
-        BoxSums boxes(image.Rec(), c.w, c.h);
-        scorer.BoundMany(positions.data(), n, boxLo.data(), boxHi.data(), &boxes);
-        int off = 0;
-        for (int i = 0; i < n; ++i) {
-            off += Bits(lo[i]) != Bits(boxLo[i]) || Bits(hi[i]) != Bits(boxHi[i]);
-        }
-        EXPECT_EQ(off, 0) << "of " << n << " positions";
     }
 }
 

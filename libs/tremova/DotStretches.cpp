@@ -1,0 +1,172 @@
+// AVX-512 VNNI dot products of a template against a few neighbouring windows at once, compiled for that
+// instruction set alone so the library still runs on any x86-64 processor.
+#include "DotStretches.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include "Intrinsics.h"
+
+namespace tremova {
+
+namespace {
+
+// The 16 lanes summed, widened first: sixteen lanes below 2^31 may not fit 32 bits together.
+__attribute__((target("avx512f"), always_inline)) inline std::int64_t Total(__m512i lanes)
+{
+    const __m512i lo = _mm512_cvtepi32_epi64(_mm512_castsi512_si256(lanes));
+    const __m512i hi = _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(lanes, 1));
+    return _mm512_reduce_add_epi64(_mm512_add_epi64(lo, hi));
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline __mmask32 Take32(int n)
+{
+    return n >= 32 ? ~0u : ((1u << n) - 1u);
+}
+
+// Where lane c's window lies: next to the first one, or anywhere.
+struct Neighbours {
+    const unsigned char* first;
+    const unsigned char* At(int c) const { return first + c; }
+};
+struct Anywhere {
+    const unsigned char* windows[kGatheredWindows];
+    const unsigned char* At(int c) const { return windows[c]; }
+};
+
+// W windows, each template vector loaded once for all of them. Runs of at most 32 pixels go two to a
+// vector (paired): the lower half holds one run, the upper half the next, so no dot product is half empty.
+template <int W, bool kPaired, typename Lanes>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline void
+Sums(const std::int8_t* templ, const Lanes& lanes, const TemplateRun* runs, int runCount, std::int64_t* out)
+{
+    __m512i acc[W];
+#pragma GCC unroll 16
+    for (int c = 0; c < W; ++c) {
+        acc[c] = _mm512_setzero_si512();
+    }
+    if (kPaired) {
+        for (int r = 0; r < runCount; r += 2) {
+            const TemplateRun& a = runs[r];
+            const bool two = r + 1 < runCount;
+            const TemplateRun& b = runs[two ? r + 1 : r];
+            const __mmask32 takeA = Take32(a.length);
+            const __mmask32 takeB = two ? Take32(b.length) : 0u;  // a lone last run leaves the upper half 0
+            const __m512i t = _mm512_inserti64x4(
+                _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(takeA, templ + a.templateStart)),
+                _mm256_maskz_loadu_epi8(takeB, templ + b.templateStart), 1);
+#pragma GCC unroll 16
+            for (int c = 0; c < W; ++c) {
+                const __m256i low = _mm256_maskz_loadu_epi8(takeA, lanes.At(c) + a.imageOffset);
+                const __m256i high = _mm256_maskz_loadu_epi8(takeB, lanes.At(c) + b.imageOffset);
+                const __m512i i = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+                acc[c] = _mm512_dpbusd_epi32(acc[c], i, t);
+            }
+        }
+    } else {
+        for (int r = 0; r < runCount; ++r) {
+            const std::int8_t* t = templ + runs[r].templateStart;
+            const std::ptrdiff_t offset = runs[r].imageOffset;
+            const int n = runs[r].length;
+            for (int k = 0; k < n; k += 64) {
+                const __mmask64 take = n - k >= 64 ? ~0ull : ((1ull << (n - k)) - 1ull);  // bytes past read as 0
+                const __m512i tk = _mm512_maskz_loadu_epi8(take, t + k);
+#pragma GCC unroll 16
+                for (int c = 0; c < W; ++c) {
+                    acc[c] = _mm512_dpbusd_epi32(acc[c], _mm512_maskz_loadu_epi8(take, lanes.At(c) + offset + k), tk);
+                }
+            }
+        }
+    }
+#pragma GCC unroll 16
+    for (int c = 0; c < W; ++c) {
+        out[c] = Total(acc[c]);
+    }
+}
+
+template <bool kPaired>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
+Gathered(const std::int8_t* templ, const unsigned char* const* windows, const TemplateRun* runs, int runCount,
+         std::int64_t* out)
+{
+    Anywhere lanes;
+    for (int c = 0; c < kGatheredWindows; ++c) {
+        lanes.windows[c] = windows[c];
+    }
+    Sums<kGatheredWindows, kPaired>(templ, lanes, runs, runCount, out);
+}
+
+template <int W>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
+StretchOf(const std::int8_t* templ, const unsigned char* window, const TemplateRun* runs, int runCount, bool paired,
+          std::int64_t* out)
+{
+    if (paired) {
+        Sums<W, true>(templ, Neighbours{window}, runs, runCount, out);
+    } else {
+        Sums<W, false>(templ, Neighbours{window}, runs, runCount, out);
+    }
+}
+
+}  // namespace
+
+int StretchWidth(int span, bool paired)
+{
+    return span <= 4 ? 4 : (span <= 8 || paired ? 8 : kStretchWindows);
+}
+
+bool PairsRuns(const TemplateRun* runs, int runCount)
+{
+    for (int r = 0; r < runCount; ++r) {
+        if (runs[r].length > 32) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each 32-bit lane gathers four products a step, each within 128 x 255 in magnitude: even a lane that took
+// every pixel of a 65536-pixel template (the most the exact-sum bounds take) stays below 2^31.
+void DotStretch(const std::int8_t* shiftedTempl, const unsigned char* firstWindow, const TemplateRun* runs, int runCount,
+                int width, bool paired, std::int64_t* out)
+{
+    switch (width) {
+    case 4: StretchOf<4>(shiftedTempl, firstWindow, runs, runCount, paired, out); break;
+    case 8: StretchOf<8>(shiftedTempl, firstWindow, runs, runCount, paired, out); break;
+    default: StretchOf<kStretchWindows>(shiftedTempl, firstWindow, runs, runCount, paired, out); break;
+    }
+}
+
+void DotGathered(const std::int8_t* shiftedTempl, const unsigned char* const* windows, const TemplateRun* runs,
+                 int runCount, bool paired, std::int64_t* out)
+{
+    if (paired) {
+        Gathered<true>(shiftedTempl, windows, runs, runCount, out);
+    } else {
+        Gathered<false>(shiftedTempl, windows, runs, runCount, out);
+    }
+}
+
+}  // namespace tremova
+
+#else
+
+namespace tremova {
+
+int StretchWidth(int span, bool paired) { return span <= 4 ? 4 : (span <= 8 || paired ? 8 : kStretchWindows); }
+bool PairsRuns(const TemplateRun*, int) { return false; }
+void DotStretch(const std::int8_t*, const unsigned char*, const TemplateRun*, int, int width, bool, std::int64_t* out)
+{
+    for (int c = 0; c < width; ++c) {
+        out[c] = 0;
+    }
+}
+void DotGathered(const std::int8_t*, const unsigned char* const*, const TemplateRun*, int, bool, std::int64_t* out)
+{
+    for (int c = 0; c < kGatheredWindows; ++c) {
+        out[c] = 0;
+    }
+}
+
+}  // namespace tremova
+
+#endif
