@@ -4,6 +4,7 @@
 
 #include "BoxSums.h"
 #include "BlockMomentBounds.h"
+#include "ExactSumBounds.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
 #include "RowSumBounds.h"
@@ -53,7 +54,7 @@ public:
     }
     void UseRowSums(bool on) { m_useRowSums = on && m_rowSums.Usable(); }
     /// True when Evaluate gives every cell its score, through no bounds.
-    bool ScoresDirectly() const { return !m_useRowSums && !m_sums && !m_moments; }
+    bool ScoresDirectly() const { return !m_useRowSums && !m_sums && !m_moments && !m_exactSums; }
     /// Scores cells a stride apart on a row from these regrouped rows (single precision; null: never).
     void UseStrideRows(StrideRows* rows) { m_strideRows = rows; }
     /// Window sums of the image for the exact-sum bounds (null: never).
@@ -68,12 +69,20 @@ public:
         }
     }
 
+    /// Bounds of -4, 5 and -5 from exact sums (single precision only; null for none). Borrowed.
+    void UseExactSums(ExactSumBounds* bounds)
+    {
+        if constexpr (std::is_same<T, float>::value) {
+            m_exactSums = bounds && bounds->Usable() ? bounds : nullptr;
+        }
+    }
+
     /// Values of n cells: the score, or (bounded[i] set) the best the score can be, where the score is
     /// sure to fall on the same side of the candidate threshold.
     void Evaluate(const Position* positions, int n, T* value, std::uint8_t* bounded)
     {
         std::fill(bounded, bounded + n, std::uint8_t{0});
-        if (!m_useRowSums && !m_sums && !m_moments) {
+        if (!m_useRowSums && !m_sums && !m_moments && !m_exactSums) {
             Score(positions, n, value);  // nothing bounds: every cell gets its score
             return;
         }
@@ -96,6 +105,19 @@ public:
                 Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
                     m_scorer.BoundMany(p, count, lo, hi, m_boxSums);
                 });
+            }
+            if (m_exactSums && !m_open.empty()) {
+                const std::size_t tried = m_open.size();
+                Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
+                    m_exactSums->Bound(p, count, lo, hi, m_boxSums);
+                });
+                // Where scores crowd the threshold the bounds settle too few cells to pay: stop there.
+                m_exactTried += tried;
+                m_exactSettled += tried - m_open.size();
+                if (m_exactTried >= m_exactSums->TrialCells() &&
+                    static_cast<double>(m_exactSettled) < m_exactSums->BreakEven() * static_cast<double>(m_exactTried)) {
+                    m_exactSums = nullptr;
+                }
             }
         }
         Gather(positions);
@@ -353,6 +375,9 @@ private:
     StrideRows* m_strideRows = nullptr;
     BoxSums* m_boxSums = nullptr;
     BlockMomentBounds* m_moments = nullptr;
+    ExactSumBounds* m_exactSums = nullptr;
+    std::size_t m_exactTried = 0;  // cells the exact sums bounded, and those they settled
+    std::size_t m_exactSettled = 0;
     int m_method = 0;
     std::vector<int> m_open;   // indices of the cells nothing settled yet
     std::vector<Position> m_openPositions;

@@ -95,6 +95,9 @@ public:
     bool WholeTemplate() const { return m_fullRows; }
     /// Methods 5 and -5: the template pixels' deviations from their mean, in walk order.
     const std::vector<float>& Centred() const { return m_centred; }
+    /// The template-side sum the normalised scores divide by: sum t^2 (method -4) or the sum of the
+    /// squared deviations (-5), each as the single-precision walk formed it.
+    float TemplateSquares() const { return m_method == -4 ? m_sumTemplSqFloat : m_sumCentredSq; }
 
     using Run = TemplateRun;
 

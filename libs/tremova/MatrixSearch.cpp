@@ -3,6 +3,7 @@
 
 #include "BoxSums.h"
 #include "BlockMomentBounds.h"
+#include "ExactSumBounds.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
 #include "PeakPicker.h"
@@ -160,6 +161,7 @@ public:
     void UseMoments(BlockMomentBounds* moments) { m_cells.UseMoments(moments); }
     /// Decides dense blocks of the re-scoring where the cells get their scores directly (null: never).
     void UseFloodBlocks(FloodBlocks<T>* blocks) { m_floodBlocks = blocks; }
+    void UseExactSums(ExactSumBounds* bounds) { m_cells.UseExactSums(bounds); }
 
 private:
     // Row by row, scoring in groups where the order allows: a cell's value at its visit depends only
@@ -410,6 +412,8 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
         floodBlocks = FloatRowBlocks::For(image, templ, scorer, method);
     }
     search.UseFloodBlocks(floodBlocks.get());
+    ExactSumBounds exactSums(image, scorer, method);
+    search.UseExactSums(exactSums.Pays() ? &exactSums : nullptr);
     if (!search.ScoreEveryCell(image, templ)) {
         // Each image row's sums cost a pass over the row: they pay where most cells of a row get scored.
         search.UseRowSums(bounds && static_cast<std::int64_t>(sx) * sy <= kDenseGrid);

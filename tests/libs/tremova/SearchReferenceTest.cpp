@@ -327,7 +327,7 @@ TEST(SearchReference, BoundedCellsChangeNoResult)
     for (const Scene& s : scenes) {
         const TestImage templ = Crop(s.image, s.tx, s.ty, s.tw, s.th);
         const bool bin = s.image.Rec().imageType == RIT_BIN;
-        const std::vector<int> methods = bin ? std::vector<int>{1} : std::vector<int>{2, 3, 4, -4};
+        const std::vector<int> methods = bin ? std::vector<int>{1} : std::vector<int>{2, 3, 4, -4, 5, -5};
         for (int method : methods) {
             const MatchScorer scorer(s.image.Rec(), templ.Rec(), nullptr, method);
             const double planted = scorer.ScoreDouble(s.tx, s.ty);
@@ -337,7 +337,7 @@ TEST(SearchReference, BoundedCellsChangeNoResult)
             // Every cell passes the first; the others lie between the plant and a far cell.
             for (double threshold : {lower ? 2 * worst + 1 : -2.0, planted + (far - planted) * 0.3,
                                      planted + (far - planted) * 0.9}) {
-                for (float ratio : {0.0f, 0.3f}) {
+                for (float ratio : {0.0f, 0.25f}) {
                     for (int capacity : {1, 6}) {
                         SCOPED_TRACE(std::string(s.what) + " method " + std::to_string(method) + " threshold " +
                                      std::to_string(threshold) + " ratio " + std::to_string(ratio) + " capacity " +

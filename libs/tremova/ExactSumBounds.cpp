@@ -1,0 +1,685 @@
+// Bounds of the -4, 5 and -5 scores from a window's exact integer sums: the sums, and the allowances.
+#include "ExactSumBounds.h"
+
+#include "BoxSums.h"
+#include "ByteSums.h"
+#include "DotSums.h"
+#include "ScoreTerms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Intrinsics.h"
+
+namespace tremova {
+
+namespace {
+
+constexpr int kMaxCount = 65536;  // S < 2^24 (the window mean exact), P and Q below 2^32
+constexpr double kDoubleSlack = 1.0 / 1125899906842624.0;  // 2^-50: eight double roundings' worth
+constexpr float kHuge = std::numeric_limits<float>::max();
+
+// gamma_k = k u / (1 - k u), the relative error bound of k single-precision roundings in a row.
+double Gamma(double k)
+{
+    const double ku = k * kUnitRoundoff;
+    return ku / (1.0 - ku);
+}
+
+// The float next below or above a float, by its bits (no library call); finite values only.
+inline float StepDown(float f)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    bits = f > 0.0f ? bits - 1 : (f < 0.0f ? bits + 1 : 0x80000001u);
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+inline float StepUp(float f) { return -StepDown(-f); }
+
+// The largest float at most v and the smallest at least v (FloatBelow and FloatAbove without libm).
+inline float Below(double v)
+{
+    const float f = static_cast<float>(v);
+    return static_cast<double>(f) > v ? StepDown(f) : f;
+}
+
+inline float Above(double v)
+{
+    const float f = static_cast<float>(v);
+    return static_cast<double>(f) < v ? StepUp(f) : f;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// The dot products of up to four windows over the pieces (P with t - 128, the instruction multiplying
+// unsigned by signed bytes), and with imageSums their byte sums and the products (i - 128) i, i - 128 being
+// i with its top bit flipped. Masked loads read nothing past a piece. A 32-bit lane gathers at most
+// 65536 / 16 pixels' terms of size below 2^15, and the totals stay below 2^31.
+template <bool kImageSums>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
+PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ, const unsigned char* const* windows,
+                std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
+{
+    constexpr int kCells = 4;
+    __m512i dot[kCells];
+    __m512i bytes[kCells];
+    __m512i sq[kCells];
+    for (int c = 0; c < kCells; ++c) {
+        dot[c] = _mm512_setzero_si512();
+        bytes[c] = _mm512_setzero_si512();
+        sq[c] = _mm512_setzero_si512();
+    }
+    const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
+    for (int k = 0; k < count; ++k) {
+        const ExactSumPiece& piece = pieces[k];
+        const __m512i t = _mm512_loadu_si512(templ + 64 * static_cast<std::ptrdiff_t>(k));
+        const __mmask64 firstMask = piece.firstMask;
+        const __mmask32 secondMask = piece.secondMask;
+        for (int c = 0; c < kCells; ++c) {
+            __m512i i;
+            if (piece.second >= 0) {
+                const __m256i lo = _mm256_maskz_loadu_epi8(static_cast<__mmask32>(firstMask), windows[c] + piece.first);
+                const __m256i hi = _mm256_maskz_loadu_epi8(secondMask, windows[c] + piece.second);
+                i = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+            } else {
+                i = _mm512_maskz_loadu_epi8(firstMask, windows[c] + piece.first);
+            }
+            dot[c] = _mm512_dpbusd_epi32(dot[c], i, t);
+            if (kImageSums) {
+                bytes[c] = _mm512_add_epi64(bytes[c], _mm512_sad_epu8(i, _mm512_setzero_si512()));
+                sq[c] = _mm512_dpbusd_epi32(sq[c], i, _mm512_xor_si512(i, flip));
+            }
+        }
+    }
+    for (int c = 0; c < kCells; ++c) {
+        const std::int64_t s = kImageSums ? _mm512_reduce_add_epi64(bytes[c]) : 0;
+        products[c] = _mm512_reduce_add_epi32(dot[c]);
+        if (kImageSums) {
+            sums[c] = s;
+            squares[c] = static_cast<std::int64_t>(_mm512_reduce_add_epi32(sq[c])) + 128 * s;
+        }
+    }
+}
+
+// The sums of 64 neighbouring windows of a whole-row template, w x h, at corner .. corner + 63. For each
+// template row and 4-byte group g, its four t - 128 broadcast to every 32-bit lane meet the image bytes
+// loaded from 4 g + s, s = 0 .. 3: lane j of product vector s gathers that group's terms of window 4 j + s,
+// so one load serves sixteen windows and no lane needs reducing. S and Q come from the column sums over
+// the chunk's span. Loads reach `available` bytes from the corner at most (masked past it); lanes of windows
+// that would pass it hold rubbish, unused.
+template <bool kMasked>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
+ChunkSumsAvx512(const unsigned char* corner, std::ptrdiff_t stride, int w, int h, int groups, const std::int32_t* templ,
+                int available, std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
+{
+    constexpr int kShifts = 4;
+    constexpr int kChunk = 64;
+    __m512i dot[kShifts];
+    for (int s = 0; s < kShifts; ++s) {
+        dot[s] = _mm512_setzero_si512();
+    }
+    __mmask64 masks[kShifts * 64];  // per group and shift, the masked form only
+    if (kMasked) {
+        for (int g = 0; g < groups; ++g) {
+            for (int s = 0; s < kShifts; ++s) {
+                const int left = available - 4 * g - s;
+                masks[g * kShifts + s] = left >= 64 ? ~0ull : (left <= 0 ? 0ull : (1ull << left) - 1ull);
+            }
+        }
+    }
+    const int span = std::min(available, kChunk + w - 1);
+    const int spanVectors = (span + 15) / 16;
+    alignas(64) std::uint32_t columns[kChunk + 256];
+    alignas(64) std::uint32_t columnSquares[kChunk + 256];
+    __m512i columnSums[12];  // 16 columns each: the span is at most 64 + 127 columns
+    __m512i columnSqs[12];
+    for (int v = 0; v < spanVectors; ++v) {
+        columnSums[v] = _mm512_setzero_si512();
+        columnSqs[v] = _mm512_setzero_si512();
+    }
+    for (int r = 0; r < h; ++r) {
+        const unsigned char* row = corner + static_cast<std::ptrdiff_t>(r) * stride;
+        const std::int32_t* t = templ + static_cast<std::ptrdiff_t>(r) * groups;
+        for (int g = 0; g < groups; ++g) {
+            const __m512i b = _mm512_set1_epi32(t[g]);
+            for (int s = 0; s < kShifts; ++s) {
+                const unsigned char* p = row + 4 * g + s;
+                const __m512i v = kMasked ? _mm512_maskz_loadu_epi8(masks[g * kShifts + s], p) : _mm512_loadu_si512(p);
+                dot[s] = _mm512_dpbusd_epi32(dot[s], v, b);
+            }
+        }
+        for (int v = 0; v < spanVectors; ++v) {
+            const int left = span - 16 * v;
+            const __mmask16 take = left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << left) - 1u);
+            const __m512i i = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(take, row + 16 * v));
+            columnSums[v] = _mm512_add_epi32(columnSums[v], i);
+            columnSqs[v] = _mm512_add_epi32(columnSqs[v], _mm512_mullo_epi32(i, i));
+        }
+    }
+    for (int v = 0; v < spanVectors; ++v) {
+        _mm512_store_si512(columns + 16 * v, columnSums[v]);
+        _mm512_store_si512(columnSquares + 16 * v, columnSqs[v]);
+    }
+    alignas(64) std::int32_t lanes[kShifts][16];
+    for (int s = 0; s < kShifts; ++s) {
+        _mm512_store_si512(lanes[s], dot[s]);
+    }
+    std::uint32_t sum = 0;
+    std::uint32_t square = 0;
+    for (int c = 0; c < w; ++c) {
+        sum += columns[c];
+        square += columnSquares[c];
+    }
+    const int windows = std::min(kChunk, span - w + 1);
+    for (int k = 0;; ++k) {
+        products[k] = static_cast<std::int64_t>(lanes[k % kShifts][k / kShifts]) + 128 * static_cast<std::int64_t>(sum);
+        sums[k] = sum;
+        squares[k] = square;
+        if (k + 1 == windows) {
+            break;
+        }
+        sum += columns[k + w] - columns[k];
+        square += columnSquares[k + w] - columnSquares[k];
+    }
+}
+
+#endif
+
+}  // namespace
+
+ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scorer, int method)
+    : m_image(image.imageData), m_stride(image.widthStep), m_method(method), m_level(scorer.Level()),
+      m_fullRows(scorer.WholeTemplate()), m_count(scorer.Count()), m_runs(scorer.Runs())
+{
+    if ((method != -4 && method != 5 && method != -5) || m_count <= 0 || m_count > kMaxCount) {
+        return;
+    }
+    m_usable = true;
+    m_dot = DotSumsAvailable() && m_level == VectorLevel::Avx512;
+    const std::vector<std::uint8_t>& t = scorer.Pixels();
+    std::int64_t total = 0;
+    for (std::uint8_t v : t) {
+        m_templ16.push_back(v);
+        total += v;
+    }
+    if (m_dot) {
+        MakePieces();
+        // Whole rows of at most 128 bytes (the chunk's column sums hold their span): the chunk sums, costed
+        // in vector instructions (a group's broadcast, four loads and products; a row's column sums) against
+        // a window's pieces (two loads, an insert, a byte sum, a flip, two products, and the reductions).
+        if (m_fullRows && !m_runs.empty() && m_runs[0].length <= 128) {
+            m_width = m_runs[0].length;
+            m_height = static_cast<int>(m_runs.size());
+            m_groups = (m_width + 3) / 4;
+            m_imageWidth = image.width;
+            for (int r = 0; r < m_height; ++r) {
+                for (int g = 0; g < m_groups; ++g) {
+                    std::uint32_t word = 0;
+                    for (int b = 0; b < 4; ++b) {
+                        const int c = 4 * g + b;
+                        const int shifted = c < m_width ? m_templ16[static_cast<std::size_t>(r * m_width + c)] - 128 : 0;
+                        word |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(static_cast<std::int8_t>(shifted))) << (8 * b);
+                    }
+                    m_groupTempl.push_back(static_cast<std::int32_t>(word));
+                }
+            }
+            m_chunkCost = m_height * (m_groups * 9.0 + (kChunk + m_width + 15) / 16 * 4.0) + 4.0 * (kChunk + m_width);
+            m_cellCost = static_cast<double>(m_pieces) * 10.0 + 30.0;
+        }
+    }
+    m_templSquares = scorer.TemplateSquares();
+    m_walk = Gamma(m_count - 1.0) * (1.0 + kDoubleSlack);
+    const double u = kUnitRoundoff;
+    if (method == -4) {
+        // P_f lies within [P (1 - walk), P (1 + walk)] (CrossBounds), Q_f too; the product Q_f x sum t^2 and its
+        // root each round once (1 +- u): root within sqrt(Q T) sqrt((1 +- walk)(1 +- u)) (1 +- u), and the
+        // quotient rounds to float monotonically. The factors below are lifted by 2^-47 for the double
+        // roundings of the factors themselves and of the cell's own sqrt(Q T) and P / sqrt(Q T).
+        constexpr double kLift = 8.0 * kDoubleSlack;
+        for (int exactP = 0; exactP < 2; ++exactP) {
+            for (int exactQ = 0; exactQ < 2; ++exactQ) {
+                const double pLow = exactP ? 1.0 : 1.0 - m_walk;
+                const double pHigh = exactP ? 1.0 : 1.0 + m_walk;
+                const double qLow = exactQ ? 1.0 : 1.0 - m_walk;
+                const double qHigh = exactQ ? 1.0 : 1.0 + m_walk;
+                const double rootLow = std::sqrt(qLow * (1.0 - u)) * (1.0 - u);
+                const double rootHigh = std::sqrt(qHigh * (1.0 + u)) * (1.0 + u);
+                m_crossLow[exactP][exactQ] = pLow / rootHigh * (1.0 - kLift);
+                m_crossHigh[exactP][exactQ] = pHigh / rootLow * (1.0 + kLift);
+            }
+        }
+        return;
+    }
+    // The scorer's template mean: its float sum of the bytes is the exact total (below 2^24), divided in
+    // float. The deviations e_k are its floats; eta_k = e_k - (t_k - mean) is exact in double (a difference
+    // of floats within 2^8 and 2^-38 of each other's scale), and so is each square of a float. The double
+    // sums of N squares lie within N 2^-53 (< 2^-36) of their values.
+    const float mean = static_cast<float>(total) / static_cast<float>(m_count);
+    m_mean = mean;
+    m_inverseCount = 1.0 / static_cast<double>(m_count);
+    m_centredTotal = static_cast<double>(total) - static_cast<double>(m_count) * m_mean;  // Sterbenz: exact
+    const std::vector<float>& e = scorer.Centred();
+    double squares = 0.0;
+    double etaSquares = 0.0;
+    for (int k = 0; k < m_count; ++k) {
+        const double ek = e[static_cast<std::size_t>(k)];
+        const double eta = ek - (static_cast<double>(t[static_cast<std::size_t>(k)]) - m_mean);
+        squares += ek * ek;
+        etaSquares += eta * eta;
+    }
+    constexpr double kSumSlack = 1.0 / 68719476736.0;  // 2^-36
+    m_centredSquaresHigh = squares * (1.0 + kSumSlack);
+    // Per term the deviation and the product round once each, (1 + d)(1 + p) - 1 <= 2u + u^2, and the walk's
+    // additions move the sum by gamma_(N-1) of the sum of the rounded terms' sizes, (1 + u)^2 times theirs:
+    // |F - R| <= growth x sqrt(D sum e^2), and the eta term adds sqrt(D sum eta^2).
+    const double growth = (2.0 * u + u * u + Gamma(m_count - 1.0) * (1.0 + u) * (1.0 + u)) * (1.0 + kDoubleSlack);
+    m_allowance = (growth * std::sqrt(m_centredSquaresHigh) + std::sqrt(etaSquares * (1.0 + kSumSlack))) *
+                  (1.0 + 4.0 * kDoubleSlack);
+    // -5: the walk's sum of squares within (1 +- u)^3 (1 +- walk) of D, times the scorer's float sum e^2 and
+    // rounded, rooted and rounded: sqrt(D) times these.
+    const double templ = m_templSquares;
+    m_rootLow = std::sqrt((1.0 - u) * (1.0 - u) * (1.0 - u) * (1.0 - m_walk) * templ * (1.0 - u)) * (1.0 - u) *
+                (1.0 - 4.0 * kDoubleSlack);
+    m_rootHigh = std::sqrt((1.0 + u) * (1.0 + u) * (1.0 + u) * (1.0 + m_walk) * templ * (1.0 + u)) * (1.0 + u) *
+                 (1.0 + 4.0 * kDoubleSlack);
+}
+
+// Cuts the runs into pieces of up to 64 bytes and pairs pieces of up to 32, in run order (the sums are
+// exact integers, so the order is free).
+void ExactSumBounds::MakePieces()
+{
+    struct Cut {
+        std::ptrdiff_t offset;
+        int start;
+        int length;
+    };
+    std::vector<Cut> cuts;
+    for (const TemplateRun& run : m_runs) {
+        for (int k = 0; k < run.length; k += 64) {
+            cuts.push_back({run.imageOffset + k, run.templateStart + k, std::min(64, run.length - k)});
+        }
+    }
+    const auto mask = [](int length) { return length >= 64 ? ~0ull : (1ull << length) - 1ull; };
+    for (std::size_t c = 0; c < cuts.size(); ++c) {
+        Piece piece{cuts[c].offset, -1, mask(cuts[c].length), 0};
+        std::int8_t bytes[64] = {};
+        for (int k = 0; k < cuts[c].length; ++k) {
+            bytes[k] = static_cast<std::int8_t>(m_templ16[static_cast<std::size_t>(cuts[c].start + k)] - 128);
+        }
+        if (cuts[c].length <= 32 && c + 1 < cuts.size() && cuts[c + 1].length <= 32) {
+            ++c;
+            piece.second = cuts[c].offset;
+            piece.secondMask = static_cast<std::uint32_t>(mask(cuts[c].length));
+            for (int k = 0; k < cuts[c].length; ++k) {
+                bytes[32 + k] = static_cast<std::int8_t>(m_templ16[static_cast<std::size_t>(cuts[c].start + k)] - 128);
+            }
+        }
+        m_pieceList.push_back(piece);
+        m_pieceTempl.insert(m_pieceTempl.end(), bytes, bytes + 64);
+    }
+    m_pieces = static_cast<std::int64_t>(m_pieceList.size());
+}
+
+// P (and with imageSums S and Q) of up to kCells windows through the dot-product instruction.
+void ExactSumBounds::GroupSums(const unsigned char* const* windows, int cells, bool imageSums, std::int64_t* products,
+                               std::int64_t* sums, std::int64_t* squares) const
+{
+#if defined(__x86_64__) || defined(__i386__)
+    const unsigned char* lanes[kCells];
+    for (int c = 0; c < kCells; ++c) {
+        lanes[c] = windows[c < cells ? c : 0];  // spare lanes repeat the first
+    }
+    std::int64_t p[kCells], s[kCells], q[kCells];
+    const int count = static_cast<int>(m_pieceList.size());
+    if (imageSums) {
+        PieceSumsAvx512<true>(m_pieceList.data(), count, m_pieceTempl.data(), lanes, p, s, q);
+    } else {
+        PieceSumsAvx512<false>(m_pieceList.data(), count, m_pieceTempl.data(), lanes, p, s, q);
+    }
+    for (int c = 0; c < cells; ++c) {
+        if (imageSums) {
+            sums[c] = s[c];
+            squares[c] = q[c];
+        }
+        products[c] = p[c] + 128 * sums[c];
+    }
+#else
+    (void)windows, (void)cells, (void)imageSums, (void)products, (void)sums, (void)squares;
+#endif
+}
+
+// The sums of the windows at corner + 0 .. 63 (those that fit in the `available` bytes to the row's end).
+void ExactSumBounds::ChunkSums(const unsigned char* corner, int available, std::int64_t* products, std::int64_t* sums,
+                               std::int64_t* squares) const
+{
+#if defined(__x86_64__) || defined(__i386__)
+    const bool masked = available < 4 * m_groups + 3 + 64;
+    (masked ? ChunkSumsAvx512<true> : ChunkSumsAvx512<false>)(corner, m_stride, m_width, m_height, m_groups,
+                                                               m_groupTempl.data(), available, products, sums, squares);
+#else
+    (void)corner, (void)available, (void)products, (void)sums, (void)squares;
+#endif
+}
+
+// P, S and Q of one window through the portable exact sums.
+void ExactSumBounds::PortableSums(const unsigned char* window, std::int64_t* products, std::int64_t* sum,
+                                  std::int64_t* squares) const
+{
+    const int runCount = static_cast<int>(m_runs.size());
+    std::uint32_t p = 0;
+    std::uint32_t q = 0;
+    ExactTermSums(ExactTerms::Products, true, m_templ16.data(), window, m_runs.data(), runCount, m_level, &p, &q);
+    std::uint32_t s = 0;
+    for (const TemplateRun& run : m_runs) {
+        s += SumBytes(window + run.imageOffset, run.length);
+    }
+    *products = p;
+    *sum = s;
+    *squares = q;
+}
+
+void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes)
+{
+    m_products.resize(static_cast<std::size_t>(std::max(n, 0)));
+    m_sums.resize(m_products.size());
+    m_squares.resize(m_products.size());
+    for (int i = 0; i < n;) {
+        int j = i + 1;
+        while (j < n && positions[j].y == positions[i].y) {
+            ++j;
+        }
+        const int y = positions[i].y;
+        const unsigned char* row = m_image + static_cast<std::ptrdiff_t>(y) * m_stride;
+        if (!m_dot) {
+            for (int k = i; k < j; ++k) {
+                PortableSums(row + positions[k].x, &m_products[k], &m_sums[k], &m_squares[k]);
+            }
+            i = j;
+            continue;
+        }
+        // The box sums spare a byte sum, a flip and a dot product per 64-byte piece of each window.
+        const bool useBoxes = boxes && m_fullRows && static_cast<std::int64_t>(j - i) * m_pieces > boxes->Cost(y);
+        const std::uint32_t* boxSums = nullptr;
+        const std::uint32_t* boxSquares = nullptr;
+        if (useBoxes) {
+            boxes->Row(y, &boxSums, &boxSquares);
+        }
+        for (int k = i; k < j;) {
+            // Windows within a chunk of the first: together where that costs less than one by one.
+            int end = k + 1;
+            while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
+                ++end;
+            }
+            if (m_chunkCost > 0.0 && (end - k) * m_cellCost > m_chunkCost) {
+                std::int64_t p[kChunk], s[kChunk], q[kChunk];
+                const int x0 = positions[k].x;
+                ChunkSums(row + x0, m_imageWidth - x0, p, s, q);
+                for (int c = k; c < end; ++c) {
+                    const int d = positions[c].x - x0;
+                    m_products[c] = p[d];
+                    m_sums[c] = s[d];
+                    m_squares[c] = q[d];
+                }
+                k = end;
+                continue;
+            }
+            const int cells = std::min(kCells, j - k);
+            const unsigned char* windows[kCells];
+            std::int64_t p[kCells], s[kCells], q[kCells];
+            for (int c = 0; c < cells; ++c) {
+                const int x = positions[k + c].x;
+                windows[c] = row + x;
+                if (useBoxes) {
+                    s[c] = boxSums[x];
+                    q[c] = boxSquares[x];
+                }
+            }
+            GroupSums(windows, cells, !useBoxes, p, s, q);
+            for (int c = 0; c < cells; ++c) {
+                m_products[k + c] = p[c];
+                m_sums[k + c] = s[c];
+                m_squares[k + c] = q[c];
+            }
+            k += cells;
+        }
+        i = j;
+    }
+    int k = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_dot) {
+        k = FinishAvx512(m_products.data(), m_sums.data(), m_squares.data(), n, lo, hi);
+    }
+#endif
+    for (; k < n; ++k) {
+        FromSums(m_products[k], m_sums[k], m_squares[k], lo + k, hi + k);
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// FromSums for eight windows at a time, the same steps in double lanes, the outward roundings to float by
+// the conversions' own directed rounding (toward -inf is the largest float at most the value, as Below
+// gives). Returns how many windows it took (a multiple of eight); the rest are left to FromSums.
+__attribute__((target("avx512f,avx512dq,avx512vl"))) int
+ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* sums, const std::int64_t* squares, int n,
+                             float* lo, float* hi) const
+{
+    constexpr int kDown = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
+    constexpr int kUp = _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC;
+    const __m512d slack = _mm512_set1_pd(kDoubleSlack);
+    const __m512d one = _mm512_set1_pd(1.0);
+#define TREMOVA_ABS(v) _mm512_abs_pd(v)
+    int k = 0;
+    if (m_method == -4) {
+        const __m512i limit = _mm512_set1_epi64(static_cast<long long>(kExactFloatLimit));
+        const __m256 templF = _mm256_set1_ps(m_templSquares);
+        const __m512d templD = _mm512_set1_pd(m_templSquares);
+        for (; k + 8 <= n; k += 8) {
+            const __m512i p = _mm512_loadu_si512(products + k);
+            const __m512i q = _mm512_loadu_si512(squares + k);
+            const __mmask8 exactP = _mm512_cmplt_epi64_mask(p, limit);
+            const __mmask8 exactQ = _mm512_cmplt_epi64_mask(q, limit);
+            // Both exact: the scorer's own float steps.
+            const __m256 pf = _mm512_cvtepi64_ps(p);
+            const __m256 root = _mm256_sqrt_ps(_mm256_mul_ps(_mm512_cvtepi64_ps(q), templF));
+            const __mmask8 zeroRoot = _mm512_cmp_pd_mask(_mm512_cvtps_pd(root), _mm512_set1_pd(1e-11), _CMP_LE_OQ);
+            const __m256 exact = _mm256_mask_blend_ps(zeroRoot, _mm256_div_ps(pf, root), _mm256_set1_ps(-1.0f));
+            // Otherwise the quotient of the exact sums, widened by the factors of the sums' exactness.
+            const __m512d pd = _mm512_cvtepi64_pd(p);
+            const __m512d quotient = _mm512_div_pd(pd, _mm512_sqrt_pd(_mm512_mul_pd(_mm512_cvtepi64_pd(q), templD)));
+            __m512d lowFactor = _mm512_set1_pd(m_crossLow[0][0]);
+            __m512d highFactor = _mm512_set1_pd(m_crossHigh[0][0]);
+            lowFactor = _mm512_mask_mov_pd(lowFactor, exactP & static_cast<__mmask8>(~exactQ), _mm512_set1_pd(m_crossLow[1][0]));
+            highFactor = _mm512_mask_mov_pd(highFactor, exactP & static_cast<__mmask8>(~exactQ), _mm512_set1_pd(m_crossHigh[1][0]));
+            lowFactor = _mm512_mask_mov_pd(lowFactor, static_cast<__mmask8>(~exactP) & exactQ, _mm512_set1_pd(m_crossLow[0][1]));
+            highFactor = _mm512_mask_mov_pd(highFactor, static_cast<__mmask8>(~exactP) & exactQ, _mm512_set1_pd(m_crossHigh[0][1]));
+            __m256 low = _mm512_cvt_roundpd_ps(_mm512_mul_pd(quotient, lowFactor), kDown);
+            __m256 high = _mm512_cvt_roundpd_ps(_mm512_mul_pd(quotient, highFactor), kUp);
+            const __mmask8 both = exactP & exactQ;
+            low = _mm256_mask_blend_ps(both, low, exact);
+            high = _mm256_mask_blend_ps(both, high, exact);
+            if (m_templSquares == 0.0f) {
+                low = high = _mm256_set1_ps(-1.0f);
+            }
+            _mm256_storeu_ps(lo + k, low);
+            _mm256_storeu_ps(hi + k, high);
+        }
+        return k;
+    }
+    const __m512i count = _mm512_set1_epi64(m_count);
+    const __m256 countF = _mm256_set1_ps(static_cast<float>(m_count));
+    const __m512d countD = _mm512_set1_pd(static_cast<double>(m_count));
+    const __m512d inverse = _mm512_set1_pd(m_inverseCount);
+    const __m512d templMean = _mm512_set1_pd(m_mean);
+    const __m512d centredTotal = _mm512_set1_pd(m_centredTotal);
+    const __m512d allowanceFactor = _mm512_set1_pd(m_allowance);
+    const bool constantTemplate = m_centredSquaresHigh == 0.0;
+    for (; k + 8 <= n; k += 8) {
+        const __m512i s = _mm512_loadu_si512(sums + k);
+        const __m512i spreadI = _mm512_sub_epi64(_mm512_mullo_epi64(count, _mm512_loadu_si512(squares + k)),
+                                                 _mm512_mullo_epi64(s, s));
+        const __mmask8 constant = _mm512_cmpeq_epi64_mask(spreadI, _mm512_setzero_si512());
+        const __m512d sd = _mm512_cvtepi64_pd(s);
+        const __m512d mean = _mm512_cvtps_pd(_mm256_div_ps(_mm512_cvtepi64_ps(s), countF));
+        const __m512d mu = _mm512_mul_pd(sd, inverse);
+        const __m512d off = _mm512_add_pd(TREMOVA_ABS(_mm512_sub_pd(mu, mean)), _mm512_mul_pd(mu, slack));
+        const __m512d base = _mm512_mul_pd(_mm512_cvtepi64_pd(spreadI), inverse);
+        const __m512d rootD = _mm512_sqrt_pd(_mm512_mul_pd(
+            _mm512_add_pd(base, _mm512_mul_pd(countD, _mm512_mul_pd(off, off))), _mm512_add_pd(one, slack)));
+        const __m512d a = _mm512_mul_pd(templMean, sd);
+        const __m512d b = _mm512_mul_pd(mean, centredTotal);
+        const __m512d p = _mm512_cvtepi64_pd(_mm512_loadu_si512(products + k));
+        const __m512d r = _mm512_sub_pd(_mm512_sub_pd(p, a), b);
+        const __m512d rest = _mm512_mul_pd(slack, _mm512_add_pd(p, _mm512_add_pd(TREMOVA_ABS(a), TREMOVA_ABS(b))));
+        const __m512d allowance = _mm512_add_pd(_mm512_mul_pd(rootD, allowanceFactor), rest);
+        const __m512d margin = _mm512_mul_pd(slack, _mm512_add_pd(TREMOVA_ABS(r), allowance));
+        const __m512d firstLow = _mm512_sub_pd(_mm512_sub_pd(r, allowance), margin);
+        const __m512d firstHigh = _mm512_add_pd(_mm512_add_pd(r, allowance), margin);
+        __m256 low;
+        __m256 high;
+        if (m_method == 5) {
+            low = _mm512_cvt_roundpd_ps(firstLow, kDown);
+            high = _mm512_cvt_roundpd_ps(firstHigh, kUp);
+        } else {
+            const __m512d rootLow =
+                _mm512_mul_pd(_mm512_sqrt_pd(_mm512_mul_pd(base, _mm512_sub_pd(one, slack))), _mm512_set1_pd(m_rootLow));
+            const __m512d rootHigh = _mm512_mul_pd(rootD, _mm512_set1_pd(m_rootHigh));
+            const __m512d limit = _mm512_set1_pd(1e-9);
+            const __mmask8 zero = _mm512_cmp_pd_mask(rootHigh, limit, _CMP_LE_OQ);
+            const __mmask8 divides = _mm512_cmp_pd_mask(rootLow, limit, _CMP_GT_OQ);
+            const __mmask8 lowPositive = _mm512_cmp_pd_mask(firstLow, _mm512_setzero_pd(), _CMP_GE_OQ);
+            const __mmask8 highPositive = _mm512_cmp_pd_mask(firstHigh, _mm512_setzero_pd(), _CMP_GE_OQ);
+            const __m512d lowQ = _mm512_div_pd(firstLow, _mm512_mask_blend_pd(lowPositive, rootLow, rootHigh));
+            const __m512d highQ = _mm512_div_pd(firstHigh, _mm512_mask_blend_pd(highPositive, rootHigh, rootLow));
+            low = _mm512_cvt_roundpd_ps(_mm512_sub_pd(lowQ, _mm512_mul_pd(TREMOVA_ABS(lowQ), slack)), kDown);
+            high = _mm512_cvt_roundpd_ps(_mm512_add_pd(highQ, _mm512_mul_pd(TREMOVA_ABS(highQ), slack)), kUp);
+            const __mmask8 neither = static_cast<__mmask8>(~zero & ~divides);
+            low = _mm256_mask_blend_ps(neither, low, _mm256_set1_ps(-kHuge));
+            high = _mm256_mask_blend_ps(neither, high, _mm256_set1_ps(kHuge));
+            low = _mm256_mask_blend_ps(zero, low, _mm256_setzero_ps());
+            high = _mm256_mask_blend_ps(zero, high, _mm256_setzero_ps());
+        }
+        const __mmask8 zeroScore = constantTemplate ? static_cast<__mmask8>(0xff) : constant;
+        low = _mm256_mask_blend_ps(zeroScore, low, _mm256_setzero_ps());
+        high = _mm256_mask_blend_ps(zeroScore, high, _mm256_setzero_ps());
+        _mm256_storeu_ps(lo + k, low);
+        _mm256_storeu_ps(hi + k, high);
+    }
+    return k;
+}
+
+#undef TREMOVA_ABS
+
+#endif
+
+void ExactSumBounds::BoundRun(int x, int y, int n, float* lo, float* hi, BoxSums* boxes)
+{
+    m_run.resize(static_cast<std::size_t>(std::max(n, 0)));
+    for (int k = 0; k < n; ++k) {
+        m_run[static_cast<std::size_t>(k)] = {x + k, y};
+    }
+    Bound(m_run.data(), n, lo, hi, boxes);
+}
+
+void ExactSumBounds::FromSums(std::int64_t products, std::int64_t sum, std::int64_t squares, float* lo,
+                              float* hi) const
+{
+    if (m_method == -4) {
+        CrossBounds(products, squares, lo, hi);
+    } else {
+        CentredBounds(products, sum, squares, lo, hi);
+    }
+}
+
+// Method -4 forms fl(P_f / root), root = fl(sqrt(fl(Q_f x sum t^2))), from the walk's float sums P_f and
+// Q_f, and gives -1 where the root is at most 1e-11. A float sum of non-negative integer terms is the exact
+// total while that stays below 2^24 (every partial sum is an integer below it); past that each of the N - 1
+// additions moves it by at most u of a partial sum, itself at most the total: it lies within gamma_(N-1) of
+// the total. So below 2^24 both sums are exact and so is the score, formed here as the scorer forms it.
+void ExactSumBounds::CrossBounds(std::int64_t products, std::int64_t squares, float* lo, float* hi) const
+{
+    const auto limit = static_cast<std::int64_t>(kExactFloatLimit);
+    const bool exactP = products < limit;
+    const bool exactQ = squares < limit;
+    if (exactP && exactQ) {
+        const float root = std::sqrt(static_cast<float>(squares) * m_templSquares);
+        *lo = *hi = static_cast<double>(root) <= 1e-11 ? -1.0f : static_cast<float>(products) / root;
+        return;
+    }
+    // Past 2^24, Q >= 2^24 or P >= 2^24 (so Q >= 2^24 / 255): the root is far above 1e-11 unless the
+    // template's squares are 0, when it is 0.
+    if (m_templSquares == 0.0f) {
+        *lo = *hi = -1.0f;
+        return;
+    }
+    const double q = static_cast<double>(products) / std::sqrt(static_cast<double>(squares) * m_templSquares);
+    *lo = Below(q * m_crossLow[exactP][exactQ]);
+    *hi = Above(q * m_crossHigh[exactP][exactQ]);
+}
+
+// Methods 5 and -5. The walk takes the window mean m = fl(S / N) (S exact in float), d_k = fl(i_k - m) and
+// adds fl(d_k e_k) (and for -5 fl(d_k d_k)) in pixel order.
+//
+// The real sums. With mu = S / N, D = sum (i_k - m)^2 = (N Q - S^2) / N + N (mu - m)^2, the first numerator
+// an exact integer. With e_k = t_k - mean + eta_k,
+//   R = sum (i_k - m) e_k = P - mean S - m (T - N mean) + sum (i_k - m) eta_k,
+// the last term within sqrt(D sum eta^2) (Cauchy-Schwarz); mean S is exact in double, T - N mean too.
+//
+// The walk's covariance F: |F - R| <= g C with C = sum |i_k - m| |e_k| <= sqrt(D sum e^2) and g the growth
+// of the constructor (about (N + 1) u). The walk's sum of squares, of non-negative terms d_k^2 each within
+// (1 +- u)^3 of (i_k - m)^2, lies within (1 +- u)^3 (1 +- gamma_(N-1)) of D. Then -5 forms
+// fl(F / root), root = fl(sqrt(fl(Fdd x sum e^2))) with sum e^2 the scorer's float, and gives 0 where the
+// root is at most 1e-9. Double roundings along the way are covered by lifts of 2^-50 (at least 2^3 of them).
+void ExactSumBounds::CentredBounds(std::int64_t products, std::int64_t sum, std::int64_t squares, float* lo,
+                                   float* hi) const
+{
+    const std::int64_t n = m_count;
+    const std::int64_t spread = n * squares - sum * sum;  // N Q - S^2 < 2^53
+    if (spread == 0 || m_centredSquaresHigh == 0.0) {
+        // A constant window (every d_k is 0) or template (every e_k is 0): each product is +-0, and a walk
+        // from +0 adding signed zeros stays +0; the -5 root is 0, which gives 0.
+        *lo = *hi = 0.0f;
+        return;
+    }
+    const float m = static_cast<float>(sum) / static_cast<float>(m_count);
+    const double mean = m;
+    const double count = static_cast<double>(n);
+    // Products by the rounded 1 / N: each within 2^-52 of its quotient.
+    const double mu = static_cast<double>(sum) * m_inverseCount;
+    const double off = std::fabs(mu - mean) + mu * kDoubleSlack;  // at least |S / N - m|
+    const double base = static_cast<double>(spread) * m_inverseCount;
+    const double rootD = std::sqrt((base + count * off * off) * (1.0 + kDoubleSlack));  // at least sqrt(D)
+    const double a = m_mean * static_cast<double>(sum);
+    const double b = mean * m_centredTotal;
+    const double p = static_cast<double>(products);
+    const double r = (p - a) - b;
+    const double slack = kDoubleSlack * (p + std::fabs(a) + std::fabs(b));
+    const double allowance = rootD * m_allowance + slack;
+    const double firstLow = (r - allowance) - kDoubleSlack * (std::fabs(r) + allowance);
+    const double firstHigh = (r + allowance) + kDoubleSlack * (std::fabs(r) + allowance);
+    if (m_method == 5) {
+        *lo = Below(firstLow);
+        *hi = Above(firstHigh);
+        return;
+    }
+    const double rootLow = std::sqrt(base * (1.0 - kDoubleSlack)) * m_rootLow;
+    const double rootHigh = rootD * m_rootHigh;
+    if (rootHigh <= 1e-9) {
+        *lo = *hi = 0.0f;
+    } else if (rootLow > 1e-9) {
+        // fl(F / root) is monotone in F and in root > 0, and so is its rounding to float.
+        const double low = firstLow / (firstLow >= 0.0 ? rootHigh : rootLow);
+        const double high = firstHigh / (firstHigh >= 0.0 ? rootLow : rootHigh);
+        *lo = Below(low - std::fabs(low) * kDoubleSlack);
+        *hi = Above(high + std::fabs(high) * kDoubleSlack);
+    } else {
+        *lo = -kHuge;  // either rule may apply: no bound worth having
+        *hi = kHuge;
+    }
+}
+
+}  // namespace tremova

@@ -1,0 +1,120 @@
+// Two-sided bounds of the normalised cross-correlation and of the covariance scores from exact integer
+// sums of a window and a proved allowance for the single-precision walk's roundings.
+#pragma once
+
+#include "MatchScorer.h"
+#include "RowKernels.h"
+#include "VectorLevel.h"
+#include "tremova.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tremova {
+
+class BoxSums;
+
+/// A 64-byte piece of a template's runs for the dot-product instruction: one run piece of up to 64 bytes,
+/// or two of up to 32 side by side (second >= 0), at these offsets from a window's corner.
+struct ExactSumPiece {
+    std::ptrdiff_t first;
+    std::ptrdiff_t second;
+    std::uint64_t firstMask;
+    std::uint32_t secondMask;
+};
+
+/// Methods -4, 5 and -5. A window's exact sums P = sum t i, S = sum i and Q = sum i^2 (8-bit dot products
+/// where the processor has them, the box sums' S and Q where they cost less) fix the real value of each
+/// single-precision sum the pixel walk forms; its roundings move it by a proved allowance of about N u of
+/// its size (N pixels, u = 2^-24). So the bounds are some 1e-4 wide for a 32 x 32 template and settle a
+/// threshold test for all but the cells right at it. Borrows the image and the scorer; one thread.
+class ExactSumBounds {
+public:
+    using Position = MatchScorer::Position;
+
+    /// Usable() is false for other methods and for templates past 65536 pixels (whose window means or
+    /// integer sums would not be exact).
+    ExactSumBounds(const ZkImageData& image, const MatchScorer& scorer, int method);
+
+    bool Usable() const { return m_usable; }
+    /// True where the bounds cost much less than the scores they spare: usable, with 8-bit dot products.
+    bool Pays() const { return m_usable && m_dot; }
+    /// The share of the bounded cells the bounds must settle to cost less than the scores they spare. The
+    /// cross-correlation's row kernels score a row's neighbours for little more than one, so the few cells
+    /// left open, scattered, cost about what the whole row did: on photographs its 64- and 128-pixel
+    /// templates settle 86% and 63% and run 30% slower, parts settle 96-99.9% and run 10-30% faster. A
+    /// covariance score costs some five times its bounds.
+    double BreakEven() const { return m_method == -4 ? 0.92 : 0.2; }
+    /// Cells to bound before judging the share they settle: some 4 million pixels' worth.
+    std::size_t TrialCells() const { return static_cast<std::size_t>(std::max(256, (1 << 22) / std::max(m_count, 1))); }
+
+    /// lo <= score <= hi for n top-left corners inside the image, the score being the one the scorer gives;
+    /// lo == hi where the sums prove the score. The box sums (null: never) give S and Q of whole templates'
+    /// windows where readying their row costs less than summing the windows.
+    void Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes = nullptr);
+    /// The same for the run of cells (x, y) .. (x + n - 1, y), all inside the matrix. Runs of neighbours go
+    /// fastest: their products share each image load among 64 windows.
+    void BoundRun(int x, int y, int n, float* lo, float* hi, BoxSums* boxes = nullptr);
+    /// The bounds of one window from its exact sums.
+    void FromSums(std::int64_t products, std::int64_t sum, std::int64_t squares, float* lo, float* hi) const;
+
+private:
+    using Piece = ExactSumPiece;
+    static constexpr int kCells = 4;    // windows the pieces' dot products walk together
+    static constexpr int kChunk = 64;   // neighbouring windows the chunk sums take together
+
+    void MakePieces();
+    void GroupSums(const unsigned char* const* windows, int cells, bool imageSums, std::int64_t* products,
+                   std::int64_t* sums, std::int64_t* squares) const;
+    void ChunkSums(const unsigned char* corner, int available, std::int64_t* products, std::int64_t* sums,
+                   std::int64_t* squares) const;
+    void PortableSums(const unsigned char* window, std::int64_t* products, std::int64_t* sum,
+                      std::int64_t* squares) const;
+    int FinishAvx512(const std::int64_t* products, const std::int64_t* sums, const std::int64_t* squares, int n,
+                     float* lo, float* hi) const;
+    void CentredBounds(std::int64_t products, std::int64_t sum, std::int64_t squares, float* lo, float* hi) const;
+    void CrossBounds(std::int64_t products, std::int64_t squares, float* lo, float* hi) const;
+
+    const unsigned char* m_image = nullptr;
+    std::ptrdiff_t m_stride = 0;
+    int m_method = 0;
+    VectorLevel m_level = VectorLevel::Portable;
+    bool m_usable = false;
+    bool m_dot = false;           // exact sums through DotSums
+    bool m_fullRows = false;      // whole template rows: the box sums hold S and Q
+    int m_count = 0;
+    std::int64_t m_pieces = 0;    // 64-byte pieces of one window's runs
+    std::vector<TemplateRun> m_runs;
+    std::vector<Piece> m_pieceList;
+    int m_width = 0;              // template width and height (whole rows)
+    int m_height = 0;
+    int m_groups = 0;             // 4-byte groups of a template row
+    int m_imageWidth = 0;
+    double m_chunkCost = 0.0;     // of a chunk's sums, and of one window's through the pieces
+    double m_cellCost = 0.0;
+    std::vector<Position> m_run;           // BoundRun's cells
+    std::vector<std::int64_t> m_products;  // Bound's scratch: the cells' P, S and Q
+    std::vector<std::int64_t> m_sums;
+    std::vector<std::int64_t> m_squares;
+    std::vector<std::int32_t> m_groupTempl;  // per row and group: its four t - 128, 0 past the row
+    std::vector<std::int8_t> m_pieceTempl;  // t - 128 per piece, 64 bytes each
+    std::vector<std::int16_t> m_templ16; // t, for the portable sums
+    float m_templSquares = 0.0f;  // what the score divides by, as the scorer holds it (-4, -5)
+    double m_walk = 0.0;          // gamma of the walk's N - 1 additions, lifted
+    // Methods 5 and -5 (see CentredBounds): the template mean, sum (t - mean), and bounds of sum e^2 and of
+    // sum eta^2, eta the rounding error of each e.
+    double m_mean = 0.0;
+    double m_inverseCount = 0.0;
+    double m_centredTotal = 0.0;
+    double m_centredSquaresHigh = 0.0;
+    double m_allowance = 0.0;     // per unit of sqrt(D): the walk's covariance allowance (5, -5)
+    double m_rootLow = 0.0;       // per unit of sqrt(D): the -5 root's bounds
+    double m_rootHigh = 0.0;
+    // Method -4 per unit of P / sqrt(Q sum t^2), by whether P and Q are below 2^24: the score's bounds.
+    double m_crossLow[2][2] = {};
+    double m_crossHigh[2][2] = {};
+};
+
+}  // namespace tremova

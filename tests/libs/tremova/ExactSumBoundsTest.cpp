@@ -1,0 +1,163 @@
+// The exact-sum bounds of -4, 5 and -5 hold the scorer's single-precision score, bit for bit where they
+// claim it, at every vector level: over masks, constant and flat windows (a root at or near 0), windows
+// of 0 and 255, sums past 2^24 and template sizes on and off the vector widths.
+#include "BoxSums.h"
+#include "ExactSumBounds.h"
+#include "MatchScorer.h"
+#include "TestImages.h"
+#include "VectorTestSupport.h"
+#include "VectorLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tremova_test;
+using tremova::ExactSumBounds;
+using tremova::MatchScorer;
+using tremova::VectorLevel;
+
+namespace {
+
+TestImage Pattern(int width, int height, int (*value)(int, int))
+{
+    TestImage image(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.At(x, y) = static_cast<std::uint8_t>(value(x, y));
+        }
+    }
+    return image;
+}
+
+std::vector<Case> BoundCases()
+{
+    std::vector<Case> cases;
+    const auto add = [&](const char* what, TestImage image, TestImage templ, bool masked = false) {
+        Case c{what, std::move(image), std::move(templ), nullptr};
+        if (masked) {
+            c.mask = std::make_unique<TestImage>(RandomImage(c.templ.Width(), c.templ.Height(), 91, 0, 3));
+        }
+        cases.push_back(std::move(c));
+    };
+    // Random scenes with their own crops (scores near the top) at the benchmark's sizes and odd ones.
+    for (int side : {32, 64, 128}) {
+        TestImage image = RandomImage(side + 90, side + 9, static_cast<unsigned>(side));
+        TestImage templ = Crop(image, 7, 3, side, side);
+        add("random crop", std::move(image), std::move(templ));
+    }
+    TestImage bumpy = RandomImage(150, 40, 5, 60, 200);
+    add("odd 37 x 23", bumpy, Crop(bumpy, 11, 5, 37, 23));
+    add("odd 37 x 23, masked", bumpy, Crop(bumpy, 11, 5, 37, 23), true);
+    add("one row of 70", bumpy, Crop(bumpy, 3, 9, 70, 1));
+    add("masked 64 x 20", RandomImage(140, 30, 6), RandomImage(64, 20, 7), true);
+    // Bright windows: every sum far past 2^24.
+    add("bright 128", RandomImage(200, 140, 8, 230, 255), RandomImage(128, 128, 9, 230, 255));
+    add("all 255, 128", Filled(150, 130, 255), Filled(128, 128, 255));
+    // Constant and flat: the -5 root at 0 or tiny, the -4 root at 0 (windows of 0), templates of 0.
+    TestImage steps = Pattern(120, 40, [](int x, int) { return x < 50 ? 0 : (x < 80 ? 100 : 101); });
+    add("constant and flat windows", steps, RandomImage(32, 32, 10));
+    add("flat template", RandomImage(100, 40, 11), Pattern(32, 32, [](int x, int y) { return 100 + (x == 3 && y == 5); }));
+    add("constant template", RandomImage(100, 40, 12), Filled(33, 31, 77));
+    add("template of 0", RandomImage(100, 40, 13), Filled(32, 32, 0));
+    // Halves of 0 and 255 and a checkerboard: the largest spreads and products.
+    add("halves", Pattern(160, 70, [](int x, int) { return x < 70 ? 0 : 255; }),
+        Pattern(64, 64, [](int x, int y) { return (x + y) % 2 ? 255 : 0; }));
+    // Every addition rounding the same way, the walks ending most of their allowance off the exact sums.
+    // -4: the first 2065 products (255 x 255) carry the sum past 2^27, where a float's step is 16; each
+    // later product 2 x 3 then rounds away whole, each later square 3 x 3 up to 16.
+    const auto early = [](int x, int y) { return y * 128 + x < 2065; };
+    TestImage image(140, 130);
+    TestImage templ(128, 128);
+    for (int y = 0; y < 130; ++y) {
+        for (int x = 0; x < 140; ++x) {
+            image.At(x, y) = early(x, y) && x < 128 ? 255 : 3;
+            if (x < 128 && y < 128) {
+                templ.At(x, y) = early(x, y) ? 255 : 2;
+            }
+        }
+    }
+    add("-4 rounding at every addition", std::move(image), std::move(templ));
+    // 5: window and template of seventeen 255s then 0s: the products of the 0s' deviations, 0.07 each, round
+    // up to the sum's step of 1/8 every time.
+    const auto first17 = [](int x, int y) { return y == 0 && x < 17 ? 255 : 0; };
+    add("5 rounding at every addition", Pattern(140, 130, first17), Pattern(128, 128, first17));
+    return cases;
+}
+
+// Every window of the case: runs of neighbours on some rows (the chunk path), single cells on others.
+std::vector<MatchScorer::Position> AllPositions(int mw, int mh)
+{
+    std::vector<MatchScorer::Position> positions;
+    for (int y = 0; y < mh; ++y) {
+        if (y % 3 == 2) {
+            for (int x = (y * 7) % 5; x < mw; x += 5) {
+                positions.push_back({x, y});
+            }
+            continue;
+        }
+        for (int x = 0; x < mw; ++x) {
+            positions.push_back({x, y});
+        }
+    }
+    return positions;
+}
+
+TEST(ExactSumBounds, HoldTheScoreAtEveryLevel)
+{
+    const std::vector<Case> cases = BoundCases();
+    for (VectorLevel level : Levels()) {
+        LevelCap cap(level);
+        for (const Case& c : cases) {
+            ZkImage mask = c.mask ? c.mask->Get() : nullptr;
+            const int mw = c.image.Width() - c.templ.Width() + 1;
+            const int mh = c.image.Height() - c.templ.Height() + 1;
+            const std::vector<MatchScorer::Position> positions = AllPositions(mw, mh);
+            const int n = static_cast<int>(positions.size());
+            for (int method : {-4, 5, -5}) {
+                SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
+                const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), mask, method);
+                ExactSumBounds bounds(c.image.Rec(), scorer, method);
+                ASSERT_TRUE(bounds.Usable());
+                tremova::BoxSums boxes(c.image.Rec(), c.templ.Width(), c.templ.Height());
+                std::vector<float> lo(positions.size()), hi(positions.size());
+                int off = 0;
+                int claimed = 0;
+                for (tremova::BoxSums* box : {static_cast<tremova::BoxSums*>(nullptr), &boxes}) {
+                    bounds.Bound(positions.data(), n, lo.data(), hi.data(), box);
+                    for (int i = 0; i < n; ++i) {
+                        const float score = scorer.ScoreFloat(positions[i].x, positions[i].y);
+                        off += !(lo[i] <= score && score <= hi[i]);
+                        if (lo[i] == hi[i]) {
+                            ++claimed;
+                            off += Bits(lo[i]) != Bits(score);
+                        }
+                    }
+                }
+                EXPECT_EQ(off, 0) << "of " << n << " positions, " << claimed << " claimed exact";
+                if (c.what == "random crop") {
+                    // At the crop the scores are near their largest: the bounds reach some 1.5 (N + 3) u of them
+                    // either side (a looser allowance would still hold the score, and only slow the searches).
+                    float cropLo = 0.0f, cropHi = 0.0f;
+                    bounds.BoundRun(7, 3, 1, &cropLo, &cropHi);
+                    const double score = scorer.ScoreFloat(7, 3);
+                    EXPECT_LE(cropHi - cropLo, 3.5 * (scorer.Count() + 3) * std::ldexp(1.0, -24) * std::fabs(score));
+                }
+                // The run form gives the per-cell bounds of the same cells.
+                const int y = mh / 2;
+                std::vector<float> runLo(static_cast<std::size_t>(mw)), runHi(static_cast<std::size_t>(mw));
+                bounds.BoundRun(0, y, mw, runLo.data(), runHi.data());
+                for (int x = 0; x < mw; ++x) {
+                    const float score = scorer.ScoreFloat(x, y);
+                    EXPECT_TRUE(runLo[x] <= score && score <= runHi[x]) << "run cell " << x;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
