@@ -7,11 +7,13 @@
 #include "ExactSumBounds.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
+#include "RowBests.h"
 #include "RowSumBounds.h"
 #include "ScoreMatrix.h"
 #include "StrideRows.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <queue>
@@ -199,29 +201,33 @@ private:
     // Calls visit(x, y, value) for every cell whose mark is `mark`, in raster order, eight marks at a time.
     template <typename Visit> void ForEachMarked(std::uint8_t mark, Visit visit) const
     {
+        for (int y = 0; y < m_matrix.Height(); ++y) {
+            if (m_matrix.RowScored(y)) {
+                ForEachMarkedOnRow(mark, y, visit);
+            }
+        }
+    }
+
+    template <typename Visit> void ForEachMarkedOnRow(std::uint8_t mark, int y, Visit visit) const
+    {
         const int width = m_matrix.Width();
         [[maybe_unused]] const std::uint64_t pattern = 0x0101010101010101ull * mark;
-        for (int y = 0; y < m_matrix.Height(); ++y) {
-            if (!m_matrix.RowScored(y)) {
-                continue;
-            }
-            const std::uint8_t* marks = m_matrix.ScoredRow(y);
-            const T* values = m_matrix.Row(y);
-            int x = 0;
+        const std::uint8_t* marks = m_matrix.ScoredRow(y);
+        const T* values = m_matrix.Row(y);
+        int x = 0;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-            for (; x + 8 <= width; x += 8) {
-                std::uint64_t eight = 0;
-                std::memcpy(&eight, marks + x, sizeof eight);
-                for (std::uint64_t bits = eight & pattern; bits != 0; bits &= bits - 1) {
-                    const int k = x + __builtin_ctzll(bits) / 8;  // the lowest byte is the first mark
-                    visit(k, y, values[k]);
-                }
+        for (; x + 8 <= width; x += 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, marks + x, sizeof eight);
+            for (std::uint64_t bits = eight & pattern; bits != 0; bits &= bits - 1) {
+                const int k = x + __builtin_ctzll(bits) / 8;  // the lowest byte is the first mark
+                visit(k, y, values[k]);
             }
+        }
 #endif
-            for (; x < width; ++x) {
-                if (marks[x] == mark) {
-                    visit(x, y, values[x]);
-                }
+        for (; x < width; ++x) {
+            if (marks[x] == mark) {
+                visit(x, y, values[x]);
             }
         }
     }
@@ -280,55 +286,81 @@ private:
         }
     }
 
-    // The best value of the cells that hold their scores: the result is at least as good.
-    T SureBest() const
-    {
-        T sure = m_matrix.Worst();
-        bool any = false;
-        ForEachMarked(ScoreMatrix<T>::kExact, [&](int, int, T value) {
-            if (!any || m_direction.Better(value, sure)) {
-                sure = value;
-                any = true;
-            }
-        });
-        return sure;
-    }
-
     struct Bounded {
         T best;
         Position cell;
     };
 
     // First the few most promising cells, scored to lift the sure best; then every cell that could still
-    // reach it, in order of promise, until the rest cannot.
+    // reach it, in order of promise, until the rest cannot. One pass over the matrix gives each row's best
+    // score and best bound; the bounds are then read only on rows whose best bound could matter: for the
+    // first cells, rows whose best bound is among the kFirstCells best rows' (the kFirstCells best cells
+    // are at least as good as it), then rows whose best bound reaches the sure best.
     void SettleBest()
     {
+        const RowBests<T> rows(m_matrix, m_lower);
+        const int height = m_matrix.Height();
+        T held = m_matrix.Worst();  // cells that cannot reach what the scored cells hold need no score
+        for (int y = 0; y < height; ++y) {
+            if (m_direction.Better(rows.Exact(y), held)) {
+                held = rows.Exact(y);
+            }
+        }
+        const T none = RowBests<T>::None(m_lower);
+        std::vector<T> reaching;  // rows' best bounds that reach what is held
+        for (int y = 0; y < height; ++y) {
+            if (rows.Bound(y) != none && !m_direction.Better(held, rows.Bound(y))) {
+                reaching.push_back(rows.Bound(y));
+            }
+        }
+        T floor = none;
+        if (reaching.size() > kFirstCells) {
+            const auto better = [&](T a, T b) { return m_direction.Better(a, b); };
+            std::nth_element(reaching.begin(), reaching.begin() + (kFirstCells - 1), reaching.end(), better);
+            floor = reaching[kFirstCells - 1];
+        }
         const auto worse = [&](const Bounded& a, const Bounded& b) { return m_direction.Better(a.best, b.best); };
         std::priority_queue<Bounded, std::vector<Bounded>, decltype(worse)> top(worse);  // worst of the kept on top
-        const T held = SureBest();  // cells that cannot reach what the scored cells hold need no score
-        ForEachBounded([&](int x, int y, T best) {
-            if (m_direction.Better(held, best)) {
-                return;
+        for (int y = 0; y < height; ++y) {
+            if (rows.Bound(y) == none || m_direction.Better(held, rows.Bound(y)) || m_direction.Better(floor, rows.Bound(y))) {
+                continue;
             }
-            if (top.size() < kFirstCells) {
-                top.push({best, {x, y}});
-            } else if (m_direction.Better(best, top.top().best)) {
-                top.pop();
-                top.push({best, {x, y}});
-            }
-        });
+            ForEachMarkedOnRow(ScoreMatrix<T>::kBounds, y, [&](int x, int, T best) {
+                if (m_direction.Better(held, best)) {
+                    return;
+                }
+                if (top.size() < kFirstCells) {
+                    top.push({best, {x, y}});
+                } else if (m_direction.Better(best, top.top().best)) {
+                    top.pop();
+                    top.push({best, {x, y}});
+                }
+            });
+        }
         std::vector<Position> first;
         for (; !top.empty(); top.pop()) {
             first.push_back(top.top().cell);
         }
         ScoreCells(first);
-        T sure = SureBest();
-        std::vector<Bounded> rest;
-        ForEachBounded([&](int x, int y, T best) {
-            if (!m_direction.Better(sure, best)) {
-                rest.push_back({best, {x, y}});
+        T sure = held;
+        for (const T score : m_exact) {
+            if (m_direction.Better(score, sure)) {
+                sure = score;
             }
-        });
+        }
+        // A row's best bound from before the first cells were scored is still at least as good as its
+        // bounds now.
+        std::vector<Bounded> rest;
+        for (int y = 0; y < height; ++y) {
+            if (rows.Bound(y) == none || m_direction.Better(sure, rows.Bound(y))) {
+                continue;
+            }
+            ForEachMarkedOnRow(ScoreMatrix<T>::kBounds, y, [&](int x, int, T best) {
+                if (!m_direction.Better(sure, best)) {
+                    rest.push_back({best, {x, y}});
+                }
+            });
+        }
         // Sorting pays when the bounds leave few cells and each score is dear; otherwise the raster order
         // scores neighbours together.
         const bool sorted = rest.size() <= kSortedCells && m_scorer.Count() > kSmallTemplate;
