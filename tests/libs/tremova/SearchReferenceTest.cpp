@@ -375,7 +375,8 @@ TEST(SearchReference, BoundedCellsChangeNoResult)
 
 // Floods of every shape against the plain visit, where the matrix rows hold more cells than one block
 // of the float rows: wholly (every cell passes, up to the borders), partly with holes and tongues,
-// bright enough that the float sums pass 2^24, with a template mask; at every vector level.
+// bright enough that the float sums pass 2^24, with a template mask, and tall enough that the settling
+// of the best match passes over rows whose bounds cannot matter; at every vector level.
 TEST(SearchReference, FloodsReachThePlainVisitsCellsAtEveryLevel)
 {
     struct Scene {
@@ -394,11 +395,12 @@ TEST(SearchReference, FloodsReachThePlainVisitsCellsAtEveryLevel)
     scenes.push_back({"bumpy", BumpyScene(180, 44, 7), 60, 12, 12, 8, false});
     scenes.push_back({"bright", bright, 100, 9, 24, 16, false});
     scenes.push_back({"bumpy, masked", BumpyScene(176, 40, 9), 30, 20, 14, 9, true});
+    scenes.push_back({"bumpy, tall", BumpyScene(72, 190, 13), 20, 96, 12, 8, false});
     for (const Scene& s : scenes) {
         const TestImage templ = Crop(s.image, s.tx, s.ty, s.tw, s.th);
         const TestImage mask = RandomImage(s.tw, s.th, 5, 0, 4);
         const ZkImage templMask = s.masked ? mask.Get() : nullptr;
-        for (int method : {4, 5, -4, 3, 2}) {
+        for (int method : {4, 5, -5, -4, 3, 2}) {
             const MatchScorer scorer(s.image.Rec(), templ.Rec(), templMask, method);
             const Direction direction(method);
             const double planted = scorer.ScoreDouble(s.tx, s.ty);
