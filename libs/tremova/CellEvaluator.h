@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <queue>
 #include <type_traits>
 #include <vector>
@@ -88,10 +89,8 @@ public:
             Score(positions, n, value);  // nothing bounds: every cell gets its score
             return;
         }
-        m_open.clear();
-        for (int i = 0; i < n; ++i) {
-            m_open.push_back(i);
-        }
+        m_open.resize(static_cast<std::size_t>(n));
+        std::iota(m_open.begin(), m_open.end(), 0);
         if (m_useRowSums) {
             Tier(positions, value, bounded, [&](const Position* p, int count, T* lo, T* hi) {
                 m_rowSums.Bound(p, count, lo, hi);
@@ -121,6 +120,10 @@ public:
                     m_exactSums = nullptr;
                 }
             }
+        }
+        if (m_open.size() == static_cast<std::size_t>(n)) {
+            Score(positions, n, value);  // nothing settled
+            return;
         }
         Gather(positions);
         m_exact.resize(m_openPositions.size());
@@ -164,28 +167,32 @@ private:
         m_scorer.ScoreMany(positions, n, out);
     }
 
-    // Bounds the open cells; those settled against the candidate threshold leave the open list.
+    // Bounds the open cells; those settled against the candidate threshold leave the open list. While
+    // every cell is open (the list counts up from 0) the positions are bounded where they lie. Without
+    // branches: whether a cell settles is about as likely as not where the bounds meet the threshold.
+    // A cell left open gets its best bound in value for now, and its score at the end.
     template <typename BoundFunction>
     void Tier(const Position* positions, T* value, std::uint8_t* bounded, BoundFunction bound)
     {
-        Gather(positions);
         const std::size_t n = m_open.size();
+        const bool whole = n == 0 || static_cast<std::size_t>(m_open[n - 1]) + 1 == n;
+        if (!whole) {
+            Gather(positions);
+        }
         m_low.resize(n);
         m_high.resize(n);
-        bound(m_openPositions.data(), static_cast<int>(n), m_low.data(), m_high.data());
+        bound(whole ? positions : m_openPositions.data(), static_cast<int>(n), m_low.data(), m_high.data());
         std::size_t kept = 0;
         for (std::size_t k = 0; k < n; ++k) {
             const int i = m_open[k];
             const T best = m_lower ? m_low[k] : m_high[k];
             const T other = m_lower ? m_high[k] : m_low[k];
-            if (m_low[k] == m_high[k]) {
-                value[i] = best;
-            } else if (m_direction.Passes(best, m_candidate) == m_direction.Passes(other, m_candidate)) {
-                value[i] = best;
-                bounded[i] = 1;
-            } else {
-                m_open[kept++] = i;
-            }
+            const bool exact = m_low[k] == m_high[k];
+            const bool side = m_direction.Passes(best, m_candidate) == m_direction.Passes(other, m_candidate);
+            value[i] = best;
+            bounded[i] = static_cast<std::uint8_t>(!exact & side);
+            m_open[kept] = i;
+            kept += !(exact | side);
         }
         m_open.resize(kept);
     }
