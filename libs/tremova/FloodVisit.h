@@ -253,9 +253,7 @@ private:
         m_values.resize(m_positions.size());
         m_boundedValues.resize(m_positions.size());
         m_cells.Evaluate(m_positions.data(), static_cast<int>(m_positions.size()), m_values.data(), m_boundedValues.data());
-        for (std::size_t i = 0; i < m_positions.size(); ++i) {
-            Put(m_positions[i].x, m_positions[i].y, m_values[i], m_boundedValues[i] != 0);
-        }
+        m_matrix.StoreMany(m_positions.data(), m_positions.size(), m_values.data(), m_boundedValues.data());
     }
 
     // Cells of `cells` the line's matrix row does not hold yet: known ones go in now, the others join
@@ -329,15 +327,6 @@ private:
             if (Passes(m_values[i])) {
                 Set(line.pass, m_positions[i].x);
             }
-        }
-    }
-
-    void Put(int x, int y, T value, bool bounded)
-    {
-        if (bounded) {
-            m_matrix.StoreBound(x, y, value);
-        } else {
-            m_matrix.Store(x, y, value);
         }
     }
 

@@ -356,9 +356,7 @@ private:
         m_scores.resize(n);
         m_bounds.resize(n);
         Evaluate(m_pending.data(), static_cast<int>(n), m_scores.data(), m_bounds.data());
-        for (std::size_t i = 0; i < n; ++i) {
-            Put(m_pending[i].x, m_pending[i].y, m_scores[i], m_bounds[i] != 0);
-        }
+        m_matrix.StoreMany(m_pending.data(), n, m_scores.data(), m_bounds.data());
         m_pendingCount = 0;
     }
 

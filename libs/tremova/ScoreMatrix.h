@@ -81,6 +81,25 @@ public:
         m_anyBounds = m_anyBounds || anyBound != 0;
     }
 
+    /// Stores values[i] at positions[i] (fields x, y), a bound where bounded[i] is set: Store and StoreBound
+    /// for n cells, with the buffers' addresses held once.
+    template <typename Position>
+    void StoreMany(const Position* positions, std::size_t n, const T* values, const std::uint8_t* bounded)
+    {
+        T* cells = m_cells.data();
+        std::uint8_t* marks = m_scored.data();
+        std::uint8_t* rows = m_rowScored.data();
+        std::uint8_t anyBound = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t at = Index(positions[i].x, positions[i].y);
+            cells[at] = values[i];
+            marks[at] = bounded[i] ? kBounds : kExact;
+            rows[positions[i].y] = 1;
+            anyBound |= bounded[i];
+        }
+        m_anyBounds = m_anyBounds || anyBound != 0;
+    }
+
     /// True when the cell holds a bound (StoreBound) rather than its score.
     bool HoldsBound(int x, int y) const { return m_scored[Index(x, y)] == kBounds; }
     bool AnyBounds() const { return m_anyBounds; }
