@@ -414,22 +414,25 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
             i = j;
             continue;
         }
+        // Windows within a chunk of the first: together where that costs less than one by one.
+        const auto chunkEnd = [&](int k) {
+            int end = k + 1;
+            while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
+                ++end;
+            }
+            return m_chunkCost > 0.0 && (end - k) * m_cellCost > m_chunkCost ? end : k;
+        };
         // The box sums spare a byte sum, a flip and a dot product per 64-byte piece of each window, and the
-        // chunks' column sums (some h (64 + w) / 64 pixels a window).
-        const std::int64_t spared = std::max<std::int64_t>(m_pieces, m_chunkCost > 0.0 ? m_height * (kChunk + m_width) / kChunk : 0);
-        const bool useBoxes = boxes && m_fullRows && static_cast<std::int64_t>(j - i) * spared > boxes->Cost(y);
+        // chunks' column sums.
+        const bool useBoxes = boxes && m_fullRows && static_cast<std::int64_t>(j - i) * m_pieces > boxes->Cost(y);
         const std::uint32_t* boxSums = nullptr;
         const std::uint32_t* boxSquares = nullptr;
         if (useBoxes) {
             boxes->Row(y, &boxSums, &boxSquares);
         }
         for (int k = i; k < j;) {
-            // Windows within a chunk of the first: together where that costs less than one by one.
-            int end = k + 1;
-            while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
-                ++end;
-            }
-            if (m_chunkCost > 0.0 && (end - k) * m_cellCost > m_chunkCost) {
+            const int end = chunkEnd(k);
+            if (end > k) {
                 std::int64_t p[kChunk], s[kChunk], q[kChunk];
                 const int x0 = positions[k].x;
                 ChunkSums(row + x0, m_imageWidth - x0, useBoxes ? boxSums + x0 : nullptr,
