@@ -110,11 +110,13 @@ PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ
 // loaded from 4 g + s, s = 0 .. 3: lane j of product vector s gathers that group's terms of window 4 j + s,
 // so one load serves sixteen windows and no lane needs reducing. S and Q come from the column sums over
 // the chunk's span. Loads reach `available` bytes from the corner at most (masked past it); lanes of windows
-// that would pass it hold rubbish, unused.
-template <bool kMasked>
+// that would pass it hold rubbish, unused. With kColumns false the windows' S and Q come from the box sums'
+// row (boxSums, boxSquares at the corner) instead of column sums.
+template <bool kMasked, bool kColumns>
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
 ChunkSumsAvx512(const unsigned char* corner, std::ptrdiff_t stride, int w, int h, int groups, const std::int32_t* templ,
-                int available, std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
+                int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares, std::int64_t* products,
+                std::int64_t* sums, std::int64_t* squares)
 {
     constexpr int kShifts = 4;
     constexpr int kChunk = 64;
@@ -132,7 +134,7 @@ ChunkSumsAvx512(const unsigned char* corner, std::ptrdiff_t stride, int w, int h
         }
     }
     const int span = std::min(available, kChunk + w - 1);
-    const int spanVectors = (span + 15) / 16;
+    const int spanVectors = kColumns ? (span + 15) / 16 : 0;
     alignas(64) std::uint32_t columns[kChunk + 256];
     alignas(64) std::uint32_t columnSquares[kChunk + 256];
     __m512i columnSums[12];  // 16 columns each: the span is at most 64 + 127 columns
@@ -170,11 +172,19 @@ ChunkSumsAvx512(const unsigned char* corner, std::ptrdiff_t stride, int w, int h
     }
     std::uint32_t sum = 0;
     std::uint32_t square = 0;
-    for (int c = 0; c < w; ++c) {
+    for (int c = 0; c < w && kColumns; ++c) {
         sum += columns[c];
         square += columnSquares[c];
     }
     const int windows = std::min(kChunk, span - w + 1);
+    if (!kColumns) {
+        for (int k = 0; k < windows; ++k) {
+            products[k] = static_cast<std::int64_t>(lanes[k % kShifts][k / kShifts]) + 128 * static_cast<std::int64_t>(boxSums[k]);
+            sums[k] = boxSums[k];
+            squares[k] = boxSquares[k];
+        }
+        return;
+    }
     for (int k = 0;; ++k) {
         products[k] = static_cast<std::int64_t>(lanes[k % kShifts][k / kShifts]) + 128 * static_cast<std::int64_t>(sum);
         sums[k] = sum;
@@ -353,15 +363,18 @@ void ExactSumBounds::GroupSums(const unsigned char* const* windows, int cells, b
 }
 
 // The sums of the windows at corner + 0 .. 63 (those that fit in the `available` bytes to the row's end).
-void ExactSumBounds::ChunkSums(const unsigned char* corner, int available, std::int64_t* products, std::int64_t* sums,
+void ExactSumBounds::ChunkSums(const unsigned char* corner, int available, const std::uint32_t* boxSums,
+                               const std::uint32_t* boxSquares, std::int64_t* products, std::int64_t* sums,
                                std::int64_t* squares) const
 {
 #if defined(__x86_64__) || defined(__i386__)
     const bool masked = available < 4 * m_groups + 3 + 64;
-    (masked ? ChunkSumsAvx512<true> : ChunkSumsAvx512<false>)(corner, m_stride, m_width, m_height, m_groups,
-                                                               m_groupTempl.data(), available, products, sums, squares);
+    const auto kernel = masked ? (boxSums ? ChunkSumsAvx512<true, false> : ChunkSumsAvx512<true, true>)
+                               : (boxSums ? ChunkSumsAvx512<false, false> : ChunkSumsAvx512<false, true>);
+    kernel(corner, m_stride, m_width, m_height, m_groups, m_groupTempl.data(), available, boxSums, boxSquares, products,
+           sums, squares);
 #else
-    (void)corner, (void)available, (void)products, (void)sums, (void)squares;
+    (void)corner, (void)available, (void)boxSums, (void)boxSquares, (void)products, (void)sums, (void)squares;
 #endif
 }
 
@@ -401,7 +414,16 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
             i = j;
             continue;
         }
-        // The box sums spare a byte sum, a flip and a dot product per 64-byte piece of each window.
+        // Windows within a chunk of the first: together where that costs less than one by one.
+        const auto chunkEnd = [&](int k) {
+            int end = k + 1;
+            while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
+                ++end;
+            }
+            return m_chunkCost > 0.0 && (end - k) * m_cellCost > m_chunkCost ? end : k;
+        };
+        // The box sums spare a byte sum, a flip and a dot product per 64-byte piece of each window, and the
+        // chunks' column sums.
         const bool useBoxes = boxes && m_fullRows && static_cast<std::int64_t>(j - i) * m_pieces > boxes->Cost(y);
         const std::uint32_t* boxSums = nullptr;
         const std::uint32_t* boxSquares = nullptr;
@@ -409,15 +431,12 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
             boxes->Row(y, &boxSums, &boxSquares);
         }
         for (int k = i; k < j;) {
-            // Windows within a chunk of the first: together where that costs less than one by one.
-            int end = k + 1;
-            while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
-                ++end;
-            }
-            if (m_chunkCost > 0.0 && (end - k) * m_cellCost > m_chunkCost) {
+            const int end = chunkEnd(k);
+            if (end > k) {
                 std::int64_t p[kChunk], s[kChunk], q[kChunk];
                 const int x0 = positions[k].x;
-                ChunkSums(row + x0, m_imageWidth - x0, p, s, q);
+                ChunkSums(row + x0, m_imageWidth - x0, useBoxes ? boxSums + x0 : nullptr,
+                          useBoxes ? boxSquares + x0 : nullptr, p, s, q);
                 for (int c = k; c < end; ++c) {
                     const int d = positions[c].x - x0;
                     m_products[c] = p[d];

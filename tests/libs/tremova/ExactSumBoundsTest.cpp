@@ -125,10 +125,20 @@ TEST(ExactSumBounds, HoldTheScoreAtEveryLevel)
                 ASSERT_TRUE(bounds.Usable());
                 tremova::BoxSums boxes(c.image.Rec(), c.templ.Width(), c.templ.Height());
                 std::vector<float> lo(positions.size()), hi(positions.size());
+                std::vector<float> plainLo, plainHi;
                 int off = 0;
                 int claimed = 0;
                 for (tremova::BoxSums* box : {static_cast<tremova::BoxSums*>(nullptr), &boxes}) {
                     bounds.Bound(positions.data(), n, lo.data(), hi.data(), box);
+                    if (box) {
+                        // The box sums' S and Q are the windows' own exact sums: the same bounds, bit for bit.
+                        for (int i = 0; i < n; ++i) {
+                            off += Bits(lo[i]) != Bits(plainLo[i]) || Bits(hi[i]) != Bits(plainHi[i]);
+                        }
+                    } else {
+                        plainLo = lo;
+                        plainHi = hi;
+                    }
                     for (int i = 0; i < n; ++i) {
                         const float score = scorer.ScoreFloat(positions[i].x, positions[i].y);
                         off += !(lo[i] <= score && score <= hi[i]);
