@@ -13,7 +13,6 @@
 #include "StrideRows.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
@@ -85,7 +84,7 @@ public:
     void Evaluate(const Position* positions, int n, T* value, std::uint8_t* bounded)
     {
         std::fill(bounded, bounded + n, std::uint8_t{0});
-        if (!m_useRowSums && !m_sums && !m_moments && !m_exactSums) {
+        if (ScoresDirectly()) {
             Score(positions, n, value);  // nothing bounds: every cell gets its score
             return;
         }
@@ -274,9 +273,7 @@ private:
     void ScoreCells(const std::vector<Position>& cells)
     {
         m_order.resize(cells.size());
-        for (std::size_t k = 0; k < cells.size(); ++k) {
-            m_order[k] = k;
-        }
+        std::iota(m_order.begin(), m_order.end(), std::size_t{0});
         std::sort(m_order.begin(), m_order.end(), [&](std::size_t a, std::size_t b) {
             return cells[a].y != cells[b].y ? cells[a].y < cells[b].y : cells[a].x < cells[b].x;
         });
