@@ -3,6 +3,7 @@
 
 #include "BoxSums.h"
 #include "ByteSums.h"
+#include "ChunkRowProducts.h"
 #include "DotSums.h"
 #include "ScoreTerms.h"
 
@@ -120,19 +121,12 @@ ChunkSumsAvx512(const unsigned char* corner, std::ptrdiff_t stride, int w, int h
 {
     constexpr int kShifts = 4;
     constexpr int kChunk = 64;
-    __m512i dot[kShifts];
-    for (int s = 0; s < kShifts; ++s) {
+    __m512i dot[2 * kShifts];  // two per shift (AddChunkRow)
+    for (int s = 0; s < 2 * kShifts; ++s) {
         dot[s] = _mm512_setzero_si512();
     }
-    __mmask64 masks[kShifts * 64];  // per group and shift, the masked form only
-    if (kMasked) {
-        for (int g = 0; g < groups; ++g) {
-            for (int s = 0; s < kShifts; ++s) {
-                const int left = available - 4 * g - s;
-                masks[g * kShifts + s] = left >= 64 ? ~0ull : (left <= 0 ? 0ull : (1ull << left) - 1ull);
-            }
-        }
-    }
+    ChunkRowLoads loads[kShifts * 8];
+    ChunkRowMasks(groups, available, kMasked, loads);
     const int span = std::min(available, kChunk + w - 1);
     const int spanVectors = kColumns ? (span + 15) / 16 : 0;
     alignas(64) std::uint32_t columns[kChunk + 256];
@@ -146,14 +140,7 @@ ChunkSumsAvx512(const unsigned char* corner, std::ptrdiff_t stride, int w, int h
     for (int r = 0; r < h; ++r) {
         const unsigned char* row = corner + static_cast<std::ptrdiff_t>(r) * stride;
         const std::int32_t* t = templ + static_cast<std::ptrdiff_t>(r) * groups;
-        for (int g = 0; g < groups; ++g) {
-            const __m512i b = _mm512_set1_epi32(t[g]);
-            for (int s = 0; s < kShifts; ++s) {
-                const unsigned char* p = row + 4 * g + s;
-                const __m512i v = kMasked ? _mm512_maskz_loadu_epi8(masks[g * kShifts + s], p) : _mm512_loadu_si512(p);
-                dot[s] = _mm512_dpbusd_epi32(dot[s], v, b);
-            }
-        }
+        AddChunkRow(row, t, groups, loads, dot);
         for (int v = 0; v < spanVectors; ++v) {
             const int left = span - 16 * v;
             const __mmask16 take = left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << left) - 1u);
@@ -168,7 +155,7 @@ ChunkSumsAvx512(const unsigned char* corner, std::ptrdiff_t stride, int w, int h
     }
     alignas(64) std::int32_t lanes[kShifts][16];
     for (int s = 0; s < kShifts; ++s) {
-        _mm512_store_si512(lanes[s], dot[s]);
+        _mm512_store_si512(lanes[s], _mm512_add_epi32(dot[2 * s], dot[2 * s + 1]));
     }
     std::uint32_t sum = 0;
     std::uint32_t square = 0;
