@@ -5,6 +5,7 @@
 #include "ByteSums.h"
 #include "ChunkRowProducts.h"
 #include "DotSums.h"
+#include "NeighbourPieces.h"
 #include "ScoreTerms.h"
 
 #include <algorithm>
@@ -66,6 +67,10 @@ PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ
                 std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
 {
     constexpr int kCells = 4;
+    if (!kImageSums && windows[1] == windows[0] + 1 && windows[2] == windows[0] + 2 && windows[3] == windows[0] + 3) {
+        NeighbourPieceProducts(pieces, count, templ, windows[0], products);
+        return;
+    }
     __m512i dot[kCells];
     __m512i bytes[kCells];
     __m512i sq[kCells];
