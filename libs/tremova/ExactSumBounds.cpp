@@ -67,10 +67,6 @@ PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ
                 std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
 {
     constexpr int kCells = 4;
-    if (!kImageSums && windows[1] == windows[0] + 1 && windows[2] == windows[0] + 2 && windows[3] == windows[0] + 3) {
-        NeighbourPieceProducts(pieces, count, templ, windows[0], products);
-        return;
-    }
     __m512i dot[kCells];
     __m512i bytes[kCells];
     __m512i sq[kCells];
@@ -354,6 +350,17 @@ void ExactSumBounds::GroupSums(const unsigned char* const* windows, int cells, b
 #endif
 }
 
+// P of the windows at corner .. corner + 3 (whole template rows), their loads shared.
+void ExactSumBounds::NeighbourProducts(const unsigned char* corner, std::int64_t* products) const
+{
+#if defined(__x86_64__) || defined(__i386__)
+    NeighbourPieceProducts(m_pieceList.data(), static_cast<int>(m_pieceList.size()), m_pieceTempl.data(), corner,
+                           products);
+#else
+    (void)corner, (void)products;
+#endif
+}
+
 // The sums of the windows at corner + 0 .. 63 (those that fit in the `available` bytes to the row's end).
 void ExactSumBounds::ChunkSums(const unsigned char* corner, int available, const std::uint32_t* boxSums,
                                const std::uint32_t* boxSquares, std::int64_t* products, std::int64_t* sums,
@@ -438,7 +445,32 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
                 k = end;
                 continue;
             }
-            const int cells = std::min(kCells, j - k);
+            // Corners within four of the first take P from its loads, S and Q from the box sums.
+            const auto neighbourEnd = [&](int first) {
+                const int x0 = positions[first].x;
+                int end = first + 1;
+                while (end < j && positions[end].x > positions[end - 1].x && positions[end].x < x0 + kCells) {
+                    ++end;
+                }
+                return useBoxes && m_width > 0 && x0 + kCells - 1 + m_width <= m_imageWidth ? end : first + 1;
+            };
+            const int near = neighbourEnd(k);
+            if (near > k + 1) {
+                std::int64_t p[kCells];
+                NeighbourProducts(row + positions[k].x, p);
+                for (int c = k; c < near; ++c) {
+                    const int x = positions[c].x;
+                    m_sums[c] = boxSums[x];
+                    m_squares[c] = boxSquares[x];
+                    m_products[c] = p[x - positions[k].x] + 128 * static_cast<std::int64_t>(boxSums[x]);
+                }
+                k = near;
+                continue;
+            }
+            int cells = 1;
+            while (cells < kCells && k + cells < j && neighbourEnd(k + cells) == k + cells + 1) {
+                ++cells;
+            }
             const unsigned char* windows[kCells];
             std::int64_t p[kCells], s[kCells], q[kCells];
             for (int c = 0; c < cells; ++c) {

@@ -68,6 +68,7 @@ private:
     void MakePieces();
     void GroupSums(const unsigned char* const* windows, int cells, bool imageSums, std::int64_t* products,
                    std::int64_t* sums, std::int64_t* squares) const;
+    void NeighbourProducts(const unsigned char* corner, std::int64_t* products) const;
     void ChunkSums(const unsigned char* corner, int available, const std::uint32_t* boxSums,
                    const std::uint32_t* boxSquares, std::int64_t* products, std::int64_t* sums,
                    std::int64_t* squares) const;

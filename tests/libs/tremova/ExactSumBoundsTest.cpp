@@ -89,11 +89,20 @@ std::vector<Case> BoundCases()
     return cases;
 }
 
-// Every window of the case: runs of neighbours on some rows (the chunk path), single cells on others.
+// Windows of the case: whole rows (the chunk path), single cells, and short runs of neighbours up to the
+// row's end (four corners from the first one's loads).
 std::vector<MatchScorer::Position> AllPositions(int mw, int mh)
 {
     std::vector<MatchScorer::Position> positions;
     for (int y = 0; y < mh; ++y) {
+        if (y % 3 == 1 && y > 1) {
+            for (int x = 0; x < mw; ++x) {
+                if (x % 7 < 3 || x % 7 == 5 || x + 2 >= mw) {
+                    positions.push_back({x, y});
+                }
+            }
+            continue;
+        }
         if (y % 3 == 2) {
             for (int x = (y * 7) % 5; x < mw; x += 5) {
                 positions.push_back({x, y});
