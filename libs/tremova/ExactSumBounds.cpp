@@ -4,6 +4,7 @@
 #include "BoxSums.h"
 #include "ByteSums.h"
 #include "ChunkRowProducts.h"
+#include "CrossAllowance.h"
 #include "DotSums.h"
 #include "NeighbourPieces.h"
 #include "ScoreTerms.h"
@@ -233,23 +234,7 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
     m_walk = Gamma(m_count - 1.0) * (1.0 + kDoubleSlack);
     const double u = kUnitRoundoff;
     if (method == -4) {
-        // P_f lies within [P (1 - walk), P (1 + walk)] (CrossBounds), Q_f too; the product Q_f x sum t^2 and its
-        // root each round once (1 +- u): root within sqrt(Q T) sqrt((1 +- walk)(1 +- u)) (1 +- u), and the
-        // quotient rounds to float monotonically. The factors below are lifted by 2^-47 for the double
-        // roundings of the factors themselves and of the cell's own sqrt(Q T) and P / sqrt(Q T).
-        constexpr double kLift = 8.0 * kDoubleSlack;
-        for (int exactP = 0; exactP < 2; ++exactP) {
-            for (int exactQ = 0; exactQ < 2; ++exactQ) {
-                const double pLow = exactP ? 1.0 : 1.0 - m_walk;
-                const double pHigh = exactP ? 1.0 : 1.0 + m_walk;
-                const double qLow = exactQ ? 1.0 : 1.0 - m_walk;
-                const double qHigh = exactQ ? 1.0 : 1.0 + m_walk;
-                const double rootLow = std::sqrt(qLow * (1.0 - u)) * (1.0 - u);
-                const double rootHigh = std::sqrt(qHigh * (1.0 + u)) * (1.0 + u);
-                m_crossLow[exactP][exactQ] = pLow / rootHigh * (1.0 - kLift);
-                m_crossHigh[exactP][exactQ] = pHigh / rootLow * (1.0 + kLift);
-            }
-        }
+        m_cross = CrossAllowance(m_count, Gamma(m_count - 1.0), m_templSquares);  // see CrossBounds
         return;
     }
     // The scorer's template mean: its float sum of the bytes is the exact total (below 2^24), divided in
@@ -520,7 +505,6 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
     if (m_method == -4) {
         const __m512i limit = _mm512_set1_epi64(static_cast<long long>(kExactFloatLimit));
         const __m256 templF = _mm256_set1_ps(m_templSquares);
-        const __m512d templD = _mm512_set1_pd(m_templSquares);
         for (; k + 8 <= n; k += 8) {
             const __m512i p = _mm512_loadu_si512(products + k);
             const __m512i q = _mm512_loadu_si512(squares + k);
@@ -531,17 +515,14 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
             const __m256 root = _mm256_sqrt_ps(_mm256_mul_ps(_mm512_cvtepi64_ps(q), templF));
             const __mmask8 zeroRoot = _mm512_cmp_pd_mask(_mm512_cvtps_pd(root), _mm512_set1_pd(1e-11), _CMP_LE_OQ);
             const __m256 exact = _mm256_mask_blend_ps(zeroRoot, _mm256_div_ps(pf, root), _mm256_set1_ps(-1.0f));
-            // Otherwise the quotient of the exact sums, widened by the factors of the sums' exactness.
+            // Otherwise the exact sums, each widened by its walk's allowance where it passes 2^24.
             const __m512d pd = _mm512_cvtepi64_pd(p);
-            const __m512d quotient = _mm512_div_pd(pd, _mm512_sqrt_pd(_mm512_mul_pd(_mm512_cvtepi64_pd(q), templD)));
-            __m512d lowFactor = _mm512_set1_pd(m_crossLow[0][0]);
-            __m512d highFactor = _mm512_set1_pd(m_crossHigh[0][0]);
-            lowFactor = _mm512_mask_mov_pd(lowFactor, exactP & static_cast<__mmask8>(~exactQ), _mm512_set1_pd(m_crossLow[1][0]));
-            highFactor = _mm512_mask_mov_pd(highFactor, exactP & static_cast<__mmask8>(~exactQ), _mm512_set1_pd(m_crossHigh[1][0]));
-            lowFactor = _mm512_mask_mov_pd(lowFactor, static_cast<__mmask8>(~exactP) & exactQ, _mm512_set1_pd(m_crossLow[0][1]));
-            highFactor = _mm512_mask_mov_pd(highFactor, static_cast<__mmask8>(~exactP) & exactQ, _mm512_set1_pd(m_crossHigh[0][1]));
-            __m256 low = _mm512_cvt_roundpd_ps(_mm512_mul_pd(quotient, lowFactor), kDown);
-            __m256 high = _mm512_cvt_roundpd_ps(_mm512_mul_pd(quotient, highFactor), kUp);
+            const __m512d qd = _mm512_cvtepi64_pd(q);
+            __m512d lowD;
+            __m512d highD;
+            m_cross.Bounds8(pd, qd, m_cross.Of8(pd, exactP), m_cross.Of8(qd, exactQ), &lowD, &highD);
+            __m256 low = _mm512_cvt_roundpd_ps(lowD, kDown);
+            __m256 high = _mm512_cvt_roundpd_ps(highD, kUp);
             const __mmask8 both = exactP & exactQ;
             low = _mm256_mask_blend_ps(both, low, exact);
             high = _mm256_mask_blend_ps(both, high, exact);
@@ -640,9 +621,9 @@ void ExactSumBounds::FromSums(std::int64_t products, std::int64_t sum, std::int6
 
 // Method -4 forms fl(P_f / root), root = fl(sqrt(fl(Q_f x sum t^2))), from the walk's float sums P_f and
 // Q_f, and gives -1 where the root is at most 1e-11. A float sum of non-negative integer terms is the exact
-// total while that stays below 2^24 (every partial sum is an integer below it); past that each of the N - 1
-// additions moves it by at most u of a partial sum, itself at most the total: it lies within gamma_(N-1) of
-// the total. So below 2^24 both sums are exact and so is the score, formed here as the scorer forms it.
+// total while that stays below 2^24 (every partial sum is an integer below it); past that it lies within
+// the allowance CrossAllowance proves. So below 2^24 both sums are exact and so is the score, formed here as
+// the scorer forms it.
 void ExactSumBounds::CrossBounds(std::int64_t products, std::int64_t squares, float* lo, float* hi) const
 {
     const auto limit = static_cast<std::int64_t>(kExactFloatLimit);
@@ -659,9 +640,12 @@ void ExactSumBounds::CrossBounds(std::int64_t products, std::int64_t squares, fl
         *lo = *hi = -1.0f;
         return;
     }
-    const double q = static_cast<double>(products) / std::sqrt(static_cast<double>(squares) * m_templSquares);
-    *lo = Below(q * m_crossLow[exactP][exactQ]);
-    *hi = Above(q * m_crossHigh[exactP][exactQ]);
+    double low = 0.0;
+    double high = 0.0;
+    m_cross.Bounds(products, squares, exactP ? 0.0 : m_cross.Of(products), exactQ ? 0.0 : m_cross.Of(squares), &low,
+                   &high);
+    *lo = Below(low);
+    *hi = Above(high);
 }
 
 // Methods 5 and -5. The walk takes the window mean m = fl(S / N) (S exact in float), d_k = fl(i_k - m) and

@@ -2,6 +2,7 @@
 // sums of a window and a proved allowance for the single-precision walk's roundings.
 #pragma once
 
+#include "CrossAllowance.h"
 #include "MatchScorer.h"
 #include "RowKernels.h"
 #include "VectorLevel.h"
@@ -114,9 +115,7 @@ private:
     double m_allowance = 0.0;     // per unit of sqrt(D): the walk's covariance allowance (5, -5)
     double m_rootLow = 0.0;       // per unit of sqrt(D): the -5 root's bounds
     double m_rootHigh = 0.0;
-    // Method -4 per unit of P / sqrt(Q sum t^2), by whether P and Q are below 2^24: the score's bounds.
-    double m_crossLow[2][2] = {};
-    double m_crossHigh[2][2] = {};
+    CrossAllowance m_cross;       // method -4: the walks' allowances and the score's bounds
 };
 
 }  // namespace tremova

@@ -1,0 +1,99 @@
+// How far the cross-correlation's single-precision sums can lie from their exact values, and the bounds of
+// its score that follow.
+#pragma once
+
+#include "ScoreTerms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include "Intrinsics.h"
+#endif
+
+namespace tremova {
+
+/// The walk adds N non-negative integer terms (products of 8-bit values, exact in single precision) in pixel
+/// order. Every addition meets an exact value v = s + x, s the float sum so far; v lies within gamma_(N-1) of
+/// the exact partial sum, itself at most the total X, so v <= V = X (1 + gamma_(N-1)). Below 2^24 v is an
+/// integer a float holds, so the addition is exact; in [2^e, 2^(e+1)) it rounds by at most 2^(e - 24). So
+/// the float sum lies within (N - 1) 2^(E - 24) of X, E the exponent of V, and within gamma_(N-1) X (the
+/// usual allowance, larger when X sits low in its binade: up to twice this one).
+struct CrossAllowance {
+    double walk = 0.0;       // gamma_(N-1), lifted for its own rounding
+    double walkUp = 0.0;     // 1 + walk, lifted so a product with it bounds V from above
+    double additions = 0.0;  // N - 1
+    double templ = 0.0;      // the scorer's float sum of t^2
+
+    static constexpr double kLift = 1.0 / 140737488355328.0;  // 2^-47: the roundings of the bounds' own steps
+    static constexpr double kDoubleSlack = 1.0 / 1125899906842624.0;  // 2^-50
+
+    CrossAllowance() = default;
+    CrossAllowance(int count, double gamma, float templSquares)
+        : walk(gamma * (1.0 + kDoubleSlack)), walkUp((1.0 + walk) * (1.0 + kDoubleSlack) * (1.0 + kDoubleSlack)),
+          additions(count - 1.0), templ(templSquares)
+    {
+    }
+
+    /// The largest distance of the float sum from an exact sum of at least 2^24.
+    double Of(std::int64_t sum) const
+    {
+        const double x = static_cast<double>(sum);
+        const double v = x * walkUp;
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        bits &= 0xfff0000000000000ull;  // 2^E, v being positive and normal
+        double power = 0.0;
+        std::memcpy(&power, &bits, sizeof power);
+        return std::min(x * walk, additions * power * kUnitRoundoff);
+    }
+
+    /// Real bounds of fl(P_f / fl(sqrt(fl(Q_f x templ)))), the float sums within the allowances of P and Q
+    /// (0 for a sum below 2^24, which the walk forms exactly); Q > 0 and templ > 0. The product and the root
+    /// each round once (1 +- u); the quotient's rounding to float is monotone, so rounding these outward
+    /// bounds the score.
+    void Bounds(std::int64_t products, std::int64_t squares, double productsOff, double squaresOff, double* low,
+                double* high) const
+    {
+        const double u = kUnitRoundoff;
+        const double p = static_cast<double>(products);
+        const double q = static_cast<double>(squares);
+        const double rootHigh = std::sqrt((q + squaresOff) * templ * (1.0 + u)) * (1.0 + u);
+        const double rootLow = std::sqrt((q - squaresOff) * templ * (1.0 - u)) * (1.0 - u);
+        *low = (p - productsOff) / rootHigh * (1.0 - kLift);
+        *high = (p + productsOff) / rootLow * (1.0 + kLift);
+    }
+
+#if defined(__x86_64__) || defined(__i386__)
+    /// Of() for eight sums in double lanes, 0 where `exact` is set.
+    __attribute__((target("avx512f,avx512dq,avx512vl"))) __m512d Of8(__m512d sums, __mmask8 exact) const
+    {
+        const __m512d e = _mm512_getexp_pd(_mm512_mul_pd(sums, _mm512_set1_pd(walkUp)));
+        const __m512d power = _mm512_scalef_pd(_mm512_set1_pd(kUnitRoundoff), e);
+        const __m512d off = _mm512_min_pd(_mm512_mul_pd(sums, _mm512_set1_pd(walk)),
+                                          _mm512_mul_pd(_mm512_set1_pd(additions), power));
+        return _mm512_maskz_mov_pd(static_cast<__mmask8>(~exact), off);
+    }
+
+    /// Bounds() for eight windows.
+    __attribute__((target("avx512f,avx512dq,avx512vl"))) void Bounds8(__m512d p, __m512d q, __m512d productsOff,
+                                                                       __m512d squaresOff, __m512d* low,
+                                                                       __m512d* high) const
+    {
+        const double u = kUnitRoundoff;
+        const __m512d t = _mm512_set1_pd(templ);
+        const __m512d up = _mm512_set1_pd(1.0 + u);
+        const __m512d down = _mm512_set1_pd(1.0 - u);
+        const __m512d rootHigh =
+            _mm512_mul_pd(_mm512_sqrt_pd(_mm512_mul_pd(_mm512_mul_pd(_mm512_add_pd(q, squaresOff), t), up)), up);
+        const __m512d rootLow =
+            _mm512_mul_pd(_mm512_sqrt_pd(_mm512_mul_pd(_mm512_mul_pd(_mm512_sub_pd(q, squaresOff), t), down)), down);
+        *low = _mm512_mul_pd(_mm512_div_pd(_mm512_sub_pd(p, productsOff), rootHigh), _mm512_set1_pd(1.0 - kLift));
+        *high = _mm512_mul_pd(_mm512_div_pd(_mm512_add_pd(p, productsOff), rootLow), _mm512_set1_pd(1.0 + kLift));
+    }
+#endif
+};
+
+}  // namespace tremova
