@@ -67,31 +67,36 @@ struct CrossAllowance {
     }
 
 #if defined(__x86_64__) || defined(__i386__)
-    /// Of() for eight sums in double lanes, 0 where `exact` is set.
-    __attribute__((target("avx512f,avx512dq,avx512vl"))) __m512d Of8(__m512d sums, __mmask8 exact) const
+    /// At least Of(sum) / sum for eight sums of at least 2^24 in double lanes, 0 where `exact` is set: with
+    /// sum (1 + walk) = m 2^E, m in [1, 2), 2^E / sum is walkUp / m, and the reciprocal estimate is within
+    /// 2^-14 of 1 / m (lifted by 2^-12).
+    __attribute__((target("avx512f,avx512dq,avx512vl"))) __m512d RelativeOf8(__m512d sums, __mmask8 exact) const
     {
-        const __m512d e = _mm512_getexp_pd(_mm512_mul_pd(sums, _mm512_set1_pd(walkUp)));
-        const __m512d power = _mm512_scalef_pd(_mm512_set1_pd(kUnitRoundoff), e);
-        const __m512d off = _mm512_min_pd(_mm512_mul_pd(sums, _mm512_set1_pd(walk)),
-                                          _mm512_mul_pd(_mm512_set1_pd(additions), power));
-        return _mm512_maskz_mov_pd(static_cast<__mmask8>(~exact), off);
+        const __m512d v = _mm512_mul_pd(sums, _mm512_set1_pd(walkUp));
+        const __m512d m = _mm512_getmant_pd(v, _MM_MANT_NORM_1_2, _MM_MANT_SIGN_src);
+        const __m512d binade = _mm512_mul_pd(_mm512_rcp14_pd(m), _mm512_set1_pd(additions * kUnitRoundoff * walkUp *
+                                                                              (1.0 + 1.0 / 4096.0)));
+        return _mm512_maskz_mov_pd(static_cast<__mmask8>(~exact), _mm512_min_pd(_mm512_set1_pd(walk), binade));
     }
 
-    /// Bounds() for eight windows.
-    __attribute__((target("avx512f,avx512dq,avx512vl"))) void Bounds8(__m512d p, __m512d q, __m512d productsOff,
-                                                                       __m512d squaresOff, __m512d* low,
+    /// Bounds() for eight windows from q = P / sqrt(Q templ) in double and the sums' relative allowances rp, rq
+    /// (each below 2^-7): root_f / sqrt(Q templ) lies within sqrt((1 +- rq)(1 +- u)) (1 +- u), with
+    /// sqrt(1 + x) <= 1 + x / 2, 1 / (1 + y) >= 1 - y, sqrt(1 - x) >= 1 - x / 2 - x^2 / 2 and
+    /// 1 / (1 - z) <= 1 + z + 2 z^2 for x, z <= 1 / 2.
+    __attribute__((target("avx512f,avx512dq,avx512vl"))) void Bounds8(__m512d q, __m512d rp, __m512d rq, __m512d* low,
                                                                        __m512d* high) const
     {
         const double u = kUnitRoundoff;
-        const __m512d t = _mm512_set1_pd(templ);
-        const __m512d up = _mm512_set1_pd(1.0 + u);
-        const __m512d down = _mm512_set1_pd(1.0 - u);
-        const __m512d rootHigh =
-            _mm512_mul_pd(_mm512_sqrt_pd(_mm512_mul_pd(_mm512_mul_pd(_mm512_add_pd(q, squaresOff), t), up)), up);
-        const __m512d rootLow =
-            _mm512_mul_pd(_mm512_sqrt_pd(_mm512_mul_pd(_mm512_mul_pd(_mm512_sub_pd(q, squaresOff), t), down)), down);
-        *low = _mm512_mul_pd(_mm512_div_pd(_mm512_sub_pd(p, productsOff), rootHigh), _mm512_set1_pd(1.0 - kLift));
-        *high = _mm512_mul_pd(_mm512_div_pd(_mm512_add_pd(p, productsOff), rootLow), _mm512_set1_pd(1.0 + kLift));
+        const __m512d one = _mm512_set1_pd(1.0);
+        const __m512d half = _mm512_set1_pd(0.5);
+        const __m512d halfRq = _mm512_mul_pd(rq, half);
+        const __m512d z = _mm512_add_pd(halfRq, _mm512_mul_pd(_mm512_mul_pd(rq, rq), half));
+        const __m512d grow = _mm512_add_pd(_mm512_add_pd(one, z), _mm512_mul_pd(_mm512_add_pd(z, z), z));
+        const double lowRoot = (1.0 - kLift) / ((1.0 + u / 2.0) * (1.0 + u)) * (1.0 - kDoubleSlack);
+        const double highRoot = (1.0 + kLift) / ((1.0 - u / 2.0 - u * u / 2.0) * (1.0 - u)) * (1.0 + kDoubleSlack);
+        *low = _mm512_mul_pd(_mm512_mul_pd(_mm512_mul_pd(q, _mm512_sub_pd(one, rp)), _mm512_sub_pd(one, halfRq)),
+                             _mm512_set1_pd(lowRoot));
+        *high = _mm512_mul_pd(_mm512_mul_pd(_mm512_mul_pd(q, _mm512_add_pd(one, rp)), grow), _mm512_set1_pd(highRoot));
     }
 #endif
 };

@@ -505,6 +505,7 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
     if (m_method == -4) {
         const __m512i limit = _mm512_set1_epi64(static_cast<long long>(kExactFloatLimit));
         const __m256 templF = _mm256_set1_ps(m_templSquares);
+        const __m512d templD = _mm512_set1_pd(m_templSquares);
         for (; k + 8 <= n; k += 8) {
             const __m512i p = _mm512_loadu_si512(products + k);
             const __m512i q = _mm512_loadu_si512(squares + k);
@@ -518,9 +519,10 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
             // Otherwise the exact sums, each widened by its walk's allowance where it passes 2^24.
             const __m512d pd = _mm512_cvtepi64_pd(p);
             const __m512d qd = _mm512_cvtepi64_pd(q);
+            const __m512d quotient = _mm512_div_pd(pd, _mm512_sqrt_pd(_mm512_mul_pd(qd, templD)));
             __m512d lowD;
             __m512d highD;
-            m_cross.Bounds8(pd, qd, m_cross.Of8(pd, exactP), m_cross.Of8(qd, exactQ), &lowD, &highD);
+            m_cross.Bounds8(quotient, m_cross.RelativeOf8(pd, exactP), m_cross.RelativeOf8(qd, exactQ), &lowD, &highD);
             __m256 low = _mm512_cvt_roundpd_ps(lowD, kDown);
             __m256 high = _mm512_cvt_roundpd_ps(highD, kUp);
             const __mmask8 both = exactP & exactQ;
