@@ -11,10 +11,17 @@
 
 namespace tremova {
 
+/// A block of `bytes` (a multiple of 2 MiB) that this thread freed from an earlier search, or null. Its pages
+/// are already faulted in, so a search over a camera image skips the kernel's zeroing of fresh pages.
+void* TakeKeptLargeBlock(std::size_t bytes);
+/// Keeps a freed block for the thread's next search; false when the thread holds enough already (the caller
+/// frees it).
+bool KeepLargeBlock(void* block, std::size_t bytes);
+
 /// Each search fills fresh matrices as large as the image; in 4 KiB pages every page costs a fault on
 /// first touch, a noticeable part of a search over a camera image. Buffers of 2 MiB and more are aligned
-/// to 2 MiB and marked for huge pages (a hint: the kernel may refuse, nothing else changes). Smaller ones
-/// come from operator new. Stateless; any thread.
+/// to 2 MiB and marked for huge pages (a hint: the kernel may refuse, nothing else changes), and a thread
+/// keeps the last few it freed for its next search. Smaller ones come from operator new. Any thread.
 template <typename T> class LargeBufferAllocator {
 public:
     using value_type = T;
@@ -32,6 +39,9 @@ public:
             return static_cast<T*>(::operator new(bytes));
         }
         const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+        if (void* kept = TakeKeptLargeBlock(rounded)) {
+            return static_cast<T*>(kept);
+        }
         void* p = std::aligned_alloc(kHuge, rounded);
         if (!p) {
             throw std::bad_alloc();
@@ -44,9 +54,10 @@ public:
 
     void deallocate(T* p, std::size_t n)
     {
-        if (n * sizeof(T) < kHuge) {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kHuge) {
             ::operator delete(p);
-        } else {
+        } else if (!KeepLargeBlock(p, (bytes + kHuge - 1) / kHuge * kHuge)) {
             std::free(p);
         }
     }
