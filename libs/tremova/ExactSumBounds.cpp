@@ -434,10 +434,13 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
             const auto neighbourEnd = [&](int first) {
                 const int x0 = positions[first].x;
                 int end = first + 1;
+                if (!useBoxes || m_width == 0 || x0 + kCells - 1 + m_width > m_imageWidth) {
+                    return end;
+                }
                 while (end < j && positions[end].x > positions[end - 1].x && positions[end].x < x0 + kCells) {
                     ++end;
                 }
-                return useBoxes && m_width > 0 && x0 + kCells - 1 + m_width <= m_imageWidth ? end : first + 1;
+                return end;
             };
             const int near = neighbourEnd(k);
             if (near > k + 1) {
