@@ -45,8 +45,8 @@ public:
     /// The share of the bounded cells the bounds must settle to cost less than the scores they spare. The
     /// cross-correlation's row kernels score a row's neighbours for little more than one, so the few cells
     /// left open, scattered, cost about what the whole row did: on photographs its 64- and 128-pixel
-    /// templates settle 86% and 63% and run 30% slower, parts settle 96-99.9% and run 10-30% faster. A
-    /// covariance score costs some five times its bounds.
+    /// templates settle 91-92% (with the allowance by binades) and run 5-20% slower, parts settle 96-99.9%
+    /// and run 10-30% faster. A covariance score costs some five times its bounds.
     double BreakEven() const { return m_method == -4 ? 0.92 : 0.2; }
     /// Cells to bound before judging the share they settle: some 4 million pixels' worth.
     std::size_t TrialCells() const { return static_cast<std::size_t>(std::max(256, (1 << 22) / std::max(m_count, 1))); }
