@@ -17,6 +17,7 @@ constexpr int kMaxCount = 65536;
 constexpr double kSpreadLift = 1.0 + 1.0 / 1048576.0;
 constexpr int kRingSpare = 16;  // plane rows beyond twice the template's height
 constexpr int kTile = 256;      // plane positions built together: a flood over a small area builds little
+constexpr int kMaxColumnStates = 16;  // column sums kept per tile, beyond the spare
 
 // Adds one image row's bytes and squares to the column sums (portable and AVX-512 forms of one loop).
 __attribute__((always_inline)) inline void AddColumnsBody(const unsigned char* __restrict p, int n,
@@ -226,6 +227,9 @@ BlockMomentBounds::BlockMomentBounds(const ZkImageData& image, const ZkImageData
                 // flood moves down a row at a time, so a ring of rows a little taller holds what it needs.
                 s.slots = static_cast<std::size_t>(std::min(image.height - bh + 1, 2 * h + kRingSpare));
                 s.tileRows.assign(s.slots * static_cast<std::size_t>(s.tiles), -1);
+                // A cell row needs plane rows a block height apart, one per block row; the cells below
+                // need each of them a row further down.
+                s.states = std::min(rows, kMaxColumnStates) + 1;
                 m_shapes.push_back(std::move(s));
             }
             std::int64_t sum = 0;
@@ -259,27 +263,15 @@ void BlockMomentBounds::BuildTile(Shape& shape, int y, int tile)
     if (shape.sums.empty()) {
         shape.sums.resize(shape.slots * static_cast<std::size_t>(shape.planeWidth));
         shape.spread.resize(shape.sums.size());
-        shape.columns.resize(tiles);
-        shape.columnsRow.assign(tiles, -1);
+        const std::size_t states = tiles * static_cast<std::size_t>(shape.states);
+        shape.columns.resize(states);
+        shape.columnsRow.assign(states, -1);
+        shape.columnsUse.assign(states, 0);
     }
     const int first = tile * kTile;
     const int count = std::min(kTile, shape.planeWidth - first);
     const int span = count + shape.width - 1;
-    TileColumns& columns = shape.columns[static_cast<std::size_t>(tile)];
-    const auto row = [&](int r) {
-        return m_image.imageData + static_cast<std::ptrdiff_t>(r) * m_image.widthStep + first;
-    };
-    int& columnsRow = shape.columnsRow[static_cast<std::size_t>(tile)];
-    if (columnsRow == y - 1 && y > 0) {  // slide the columns down one row
-        SlideColumns(m_level, row(y - 1 + shape.height), row(y - 1), span, columns.sums.data(), columns.squares.data());
-    } else {
-        columns.sums.assign(static_cast<std::size_t>(span), 0);
-        columns.squares.assign(static_cast<std::size_t>(span), 0);
-        for (int r = 0; r < shape.height; ++r) {
-            AddColumns(m_level, row(y + r), span, columns.sums.data(), columns.squares.data());
-        }
-    }
-    columnsRow = y;
+    const TileColumns& columns = ColumnsFor(shape, y, tile, span);
     m_prefix.resize(static_cast<std::size_t>(span) + 1);
     m_prefixSq.resize(static_cast<std::size_t>(span) + 1);
     m_prefix[0] = 0;
@@ -302,6 +294,43 @@ void BlockMomentBounds::BuildTile(Shape& shape, int y, int tile)
                shape.spread.data() + offset);
     }
     shape.tileRows[slot * tiles + static_cast<std::size_t>(tile)] = y;
+}
+
+// Column sums of a tile's span over image rows y .. y + height - 1. From the state of the tile that lies
+// closest above y within half a block height, slid down (cells on one row ask for rows a block height
+// apart, each of which the next row's cells ask for one row lower); else summed afresh in the state used
+// longest ago.
+BlockMomentBounds::TileColumns& BlockMomentBounds::ColumnsFor(Shape& shape, int y, int tile, int span)
+{
+    const std::size_t base = static_cast<std::size_t>(tile) * static_cast<std::size_t>(shape.states);
+    std::size_t pick = base;
+    int nearest = -1;
+    for (std::size_t k = base; k < base + static_cast<std::size_t>(shape.states); ++k) {
+        const int from = shape.columnsRow[k];
+        if (from >= 0 && from <= y && 2 * (y - from) <= shape.height && from > nearest) {
+            nearest = from;
+            pick = k;
+        } else if (nearest < 0 && shape.columnsUse[k] < shape.columnsUse[pick]) {
+            pick = k;
+        }
+    }
+    TileColumns& columns = shape.columns[pick];
+    const unsigned char* origin = m_image.imageData + static_cast<std::ptrdiff_t>(tile) * kTile;
+    const auto row = [&](int r) { return origin + static_cast<std::ptrdiff_t>(r) * m_image.widthStep; };
+    if (nearest >= 0) {
+        for (int r = nearest; r < y; ++r) {  // slide the columns down a row at a time
+            SlideColumns(m_level, row(r + shape.height), row(r), span, columns.sums.data(), columns.squares.data());
+        }
+    } else {
+        columns.sums.assign(static_cast<std::size_t>(span), 0);
+        columns.squares.assign(static_cast<std::size_t>(span), 0);
+        for (int r = 0; r < shape.height; ++r) {
+            AddColumns(m_level, row(y + r), span, columns.sums.data(), columns.squares.data());
+        }
+    }
+    shape.columnsRow[pick] = y;
+    shape.columnsUse[pick] = ++m_builds;
+    return columns;
 }
 
 // Plane row y of a shape, its tiles over positions x .. x + count - 1 built. Valid until a row of the same
