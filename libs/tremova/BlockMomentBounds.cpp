@@ -113,14 +113,14 @@ void BlockSums(const float* const* sums, const float* const* spreadRows, const f
 
 #if defined(__x86_64__) || defined(__i386__)
 
-// BlockSums with sixty-four cells in registers across all blocks; lanes past count load nothing.
-__attribute__((target("avx512f"))) void BlockSumsAvx512(const float* const* sums, const float* const* spreadRows,
-                                                        const float* weights, const float* spreads, int blocks,
-                                                        int count, float* means, float* deviations)
+// BlockSums with up to kVectors x 16 cells in registers across all blocks; lanes past count load nothing.
+template <int kVectors>
+__attribute__((target("avx512f"))) void BlockSumsVectors(const float* const* sums, const float* const* spreadRows,
+                                                         const float* weights, const float* spreads, int blocks,
+                                                         int begin, int count, float* means, float* deviations)
 {
-    constexpr int kVectors = 4;
     constexpr int kLanes = 16;
-    for (int k0 = 0; k0 < count; k0 += kVectors * kLanes) {
+    for (int k0 = begin; k0 < count; k0 += kVectors * kLanes) {
         __mmask16 masks[kVectors];
         for (int v = 0; v < kVectors; ++v) {
             const int left = std::max(0, std::min(kLanes, count - k0 - kLanes * v));
@@ -146,6 +146,23 @@ __attribute__((target("avx512f"))) void BlockSumsAvx512(const float* const* sums
             _mm512_mask_storeu_ps(means + k0 + kLanes * v, masks[v], m[v]);
             _mm512_mask_storeu_ps(deviations + k0 + kLanes * v, masks[v], d[v]);
         }
+    }
+}
+
+// Groups of a flood often hold a few cells: they take as many vectors as they fill, sixty-four cells at most
+// at a time.
+__attribute__((target("avx512f"))) void BlockSumsAvx512(const float* const* sums, const float* const* spreadRows,
+                                                        const float* weights, const float* spreads, int blocks,
+                                                        int count, float* means, float* deviations)
+{
+    const int whole = count / 64 * 64;
+    BlockSumsVectors<4>(sums, spreadRows, weights, spreads, blocks, 0, whole, means, deviations);
+    switch ((count - whole + 15) / 16) {
+    case 0: break;
+    case 1: BlockSumsVectors<1>(sums, spreadRows, weights, spreads, blocks, whole, count, means, deviations); break;
+    case 2: BlockSumsVectors<2>(sums, spreadRows, weights, spreads, blocks, whole, count, means, deviations); break;
+    case 3: BlockSumsVectors<3>(sums, spreadRows, weights, spreads, blocks, whole, count, means, deviations); break;
+    default: BlockSumsVectors<4>(sums, spreadRows, weights, spreads, blocks, whole, count, means, deviations); break;
     }
 }
 
@@ -333,11 +350,10 @@ BlockMomentBounds::TileColumns& BlockMomentBounds::ColumnsFor(Shape& shape, int 
     return columns;
 }
 
-// Plane row y of a shape, its tiles over positions x .. x + count - 1 built. Valid until a row of the same
-// shape that maps to the same ring slot is asked for: at least 2 h rows later.
-std::size_t BlockMomentBounds::PlaneRow(Shape& shape, int y, int x, int count)
+// Plane row y of a shape (in ring slot y mod slots), its tiles over positions x .. x + count - 1 built.
+// Valid until a row of the same shape that maps to the same ring slot is asked for: at least 2 h rows later.
+std::size_t BlockMomentBounds::PlaneRow(Shape& shape, int y, std::size_t slot, int x, int count)
 {
-    const std::size_t slot = static_cast<std::size_t>(y) % shape.slots;
     const std::size_t tiles = static_cast<std::size_t>(shape.tiles);
     for (int tile = x / kTile; tile <= (x + count - 1) / kTile; ++tile) {
         if (shape.tileRows[slot * tiles + static_cast<std::size_t>(tile)] != y) {
@@ -369,11 +385,20 @@ void BlockMomentBounds::Bound(const MatchScorer::Position* positions, int n, flo
             ++j;
         }
         const int count = j - i;
+        int slotShape = -1;  // the blocks of a block row share their ring slot: one division for them
+        int slotY = -1;
+        std::size_t slot = 0;
         for (int b = 0; b < blocks; ++b) {
             const Block& block = m_blocks[b];
             const int x = positions[i].x + block.dx;
+            const int y = positions[i].y + block.dy;
             Shape& shape = m_shapes[static_cast<std::size_t>(block.shape)];
-            const std::size_t start = PlaneRow(shape, positions[i].y + block.dy, x, count) + static_cast<std::size_t>(x);
+            if (block.shape != slotShape || y != slotY) {
+                slotShape = block.shape;
+                slotY = y;
+                slot = static_cast<std::size_t>(y) % shape.slots;
+            }
+            const std::size_t start = PlaneRow(shape, y, slot, x, count) + static_cast<std::size_t>(x);
             m_sumRows[b] = shape.sums.data() + start;
             m_spreadRows[b] = shape.spread.data() + start;
         }

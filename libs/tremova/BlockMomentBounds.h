@@ -71,7 +71,7 @@ private:
 
     void BuildTile(Shape& shape, int y, int tile);
     TileColumns& ColumnsFor(Shape& shape, int y, int tile, int span);
-    std::size_t PlaneRow(Shape& shape, int y, int x, int count);
+    std::size_t PlaneRow(Shape& shape, int y, std::size_t slot, int x, int count);
 
     const ZkImageData& m_image;
     VectorLevel m_level = ActiveVectorLevel();
