@@ -85,6 +85,52 @@ void SlideColumns(VectorLevel level, const unsigned char* in, const unsigned cha
     SlideColumnsBody(in, out, n, sums, squares);
 }
 
+// out[0] = 0 and out[k + 1] = out[k] + in[k], wrapping in 32 bits as the box sums' differences allow.
+void PrefixSumsPortable(const std::uint32_t* in, int n, std::uint32_t* out)
+{
+    out[0] = 0;
+    for (int x = 0; x < n; ++x) {
+        out[x + 1] = out[x] + in[x];
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen sums a vector: each lane adds the lanes 1, 2, 4 and 8 before it, then the total before the vector.
+__attribute__((target("avx512f"))) void PrefixSumsAvx512(const std::uint32_t* in, int n, std::uint32_t* out)
+{
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i last = _mm512_set1_epi32(15);
+    __m512i before = zero;  // every lane: the sum of the inputs before this vector
+    out[0] = 0;
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        __m512i v = _mm512_loadu_si512(in + x);
+        v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 15));  // lane k gets lane k - 1, lanes below 0
+        v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 14));
+        v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 12));
+        v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 8));
+        v = _mm512_add_epi32(v, before);
+        _mm512_storeu_si512(out + x + 1, v);
+        before = _mm512_permutexvar_epi32(last, v);
+    }
+    for (; x < n; ++x) {
+        out[x + 1] = out[x] + in[x];
+    }
+}
+#endif
+
+void PrefixSums(VectorLevel level, const std::uint32_t* in, int n, std::uint32_t* out)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (level == VectorLevel::Avx512) {
+        PrefixSumsAvx512(in, n, out);
+        return;
+    }
+#endif
+    (void)level;
+    PrefixSumsPortable(in, n, out);
+}
+
 // Relative error bound of k single-precision operations in a row: gamma_k = k u / (1 - k u).
 double Gamma(double k)
 {
@@ -291,12 +337,8 @@ void BlockMomentBounds::BuildTile(Shape& shape, int y, int tile)
     const TileColumns& columns = ColumnsFor(shape, y, tile, span);
     m_prefix.resize(static_cast<std::size_t>(span) + 1);
     m_prefixSq.resize(static_cast<std::size_t>(span) + 1);
-    m_prefix[0] = 0;
-    m_prefixSq[0] = 0;
-    for (int x = 0; x < span; ++x) {
-        m_prefix[x + 1] = m_prefix[x] + columns.sums[x];
-        m_prefixSq[x + 1] = m_prefixSq[x] + columns.squares[x];
-    }
+    PrefixSums(m_level, columns.sums.data(), span, m_prefix.data());
+    PrefixSums(m_level, columns.squares.data(), span, m_prefixSq.data());
     const std::size_t slot = static_cast<std::size_t>(y) % shape.slots;
     const std::size_t offset = slot * static_cast<std::size_t>(shape.planeWidth) + static_cast<std::size_t>(first);
     const double n = static_cast<double>(shape.width) * shape.height;
