@@ -35,6 +35,7 @@ struct Anywhere {
 
 // W windows, each template vector loaded once for all of them. Runs of at most 32 pixels go two to a
 // vector (paired): the lower half holds one run, the upper half the next, so no dot product is half empty.
+// Masked loads cost more than plain ones even with every byte taken: whole pieces load plainly.
 template <int W, bool kPaired, typename Lanes>
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline void
 Sums(const std::int8_t* templ, const Lanes& lanes, const TemplateRun* runs, int runCount, std::int64_t* out)
@@ -49,6 +50,18 @@ Sums(const std::int8_t* templ, const Lanes& lanes, const TemplateRun* runs, int 
             const TemplateRun& a = runs[r];
             const bool two = r + 1 < runCount;
             const TemplateRun& b = runs[two ? r + 1 : r];
+            if (two && a.length == 32 && b.length == 32) {  // whole halves: plain loads
+                const __m512i t = _mm512_inserti64x4(
+                    _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(templ + a.templateStart))),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(templ + b.templateStart)), 1);
+#pragma GCC unroll 16
+                for (int c = 0; c < W; ++c) {
+                    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.At(c) + a.imageOffset));
+                    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.At(c) + b.imageOffset));
+                    acc[c] = _mm512_dpbusd_epi32(acc[c], _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1), t);
+                }
+                continue;
+            }
             const __mmask32 takeA = Take32(a.length);
             const __mmask32 takeB = two ? Take32(b.length) : 0u;  // a lone last run leaves the upper half 0
             const __m512i t = _mm512_inserti64x4(
@@ -67,7 +80,15 @@ Sums(const std::int8_t* templ, const Lanes& lanes, const TemplateRun* runs, int 
             const std::int8_t* t = templ + runs[r].templateStart;
             const std::ptrdiff_t offset = runs[r].imageOffset;
             const int n = runs[r].length;
-            for (int k = 0; k < n; k += 64) {
+            int k = 0;
+            for (; k + 64 <= n; k += 64) {  // whole pieces: plain loads
+                const __m512i tk = _mm512_loadu_si512(t + k);
+#pragma GCC unroll 16
+                for (int c = 0; c < W; ++c) {
+                    acc[c] = _mm512_dpbusd_epi32(acc[c], _mm512_loadu_si512(lanes.At(c) + offset + k), tk);
+                }
+            }
+            for (; k < n; k += 64) {
                 const __mmask64 take = n - k >= 64 ? ~0ull : ((1ull << (n - k)) - 1ull);  // bytes past read as 0
                 const __m512i tk = _mm512_maskz_loadu_epi8(take, t + k);
 #pragma GCC unroll 16

@@ -71,7 +71,9 @@ TEST(BoxSums, ExactSumBoundsAreThoseOfEveryWindowsOwnSums)
     const struct {
         int width, height, w, h;
     } cases[] = {{260, 60, 41, 41}, {400, 40, 128, 20}, {90, 30, 9, 7}, {70, 20, 50, 9}, {60, 20, 50, 9},
-                 {200, 70, 32, 32}, {120, 40, 20, 13}};
+                 {200, 70, 32, 32}, {120, 40, 20, 13},
+                 // whole 32-byte halves with a lone last row; a whole 64-byte piece and a part of one
+                 {150, 40, 32, 9}, {300, 40, 96, 10}};
     for (const auto& c : cases) {
         // Method 4 has these bounds only where the processor has the 8-bit dot products.
         for (int method : {3, 4}) {
