@@ -1,6 +1,7 @@
 // Window sums carried from row to row: the literal sums of every window, whatever order the rows come
 // in, and the exact-sum bounds built on them the same as those that sum every window themselves.
 #include "BoxSums.h"
+#include "DotStretches.h"
 #include "MatchScorer.h"
 #include "TestImages.h"
 #include "VectorTestSupport.h"
@@ -105,13 +106,17 @@ TEST(BoxSums, ExactSumBoundsAreThoseOfEveryWindowsOwnSums)
             std::vector<float> lo(positions.size()), hi(positions.size());
             std::vector<float> boxLo(positions.size()), boxHi(positions.size());
             scorer.BoundMany(positions.data(), n, lo.data(), hi.data());
-            BoxSums boxes(image.Rec(), c.w, c.h);
-            scorer.BoundMany(positions.data(), n, boxLo.data(), boxHi.data(), &boxes);
-            int off = 0;
-            for (int i = 0; i < n; ++i) {
-                off += Bits(lo[i]) != Bits(boxLo[i]) || Bits(hi[i]) != Bits(boxHi[i]);
+            for (bool permutes : {true, false}) {  // the stretches' windows by byte permutes, or a load each
+                tremova::AllowStretchPermutes(permutes);
+                BoxSums boxes(image.Rec(), c.w, c.h);
+                scorer.BoundMany(positions.data(), n, boxLo.data(), boxHi.data(), &boxes);
+                int off = 0;
+                for (int i = 0; i < n; ++i) {
+                    off += Bits(lo[i]) != Bits(boxLo[i]) || Bits(hi[i]) != Bits(boxHi[i]);
+                }
+                EXPECT_EQ(off, 0) << "of " << n << " positions, byte permutes " << permutes;
             }
-            EXPECT_EQ(off, 0) << "of " << n << " positions";
+            tremova::AllowStretchPermutes(true);
         }
     }
 }
