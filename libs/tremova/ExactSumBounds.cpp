@@ -4,6 +4,7 @@
 #include "BoxSums.h"
 #include "ByteSums.h"
 #include "DotSums.h"
+#include "ExactSumChunks.h"
 #include "ScoreTerms.h"
 
 #include <algorithm>
@@ -105,98 +106,6 @@ PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ
     }
 }
 
-// The sums of 64 neighbouring windows of a whole-row template, w x h, at corner .. corner + 63. For each
-// template row and 4-byte group g, its four t - 128 broadcast to every 32-bit lane meet the image bytes
-// loaded from 4 g + s, s = 0 .. 3: lane j of product vector s gathers that group's terms of window 4 j + s,
-// so one load serves sixteen windows and no lane needs reducing. S and Q come from the column sums over
-// the chunk's span. Loads reach `available` bytes from the corner at most (masked past it); lanes of windows
-// that would pass it hold rubbish, unused. With kColumns false the windows' S and Q come from the box sums'
-// row (boxSums, boxSquares at the corner) instead of column sums.
-template <bool kMasked, bool kColumns>
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
-ChunkSumsAvx512(const unsigned char* corner, std::ptrdiff_t stride, int w, int h, int groups, const std::int32_t* templ,
-                int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares, std::int64_t* products,
-                std::int64_t* sums, std::int64_t* squares)
-{
-    constexpr int kShifts = 4;
-    constexpr int kChunk = 64;
-    __m512i dot[kShifts];
-    for (int s = 0; s < kShifts; ++s) {
-        dot[s] = _mm512_setzero_si512();
-    }
-    __mmask64 masks[kShifts * 64];  // per group and shift, the masked form only
-    if (kMasked) {
-        for (int g = 0; g < groups; ++g) {
-            for (int s = 0; s < kShifts; ++s) {
-                const int left = available - 4 * g - s;
-                masks[g * kShifts + s] = left >= 64 ? ~0ull : (left <= 0 ? 0ull : (1ull << left) - 1ull);
-            }
-        }
-    }
-    const int span = std::min(available, kChunk + w - 1);
-    const int spanVectors = kColumns ? (span + 15) / 16 : 0;
-    alignas(64) std::uint32_t columns[kChunk + 256];
-    alignas(64) std::uint32_t columnSquares[kChunk + 256];
-    __m512i columnSums[12];  // 16 columns each: the span is at most 64 + 127 columns
-    __m512i columnSqs[12];
-    for (int v = 0; v < spanVectors; ++v) {
-        columnSums[v] = _mm512_setzero_si512();
-        columnSqs[v] = _mm512_setzero_si512();
-    }
-    for (int r = 0; r < h; ++r) {
-        const unsigned char* row = corner + static_cast<std::ptrdiff_t>(r) * stride;
-        const std::int32_t* t = templ + static_cast<std::ptrdiff_t>(r) * groups;
-        for (int g = 0; g < groups; ++g) {
-            const __m512i b = _mm512_set1_epi32(t[g]);
-            for (int s = 0; s < kShifts; ++s) {
-                const unsigned char* p = row + 4 * g + s;
-                const __m512i v = kMasked ? _mm512_maskz_loadu_epi8(masks[g * kShifts + s], p) : _mm512_loadu_si512(p);
-                dot[s] = _mm512_dpbusd_epi32(dot[s], v, b);
-            }
-        }
-        for (int v = 0; v < spanVectors; ++v) {
-            const int left = span - 16 * v;
-            const __mmask16 take = left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << left) - 1u);
-            const __m512i i = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(take, row + 16 * v));
-            columnSums[v] = _mm512_add_epi32(columnSums[v], i);
-            columnSqs[v] = _mm512_add_epi32(columnSqs[v], _mm512_mullo_epi32(i, i));
-        }
-    }
-    for (int v = 0; v < spanVectors; ++v) {
-        _mm512_store_si512(columns + 16 * v, columnSums[v]);
-        _mm512_store_si512(columnSquares + 16 * v, columnSqs[v]);
-    }
-    alignas(64) std::int32_t lanes[kShifts][16];
-    for (int s = 0; s < kShifts; ++s) {
-        _mm512_store_si512(lanes[s], dot[s]);
-    }
-    std::uint32_t sum = 0;
-    std::uint32_t square = 0;
-    for (int c = 0; c < w && kColumns; ++c) {
-        sum += columns[c];
-        square += columnSquares[c];
-    }
-    const int windows = std::min(kChunk, span - w + 1);
-    if (!kColumns) {
-        for (int k = 0; k < windows; ++k) {
-            products[k] = static_cast<std::int64_t>(lanes[k % kShifts][k / kShifts]) + 128 * static_cast<std::int64_t>(boxSums[k]);
-            sums[k] = boxSums[k];
-            squares[k] = boxSquares[k];
-        }
-        return;
-    }
-    for (int k = 0;; ++k) {
-        products[k] = static_cast<std::int64_t>(lanes[k % kShifts][k / kShifts]) + 128 * static_cast<std::int64_t>(sum);
-        sums[k] = sum;
-        squares[k] = square;
-        if (k + 1 == windows) {
-            break;
-        }
-        sum += columns[k + w] - columns[k];
-        square += columnSquares[k + w] - columnSquares[k];
-    }
-}
-
 #endif
 
 }  // namespace
@@ -224,7 +133,7 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
         if (m_fullRows && !m_runs.empty() && m_runs[0].length <= 128) {
             m_width = m_runs[0].length;
             m_height = static_cast<int>(m_runs.size());
-            m_groups = (m_width + 3) / 4;
+            m_groups = ChunkGroups(m_width);
             m_imageWidth = image.width;
             for (int r = 0; r < m_height; ++r) {
                 for (int g = 0; g < m_groups; ++g) {
@@ -368,11 +277,8 @@ void ExactSumBounds::ChunkSums(const unsigned char* corner, int available, const
                                std::int64_t* squares) const
 {
 #if defined(__x86_64__) || defined(__i386__)
-    const bool masked = available < 4 * m_groups + 3 + 64;
-    const auto kernel = masked ? (boxSums ? ChunkSumsAvx512<true, false> : ChunkSumsAvx512<true, true>)
-                               : (boxSums ? ChunkSumsAvx512<false, false> : ChunkSumsAvx512<false, true>);
-    kernel(corner, m_stride, m_width, m_height, m_groups, m_groupTempl.data(), available, boxSums, boxSquares, products,
-           sums, squares);
+    ExactChunkSums(corner, m_stride, m_width, m_height, m_groupTempl.data(), available, boxSums, boxSquares, products,
+                   sums, squares);
 #else
     (void)corner, (void)available, (void)boxSums, (void)boxSquares, (void)products, (void)sums, (void)squares;
 #endif

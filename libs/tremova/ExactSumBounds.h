@@ -91,7 +91,7 @@ private:
     std::vector<Piece> m_pieceList;
     int m_width = 0;              // template width and height (whole rows)
     int m_height = 0;
-    int m_groups = 0;             // 4-byte groups of a template row
+    int m_groups = 0;             // 4-byte groups of a template row, padded (ChunkGroups)
     int m_imageWidth = 0;
     double m_chunkCost = 0.0;     // of a chunk's sums, and of one window's through the pieces
     double m_cellCost = 0.0;

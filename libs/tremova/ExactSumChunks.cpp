@@ -1,0 +1,184 @@
+// The chunk sums of the exact-sum bounds: each image row's bytes loaded once per byte shift, the 4-byte
+// groups' offsets taken from them by lane shifts instead of a load each.
+#include "ExactSumChunks.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Intrinsics.h"
+
+namespace tremova {
+
+#if defined(__x86_64__) || defined(__i386__)
+
+namespace {
+
+constexpr int kShifts = 4;   // byte shifts s: lane j of shift s's products belongs to window 4 j + s
+constexpr int kChunk = 64;   // windows of a chunk
+constexpr int kVectors = 3;  // a row's bytes s .. s + 191 from the corner hold every group of 32
+
+#define TREMOVA_CHUNK_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni")))
+
+// The product terms of template groups G .. groups - 1 against one image row: group g's four t - 128,
+// broadcast, meet the row's bytes 4 g + s .. 4 g + s + 63, which are 32-bit lanes g .. g + 15 of the
+// row's vectors loaded from s (a lane shift of two neighbouring vectors).
+// Even and odd groups add into separate sums (dot[G % 2]), so eight chains of products are in flight: one
+// chain of four would wait on the instruction's latency.
+template <int G>
+TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
+GroupProducts(__m512i (&dot)[2][kShifts], const __m512i (&bytes)[kShifts][kVectors], const std::int32_t* t)
+{
+    constexpr int q = G / 16;
+    constexpr int lane = G % 16;
+    __m512i (&d)[kShifts] = dot[G % 2];
+    const __m512i b = _mm512_set1_epi32(t[G]);
+    d[0] = _mm512_dpbusd_epi32(d[0], _mm512_alignr_epi32(bytes[0][q + 1], bytes[0][q], lane), b);
+    d[1] = _mm512_dpbusd_epi32(d[1], _mm512_alignr_epi32(bytes[1][q + 1], bytes[1][q], lane), b);
+    d[2] = _mm512_dpbusd_epi32(d[2], _mm512_alignr_epi32(bytes[2][q + 1], bytes[2][q], lane), b);
+    d[3] = _mm512_dpbusd_epi32(d[3], _mm512_alignr_epi32(bytes[3][q + 1], bytes[3][q], lane), b);
+}
+
+template <int... G>
+TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
+RowProducts(__m512i (&dot)[2][kShifts], const __m512i (&bytes)[kShifts][kVectors], const std::int32_t* t,
+            std::integer_sequence<int, G...>)
+{
+    (GroupProducts<G>(dot, bytes, t), ...);
+}
+
+// kMasked: the row ends within the bytes the groups reach. kColumns: S and Q from the chunk's column
+// sums, else from the box sums. kGroups: the template rows' groups, padded (ChunkGroups).
+template <bool kMasked, bool kColumns, int kGroups>
+TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_t stride, int w, int h,
+                                      const std::int32_t* templ, int available, const std::uint32_t* boxSums,
+                                      const std::uint32_t* boxSquares, std::int64_t* products, std::int64_t* sums,
+                                      std::int64_t* squares)
+{
+    // Shift s reads the bytes s + o for o < 4 (kGroups - 1) + 64, and never `available` or past it.
+    constexpr bool kWide = kGroups > 16;
+    __mmask64 masks[kShifts][kVectors];
+    for (int s = 0; s < kShifts; ++s) {
+        const int limit = std::min(4 * kGroups + 60, available - s);
+        for (int v = 0; v < kVectors; ++v) {
+            const int left = limit - 64 * v;
+            masks[s][v] = left >= 64 ? ~0ull : (left <= 0 ? 0ull : (1ull << left) - 1ull);
+        }
+    }
+    __m512i dot[2][kShifts];
+    for (int s = 0; s < kShifts; ++s) {
+        dot[0][s] = _mm512_setzero_si512();
+        dot[1][s] = _mm512_setzero_si512();
+    }
+    const int span = std::min(available, kChunk + w - 1);
+    const int spanVectors = kColumns ? (span + 15) / 16 : 0;
+    alignas(64) std::uint32_t columns[kChunk + 256];
+    alignas(64) std::uint32_t columnSquares[kChunk + 256];
+    __m512i columnSums[12];  // 16 columns each: the span is at most 64 + 127 columns
+    __m512i columnSqs[12];
+    for (int v = 0; v < spanVectors; ++v) {
+        columnSums[v] = _mm512_setzero_si512();
+        columnSqs[v] = _mm512_setzero_si512();
+    }
+    for (int r = 0; r < h; ++r) {
+        const unsigned char* row = corner + static_cast<std::ptrdiff_t>(r) * stride;
+        __m512i bytes[kShifts][kVectors];
+        for (int s = 0; s < kShifts; ++s) {
+            bytes[s][0] = kMasked ? _mm512_maskz_loadu_epi8(masks[s][0], row + s) : _mm512_loadu_si512(row + s);
+            bytes[s][1] = _mm512_maskz_loadu_epi8(masks[s][1], row + s + 64);
+            bytes[s][2] = kWide ? _mm512_maskz_loadu_epi8(masks[s][2], row + s + 128) : _mm512_setzero_si512();
+        }
+        RowProducts(dot, bytes, templ + static_cast<std::ptrdiff_t>(r) * kGroups, std::make_integer_sequence<int, kGroups>());
+        for (int v = 0; v < spanVectors; ++v) {
+            const int left = span - 16 * v;
+            const __mmask16 take = left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << left) - 1u);
+            const __m512i i = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(take, row + 16 * v));
+            columnSums[v] = _mm512_add_epi32(columnSums[v], i);
+            columnSqs[v] = _mm512_add_epi32(columnSqs[v], _mm512_mullo_epi32(i, i));
+        }
+    }
+    for (int v = 0; v < spanVectors; ++v) {
+        _mm512_store_si512(columns + 16 * v, columnSums[v]);
+        _mm512_store_si512(columnSquares + 16 * v, columnSqs[v]);
+    }
+    alignas(64) std::int32_t lanes[kShifts][16];
+    for (int s = 0; s < kShifts; ++s) {
+        _mm512_store_si512(lanes[s], _mm512_add_epi32(dot[0][s], dot[1][s]));
+    }
+    // P = sum (t - 128) i + 128 S.
+    const int windows = std::min(kChunk, span - w + 1);
+    if (!kColumns) {
+        for (int k = 0; k < windows; ++k) {
+            products[k] = static_cast<std::int64_t>(lanes[k % kShifts][k / kShifts]) + 128 * static_cast<std::int64_t>(boxSums[k]);
+            sums[k] = boxSums[k];
+            squares[k] = boxSquares[k];
+        }
+        return;
+    }
+    std::uint32_t sum = 0;
+    std::uint32_t square = 0;
+    for (int c = 0; c < w; ++c) {
+        sum += columns[c];
+        square += columnSquares[c];
+    }
+    for (int k = 0;; ++k) {
+        products[k] = static_cast<std::int64_t>(lanes[k % kShifts][k / kShifts]) + 128 * static_cast<std::int64_t>(sum);
+        sums[k] = sum;
+        squares[k] = square;
+        if (k + 1 == windows) {
+            break;
+        }
+        sum += columns[k + w] - columns[k];
+        square += columnSquares[k + w] - columnSquares[k];
+    }
+}
+
+#undef TREMOVA_CHUNK_TARGET
+
+template <bool kMasked, bool kColumns>
+void ChunkFor(int groups, const unsigned char* corner, std::ptrdiff_t stride, int w, int h, const std::int32_t* templ,
+              int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares, std::int64_t* products,
+              std::int64_t* sums, std::int64_t* squares)
+{
+    const auto kernel = groups <= 4 ? ChunkKernel<kMasked, kColumns, 4>
+                        : groups <= 8 ? ChunkKernel<kMasked, kColumns, 8>
+                        : groups <= 16 ? ChunkKernel<kMasked, kColumns, 16>
+                                       : ChunkKernel<kMasked, kColumns, 32>;
+    kernel(corner, stride, w, h, templ, available, boxSums, boxSquares, products, sums, squares);
+}
+
+}  // namespace
+
+int ChunkGroups(int w)
+{
+    const int groups = (w + 3) / 4;
+    return groups <= 4 ? 4 : groups <= 8 ? 8 : groups <= 16 ? 16 : 32;
+}
+
+void ExactChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, int h, const std::int32_t* templ,
+                    int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
+                    std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
+{
+    const int groups = ChunkGroups(w);
+    // Unmasked, shift s's first vector takes bytes s .. s + 63 whole, the others are masked to what the
+    // groups reach.
+    const bool masked = available < 64 + 3;
+    const auto run = masked ? (boxSums ? ChunkFor<true, false> : ChunkFor<true, true>)
+                            : (boxSums ? ChunkFor<false, false> : ChunkFor<false, true>);
+    run(groups, corner, stride, w, h, templ, available, boxSums, boxSquares, products, sums, squares);
+}
+
+#else
+
+int ChunkGroups(int w)
+{
+    return (w + 3) / 4;
+}
+
+void ExactChunkSums(const unsigned char*, std::ptrdiff_t, int, int, const std::int32_t*, int, const std::uint32_t*,
+                    const std::uint32_t*, std::int64_t*, std::int64_t*, std::int64_t*)
+{
+}
+
+#endif
+
+}  // namespace tremova
