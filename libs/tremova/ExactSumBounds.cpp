@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "Intrinsics.h"
 
@@ -58,50 +59,72 @@ inline float Above(double v)
 
 // The dot products of up to four windows over the pieces (P with t - 128, the instruction multiplying
 // unsigned by signed bytes), and with imageSums their byte sums and the products (i - 128) i, i - 128 being
-// i with its top bit flipped. Masked loads read nothing past a piece. A 32-bit lane gathers at most
-// 65536 / 16 pixels' terms of size below 2^15, and the totals stay below 2^31.
+// i with its top bit flipped. Masked loads read nothing past a piece: a piece's 64 bytes are two loads of
+// 32, a single piece's halves or the two pieces side by side. A 32-bit lane gathers at most 65536 / 16
+// pixels' terms of size below 2^15, and the totals stay below 2^31. Even and odd pieces add into sums of
+// their own: one chain of products a window would wait on the instruction's latency.
 template <bool kImageSums>
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
 PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ, const unsigned char* const* windows,
                 std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
 {
     constexpr int kCells = 4;
-    __m512i dot[kCells];
+    __m512i dot[2][kCells];
     __m512i bytes[kCells];
-    __m512i sq[kCells];
+    __m512i sq[2][kCells];
+#pragma GCC unroll 4
     for (int c = 0; c < kCells; ++c) {
-        dot[c] = _mm512_setzero_si512();
+        dot[0][c] = dot[1][c] = _mm512_setzero_si512();
         bytes[c] = _mm512_setzero_si512();
-        sq[c] = _mm512_setzero_si512();
+        sq[0][c] = sq[1][c] = _mm512_setzero_si512();
     }
     const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
+    const __m512i zero = _mm512_setzero_si512();
+    const unsigned char* const w0 = windows[0];
+    const unsigned char* const w1 = windows[1];
+    const unsigned char* const w2 = windows[2];
+    const unsigned char* const w3 = windows[3];
     for (int k = 0; k < count; ++k) {
         const ExactSumPiece& piece = pieces[k];
         const __m512i t = _mm512_loadu_si512(templ + 64 * static_cast<std::ptrdiff_t>(k));
-        const __mmask64 firstMask = piece.firstMask;
-        const __mmask32 secondMask = piece.secondMask;
+        const bool two = piece.second >= 0;
+        const std::ptrdiff_t first = piece.first;
+        const std::ptrdiff_t second = two ? piece.second : piece.first + 32;
+        const auto firstMask = static_cast<__mmask32>(piece.firstMask);
+        const auto secondMask = static_cast<__mmask32>(two ? piece.secondMask : piece.firstMask >> 32);
+        const unsigned char* const lanes[kCells] = {w0, w1, w2, w3};
+        const int odd = k & 1;
+#pragma GCC unroll 4
         for (int c = 0; c < kCells; ++c) {
-            __m512i i;
-            if (piece.second >= 0) {
-                const __m256i lo = _mm256_maskz_loadu_epi8(static_cast<__mmask32>(firstMask), windows[c] + piece.first);
-                const __m256i hi = _mm256_maskz_loadu_epi8(secondMask, windows[c] + piece.second);
-                i = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+            const __m256i lo = _mm256_maskz_loadu_epi8(firstMask, lanes[c] + first);
+            const __m256i hi = _mm256_maskz_loadu_epi8(secondMask, lanes[c] + second);
+            const __m512i i = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+            if (odd) {
+                dot[1][c] = _mm512_dpbusd_epi32(dot[1][c], i, t);
             } else {
-                i = _mm512_maskz_loadu_epi8(firstMask, windows[c] + piece.first);
+                dot[0][c] = _mm512_dpbusd_epi32(dot[0][c], i, t);
             }
-            dot[c] = _mm512_dpbusd_epi32(dot[c], i, t);
             if (kImageSums) {
-                bytes[c] = _mm512_add_epi64(bytes[c], _mm512_sad_epu8(i, _mm512_setzero_si512()));
-                sq[c] = _mm512_dpbusd_epi32(sq[c], i, _mm512_xor_si512(i, flip));
+                bytes[c] = _mm512_add_epi64(bytes[c], _mm512_sad_epu8(i, zero));
+                if (odd) {
+                    sq[1][c] = _mm512_dpbusd_epi32(sq[1][c], i, _mm512_xor_si512(i, flip));
+                } else {
+                    sq[0][c] = _mm512_dpbusd_epi32(sq[0][c], i, _mm512_xor_si512(i, flip));
+                }
             }
         }
     }
+#pragma GCC unroll 4
+    for (int c = 0; c < kCells; ++c) {
+        dot[0][c] = _mm512_add_epi32(dot[0][c], dot[1][c]);
+        sq[0][c] = _mm512_add_epi32(sq[0][c], sq[1][c]);
+    }
     for (int c = 0; c < kCells; ++c) {
         const std::int64_t s = kImageSums ? _mm512_reduce_add_epi64(bytes[c]) : 0;
-        products[c] = _mm512_reduce_add_epi32(dot[c]);
+        products[c] = _mm512_reduce_add_epi32(dot[0][c]);
         if (kImageSums) {
             sums[c] = s;
-            squares[c] = static_cast<std::int64_t>(_mm512_reduce_add_epi32(sq[c])) + 128 * s;
+            squares[c] = static_cast<std::int64_t>(_mm512_reduce_add_epi32(sq[0][c])) + 128 * s;
         }
     }
 }
