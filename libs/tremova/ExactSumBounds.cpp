@@ -296,14 +296,15 @@ void ExactSumBounds::GroupSums(const unsigned char* const* windows, int cells, b
 
 // The sums of the windows at corner + 0 .. 63 (those that fit in the `available` bytes to the row's end).
 void ExactSumBounds::ChunkSums(const unsigned char* corner, int available, const std::uint32_t* boxSums,
-                               const std::uint32_t* boxSquares, std::int64_t* products, std::int64_t* sums,
-                               std::int64_t* squares) const
+                               const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count,
+                               std::int64_t* products, std::int64_t* sums, std::int64_t* squares) const
 {
 #if defined(__x86_64__) || defined(__i386__)
-    ExactChunkSums(corner, m_stride, m_width, m_height, m_groupTempl.data(), available, boxSums, boxSquares, products,
-                   sums, squares);
+    ExactChunkSums(corner, m_stride, m_width, m_height, m_groupTempl.data(), available, boxSums, boxSquares, offsets,
+                   count, products, sums, squares);
 #else
-    (void)corner, (void)available, (void)boxSums, (void)boxSquares, (void)products, (void)sums, (void)squares;
+    (void)corner, (void)available, (void)boxSums, (void)boxSquares, (void)offsets, (void)count, (void)products,
+        (void)sums, (void)squares;
 #endif
 }
 
@@ -362,16 +363,14 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
         for (int k = i; k < j;) {
             const int end = chunkEnd(k);
             if (end > k) {
-                std::int64_t p[kChunk], s[kChunk], q[kChunk];
+                std::uint8_t offsets[kChunk];
                 const int x0 = positions[k].x;
-                ChunkSums(row + x0, m_imageWidth - x0, useBoxes ? boxSums + x0 : nullptr,
-                          useBoxes ? boxSquares + x0 : nullptr, p, s, q);
                 for (int c = k; c < end; ++c) {
-                    const int d = positions[c].x - x0;
-                    m_products[c] = p[d];
-                    m_sums[c] = s[d];
-                    m_squares[c] = q[d];
+                    offsets[c - k] = static_cast<std::uint8_t>(positions[c].x - x0);
                 }
+                ChunkSums(row + x0, m_imageWidth - x0, useBoxes ? boxSums + x0 : nullptr,
+                          useBoxes ? boxSquares + x0 : nullptr, offsets, end - k, &m_products[k], &m_sums[k],
+                          &m_squares[k]);
                 k = end;
                 continue;
             }

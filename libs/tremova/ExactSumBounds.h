@@ -69,8 +69,8 @@ private:
     void GroupSums(const unsigned char* const* windows, int cells, bool imageSums, std::int64_t* products,
                    std::int64_t* sums, std::int64_t* squares) const;
     void ChunkSums(const unsigned char* corner, int available, const std::uint32_t* boxSums,
-                   const std::uint32_t* boxSquares, std::int64_t* products, std::int64_t* sums,
-                   std::int64_t* squares) const;
+                   const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count, std::int64_t* products,
+                   std::int64_t* sums, std::int64_t* squares) const;
     void PortableSums(const unsigned char* window, std::int64_t* products, std::int64_t* sum,
                       std::int64_t* squares) const;
     int FinishAvx512(const std::int64_t* products, const std::int64_t* sums, const std::int64_t* squares, int n,

@@ -51,8 +51,8 @@ RowProducts(__m512i (&dot)[2][kShifts], const __m512i (&bytes)[kShifts][kVectors
 template <bool kMasked, bool kColumns, int kGroups>
 TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_t stride, int w, int h,
                                       const std::int32_t* templ, int available, const std::uint32_t* boxSums,
-                                      const std::uint32_t* boxSquares, std::int64_t* products, std::int64_t* sums,
-                                      std::int64_t* squares)
+                                      const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count,
+                                      std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
 {
     // Shift s reads the bytes s + o for o < 4 (kGroups - 1) + 64, and never `available` or past it.
     constexpr bool kWide = kGroups > 16;
@@ -104,31 +104,39 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
     for (int s = 0; s < kShifts; ++s) {
         _mm512_store_si512(lanes[s], _mm512_add_epi32(dot[0][s], dot[1][s]));
     }
-    // P = sum (t - 128) i + 128 S.
-    const int windows = std::min(kChunk, span - w + 1);
+    // P = sum (t - 128) i + 128 S, window d's sum in lane d / 4 of shift d % 4.
     if (!kColumns) {
-        for (int k = 0; k < windows; ++k) {
-            products[k] = static_cast<std::int64_t>(lanes[k % kShifts][k / kShifts]) + 128 * static_cast<std::int64_t>(boxSums[k]);
-            sums[k] = boxSums[k];
-            squares[k] = boxSquares[k];
+        for (int k = 0; k < count; ++k) {
+            const int d = offsets[k];
+            products[k] = static_cast<std::int64_t>(lanes[d % kShifts][d / kShifts]) + 128 * static_cast<std::int64_t>(boxSums[d]);
+            sums[k] = boxSums[d];
+            squares[k] = boxSquares[d];
         }
         return;
     }
+    // The windows' S and Q slid along the columns up to the last window asked for.
+    std::uint32_t windowSums[kChunk];
+    std::uint32_t windowSquares[kChunk];
     std::uint32_t sum = 0;
     std::uint32_t square = 0;
     for (int c = 0; c < w; ++c) {
         sum += columns[c];
         square += columnSquares[c];
     }
-    for (int k = 0;; ++k) {
-        products[k] = static_cast<std::int64_t>(lanes[k % kShifts][k / kShifts]) + 128 * static_cast<std::int64_t>(sum);
-        sums[k] = sum;
-        squares[k] = square;
-        if (k + 1 == windows) {
-            break;
+    const int last = count > 0 ? offsets[count - 1] : -1;
+    for (int d = 0; d <= last; ++d) {
+        if (d > 0) {
+            sum += columns[d - 1 + w] - columns[d - 1];
+            square += columnSquares[d - 1 + w] - columnSquares[d - 1];
         }
-        sum += columns[k + w] - columns[k];
-        square += columnSquares[k + w] - columnSquares[k];
+        windowSums[d] = sum;
+        windowSquares[d] = square;
+    }
+    for (int k = 0; k < count; ++k) {
+        const int d = offsets[k];
+        products[k] = static_cast<std::int64_t>(lanes[d % kShifts][d / kShifts]) + 128 * static_cast<std::int64_t>(windowSums[d]);
+        sums[k] = windowSums[d];
+        squares[k] = windowSquares[d];
     }
 }
 
@@ -136,14 +144,14 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
 
 template <bool kMasked, bool kColumns>
 void ChunkFor(int groups, const unsigned char* corner, std::ptrdiff_t stride, int w, int h, const std::int32_t* templ,
-              int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares, std::int64_t* products,
-              std::int64_t* sums, std::int64_t* squares)
+              int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares, const std::uint8_t* offsets,
+              int count, std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
 {
     const auto kernel = groups <= 4 ? ChunkKernel<kMasked, kColumns, 4>
                         : groups <= 8 ? ChunkKernel<kMasked, kColumns, 8>
                         : groups <= 16 ? ChunkKernel<kMasked, kColumns, 16>
                                        : ChunkKernel<kMasked, kColumns, 32>;
-    kernel(corner, stride, w, h, templ, available, boxSums, boxSquares, products, sums, squares);
+    kernel(corner, stride, w, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);
 }
 
 }  // namespace
@@ -156,7 +164,8 @@ int ChunkGroups(int w)
 
 void ExactChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, int h, const std::int32_t* templ,
                     int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
-                    std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
+                    const std::uint8_t* offsets, int count, std::int64_t* products, std::int64_t* sums,
+                    std::int64_t* squares)
 {
     const int groups = ChunkGroups(w);
     // Unmasked, shift s's first vector takes bytes s .. s + 63 whole, the others are masked to what the
@@ -164,7 +173,7 @@ void ExactChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, i
     const bool masked = available < 64 + 3;
     const auto run = masked ? (boxSums ? ChunkFor<true, false> : ChunkFor<true, true>)
                             : (boxSums ? ChunkFor<false, false> : ChunkFor<false, true>);
-    run(groups, corner, stride, w, h, templ, available, boxSums, boxSquares, products, sums, squares);
+    run(groups, corner, stride, w, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);
 }
 
 #else
@@ -175,7 +184,7 @@ int ChunkGroups(int w)
 }
 
 void ExactChunkSums(const unsigned char*, std::ptrdiff_t, int, int, const std::int32_t*, int, const std::uint32_t*,
-                    const std::uint32_t*, std::int64_t*, std::int64_t*, std::int64_t*)
+                    const std::uint32_t*, const std::uint8_t*, int, std::int64_t*, std::int64_t*, std::int64_t*)
 {
 }
 

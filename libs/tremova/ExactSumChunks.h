@@ -10,14 +10,16 @@ namespace tremova {
 /// rounded up to 4, 8, 16 or 32 (their kernels are unrolled for these counts), the words past the row 0.
 int ChunkGroups(int w);
 
-/// A chunk of up to 64 neighbouring w x h windows (whole template rows, w <= 128) at corner .. corner + 63:
-/// for window k, products[k] = P = sum t i, sums[k] = S and squares[k] = Q, exact. templ holds per template
-/// row its ChunkGroups(w) words of four t - 128 as signed bytes. Loads reach `available` bytes from the
-/// corner at most (in each image row, the rows `stride` apart); only the windows that fit in them are
-/// written, min(64, available - w + 1). boxSums and boxSquares (both or neither) hold the windows' S and Q;
-/// without them the chunk sums its columns. Only where DotSumsAvailable().
+/// A chunk of up to 64 neighbouring w x h windows (whole template rows, w <= 128) at corner + d, d < 64:
+/// for the count windows offsets[k] (increasing), products[k] = P = sum t i, sums[k] = S and squares[k] = Q,
+/// exact. templ holds per template row its ChunkGroups(w) words of four t - 128 as signed bytes. Loads
+/// reach `available` bytes from the corner at most (in each image row, the rows `stride` apart), which
+/// must hold every window asked for: offsets[k] + w <= available. boxSums and boxSquares (both or neither)
+/// hold the S and Q of the windows at corner + d in [d]; without them the chunk sums its columns. Only where
+/// DotSumsAvailable().
 void ExactChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, int h, const std::int32_t* templ,
                     int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
-                    std::int64_t* products, std::int64_t* sums, std::int64_t* squares);
+                    const std::uint8_t* offsets, int count, std::int64_t* products, std::int64_t* sums,
+                    std::int64_t* squares);
 
 }  // namespace tremova

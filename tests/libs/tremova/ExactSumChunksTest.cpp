@@ -119,17 +119,30 @@ TEST(ExactSumChunks, GiveEveryWindowsExactSums)
                     boxSums[k] = static_cast<std::uint32_t>(wantS[k]);
                     boxSquares[k] = static_cast<std::uint32_t>(wantQ[k]);
                 }
-                for (bool boxes : {false, true}) {
-                    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(x0) + "," +
-                                 std::to_string(y) + (boxes ? ", box sums" : ", column sums"));
-                    tremova::ExactChunkSums(image.At(x0, y), width, w, h, words.data(), available,
-                                            boxes ? boxSums.data() : nullptr, boxes ? boxSquares.data() : nullptr,
-                                            p.data(), s.data(), q.data());
-                    int off = 0;
-                    for (int k = 0; k < windows; ++k) {
-                        off += p[k] != wantP[k] || s[k] != wantS[k] || q[k] != wantQ[k];
+                // Every window, and every third from the second (the columns slid past the skipped ones).
+                std::vector<std::uint8_t> every, some;
+                for (int d = 0; d < windows; ++d) {
+                    every.push_back(static_cast<std::uint8_t>(d));
+                    if (d % 3 == 1) {
+                        some.push_back(static_cast<std::uint8_t>(d));
                     }
-                    EXPECT_EQ(off, 0);
+                }
+                for (bool boxes : {false, true}) {
+                    for (const std::vector<std::uint8_t>* offsets : {&every, &some}) {
+                        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(x0) + "," +
+                                     std::to_string(y) + (boxes ? ", box sums" : ", column sums") +
+                                     (offsets == &some ? ", some windows" : ""));
+                        const int count = static_cast<int>(offsets->size());
+                        tremova::ExactChunkSums(image.At(x0, y), width, w, h, words.data(), available,
+                                                boxes ? boxSums.data() : nullptr, boxes ? boxSquares.data() : nullptr,
+                                                offsets->data(), count, p.data(), s.data(), q.data());
+                        int off = 0;
+                        for (int k = 0; k < count; ++k) {
+                            const int d = (*offsets)[static_cast<std::size_t>(k)];
+                            off += p[k] != wantP[d] || s[k] != wantS[d] || q[k] != wantQ[d];
+                        }
+                        EXPECT_EQ(off, 0);
+                    }
                 }
             }
         }
