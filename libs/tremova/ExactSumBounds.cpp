@@ -344,22 +344,36 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
             i = j;
             continue;
         }
-        // Windows within a chunk of the first: together where that costs less than one by one.
-        const auto chunkEnd = [&](int k) {
-            int end = k + 1;
-            while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
-                ++end;
-            }
-            return m_chunkCost > 0.0 && (end - k) * m_cellCost > m_chunkCost ? end : k;
-        };
         // The box sums spare a byte sum, a flip and a dot product per 64-byte piece of each window, and the
-        // chunks' column sums.
-        const bool useBoxes = boxes && m_fullRows && static_cast<std::int64_t>(j - i) * m_pieces > boxes->Cost(y);
+        // chunks' column sums, and they open the half chunks. For 5 and -5, whose floods evaluate most cells
+        // of a photograph's rows, that pays from a quarter of the pieces' count (photographs 640 x 480 and
+        // 1024 x 1024 with 32- and 64-pixel templates 10-15% faster); -4 keeps the pieces' count.
+        const std::int64_t weight = m_method == -4 ? 1 : 4;
+        const bool useBoxes = boxes && m_fullRows && static_cast<std::int64_t>(j - i) * m_pieces * weight > boxes->Cost(y);
         const std::uint32_t* boxSums = nullptr;
         const std::uint32_t* boxSquares = nullptr;
         if (useBoxes) {
             boxes->Row(y, &boxSums, &boxSquares);
         }
+        // Windows within a chunk of the first: together where that costs less than one by one; with the box
+        // sums, those within half a chunk for half the cost where that spares more.
+        const auto chunkEnd = [&](int k) {
+            int end = k + 1;
+            int half = k + 1;
+            while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
+                half += positions[end].x < positions[k].x + kChunk / 2;
+                ++end;
+            }
+            if (m_chunkCost <= 0.0) {
+                return k;
+            }
+            const double whole = (end - k) * m_cellCost - m_chunkCost;
+            const double halfSaving = useBoxes ? (half - k) * m_cellCost - m_chunkCost / 2 : 0.0;
+            if (halfSaving > 0.0 && halfSaving >= whole) {
+                return half;
+            }
+            return whole > 0.0 ? end : k;
+        };
         for (int k = i; k < j;) {
             const int end = chunkEnd(k);
             if (end > k) {

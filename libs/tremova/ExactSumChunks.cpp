@@ -140,6 +140,78 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
     }
 }
 
+// The half chunk: 32 windows in 256-bit vectors, for half the work where the windows asked for lie within
+// 32 of the corner; the same steps, lane j of shift s's products belonging to window 4 j + s, group g's
+// bytes lanes g .. g + 7 of the vectors loaded from s. S and Q from the box sums.
+template <int G, int kVectorsHalf>
+TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
+HalfGroupProducts(__m256i (&dot)[2][kShifts], const __m256i (&bytes)[kShifts][kVectorsHalf], const std::int32_t* t)
+{
+    constexpr int q = G / 8;
+    constexpr int lane = G % 8;
+    __m256i (&d)[kShifts] = dot[G % 2];
+    const __m256i b = _mm256_set1_epi32(t[G]);
+    d[0] = _mm256_dpbusd_epi32(d[0], _mm256_alignr_epi32(bytes[0][q + 1], bytes[0][q], lane), b);
+    d[1] = _mm256_dpbusd_epi32(d[1], _mm256_alignr_epi32(bytes[1][q + 1], bytes[1][q], lane), b);
+    d[2] = _mm256_dpbusd_epi32(d[2], _mm256_alignr_epi32(bytes[2][q + 1], bytes[2][q], lane), b);
+    d[3] = _mm256_dpbusd_epi32(d[3], _mm256_alignr_epi32(bytes[3][q + 1], bytes[3][q], lane), b);
+}
+
+template <int kVectorsHalf, int... G>
+TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
+HalfRowProducts(__m256i (&dot)[2][kShifts], const __m256i (&bytes)[kShifts][kVectorsHalf], const std::int32_t* t,
+                std::integer_sequence<int, G...>)
+{
+    (HalfGroupProducts<G, kVectorsHalf>(dot, bytes, t), ...);
+}
+
+template <bool kMasked, int kGroups>
+TREMOVA_CHUNK_TARGET void HalfChunkKernel(const unsigned char* corner, std::ptrdiff_t stride, int h,
+                                          const std::int32_t* templ, int available, const std::uint32_t* boxSums,
+                                          const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count,
+                                          std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
+{
+    // Shift s reads the bytes s + o for o < 4 (kGroups - 1) + 32, and never `available` or past it.
+    constexpr int kReach = 4 * kGroups + 28;
+    constexpr int kVectorsHalf = (kReach + 31) / 32;
+    __mmask32 masks[kShifts][kVectorsHalf];
+    for (int s = 0; s < kShifts; ++s) {
+        const int limit = std::min(kReach, available - s);
+        for (int v = 0; v < kVectorsHalf; ++v) {
+            const int left = limit - 32 * v;
+            masks[s][v] = left >= 32 ? ~0u : (left <= 0 ? 0u : (1u << left) - 1u);
+        }
+    }
+    __m256i dot[2][kShifts];
+    for (int s = 0; s < kShifts; ++s) {
+        dot[0][s] = _mm256_setzero_si256();
+        dot[1][s] = _mm256_setzero_si256();
+    }
+    for (int r = 0; r < h; ++r) {
+        const unsigned char* row = corner + static_cast<std::ptrdiff_t>(r) * stride;
+        __m256i bytes[kShifts][kVectorsHalf];
+        for (int s = 0; s < kShifts; ++s) {
+            bytes[s][0] = kMasked ? _mm256_maskz_loadu_epi8(masks[s][0], row + s)
+                                  : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + s));
+            for (int v = 1; v < kVectorsHalf; ++v) {
+                bytes[s][v] = _mm256_maskz_loadu_epi8(masks[s][v], row + s + 32 * v);
+            }
+        }
+        HalfRowProducts(dot, bytes, templ + static_cast<std::ptrdiff_t>(r) * kGroups,
+                        std::make_integer_sequence<int, kGroups>());
+    }
+    alignas(32) std::int32_t lanes[kShifts][8];
+    for (int s = 0; s < kShifts; ++s) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[s]), _mm256_add_epi32(dot[0][s], dot[1][s]));
+    }
+    for (int k = 0; k < count; ++k) {
+        const int d = offsets[k];
+        products[k] = static_cast<std::int64_t>(lanes[d % kShifts][d / kShifts]) + 128 * static_cast<std::int64_t>(boxSums[d]);
+        sums[k] = boxSums[d];
+        squares[k] = boxSquares[d];
+    }
+}
+
 #undef TREMOVA_CHUNK_TARGET
 
 template <bool kMasked, bool kColumns>
@@ -152,6 +224,19 @@ void ChunkFor(int groups, const unsigned char* corner, std::ptrdiff_t stride, in
                         : groups <= 16 ? ChunkKernel<kMasked, kColumns, 16>
                                        : ChunkKernel<kMasked, kColumns, 32>;
     kernel(corner, stride, w, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);
+}
+
+template <bool kMasked>
+void HalfChunkFor(int groups, const unsigned char* corner, std::ptrdiff_t stride, int h, const std::int32_t* templ,
+                  int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
+                  const std::uint8_t* offsets, int count, std::int64_t* products, std::int64_t* sums,
+                  std::int64_t* squares)
+{
+    const auto kernel = groups <= 4 ? HalfChunkKernel<kMasked, 4>
+                        : groups <= 8 ? HalfChunkKernel<kMasked, 8>
+                        : groups <= 16 ? HalfChunkKernel<kMasked, 16>
+                                       : HalfChunkKernel<kMasked, 32>;
+    kernel(corner, stride, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);
 }
 
 }  // namespace
@@ -168,9 +253,14 @@ void ExactChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, i
                     std::int64_t* squares)
 {
     const int groups = ChunkGroups(w);
-    // Unmasked, shift s's first vector takes bytes s .. s + 63 whole, the others are masked to what the
-    // groups reach.
-    const bool masked = available < 64 + 3;
+    // Unmasked, shift s's first vector takes its bytes s .. s + 63 (or s + 31) whole, the others are masked
+    // to what the groups reach.
+    if (boxSums && count > 0 && offsets[count - 1] < kChunk / 2) {
+        const auto half = available < kChunk / 2 + 3 ? HalfChunkFor<true> : HalfChunkFor<false>;
+        half(groups, corner, stride, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);
+        return;
+    }
+    const bool masked = available < kChunk + 3;
     const auto run = masked ? (boxSums ? ChunkFor<true, false> : ChunkFor<true, true>)
                             : (boxSums ? ChunkFor<false, false> : ChunkFor<false, true>);
     run(groups, corner, stride, w, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);

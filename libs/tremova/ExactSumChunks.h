@@ -15,8 +15,8 @@ int ChunkGroups(int w);
 /// exact. templ holds per template row its ChunkGroups(w) words of four t - 128 as signed bytes. Loads
 /// reach `available` bytes from the corner at most (in each image row, the rows `stride` apart), which
 /// must hold every window asked for: offsets[k] + w <= available. boxSums and boxSquares (both or neither)
-/// hold the S and Q of the windows at corner + d in [d]; without them the chunk sums its columns. Only where
-/// DotSumsAvailable().
+/// hold the S and Q of the windows at corner + d in [d]; without them the chunk sums its columns. With them
+/// and every window asked for within 32 of the corner, half the work. Only where DotSumsAvailable().
 void ExactChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, int h, const std::int32_t* templ,
                     int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
                     const std::uint8_t* offsets, int count, std::int64_t* products, std::int64_t* sums,

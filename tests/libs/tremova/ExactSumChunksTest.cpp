@@ -1,5 +1,6 @@
-// The chunk sums give every window's exact P, S and Q, for template widths on and off the padded group
-// counts and chunks that end at the image's last byte (a guard page after it catches any read past it).
+// The chunk sums give every window's exact P, S and Q, whole and half chunks, for template widths on and
+// off the padded group counts and chunks that end at the image's last byte (a guard page after it catches
+// any read past it).
 #include "DotSums.h"
 #include "ExactSumChunks.h"
 
@@ -97,7 +98,7 @@ TEST(ExactSumChunks, GiveEveryWindowsExactSums)
         // Chunks on the last rows of corners that reach the image's end at every distance that changes the
         // loads, and one well inside.
         for (int y : {0, image.Height() - h}) {
-            for (int left : {w, w + 1, w + 3, w + 40, w + 63, w + 66, 67, width}) {
+            for (int left : {w, w + 1, w + 3, w + 31, w + 34, w + 40, w + 63, w + 66, 34, 35, 67, width}) {
                 const int x0 = width - std::min(left, width);
                 const int available = width - x0;
                 if (available < w) {
@@ -119,19 +120,23 @@ TEST(ExactSumChunks, GiveEveryWindowsExactSums)
                     boxSums[k] = static_cast<std::uint32_t>(wantS[k]);
                     boxSquares[k] = static_cast<std::uint32_t>(wantQ[k]);
                 }
-                // Every window, and every third from the second (the columns slid past the skipped ones).
-                std::vector<std::uint8_t> every, some;
+                // Every window, every third from the second (the columns slid past the skipped ones), and
+                // every second of the first 32 (with the box sums, the half chunk).
+                std::vector<std::uint8_t> every, some, firstHalf;
                 for (int d = 0; d < windows; ++d) {
                     every.push_back(static_cast<std::uint8_t>(d));
                     if (d % 3 == 1) {
                         some.push_back(static_cast<std::uint8_t>(d));
                     }
+                    if (d % 2 == 0 && d < 32) {
+                        firstHalf.push_back(static_cast<std::uint8_t>(d));
+                    }
                 }
                 for (bool boxes : {false, true}) {
-                    for (const std::vector<std::uint8_t>* offsets : {&every, &some}) {
+                    for (const std::vector<std::uint8_t>* offsets : {&every, &some, &firstHalf}) {
                         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(x0) + "," +
                                      std::to_string(y) + (boxes ? ", box sums" : ", column sums") +
-                                     (offsets == &some ? ", some windows" : ""));
+                                     (offsets == &some ? ", some windows" : (offsets == &firstHalf ? ", first half" : "")));
                         const int count = static_cast<int>(offsets->size());
                         tremova::ExactChunkSums(image.At(x0, y), width, w, h, words.data(), available,
                                                 boxes ? boxSums.data() : nullptr, boxes ? boxSquares.data() : nullptr,
