@@ -307,13 +307,12 @@ int MatchScorer::ScoreExact(const Position* positions, int* which, int count, fl
 // Any positions, eight windows at a time through the portable lane walk.
 void MatchScorer::ScoreScattered(const Position* positions, const int* rest, int count, float* out) const
 {
-    // The lanes' pass costs about as long as one walk whatever the lanes hold; a walk by binades about a
-    // seventh of it (method 4).
-    constexpr int kWalkedCells = 6;
+    // The lanes' pass costs about as long as one walk whatever the lanes hold; a walk by binades (method 4)
+    // costs less than an eighth of it.
     const bool walks = m_method == 4 && m_level == VectorLevel::Avx512 && ProductWalk::Usable();
     for (int start = 0; start < count; start += kLanes) {
         const int group = count - start < kLanes ? count - start : kLanes;
-        if (group == 1 || (walks && group <= kWalkedCells)) {
+        if (group == 1 || walks) {
             for (int k = start; k < start + group; ++k) {
                 const Position& p = positions[rest[k]];
                 out[rest[k]] = ScoreFloat(p.x, p.y);

@@ -83,24 +83,20 @@ __attribute__((target("avx512f,avx512bw,bmi2,popcnt"))) Steps PieceSteps(const s
     const __mmask64 lanes = n >= 64 ? ~0ull : (1ull << n) - 1;
     const __m512i templBytes = _mm512_maskz_loadu_epi8(lanes, templ);
     const __m512i windowBytes = _mm512_maskz_loadu_epi8(lanes, window);
-    __m512i quotients = _mm512_setzero_si512();
-    std::uint64_t ties = 0;   // bit k: term k is a tie
-    std::uint64_t flips = 0;  // bit k: a term other than a tie that changes m's parity
-    std::uint64_t odd = 0;    // bit k: b odd
-    std::uint64_t ups = 0;
-    for (int part = 0; part < 2; ++part) {
-        const __m512i a = Products16(templBytes, windowBytes, part);  // past n: 0, which adds nothing, no tie
-        const __m512i r = _mm512_and_si512(a, low);
-        const __m512i b = _mm512_srl_epi16(a, count);  // below 2^15: the signed pair sums take it
-        const __mmask32 up = _mm512_cmpgt_epu16_mask(r, half);
-        const __mmask32 tie = _mm512_cmpeq_epu16_mask(r, half);
-        const __mmask32 bOdd = _mm512_test_epi16_mask(b, one);
-        quotients = _mm512_add_epi32(quotients, _mm512_madd_epi16(b, one));
-        ups += static_cast<std::uint64_t>(_mm_popcnt_u32(up));
-        ties |= static_cast<std::uint64_t>(tie) << (32 * part);
-        flips |= static_cast<std::uint64_t>((bOdd ^ up) & ~tie) << (32 * part);
-        odd |= static_cast<std::uint64_t>(bOdd) << (32 * part);
-    }
+    const __m512i a0 = Products16(templBytes, windowBytes, 0);  // past n: 0, which adds nothing, no tie
+    const __m512i a1 = Products16(templBytes, windowBytes, 1);
+    const __m512i r0 = _mm512_and_si512(a0, low);
+    const __m512i r1 = _mm512_and_si512(a1, low);
+    const __m512i b0 = _mm512_srl_epi16(a0, count);  // below 2^15: the signed pair sums take them
+    const __m512i b1 = _mm512_srl_epi16(a1, count);
+    const __mmask64 up = _mm512_kunpackd(_mm512_cmpgt_epu16_mask(r1, half), _mm512_cmpgt_epu16_mask(r0, half));
+    const __mmask64 tie = _mm512_kunpackd(_mm512_cmpeq_epu16_mask(r1, half), _mm512_cmpeq_epu16_mask(r0, half));
+    const __mmask64 bOdd = _mm512_kunpackd(_mm512_test_epi16_mask(b1, one), _mm512_test_epi16_mask(b0, one));
+    const __m512i quotients = _mm512_add_epi32(_mm512_madd_epi16(b0, one), _mm512_madd_epi16(b1, one));
+    const std::uint64_t ups = _mm_popcnt_u64(_cvtmask64_u64(up));
+    const std::uint64_t ties = _cvtmask64_u64(tie);                               // bit k: term k is a tie
+    const std::uint64_t flips = _cvtmask64_u64(_kandn_mask64(tie, _kxor_mask64(bOdd, up)));  // other terms that flip m's parity
+    const std::uint64_t odd = _cvtmask64_u64(bOdd);                               // bit k: b odd
     // Bit j: the parity before tie j for an even m, the parity bits since the tie before it XORed.
     const std::uint64_t atTies = _pext_u64(PrefixParity(flips), ties);
     const std::uint64_t tieUps = atTies ^ (atTies << 1) ^ _pext_u64(odd, ties);
@@ -144,7 +140,7 @@ private:
     int m_offset = 0;
 };
 
-constexpr int kBatch = 16;  // pieces whose sums or steps are taken ahead, independent of each other
+constexpr int kBatch = 4;  // pieces whose sums or steps are taken ahead, independent of each other
 
 // The pieces' sums or steps for the sum's binade are taken a batch ahead; then the sum moves piece by piece. A
 // piece during which the sum leaves its binade (or passes 2^24) is walked addition by addition, and the
