@@ -2,10 +2,9 @@
 // and the portable eight-lane walk over any windows; each gives every window the one-window score.
 #include "MatchScorer.h"
 
-#include "ProductWalk.h"
-
 #include "ByteSums.h"
 #include "FloatRows.h"
+#include "ProductWalk.h"
 #include "ScoreTerms.h"
 
 #if defined(__SSE2__)
@@ -304,7 +303,8 @@ int MatchScorer::ScoreExact(const Position* positions, int* which, int count, fl
     return left;
 }
 
-// Any positions, eight windows at a time through the portable lane walk.
+// Any positions, eight windows at a time through the portable lane walk, or one at a time where a window
+// walks alone.
 void MatchScorer::ScoreScattered(const Position* positions, const int* rest, int count, float* out) const
 {
     // The lanes' pass costs about as long as one walk whatever the lanes hold; a walk by binades (method 4)
