@@ -141,6 +141,18 @@ private:
 };
 
 constexpr int kBatch = 4;  // pieces whose sums or steps are taken ahead, independent of each other
+constexpr int kMostShift = 15;  // the steps' 16-bit lanes hold remainders up to 2^15 - 1
+
+// The first `done` pieces of a batch leave it; the others move to its front.
+void Drop(int done, const std::uint8_t** templ, const unsigned char** window, int* n, int& count)
+{
+    for (int j = done; j < count; ++j) {
+        templ[j - done] = templ[j];
+        window[j - done] = window[j];
+        n[j - done] = n[j];
+    }
+    count -= done;
+}
 
 // The pieces' sums or steps for the sum's binade are taken a batch ahead; then the sum moves piece by piece. A
 // piece during which the sum leaves its binade (or passes 2^24) is walked addition by addition, and the
@@ -175,6 +187,11 @@ __attribute__((target("avx512f,avx512bw,bmi2,popcnt"))) float AddPieces(Pieces& 
             std::uint32_t bits = 0;
             std::memcpy(&bits, &sum, sizeof bits);
             const int shift = static_cast<int>(bits >> 23) - 127 - 23;  // sum in [2^(shift + 23), 2^(shift + 24))
+            if (shift > kMostShift) {
+                sum = WalkPiece(sum, templ[0], window[0], n[0]);  // a template of millions of pixels
+                Drop(1, templ, window, n, count);
+                continue;
+            }
             for (int j = 0; j < count; ++j) {
                 steps[j] = PieceSteps(templ[j], window[j], n[j], shift);
             }
@@ -193,13 +210,7 @@ __attribute__((target("avx512f,avx512bw,bmi2,popcnt"))) float AddPieces(Pieces& 
             sum = WalkPiece(sum, templ[done], window[done], n[done]);
             ++done;
         }
-        // The pieces left in the batch move to its front.
-        for (int j = done; j < count; ++j) {
-            templ[j - done] = templ[j];
-            window[j - done] = window[j];
-            n[j - done] = n[j];
-        }
-        count -= done;
+        Drop(done, templ, window, n, count);
     }
 }
 
