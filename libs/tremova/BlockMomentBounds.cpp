@@ -17,6 +17,7 @@ constexpr int kMaxCount = 65536;
 constexpr double kSpreadLift = 1.0 + 1.0 / 1048576.0;
 constexpr int kRingSpare = 16;  // plane rows beyond twice the template's height
 constexpr int kTile = 256;      // plane positions built together: a flood over a small area builds little
+constexpr int kMaxColumnStates = 16;  // column sums kept per tile, beyond the spare
 
 // Adds one image row's bytes and squares to the column sums (portable and AVX-512 forms of one loop).
 __attribute__((always_inline)) inline void AddColumnsBody(const unsigned char* __restrict p, int n,
@@ -84,6 +85,52 @@ void SlideColumns(VectorLevel level, const unsigned char* in, const unsigned cha
     SlideColumnsBody(in, out, n, sums, squares);
 }
 
+// out[0] = 0 and out[k + 1] = out[k] + in[k], wrapping in 32 bits as the box sums' differences allow.
+void PrefixSumsPortable(const std::uint32_t* in, int n, std::uint32_t* out)
+{
+    out[0] = 0;
+    for (int x = 0; x < n; ++x) {
+        out[x + 1] = out[x] + in[x];
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen sums a vector: each lane adds the lanes 1, 2, 4 and 8 before it, then the total before the vector.
+__attribute__((target("avx512f"))) void PrefixSumsAvx512(const std::uint32_t* in, int n, std::uint32_t* out)
+{
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i last = _mm512_set1_epi32(15);
+    __m512i before = zero;  // every lane: the sum of the inputs before this vector
+    out[0] = 0;
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        __m512i v = _mm512_loadu_si512(in + x);
+        v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 15));  // lane k gets lane k - 1, lanes below 0
+        v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 14));
+        v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 12));
+        v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 8));
+        v = _mm512_add_epi32(v, before);
+        _mm512_storeu_si512(out + x + 1, v);
+        before = _mm512_permutexvar_epi32(last, v);
+    }
+    for (; x < n; ++x) {
+        out[x + 1] = out[x] + in[x];
+    }
+}
+#endif
+
+void PrefixSums(VectorLevel level, const std::uint32_t* in, int n, std::uint32_t* out)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (level == VectorLevel::Avx512) {
+        PrefixSumsAvx512(in, n, out);
+        return;
+    }
+#endif
+    (void)level;
+    PrefixSumsPortable(in, n, out);
+}
+
 // Relative error bound of k single-precision operations in a row: gamma_k = k u / (1 - k u).
 double Gamma(double k)
 {
@@ -112,14 +159,14 @@ void BlockSums(const float* const* sums, const float* const* spreadRows, const f
 
 #if defined(__x86_64__) || defined(__i386__)
 
-// BlockSums with sixty-four cells in registers across all blocks; lanes past count load nothing.
-__attribute__((target("avx512f"))) void BlockSumsAvx512(const float* const* sums, const float* const* spreadRows,
-                                                        const float* weights, const float* spreads, int blocks,
-                                                        int count, float* means, float* deviations)
+// BlockSums with up to kVectors x 16 cells in registers across all blocks; lanes past count load nothing.
+template <int kVectors>
+__attribute__((target("avx512f"))) void BlockSumsVectors(const float* const* sums, const float* const* spreadRows,
+                                                         const float* weights, const float* spreads, int blocks,
+                                                         int begin, int count, float* means, float* deviations)
 {
-    constexpr int kVectors = 4;
     constexpr int kLanes = 16;
-    for (int k0 = 0; k0 < count; k0 += kVectors * kLanes) {
+    for (int k0 = begin; k0 < count; k0 += kVectors * kLanes) {
         __mmask16 masks[kVectors];
         for (int v = 0; v < kVectors; ++v) {
             const int left = std::max(0, std::min(kLanes, count - k0 - kLanes * v));
@@ -145,6 +192,23 @@ __attribute__((target("avx512f"))) void BlockSumsAvx512(const float* const* sums
             _mm512_mask_storeu_ps(means + k0 + kLanes * v, masks[v], m[v]);
             _mm512_mask_storeu_ps(deviations + k0 + kLanes * v, masks[v], d[v]);
         }
+    }
+}
+
+// Groups of a flood often hold a few cells: they take as many vectors as they fill, sixty-four cells at most
+// at a time.
+__attribute__((target("avx512f"))) void BlockSumsAvx512(const float* const* sums, const float* const* spreadRows,
+                                                        const float* weights, const float* spreads, int blocks,
+                                                        int count, float* means, float* deviations)
+{
+    const int whole = count / 64 * 64;
+    BlockSumsVectors<4>(sums, spreadRows, weights, spreads, blocks, 0, whole, means, deviations);
+    switch ((count - whole + 15) / 16) {
+    case 0: break;
+    case 1: BlockSumsVectors<1>(sums, spreadRows, weights, spreads, blocks, whole, count, means, deviations); break;
+    case 2: BlockSumsVectors<2>(sums, spreadRows, weights, spreads, blocks, whole, count, means, deviations); break;
+    case 3: BlockSumsVectors<3>(sums, spreadRows, weights, spreads, blocks, whole, count, means, deviations); break;
+    default: BlockSumsVectors<4>(sums, spreadRows, weights, spreads, blocks, whole, count, means, deviations); break;
     }
 }
 
@@ -192,10 +256,8 @@ struct BoundTerms {
 };
 
 // The bounds of cells 0 .. count - 1 from their float block sums (see Bound), in double.
-void FinishBoundsBody(const float* __restrict means,
-                                                            const float* __restrict deviations, int count,
-                                                            const BoundTerms& terms, float* __restrict lo,
-                                                            float* __restrict hi)
+void FinishBoundsBody(const float* __restrict means, const float* __restrict deviations, int count,
+                      const BoundTerms& terms, float* __restrict lo, float* __restrict hi)
 {
     for (int k = 0; k < count; ++k) {
         const double m = means[k];
@@ -287,6 +349,9 @@ BlockMomentBounds::BlockMomentBounds(const ZkImageData& image, const ZkImageData
                 // flood moves down a row at a time, so a ring of rows a little taller holds what it needs.
                 s.slots = static_cast<std::size_t>(std::min(image.height - bh + 1, 2 * h + kRingSpare));
                 s.tileRows.assign(s.slots * static_cast<std::size_t>(s.tiles), -1);
+                // A cell row needs plane rows a block height apart, one per block row; the cells below
+                // need each of them a row further down.
+                s.states = std::min(rows, kMaxColumnStates) + 1;
                 m_shapes.push_back(std::move(s));
             }
             std::int64_t sum = 0;
@@ -320,35 +385,19 @@ void BlockMomentBounds::BuildTile(Shape& shape, int y, int tile)
     if (shape.sums.empty()) {
         shape.sums.resize(shape.slots * static_cast<std::size_t>(shape.planeWidth));
         shape.spread.resize(shape.sums.size());
-        shape.columns.resize(tiles);
-        shape.columnsRow.assign(tiles, -1);
+        const std::size_t states = tiles * static_cast<std::size_t>(shape.states);
+        shape.columns.resize(states);
+        shape.columnsRow.assign(states, -1);
+        shape.columnsUse.assign(states, 0);
     }
     const int first = tile * kTile;
     const int count = std::min(kTile, shape.planeWidth - first);
     const int span = count + shape.width - 1;
-    TileColumns& columns = shape.columns[static_cast<std::size_t>(tile)];
-    const auto row = [&](int r) {
-        return m_image.imageData + static_cast<std::ptrdiff_t>(r) * m_image.widthStep + first;
-    };
-    int& columnsRow = shape.columnsRow[static_cast<std::size_t>(tile)];
-    if (columnsRow == y - 1 && y > 0) {  // slide the columns down one row
-        SlideColumns(m_level, row(y - 1 + shape.height), row(y - 1), span, columns.sums.data(), columns.squares.data());
-    } else {
-        columns.sums.assign(static_cast<std::size_t>(span), 0);
-        columns.squares.assign(static_cast<std::size_t>(span), 0);
-        for (int r = 0; r < shape.height; ++r) {
-            AddColumns(m_level, row(y + r), span, columns.sums.data(), columns.squares.data());
-        }
-    }
-    columnsRow = y;
+    const TileColumns& columns = ColumnsFor(shape, y, tile, span);
     m_prefix.resize(static_cast<std::size_t>(span) + 1);
     m_prefixSq.resize(static_cast<std::size_t>(span) + 1);
-    m_prefix[0] = 0;
-    m_prefixSq[0] = 0;
-    for (int x = 0; x < span; ++x) {
-        m_prefix[x + 1] = m_prefix[x] + columns.sums[x];
-        m_prefixSq[x + 1] = m_prefixSq[x] + columns.squares[x];
-    }
+    PrefixSums(m_level, columns.sums.data(), span, m_prefix.data());
+    PrefixSums(m_level, columns.squares.data(), span, m_prefixSq.data());
     const std::size_t slot = static_cast<std::size_t>(y) % shape.slots;
     const std::size_t offset = slot * static_cast<std::size_t>(shape.planeWidth) + static_cast<std::size_t>(first);
     const double n = static_cast<double>(shape.width) * shape.height;
@@ -365,11 +414,47 @@ void BlockMomentBounds::BuildTile(Shape& shape, int y, int tile)
     shape.tileRows[slot * tiles + static_cast<std::size_t>(tile)] = y;
 }
 
-// Plane row y of a shape, its tiles over positions x .. x + count - 1 built. Valid until a row of the same
-// shape that maps to the same ring slot is asked for: at least 2 h rows later.
-std::size_t BlockMomentBounds::PlaneRow(Shape& shape, int y, int x, int count)
+// Column sums of a tile's span over image rows y .. y + height - 1. From the state of the tile that lies
+// closest above y within half a block height, slid down (cells on one row ask for rows a block height
+// apart, each of which the next row's cells ask for one row lower); else summed afresh in the state used
+// longest ago.
+BlockMomentBounds::TileColumns& BlockMomentBounds::ColumnsFor(Shape& shape, int y, int tile, int span)
 {
-    const std::size_t slot = static_cast<std::size_t>(y) % shape.slots;
+    const std::size_t base = static_cast<std::size_t>(tile) * static_cast<std::size_t>(shape.states);
+    std::size_t pick = base;
+    int nearest = -1;
+    for (std::size_t k = base; k < base + static_cast<std::size_t>(shape.states); ++k) {
+        const int from = shape.columnsRow[k];
+        if (from >= 0 && from <= y && 2 * (y - from) <= shape.height && from > nearest) {
+            nearest = from;
+            pick = k;
+        } else if (nearest < 0 && shape.columnsUse[k] < shape.columnsUse[pick]) {
+            pick = k;
+        }
+    }
+    TileColumns& columns = shape.columns[pick];
+    const unsigned char* origin = m_image.imageData + static_cast<std::ptrdiff_t>(tile) * kTile;
+    const auto row = [&](int r) { return origin + static_cast<std::ptrdiff_t>(r) * m_image.widthStep; };
+    if (nearest >= 0) {
+        for (int r = nearest; r < y; ++r) {  // slide the columns down a row at a time
+            SlideColumns(m_level, row(r + shape.height), row(r), span, columns.sums.data(), columns.squares.data());
+        }
+    } else {
+        columns.sums.assign(static_cast<std::size_t>(span), 0);
+        columns.squares.assign(static_cast<std::size_t>(span), 0);
+        for (int r = 0; r < shape.height; ++r) {
+            AddColumns(m_level, row(y + r), span, columns.sums.data(), columns.squares.data());
+        }
+    }
+    shape.columnsRow[pick] = y;
+    shape.columnsUse[pick] = ++m_builds;
+    return columns;
+}
+
+// Plane row y of a shape (in ring slot y mod slots), its tiles over positions x .. x + count - 1 built.
+// Valid until a row of the same shape that maps to the same ring slot is asked for: at least 2 h rows later.
+std::size_t BlockMomentBounds::PlaneRow(Shape& shape, int y, std::size_t slot, int x, int count)
+{
     const std::size_t tiles = static_cast<std::size_t>(shape.tiles);
     for (int tile = x / kTile; tile <= (x + count - 1) / kTile; ++tile) {
         if (shape.tileRows[slot * tiles + static_cast<std::size_t>(tile)] != y) {
@@ -401,11 +486,20 @@ void BlockMomentBounds::Bound(const MatchScorer::Position* positions, int n, flo
             ++j;
         }
         const int count = j - i;
+        int slotShape = -1;  // the blocks of a block row share their ring slot: one division for them
+        int slotY = -1;
+        std::size_t slot = 0;
         for (int b = 0; b < blocks; ++b) {
             const Block& block = m_blocks[b];
             const int x = positions[i].x + block.dx;
+            const int y = positions[i].y + block.dy;
             Shape& shape = m_shapes[static_cast<std::size_t>(block.shape)];
-            const std::size_t start = PlaneRow(shape, positions[i].y + block.dy, x, count) + static_cast<std::size_t>(x);
+            if (block.shape != slotShape || y != slotY) {
+                slotShape = block.shape;
+                slotY = y;
+                slot = static_cast<std::size_t>(y) % shape.slots;
+            }
+            const std::size_t start = PlaneRow(shape, y, slot, x, count) + static_cast<std::size_t>(x);
             m_sumRows[b] = shape.sums.data() + start;
             m_spreadRows[b] = shape.spread.data() + start;
         }

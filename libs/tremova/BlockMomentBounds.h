@@ -58,8 +58,10 @@ private:
         Plane sums;         // I: exact box sums of i, slot by slot
         Plane spread;       // at least sqrt(n W) of the box
         std::vector<int> tileRows;  // per slot and tile: the plane row built there, or -1
-        std::vector<TileColumns> columns;
-        std::vector<int> columnsRow;  // per tile: the plane row its column sums belong to
+        int states;                   // column sums kept per tile: one per block row of the shape, and a spare
+        std::vector<TileColumns> columns;  // per tile and state
+        std::vector<int> columnsRow;  // per tile and state: the plane row its column sums belong to, or -1
+        std::vector<std::uint64_t> columnsUse;  // per tile and state: when it was last built from
     };
     struct Block {
         int dx;
@@ -68,7 +70,8 @@ private:
     };
 
     void BuildTile(Shape& shape, int y, int tile);
-    std::size_t PlaneRow(Shape& shape, int y, int x, int count);
+    TileColumns& ColumnsFor(Shape& shape, int y, int tile, int span);
+    std::size_t PlaneRow(Shape& shape, int y, std::size_t slot, int x, int count);
 
     const ZkImageData& m_image;
     VectorLevel m_level = ActiveVectorLevel();
@@ -78,6 +81,7 @@ private:
     std::vector<Block> m_blocks;
     std::vector<float> m_weights;  // per block: T_b / n_b
     std::vector<float> m_spreads;  // per block: at least sqrt(V_b / n_b)
+    std::uint64_t m_builds = 0;            // tiles built so far
     std::vector<std::uint32_t> m_prefix;   // box-building scratch: prefix sums of the columns
     std::vector<std::uint32_t> m_prefixSq;
     std::vector<const float*> m_sumRows;   // a group's rows, block by block

@@ -7,6 +7,7 @@
 #include "ExactSumBounds.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
+#include "PeakPicker.h"
 #include "RowBests.h"
 #include "RowSumBounds.h"
 #include "ScoreMatrix.h"
@@ -153,6 +154,10 @@ public:
         }
         SettleBest();
     }
+
+    /// After Settle with capacity 1: each row's best value before settling, which no score it gave can
+    /// beat, and the best score; null where Settle learnt nothing.
+    const RowCeilings<T>* Ceilings() const { return m_ceilings.ceiling.empty() ? nullptr : &m_ceilings; }
 
 private:
     void Score(const Position* positions, int n, T* out)
@@ -392,6 +397,15 @@ private:
                 }
             }
         }
+        // Every cell that could reach the sure best now holds its score, so sure is the best the matrix
+        // holds; a cell's score is no better than the bound it held.
+        m_ceilings.ceiling.resize(static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y) {
+            const T exact = rows.Exact(y);
+            const T bound = rows.Bound(y);
+            m_ceilings.ceiling[static_cast<std::size_t>(y)] = m_direction.Better(bound, exact) ? bound : exact;
+        }
+        m_ceilings.floor = sure;
     }
 
     static constexpr std::size_t kFirstCells = 64;
@@ -421,6 +435,7 @@ private:
     std::vector<T> m_high;
     std::vector<T> m_exact;
     std::vector<std::size_t> m_order;
+    RowCeilings<T> m_ceilings;
 };
 
 }  // namespace tremova

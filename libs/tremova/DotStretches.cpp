@@ -35,6 +35,7 @@ struct Anywhere {
 
 // W windows, each template vector loaded once for all of them. Runs of at most 32 pixels go two to a
 // vector (paired): the lower half holds one run, the upper half the next, so no dot product is half empty.
+// Masked loads cost more than plain ones even with every byte taken: whole pieces load plainly.
 template <int W, bool kPaired, typename Lanes>
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline void
 Sums(const std::int8_t* templ, const Lanes& lanes, const TemplateRun* runs, int runCount, std::int64_t* out)
@@ -49,6 +50,18 @@ Sums(const std::int8_t* templ, const Lanes& lanes, const TemplateRun* runs, int 
             const TemplateRun& a = runs[r];
             const bool two = r + 1 < runCount;
             const TemplateRun& b = runs[two ? r + 1 : r];
+            if (two && a.length == 32 && b.length == 32) {  // whole halves: plain loads
+                const __m512i t = _mm512_inserti64x4(
+                    _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(templ + a.templateStart))),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(templ + b.templateStart)), 1);
+#pragma GCC unroll 16
+                for (int c = 0; c < W; ++c) {
+                    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.At(c) + a.imageOffset));
+                    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.At(c) + b.imageOffset));
+                    acc[c] = _mm512_dpbusd_epi32(acc[c], _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1), t);
+                }
+                continue;
+            }
             const __mmask32 takeA = Take32(a.length);
             const __mmask32 takeB = two ? Take32(b.length) : 0u;  // a lone last run leaves the upper half 0
             const __m512i t = _mm512_inserti64x4(
@@ -67,7 +80,15 @@ Sums(const std::int8_t* templ, const Lanes& lanes, const TemplateRun* runs, int 
             const std::int8_t* t = templ + runs[r].templateStart;
             const std::ptrdiff_t offset = runs[r].imageOffset;
             const int n = runs[r].length;
-            for (int k = 0; k < n; k += 64) {
+            int k = 0;
+            for (; k + 64 <= n; k += 64) {  // whole pieces: plain loads
+                const __m512i tk = _mm512_loadu_si512(t + k);
+#pragma GCC unroll 16
+                for (int c = 0; c < W; ++c) {
+                    acc[c] = _mm512_dpbusd_epi32(acc[c], _mm512_loadu_si512(lanes.At(c) + offset + k), tk);
+                }
+            }
+            for (; k < n; k += 64) {
                 const __mmask64 take = n - k >= 64 ? ~0ull : ((1ull << (n - k)) - 1ull);  // bytes past read as 0
                 const __m512i tk = _mm512_maskz_loadu_epi8(take, t + k);
 #pragma GCC unroll 16
@@ -81,6 +102,82 @@ Sums(const std::int8_t* templ, const Lanes& lanes, const TemplateRun* runs, int 
     for (int c = 0; c < W; ++c) {
         out[c] = Total(acc[c]);
     }
+}
+
+// Sums for W neighbouring windows and unpaired runs, the windows' bytes of each piece taken from two loads
+// by byte permutes: each window's own load would straddle two cache lines, and those loads cost more
+// than the permutes. The second load takes only the W - 1 bytes the last window reaches past the first.
+template <int W>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni,avx512vbmi"))) void
+PermutedSums(const std::int8_t* templ, const unsigned char* first, const TemplateRun* runs, int runCount,
+             std::int64_t* out)
+{
+    static_assert(W >= 2 && W <= 16, "one load past the piece holds the windows' extra bytes");
+    // Byte j of window c is byte c + j of the two loads; the indices stay in memory (aligned loads), as
+    // sixteen accumulators and sixteen index registers would not fit the register file.
+    struct alignas(64) Shifts {
+        std::uint8_t index[16][64];
+    };
+    static const Shifts kShifts = [] {
+        Shifts s{};
+        for (int c = 0; c < 16; ++c) {
+            for (int j = 0; j < 64; ++j) {
+                s.index[c][j] = static_cast<std::uint8_t>(c + j);
+            }
+        }
+        return s;
+    }();
+    __m512i acc[W];
+#pragma GCC unroll 16
+    for (int c = 0; c < W; ++c) {
+        acc[c] = _mm512_setzero_si512();
+    }
+    constexpr __mmask64 kPast = (1ull << (W - 1)) - 1ull;
+    for (int r = 0; r < runCount; ++r) {
+        const std::int8_t* t = templ + runs[r].templateStart;
+        const unsigned char* p = first + runs[r].imageOffset;
+        const int n = runs[r].length;
+        int k = 0;
+        for (; k + 64 <= n; k += 64) {
+            const __m512i tk = _mm512_loadu_si512(t + k);
+            const __m512i a = _mm512_loadu_si512(p + k);
+            const __m512i b = _mm512_maskz_loadu_epi8(kPast, p + k + 64);
+#pragma GCC unroll 16
+            for (int c = 0; c < W; ++c) {
+                acc[c] = _mm512_dpbusd_epi32(acc[c], _mm512_permutex2var_epi8(a, _mm512_load_si512(kShifts.index[c]), b), tk);
+            }
+        }
+        if (k < n) {
+            // Template bytes past the run read as 0, so what the windows hold there does not count: the loads
+            // take only the bytes the windows reach within the run.
+            const int reach = n - k + W - 1;
+            const __mmask64 take = (1ull << (n - k)) - 1ull;
+            const __mmask64 own = reach >= 64 ? ~0ull : (1ull << reach) - 1ull;
+            const __mmask64 past = reach > 64 ? (1ull << (reach - 64)) - 1ull : 0ull;
+            const __m512i tk = _mm512_maskz_loadu_epi8(take, t + k);
+            const __m512i a = _mm512_maskz_loadu_epi8(own, p + k);
+            const __m512i b = _mm512_maskz_loadu_epi8(past, p + k + 64);
+#pragma GCC unroll 16
+            for (int c = 0; c < W; ++c) {
+                acc[c] = _mm512_dpbusd_epi32(acc[c], _mm512_permutex2var_epi8(a, _mm512_load_si512(kShifts.index[c]), b), tk);
+            }
+        }
+    }
+#pragma GCC unroll 16
+    for (int c = 0; c < W; ++c) {
+        out[c] = Total(acc[c]);
+    }
+}
+
+bool g_permutesAllowed = true;
+
+bool PermutesBytes()
+{
+    static const bool vbmi = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512vbmi") != 0;
+    }();
+    return vbmi && g_permutesAllowed;
 }
 
 template <bool kPaired>
@@ -102,6 +199,8 @@ StretchOf(const std::int8_t* templ, const unsigned char* window, const TemplateR
 {
     if (paired) {
         Sums<W, true>(templ, Neighbours{window}, runs, runCount, out);
+    } else if (PermutesBytes()) {
+        PermutedSums<W>(templ, window, runs, runCount, out);
     } else {
         Sums<W, false>(templ, Neighbours{window}, runs, runCount, out);
     }
@@ -112,6 +211,11 @@ StretchOf(const std::int8_t* templ, const unsigned char* window, const TemplateR
 int StretchWidth(int span, bool paired)
 {
     return span <= 4 ? 4 : (span <= 8 || paired ? 8 : kStretchWindows);
+}
+
+void AllowStretchPermutes(bool allowed)
+{
+    g_permutesAllowed = allowed;
 }
 
 bool PairsRuns(const TemplateRun* runs, int runCount)
@@ -154,6 +258,7 @@ namespace tremova {
 
 int StretchWidth(int span, bool paired) { return span <= 4 ? 4 : (span <= 8 || paired ? 8 : kStretchWindows); }
 bool PairsRuns(const TemplateRun*, int) { return false; }
+void AllowStretchPermutes(bool) {}
 void DotStretch(const std::int8_t*, const unsigned char*, const TemplateRun*, int, int width, bool, std::int64_t* out)
 {
     for (int c = 0; c < width; ++c) {

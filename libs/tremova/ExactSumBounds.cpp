@@ -4,12 +4,14 @@
 #include "BoxSums.h"
 #include "ByteSums.h"
 #include "DotSums.h"
+#include "ExactSumChunks.h"
 #include "ScoreTerms.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "Intrinsics.h"
 
@@ -57,143 +59,73 @@ inline float Above(double v)
 
 // The dot products of up to four windows over the pieces (P with t - 128, the instruction multiplying
 // unsigned by signed bytes), and with imageSums their byte sums and the products (i - 128) i, i - 128 being
-// i with its top bit flipped. Masked loads read nothing past a piece. A 32-bit lane gathers at most
-// 65536 / 16 pixels' terms of size below 2^15, and the totals stay below 2^31.
+// i with its top bit flipped. Masked loads read nothing past a piece: a piece's 64 bytes are two loads of
+// 32, a single piece's halves or the two pieces side by side. A 32-bit lane gathers at most 65536 / 16
+// pixels' terms of size below 2^15, and the totals stay below 2^31. Even and odd pieces add into sums of
+// their own: one chain of products a window would wait on the instruction's latency.
 template <bool kImageSums>
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
 PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ, const unsigned char* const* windows,
                 std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
 {
     constexpr int kCells = 4;
-    __m512i dot[kCells];
+    __m512i dot[2][kCells];
     __m512i bytes[kCells];
-    __m512i sq[kCells];
+    __m512i sq[2][kCells];
+#pragma GCC unroll 4
     for (int c = 0; c < kCells; ++c) {
-        dot[c] = _mm512_setzero_si512();
+        dot[0][c] = dot[1][c] = _mm512_setzero_si512();
         bytes[c] = _mm512_setzero_si512();
-        sq[c] = _mm512_setzero_si512();
+        sq[0][c] = sq[1][c] = _mm512_setzero_si512();
     }
     const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
+    const __m512i zero = _mm512_setzero_si512();
+    const unsigned char* const w0 = windows[0];
+    const unsigned char* const w1 = windows[1];
+    const unsigned char* const w2 = windows[2];
+    const unsigned char* const w3 = windows[3];
     for (int k = 0; k < count; ++k) {
         const ExactSumPiece& piece = pieces[k];
         const __m512i t = _mm512_loadu_si512(templ + 64 * static_cast<std::ptrdiff_t>(k));
-        const __mmask64 firstMask = piece.firstMask;
-        const __mmask32 secondMask = piece.secondMask;
+        const bool two = piece.second >= 0;
+        const std::ptrdiff_t first = piece.first;
+        const std::ptrdiff_t second = two ? piece.second : piece.first + 32;
+        const auto firstMask = static_cast<__mmask32>(piece.firstMask);
+        const auto secondMask = static_cast<__mmask32>(two ? piece.secondMask : piece.firstMask >> 32);
+        const unsigned char* const lanes[kCells] = {w0, w1, w2, w3};
+        const int odd = k & 1;
+#pragma GCC unroll 4
         for (int c = 0; c < kCells; ++c) {
-            __m512i i;
-            if (piece.second >= 0) {
-                const __m256i lo = _mm256_maskz_loadu_epi8(static_cast<__mmask32>(firstMask), windows[c] + piece.first);
-                const __m256i hi = _mm256_maskz_loadu_epi8(secondMask, windows[c] + piece.second);
-                i = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+            const __m256i lo = _mm256_maskz_loadu_epi8(firstMask, lanes[c] + first);
+            const __m256i hi = _mm256_maskz_loadu_epi8(secondMask, lanes[c] + second);
+            const __m512i i = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+            if (odd) {
+                dot[1][c] = _mm512_dpbusd_epi32(dot[1][c], i, t);
             } else {
-                i = _mm512_maskz_loadu_epi8(firstMask, windows[c] + piece.first);
+                dot[0][c] = _mm512_dpbusd_epi32(dot[0][c], i, t);
             }
-            dot[c] = _mm512_dpbusd_epi32(dot[c], i, t);
             if (kImageSums) {
-                bytes[c] = _mm512_add_epi64(bytes[c], _mm512_sad_epu8(i, _mm512_setzero_si512()));
-                sq[c] = _mm512_dpbusd_epi32(sq[c], i, _mm512_xor_si512(i, flip));
+                bytes[c] = _mm512_add_epi64(bytes[c], _mm512_sad_epu8(i, zero));
+                if (odd) {
+                    sq[1][c] = _mm512_dpbusd_epi32(sq[1][c], i, _mm512_xor_si512(i, flip));
+                } else {
+                    sq[0][c] = _mm512_dpbusd_epi32(sq[0][c], i, _mm512_xor_si512(i, flip));
+                }
             }
         }
+    }
+#pragma GCC unroll 4
+    for (int c = 0; c < kCells; ++c) {
+        dot[0][c] = _mm512_add_epi32(dot[0][c], dot[1][c]);
+        sq[0][c] = _mm512_add_epi32(sq[0][c], sq[1][c]);
     }
     for (int c = 0; c < kCells; ++c) {
         const std::int64_t s = kImageSums ? _mm512_reduce_add_epi64(bytes[c]) : 0;
-        products[c] = _mm512_reduce_add_epi32(dot[c]);
+        products[c] = _mm512_reduce_add_epi32(dot[0][c]);
         if (kImageSums) {
             sums[c] = s;
-            squares[c] = static_cast<std::int64_t>(_mm512_reduce_add_epi32(sq[c])) + 128 * s;
+            squares[c] = static_cast<std::int64_t>(_mm512_reduce_add_epi32(sq[0][c])) + 128 * s;
         }
-    }
-}
-
-// The sums of 64 neighbouring windows of a whole-row template, w x h, at corner .. corner + 63. For each
-// template row and 4-byte group g, its four t - 128 broadcast to every 32-bit lane meet the image bytes
-// loaded from 4 g + s, s = 0 .. 3: lane j of product vector s gathers that group's terms of window 4 j + s,
-// so one load serves sixteen windows and no lane needs reducing. S and Q come from the column sums over
-// the chunk's span. Loads reach `available` bytes from the corner at most (masked past it); lanes of windows
-// that would pass it hold rubbish, unused. With kColumns false the windows' S and Q come from the box sums'
-// row (boxSums, boxSquares at the corner) instead of column sums.
-template <bool kMasked, bool kColumns>
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
-ChunkSumsAvx512(const unsigned char* corner, std::ptrdiff_t stride, int w, int h, int groups, const std::int32_t* templ,
-                int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares, std::int64_t* products,
-                std::int64_t* sums, std::int64_t* squares)
-{
-    constexpr int kShifts = 4;
-    constexpr int kChunk = 64;
-    __m512i dot[kShifts];
-    for (int s = 0; s < kShifts; ++s) {
-        dot[s] = _mm512_setzero_si512();
-    }
-    __mmask64 masks[kShifts * 64];  // per group and shift, the masked form only
-    if (kMasked) {
-        for (int g = 0; g < groups; ++g) {
-            for (int s = 0; s < kShifts; ++s) {
-                const int left = available - 4 * g - s;
-                masks[g * kShifts + s] = left >= 64 ? ~0ull : (left <= 0 ? 0ull : (1ull << left) - 1ull);
-            }
-        }
-    }
-    const int span = std::min(available, kChunk + w - 1);
-    const int spanVectors = kColumns ? (span + 15) / 16 : 0;
-    alignas(64) std::uint32_t columns[kChunk + 256];
-    alignas(64) std::uint32_t columnSquares[kChunk + 256];
-    __m512i columnSums[12];  // 16 columns each: the span is at most 64 + 127 columns
-    __m512i columnSqs[12];
-    for (int v = 0; v < spanVectors; ++v) {
-        columnSums[v] = _mm512_setzero_si512();
-        columnSqs[v] = _mm512_setzero_si512();
-    }
-    for (int r = 0; r < h; ++r) {
-        const unsigned char* row = corner + static_cast<std::ptrdiff_t>(r) * stride;
-        const std::int32_t* t = templ + static_cast<std::ptrdiff_t>(r) * groups;
-        for (int g = 0; g < groups; ++g) {
-            const __m512i b = _mm512_set1_epi32(t[g]);
-            for (int s = 0; s < kShifts; ++s) {
-                const unsigned char* p = row + 4 * g + s;
-                const __m512i v = kMasked ? _mm512_maskz_loadu_epi8(masks[g * kShifts + s], p) : _mm512_loadu_si512(p);
-                dot[s] = _mm512_dpbusd_epi32(dot[s], v, b);
-            }
-        }
-        for (int v = 0; v < spanVectors; ++v) {
-            const int left = span - 16 * v;
-            const __mmask16 take = left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << left) - 1u);
-            const __m512i i = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(take, row + 16 * v));
-            columnSums[v] = _mm512_add_epi32(columnSums[v], i);
-            columnSqs[v] = _mm512_add_epi32(columnSqs[v], _mm512_mullo_epi32(i, i));
-        }
-    }
-    for (int v = 0; v < spanVectors; ++v) {
-        _mm512_store_si512(columns + 16 * v, columnSums[v]);
-        _mm512_store_si512(columnSquares + 16 * v, columnSqs[v]);
-    }
-    alignas(64) std::int32_t lanes[kShifts][16];
-    for (int s = 0; s < kShifts; ++s) {
-        _mm512_store_si512(lanes[s], dot[s]);
-    }
-    std::uint32_t sum = 0;
-    std::uint32_t square = 0;
-    for (int c = 0; c < w && kColumns; ++c) {
-        sum += columns[c];
-        square += columnSquares[c];
-    }
-    const int windows = std::min(kChunk, span - w + 1);
-    if (!kColumns) {
-        for (int k = 0; k < windows; ++k) {
-            products[k] = static_cast<std::int64_t>(lanes[k % kShifts][k / kShifts]) + 128 * static_cast<std::int64_t>(boxSums[k]);
-            sums[k] = boxSums[k];
-            squares[k] = boxSquares[k];
-        }
-        return;
-    }
-    for (int k = 0;; ++k) {
-        products[k] = static_cast<std::int64_t>(lanes[k % kShifts][k / kShifts]) + 128 * static_cast<std::int64_t>(sum);
-        sums[k] = sum;
-        squares[k] = square;
-        if (k + 1 == windows) {
-            break;
-        }
-        sum += columns[k + w] - columns[k];
-        square += columnSquares[k + w] - columnSquares[k];
     }
 }
 
@@ -224,7 +156,7 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
         if (m_fullRows && !m_runs.empty() && m_runs[0].length <= 128) {
             m_width = m_runs[0].length;
             m_height = static_cast<int>(m_runs.size());
-            m_groups = (m_width + 3) / 4;
+            m_groups = ChunkGroups(m_width);
             m_imageWidth = image.width;
             for (int r = 0; r < m_height; ++r) {
                 for (int g = 0; g < m_groups; ++g) {
@@ -364,17 +296,15 @@ void ExactSumBounds::GroupSums(const unsigned char* const* windows, int cells, b
 
 // The sums of the windows at corner + 0 .. 63 (those that fit in the `available` bytes to the row's end).
 void ExactSumBounds::ChunkSums(const unsigned char* corner, int available, const std::uint32_t* boxSums,
-                               const std::uint32_t* boxSquares, std::int64_t* products, std::int64_t* sums,
-                               std::int64_t* squares) const
+                               const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count,
+                               std::int64_t* products, std::int64_t* sums, std::int64_t* squares) const
 {
 #if defined(__x86_64__) || defined(__i386__)
-    const bool masked = available < 4 * m_groups + 3 + 64;
-    const auto kernel = masked ? (boxSums ? ChunkSumsAvx512<true, false> : ChunkSumsAvx512<true, true>)
-                               : (boxSums ? ChunkSumsAvx512<false, false> : ChunkSumsAvx512<false, true>);
-    kernel(corner, m_stride, m_width, m_height, m_groups, m_groupTempl.data(), available, boxSums, boxSquares, products,
-           sums, squares);
+    ExactChunkSums(corner, m_stride, m_width, m_height, m_groupTempl.data(), available, boxSums, boxSquares, offsets,
+                   count, products, sums, squares);
 #else
-    (void)corner, (void)available, (void)boxSums, (void)boxSquares, (void)products, (void)sums, (void)squares;
+    (void)corner, (void)available, (void)boxSums, (void)boxSquares, (void)offsets, (void)count, (void)products,
+        (void)sums, (void)squares;
 #endif
 }
 
@@ -414,35 +344,47 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
             i = j;
             continue;
         }
-        // Windows within a chunk of the first: together where that costs less than one by one.
-        const auto chunkEnd = [&](int k) {
-            int end = k + 1;
-            while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
-                ++end;
-            }
-            return m_chunkCost > 0.0 && (end - k) * m_cellCost > m_chunkCost ? end : k;
-        };
         // The box sums spare a byte sum, a flip and a dot product per 64-byte piece of each window, and the
-        // chunks' column sums.
-        const bool useBoxes = boxes && m_fullRows && static_cast<std::int64_t>(j - i) * m_pieces > boxes->Cost(y);
+        // chunks' column sums, and they open the half chunks. For 5 and -5, whose floods evaluate most cells
+        // of a photograph's rows, that pays from a quarter of the pieces' count (photographs 640 x 480 and
+        // 1024 x 1024 with 32- and 64-pixel templates 10-15% faster); -4 keeps the pieces' count.
+        const std::int64_t weight = m_method == -4 ? 1 : 4;
+        const bool useBoxes = boxes && m_fullRows && static_cast<std::int64_t>(j - i) * m_pieces * weight > boxes->Cost(y);
         const std::uint32_t* boxSums = nullptr;
         const std::uint32_t* boxSquares = nullptr;
         if (useBoxes) {
             boxes->Row(y, &boxSums, &boxSquares);
         }
+        // Windows within a chunk of the first: together where that costs less than one by one; with the box
+        // sums, those within half a chunk for half the cost where that spares more.
+        const auto chunkEnd = [&](int k) {
+            int end = k + 1;
+            int half = k + 1;
+            while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
+                half += positions[end].x < positions[k].x + kChunk / 2;
+                ++end;
+            }
+            if (m_chunkCost <= 0.0) {
+                return k;
+            }
+            const double whole = (end - k) * m_cellCost - m_chunkCost;
+            const double halfSaving = useBoxes ? (half - k) * m_cellCost - m_chunkCost / 2 : 0.0;
+            if (halfSaving > 0.0 && halfSaving >= whole) {
+                return half;
+            }
+            return whole > 0.0 ? end : k;
+        };
         for (int k = i; k < j;) {
             const int end = chunkEnd(k);
             if (end > k) {
-                std::int64_t p[kChunk], s[kChunk], q[kChunk];
+                std::uint8_t offsets[kChunk];
                 const int x0 = positions[k].x;
-                ChunkSums(row + x0, m_imageWidth - x0, useBoxes ? boxSums + x0 : nullptr,
-                          useBoxes ? boxSquares + x0 : nullptr, p, s, q);
                 for (int c = k; c < end; ++c) {
-                    const int d = positions[c].x - x0;
-                    m_products[c] = p[d];
-                    m_sums[c] = s[d];
-                    m_squares[c] = q[d];
+                    offsets[c - k] = static_cast<std::uint8_t>(positions[c].x - x0);
                 }
+                ChunkSums(row + x0, m_imageWidth - x0, useBoxes ? boxSums + x0 : nullptr,
+                          useBoxes ? boxSquares + x0 : nullptr, offsets, end - k, &m_products[k], &m_sums[k],
+                          &m_squares[k]);
                 k = end;
                 continue;
             }

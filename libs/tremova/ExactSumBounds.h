@@ -69,8 +69,8 @@ private:
     void GroupSums(const unsigned char* const* windows, int cells, bool imageSums, std::int64_t* products,
                    std::int64_t* sums, std::int64_t* squares) const;
     void ChunkSums(const unsigned char* corner, int available, const std::uint32_t* boxSums,
-                   const std::uint32_t* boxSquares, std::int64_t* products, std::int64_t* sums,
-                   std::int64_t* squares) const;
+                   const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count, std::int64_t* products,
+                   std::int64_t* sums, std::int64_t* squares) const;
     void PortableSums(const unsigned char* window, std::int64_t* products, std::int64_t* sum,
                       std::int64_t* squares) const;
     int FinishAvx512(const std::int64_t* products, const std::int64_t* sums, const std::int64_t* squares, int n,
@@ -91,7 +91,7 @@ private:
     std::vector<Piece> m_pieceList;
     int m_width = 0;              // template width and height (whole rows)
     int m_height = 0;
-    int m_groups = 0;             // 4-byte groups of a template row
+    int m_groups = 0;             // 4-byte groups of a template row, padded (ChunkGroups)
     int m_imageWidth = 0;
     double m_chunkCost = 0.0;     // of a chunk's sums, and of one window's through the pieces
     double m_cellCost = 0.0;

@@ -63,10 +63,10 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
 
     const std::uint8_t* t = m_templ.data();
     if (method == 5 || method == -5) {
-        float sum = 0.0f;
-        for (int k = 0; k < m_count; ++k) {
-            sum += static_cast<float>(t[k]);
-        }
+        // Each partial sum of the bytes is exact below 2^24: their integer total gives the same float.
+        const float sum = AddIntegerTerms(0.0f, t, t, m_count, [](std::uint8_t v, unsigned char) {
+            return static_cast<std::uint32_t>(v);
+        });
         const float mean = m_count > 0 ? sum / static_cast<float>(m_count) : 0.0f;
         m_centred.resize(m_templ.size());
         for (int k = 0; k < m_count; ++k) {

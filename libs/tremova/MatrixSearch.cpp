@@ -152,6 +152,7 @@ public:
     }
 
     void SettleBounds(T accept, int capacity) { m_cells.Settle(accept, capacity); }
+    const RowCeilings<T>* Ceilings() const { return m_cells.Ceilings(); }
 
     void UseStrideRows(StrideRows* rows) { m_cells.UseStrideRows(rows); }
     void UseBoxSums(BoxSums* boxes) { m_cells.UseBoxSums(boxes); }
@@ -431,7 +432,7 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     if (scoredCells) {
         *scoredCells = matrix.ScoredCount();
     }
-    return PickPeaks(matrix, method, accept, results, capacity);
+    return PickPeaks(matrix, method, accept, results, capacity, search.Ceilings());
 }
 
 }  // namespace

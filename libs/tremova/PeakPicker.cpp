@@ -145,7 +145,8 @@ std::uint32_t RowBest<std::uint32_t>(const std::uint32_t* row, const std::uint8_
 // The first scored cell in row-major order holding the best value: row by row, the row's best first,
 // then its first cell holding it where it beats the rows before.
 template <typename T>
-int PickBestCell(const ScoreMatrix<T>& matrix, const Direction& direction, T accept, MatchResult* results)
+int PickBestCell(const ScoreMatrix<T>& matrix, const Direction& direction, T accept, MatchResult* results,
+                 const RowCeilings<T>* ceilings)
 {
     bool found = false;
     int bestX = 0;
@@ -155,7 +156,8 @@ int PickBestCell(const ScoreMatrix<T>& matrix, const Direction& direction, T acc
     const bool wide = ActiveVectorLevel() == VectorLevel::Avx512;
     const int width = matrix.Width();
     for (int y = 0; y < matrix.Height(); ++y) {
-        if (!matrix.RowScored(y)) {
+        const bool cannotHold = ceilings && direction.Better(ceilings->floor, ceilings->ceiling[static_cast<std::size_t>(y)]);
+        if (!matrix.RowScored(y) || cannotHold) {
             continue;
         }
         const T* row = matrix.Row(y);
@@ -224,11 +226,12 @@ int PickPeaksByBlobs(const ScoreMatrix<T>& matrix, const Direction& direction, T
 }
 
 template <typename T>
-int Pick(const ScoreMatrix<T>& matrix, int method, T accept, MatchResult* results, int capacity)
+int Pick(const ScoreMatrix<T>& matrix, int method, T accept, MatchResult* results, int capacity,
+         const RowCeilings<T>* ceilings)
 {
     const Direction direction(method);
     if (capacity <= 1) {
-        return PickBestCell(matrix, direction, accept, results);
+        return PickBestCell(matrix, direction, accept, results, ceilings);
     }
     return PickPeaksByBlobs(matrix, direction, accept, results, capacity);
 }
@@ -236,14 +239,15 @@ int Pick(const ScoreMatrix<T>& matrix, int method, T accept, MatchResult* result
 }  // namespace
 
 int PickPeaks(const ScoreMatrix<std::uint32_t>& matrix, int method, std::uint32_t accept,
-              MatchResult* results, int capacity)
+              MatchResult* results, int capacity, const RowCeilings<std::uint32_t>* ceilings)
 {
-    return Pick(matrix, method, accept, results, capacity);
+    return Pick(matrix, method, accept, results, capacity, ceilings);
 }
 
-int PickPeaks(const ScoreMatrix<float>& matrix, int method, float accept, MatchResult* results, int capacity)
+int PickPeaks(const ScoreMatrix<float>& matrix, int method, float accept, MatchResult* results, int capacity,
+              const RowCeilings<float>* ceilings)
 {
-    return Pick(matrix, method, accept, results, capacity);
+    return Pick(matrix, method, accept, results, capacity, ceilings);
 }
 
 }  // namespace tremova

@@ -1,6 +1,7 @@
 // Window sums carried from row to row: the literal sums of every window, whatever order the rows come
 // in, and the exact-sum bounds built on them the same as those that sum every window themselves.
 #include "BoxSums.h"
+#include "DotStretches.h"
 #include "MatchScorer.h"
 #include "TestImages.h"
 #include "VectorTestSupport.h"
@@ -71,7 +72,9 @@ TEST(BoxSums, ExactSumBoundsAreThoseOfEveryWindowsOwnSums)
     const struct {
         int width, height, w, h;
     } cases[] = {{260, 60, 41, 41}, {400, 40, 128, 20}, {90, 30, 9, 7}, {70, 20, 50, 9}, {60, 20, 50, 9},
-                 {200, 70, 32, 32}, {120, 40, 20, 13}};
+                 {200, 70, 32, 32}, {120, 40, 20, 13},
+                 // whole 32-byte halves with a lone last row; a whole 64-byte piece and a part of one
+                 {150, 40, 32, 9}, {300, 40, 96, 10}};
     for (const auto& c : cases) {
         // Method 4 has these bounds only where the processor has the 8-bit dot products.
         for (int method : {3, 4}) {
@@ -103,13 +106,17 @@ TEST(BoxSums, ExactSumBoundsAreThoseOfEveryWindowsOwnSums)
             std::vector<float> lo(positions.size()), hi(positions.size());
             std::vector<float> boxLo(positions.size()), boxHi(positions.size());
             scorer.BoundMany(positions.data(), n, lo.data(), hi.data());
-            BoxSums boxes(image.Rec(), c.w, c.h);
-            scorer.BoundMany(positions.data(), n, boxLo.data(), boxHi.data(), &boxes);
-            int off = 0;
-            for (int i = 0; i < n; ++i) {
-                off += Bits(lo[i]) != Bits(boxLo[i]) || Bits(hi[i]) != Bits(boxHi[i]);
+            for (bool permutes : {true, false}) {  // the stretches' windows by byte permutes, or a load each
+                tremova::AllowStretchPermutes(permutes);
+                BoxSums boxes(image.Rec(), c.w, c.h);
+                scorer.BoundMany(positions.data(), n, boxLo.data(), boxHi.data(), &boxes);
+                int off = 0;
+                for (int i = 0; i < n; ++i) {
+                    off += Bits(lo[i]) != Bits(boxLo[i]) || Bits(hi[i]) != Bits(boxHi[i]);
+                }
+                EXPECT_EQ(off, 0) << "of " << n << " positions, byte permutes " << permutes;
             }
-            EXPECT_EQ(off, 0) << "of " << n << " positions";
+            tremova::AllowStretchPermutes(true);
         }
     }
 }

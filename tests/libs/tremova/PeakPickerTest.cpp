@@ -76,6 +76,39 @@ TEST(PeakPicker, BestCellTiesGoToTheFirstInRowMajorOrder)
     EXPECT_EQ(r.score, 7.0);
 }
 
+// Rows whose ceiling falls short of the floor are left unread; a ceiling equal to the floor is not, so
+// the first of two rows holding the best value keeps it. Rows 0 and 2 hold the best, 0.9; row 1 holds
+// 0.95 behind a ceiling that wrongly falls short, which shows the row was skipped.
+TEST(PeakPicker, CeilingsSkipOnlyTheRowsThatCannotHoldTheBest)
+{
+    ScoreMatrix<float> m(5, 3, -1.0f);
+    m.Store(3, 0, 0.9f);
+    m.Store(1, 1, 0.95f);
+    m.Store(0, 2, 0.9f);
+    m.Store(4, 2, 0.2f);
+    tremova::RowCeilings<float> ceilings{{0.9f, 0.5f, 0.9f}, 0.9f};
+    MatchResult r{};
+    ASSERT_EQ(PickPeaks(m, kHigher, 0.5f, &r, 1, &ceilings), 1);
+    EXPECT_EQ(r.x, 3);
+    EXPECT_EQ(r.y, 0);
+    EXPECT_EQ(r.score, static_cast<double>(0.9f));
+    ASSERT_EQ(PickPeaks(m, kHigher, 0.5f, &r, 1), 1);  // without them every row is read
+    EXPECT_EQ(r.y, 1);
+    ceilings.ceiling[0] = 0.8f;  // row 0 left out: the tie goes to row 2
+    ASSERT_EQ(PickPeaks(m, kHigher, 0.5f, &r, 1, &ceilings), 1);
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.y, 2);
+
+    // Lower is better: row 0's 5 lies behind a ceiling of 8, above the floor of 7.
+    ScoreMatrix<std::uint32_t> lower(4, 2, 1000);
+    lower.Store(2, 0, 5);
+    lower.Store(1, 1, 7);
+    const tremova::RowCeilings<std::uint32_t> counts{{8u, 7u}, 7u};
+    ASSERT_EQ(PickPeaks(lower, 1, 10u, &r, 1, &counts), 1);
+    EXPECT_EQ(r.x, 1);
+    EXPECT_EQ(r.y, 1);
+}
+
 // The row-by-row pick against a plain scan over random matrices: widths around the vector width, few
 // distinct values so ties are common, zeros of both signs, and cells never scored whose starting value
 // beats every score (as the worst score of -5, 1.2e-38, beats negative correlations).

@@ -1,0 +1,283 @@
+// The chunk sums of the exact-sum bounds: each image row's bytes loaded once per byte shift, the 4-byte
+// groups' offsets taken from them by lane shifts instead of a load each.
+#include "ExactSumChunks.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Intrinsics.h"
+
+namespace tremova {
+
+#if defined(__x86_64__) || defined(__i386__)
+
+namespace {
+
+constexpr int kShifts = 4;   // byte shifts s: lane j of shift s's products belongs to window 4 j + s
+constexpr int kChunk = 64;   // windows of a chunk
+constexpr int kVectors = 3;  // a row's bytes s .. s + 191 from the corner hold every group of 32
+
+#define TREMOVA_CHUNK_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni")))
+
+// The product terms of template groups G .. groups - 1 against one image row: group g's four t - 128,
+// broadcast, meet the row's bytes 4 g + s .. 4 g + s + 63, which are 32-bit lanes g .. g + 15 of the
+// row's vectors loaded from s (a lane shift of two neighbouring vectors).
+// Even and odd groups add into separate sums (dot[G % 2]), so eight chains of products are in flight: one
+// chain of four would wait on the instruction's latency.
+template <int G>
+TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
+GroupProducts(__m512i (&dot)[2][kShifts], const __m512i (&bytes)[kShifts][kVectors], const std::int32_t* t)
+{
+    constexpr int q = G / 16;
+    constexpr int lane = G % 16;
+    __m512i (&d)[kShifts] = dot[G % 2];
+    const __m512i b = _mm512_set1_epi32(t[G]);
+    d[0] = _mm512_dpbusd_epi32(d[0], _mm512_alignr_epi32(bytes[0][q + 1], bytes[0][q], lane), b);
+    d[1] = _mm512_dpbusd_epi32(d[1], _mm512_alignr_epi32(bytes[1][q + 1], bytes[1][q], lane), b);
+    d[2] = _mm512_dpbusd_epi32(d[2], _mm512_alignr_epi32(bytes[2][q + 1], bytes[2][q], lane), b);
+    d[3] = _mm512_dpbusd_epi32(d[3], _mm512_alignr_epi32(bytes[3][q + 1], bytes[3][q], lane), b);
+}
+
+template <int... G>
+TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
+RowProducts(__m512i (&dot)[2][kShifts], const __m512i (&bytes)[kShifts][kVectors], const std::int32_t* t,
+            std::integer_sequence<int, G...>)
+{
+    (GroupProducts<G>(dot, bytes, t), ...);
+}
+
+// kMasked: the row ends within the bytes the groups reach. kColumns: S and Q from the chunk's column
+// sums, else from the box sums. kGroups: the template rows' groups, padded (ChunkGroups).
+template <bool kMasked, bool kColumns, int kGroups>
+TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_t stride, int w, int h,
+                                      const std::int32_t* templ, int available, const std::uint32_t* boxSums,
+                                      const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count,
+                                      std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
+{
+    // Shift s reads the bytes s + o for o < 4 (kGroups - 1) + 64, and never `available` or past it.
+    constexpr bool kWide = kGroups > 16;
+    __mmask64 masks[kShifts][kVectors];
+    for (int s = 0; s < kShifts; ++s) {
+        const int limit = std::min(4 * kGroups + 60, available - s);
+        for (int v = 0; v < kVectors; ++v) {
+            const int left = limit - 64 * v;
+            masks[s][v] = left >= 64 ? ~0ull : (left <= 0 ? 0ull : (1ull << left) - 1ull);
+        }
+    }
+    __m512i dot[2][kShifts];
+    for (int s = 0; s < kShifts; ++s) {
+        dot[0][s] = _mm512_setzero_si512();
+        dot[1][s] = _mm512_setzero_si512();
+    }
+    const int span = std::min(available, kChunk + w - 1);
+    const int spanVectors = kColumns ? (span + 15) / 16 : 0;
+    alignas(64) std::uint32_t columns[kChunk + 256];
+    alignas(64) std::uint32_t columnSquares[kChunk + 256];
+    __m512i columnSums[12];  // 16 columns each: the span is at most 64 + 127 columns
+    __m512i columnSqs[12];
+    for (int v = 0; v < spanVectors; ++v) {
+        columnSums[v] = _mm512_setzero_si512();
+        columnSqs[v] = _mm512_setzero_si512();
+    }
+    for (int r = 0; r < h; ++r) {
+        const unsigned char* row = corner + static_cast<std::ptrdiff_t>(r) * stride;
+        __m512i bytes[kShifts][kVectors];
+        for (int s = 0; s < kShifts; ++s) {
+            bytes[s][0] = kMasked ? _mm512_maskz_loadu_epi8(masks[s][0], row + s) : _mm512_loadu_si512(row + s);
+            bytes[s][1] = _mm512_maskz_loadu_epi8(masks[s][1], row + s + 64);
+            bytes[s][2] = kWide ? _mm512_maskz_loadu_epi8(masks[s][2], row + s + 128) : _mm512_setzero_si512();
+        }
+        RowProducts(dot, bytes, templ + static_cast<std::ptrdiff_t>(r) * kGroups, std::make_integer_sequence<int, kGroups>());
+        for (int v = 0; v < spanVectors; ++v) {
+            const int left = span - 16 * v;
+            const __mmask16 take = left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << left) - 1u);
+            const __m512i i = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(take, row + 16 * v));
+            columnSums[v] = _mm512_add_epi32(columnSums[v], i);
+            columnSqs[v] = _mm512_add_epi32(columnSqs[v], _mm512_mullo_epi32(i, i));
+        }
+    }
+    for (int v = 0; v < spanVectors; ++v) {
+        _mm512_store_si512(columns + 16 * v, columnSums[v]);
+        _mm512_store_si512(columnSquares + 16 * v, columnSqs[v]);
+    }
+    alignas(64) std::int32_t lanes[kShifts][16];
+    for (int s = 0; s < kShifts; ++s) {
+        _mm512_store_si512(lanes[s], _mm512_add_epi32(dot[0][s], dot[1][s]));
+    }
+    // P = sum (t - 128) i + 128 S, window d's sum in lane d / 4 of shift d % 4.
+    if (!kColumns) {
+        for (int k = 0; k < count; ++k) {
+            const int d = offsets[k];
+            products[k] = static_cast<std::int64_t>(lanes[d % kShifts][d / kShifts]) + 128 * static_cast<std::int64_t>(boxSums[d]);
+            sums[k] = boxSums[d];
+            squares[k] = boxSquares[d];
+        }
+        return;
+    }
+    // The windows' S and Q slid along the columns up to the last window asked for.
+    std::uint32_t windowSums[kChunk];
+    std::uint32_t windowSquares[kChunk];
+    std::uint32_t sum = 0;
+    std::uint32_t square = 0;
+    for (int c = 0; c < w; ++c) {
+        sum += columns[c];
+        square += columnSquares[c];
+    }
+    const int last = count > 0 ? offsets[count - 1] : -1;
+    for (int d = 0; d <= last; ++d) {
+        if (d > 0) {
+            sum += columns[d - 1 + w] - columns[d - 1];
+            square += columnSquares[d - 1 + w] - columnSquares[d - 1];
+        }
+        windowSums[d] = sum;
+        windowSquares[d] = square;
+    }
+    for (int k = 0; k < count; ++k) {
+        const int d = offsets[k];
+        products[k] = static_cast<std::int64_t>(lanes[d % kShifts][d / kShifts]) + 128 * static_cast<std::int64_t>(windowSums[d]);
+        sums[k] = windowSums[d];
+        squares[k] = windowSquares[d];
+    }
+}
+
+// The half chunk: 32 windows in 256-bit vectors, for half the work where the windows asked for lie within
+// 32 of the corner; the same steps, lane j of shift s's products belonging to window 4 j + s, group g's
+// bytes lanes g .. g + 7 of the vectors loaded from s. S and Q from the box sums.
+template <int G, int kVectorsHalf>
+TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
+HalfGroupProducts(__m256i (&dot)[2][kShifts], const __m256i (&bytes)[kShifts][kVectorsHalf], const std::int32_t* t)
+{
+    constexpr int q = G / 8;
+    constexpr int lane = G % 8;
+    __m256i (&d)[kShifts] = dot[G % 2];
+    const __m256i b = _mm256_set1_epi32(t[G]);
+    d[0] = _mm256_dpbusd_epi32(d[0], _mm256_alignr_epi32(bytes[0][q + 1], bytes[0][q], lane), b);
+    d[1] = _mm256_dpbusd_epi32(d[1], _mm256_alignr_epi32(bytes[1][q + 1], bytes[1][q], lane), b);
+    d[2] = _mm256_dpbusd_epi32(d[2], _mm256_alignr_epi32(bytes[2][q + 1], bytes[2][q], lane), b);
+    d[3] = _mm256_dpbusd_epi32(d[3], _mm256_alignr_epi32(bytes[3][q + 1], bytes[3][q], lane), b);
+}
+
+template <int kVectorsHalf, int... G>
+TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
+HalfRowProducts(__m256i (&dot)[2][kShifts], const __m256i (&bytes)[kShifts][kVectorsHalf], const std::int32_t* t,
+                std::integer_sequence<int, G...>)
+{
+    (HalfGroupProducts<G, kVectorsHalf>(dot, bytes, t), ...);
+}
+
+template <bool kMasked, int kGroups>
+TREMOVA_CHUNK_TARGET void HalfChunkKernel(const unsigned char* corner, std::ptrdiff_t stride, int h,
+                                          const std::int32_t* templ, int available, const std::uint32_t* boxSums,
+                                          const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count,
+                                          std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
+{
+    // Shift s reads the bytes s + o for o < 4 (kGroups - 1) + 32, and never `available` or past it.
+    constexpr int kReach = 4 * kGroups + 28;
+    constexpr int kVectorsHalf = (kReach + 31) / 32;
+    __mmask32 masks[kShifts][kVectorsHalf];
+    for (int s = 0; s < kShifts; ++s) {
+        const int limit = std::min(kReach, available - s);
+        for (int v = 0; v < kVectorsHalf; ++v) {
+            const int left = limit - 32 * v;
+            masks[s][v] = left >= 32 ? ~0u : (left <= 0 ? 0u : (1u << left) - 1u);
+        }
+    }
+    __m256i dot[2][kShifts];
+    for (int s = 0; s < kShifts; ++s) {
+        dot[0][s] = _mm256_setzero_si256();
+        dot[1][s] = _mm256_setzero_si256();
+    }
+    for (int r = 0; r < h; ++r) {
+        const unsigned char* row = corner + static_cast<std::ptrdiff_t>(r) * stride;
+        __m256i bytes[kShifts][kVectorsHalf];
+        for (int s = 0; s < kShifts; ++s) {
+            bytes[s][0] = kMasked ? _mm256_maskz_loadu_epi8(masks[s][0], row + s)
+                                  : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + s));
+            for (int v = 1; v < kVectorsHalf; ++v) {
+                bytes[s][v] = _mm256_maskz_loadu_epi8(masks[s][v], row + s + 32 * v);
+            }
+        }
+        HalfRowProducts(dot, bytes, templ + static_cast<std::ptrdiff_t>(r) * kGroups,
+                        std::make_integer_sequence<int, kGroups>());
+    }
+    alignas(32) std::int32_t lanes[kShifts][8];
+    for (int s = 0; s < kShifts; ++s) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[s]), _mm256_add_epi32(dot[0][s], dot[1][s]));
+    }
+    for (int k = 0; k < count; ++k) {
+        const int d = offsets[k];
+        products[k] = static_cast<std::int64_t>(lanes[d % kShifts][d / kShifts]) + 128 * static_cast<std::int64_t>(boxSums[d]);
+        sums[k] = boxSums[d];
+        squares[k] = boxSquares[d];
+    }
+}
+
+#undef TREMOVA_CHUNK_TARGET
+
+template <bool kMasked, bool kColumns>
+void ChunkFor(int groups, const unsigned char* corner, std::ptrdiff_t stride, int w, int h, const std::int32_t* templ,
+              int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares, const std::uint8_t* offsets,
+              int count, std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
+{
+    const auto kernel = groups <= 4 ? ChunkKernel<kMasked, kColumns, 4>
+                        : groups <= 8 ? ChunkKernel<kMasked, kColumns, 8>
+                        : groups <= 16 ? ChunkKernel<kMasked, kColumns, 16>
+                                       : ChunkKernel<kMasked, kColumns, 32>;
+    kernel(corner, stride, w, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);
+}
+
+template <bool kMasked>
+void HalfChunkFor(int groups, const unsigned char* corner, std::ptrdiff_t stride, int h, const std::int32_t* templ,
+                  int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
+                  const std::uint8_t* offsets, int count, std::int64_t* products, std::int64_t* sums,
+                  std::int64_t* squares)
+{
+    const auto kernel = groups <= 4 ? HalfChunkKernel<kMasked, 4>
+                        : groups <= 8 ? HalfChunkKernel<kMasked, 8>
+                        : groups <= 16 ? HalfChunkKernel<kMasked, 16>
+                                       : HalfChunkKernel<kMasked, 32>;
+    kernel(corner, stride, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);
+}
+
+}  // namespace
+
+int ChunkGroups(int w)
+{
+    const int groups = (w + 3) / 4;
+    return groups <= 4 ? 4 : groups <= 8 ? 8 : groups <= 16 ? 16 : 32;
+}
+
+void ExactChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, int h, const std::int32_t* templ,
+                    int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
+                    const std::uint8_t* offsets, int count, std::int64_t* products, std::int64_t* sums,
+                    std::int64_t* squares)
+{
+    const int groups = ChunkGroups(w);
+    // Unmasked, shift s's first vector takes its bytes s .. s + 63 (or s + 31) whole, the others are masked
+    // to what the groups reach.
+    if (boxSums && count > 0 && offsets[count - 1] < kChunk / 2) {
+        const auto half = available < kChunk / 2 + 3 ? HalfChunkFor<true> : HalfChunkFor<false>;
+        half(groups, corner, stride, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);
+        return;
+    }
+    const bool masked = available < kChunk + 3;
+    const auto run = masked ? (boxSums ? ChunkFor<true, false> : ChunkFor<true, true>)
+                            : (boxSums ? ChunkFor<false, false> : ChunkFor<false, true>);
+    run(groups, corner, stride, w, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);
+}
+
+#else
+
+int ChunkGroups(int w)
+{
+    return (w + 3) / 4;
+}
+
+void ExactChunkSums(const unsigned char*, std::ptrdiff_t, int, int, const std::int32_t*, int, const std::uint32_t*,
+                    const std::uint32_t*, const std::uint8_t*, int, std::int64_t*, std::int64_t*, std::int64_t*)
+{
+}
+
+#endif
+
+}  // namespace tremova

@@ -1,0 +1,25 @@
+// Exact sums of 64 neighbouring windows of a whole-row template, each image row loaded a few times only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tremova {
+
+/// Words of four template bytes per template row that the chunk sums take for a row of w bytes: (w + 3) / 4
+/// rounded up to 4, 8, 16 or 32 (their kernels are unrolled for these counts), the words past the row 0.
+int ChunkGroups(int w);
+
+/// A chunk of up to 64 neighbouring w x h windows (whole template rows, w <= 128) at corner + d, d < 64:
+/// for the count windows offsets[k] (increasing), products[k] = P = sum t i, sums[k] = S and squares[k] = Q,
+/// exact. templ holds per template row its ChunkGroups(w) words of four t - 128 as signed bytes. Loads
+/// reach `available` bytes from the corner at most (in each image row, the rows `stride` apart), which
+/// must hold every window asked for: offsets[k] + w <= available. boxSums and boxSquares (both or neither)
+/// hold the S and Q of the windows at corner + d in [d]; without them the chunk sums its columns. With them
+/// and every window asked for within 32 of the corner, half the work. Only where DotSumsAvailable().
+void ExactChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, int h, const std::int32_t* templ,
+                    int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
+                    const std::uint8_t* offsets, int count, std::int64_t* products, std::int64_t* sums,
+                    std::int64_t* squares);
+
+}  // namespace tremova

@@ -1,0 +1,96 @@
+// The block-moment planes built lazily, in the orders the searches ask for rows, against planes built afresh.
+#include "BlockMomentBounds.h"
+#include "MatchScorer.h"
+#include "TestImages.h"
+#include "VectorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace tremova_test;
+using tremova::MatchScorer;
+using tremova::VectorLevel;
+
+namespace {
+
+using Group = std::vector<MatchScorer::Position>;
+
+// Runs of neighbours on a row, rows in the given order, each run somewhere along the row.
+std::vector<Group> RunsOnRows(const std::vector<int>& rows, int mw, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<Group> groups;
+    for (int y : rows) {
+        const int length = 1 + static_cast<int>(rng() % 40u);
+        const int x0 = static_cast<int>(rng() % static_cast<unsigned>(mw));
+        Group g;
+        for (int x = x0; x < x0 + length && x < mw; ++x) {
+            g.push_back({x, y});
+        }
+        groups.push_back(g);
+    }
+    return groups;
+}
+
+// One object kept over every group of cells must bound each group to the same bits as an object made
+// for that group alone, whose planes are summed afresh: the column sums it slides down from rows built
+// for earlier groups must be those of the rows asked for. The orders: a flood moving down a row at a
+// time (each cell row asking for plane rows a block height apart), steps down of a few rows and of more
+// than half a block, a grid's rows, rows going back up, and rows at random.
+TEST(BlockMoments, PlanesBuiltInAnyOrderGiveTheBoundsOfFreshOnes)
+{
+    const TestImage image = RandomImage(560, 170, 31);  // rows of three plane tiles
+    const TestImage templ = RandomImage(64, 56, 32);
+    const int mw = image.Width() - templ.Width() + 1;
+    const int mh = image.Height() - templ.Height() + 1;
+    std::vector<int> down, steps, grid, up, random;
+    for (int y = 10; y < 60; ++y) {
+        down.push_back(y);
+        down.push_back(y);  // a second run on the same row
+    }
+    for (int y = 0; y < mh; y += 1 + y % 11) {
+        steps.push_back(y);
+    }
+    for (int y = 0; y < mh; y += 14) {
+        grid.push_back(y);
+    }
+    for (int y = mh - 1; y >= 0; y -= 3) {
+        up.push_back(y);
+    }
+    std::mt19937 rng(5);
+    for (int k = 0; k < 60; ++k) {
+        random.push_back(static_cast<int>(rng() % static_cast<unsigned>(mh)));
+    }
+    const struct {
+        const char* what;
+        const std::vector<int>& rows;
+    } orders[] = {{"down a row at a time", down}, {"steps down", steps}, {"a grid's rows", grid},
+                  {"up", up}, {"random rows", random}};
+    for (VectorLevel level : Levels()) {
+        const LevelCap cap(level);
+        for (int side : {16, 7}) {  // one block shape, and four with shorter last blocks
+            for (const auto& order : orders) {
+                SCOPED_TRACE(Name(level) + " blocks of " + std::to_string(side) + ", " + order.what);
+                tremova::BlockMomentBounds kept(image.Rec(), templ.Rec(), nullptr, 4, side);
+                ASSERT_TRUE(kept.Usable());
+                int off = 0;
+                for (const Group& g : RunsOnRows(order.rows, mw, static_cast<unsigned>(side))) {
+                    const int n = static_cast<int>(g.size());
+                    std::vector<float> lo(g.size()), hi(g.size()), freshLo(g.size()), freshHi(g.size());
+                    kept.Bound(g.data(), n, lo.data(), hi.data());
+                    tremova::BlockMomentBounds fresh(image.Rec(), templ.Rec(), nullptr, 4, side);
+                    fresh.Bound(g.data(), n, freshLo.data(), freshHi.data());
+                    for (int k = 0; k < n; ++k) {
+                        off += Bits(lo[k]) != Bits(freshLo[k]) || Bits(hi[k]) != Bits(freshHi[k]);
+                    }
+                }
+                EXPECT_EQ(off, 0);
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// The chunk sums give every window's exact P, S and Q, whole and half chunks, for template widths on and
+// off the padded group counts and chunks that end at the image's last byte (a guard page after it catches
+// any read past it).
+#include "DotSums.h"
+#include "ExactSumChunks.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An image whose last byte is the last before an inaccessible page.
+class GuardedImage {
+public:
+    GuardedImage(int width, int height) : m_width(width), m_height(height)
+    {
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t bytes = static_cast<std::size_t>(width) * height;
+        m_mapped = (bytes + page - 1) / page * page + page;
+        void* p = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            return;
+        }
+        m_base = static_cast<unsigned char*>(p);
+        mprotect(m_base + m_mapped - page, page, PROT_NONE);
+        m_pixels = m_base + (m_mapped - page - bytes);
+    }
+    ~GuardedImage()
+    {
+        if (m_base) {
+            munmap(m_base, m_mapped);
+        }
+    }
+    GuardedImage(const GuardedImage&) = delete;
+    GuardedImage& operator=(const GuardedImage&) = delete;
+
+    bool Valid() const { return m_pixels != nullptr; }
+    unsigned char* At(int x, int y) { return m_pixels + static_cast<std::ptrdiff_t>(y) * m_width + x; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+private:
+    int m_width;
+    int m_height;
+    std::size_t m_mapped = 0;
+    unsigned char* m_base = nullptr;
+    unsigned char* m_pixels = nullptr;
+};
+
+TEST(ExactSumChunks, GiveEveryWindowsExactSums)
+{
+    if (!tremova::DotSumsAvailable()) {
+        GTEST_SKIP() << "no 8-bit dot products on this processor";
+    }
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    struct Size {
+        int w;
+        int h;
+    };
+    // Widths inside and at the edge of each padded group count (4, 8, 16, 32 words of four bytes).
+    for (const Size size : {Size{1, 3}, Size{5, 2}, Size{16, 4}, Size{17, 7}, Size{32, 32}, Size{33, 5}, Size{64, 9},
+                            Size{65, 3}, Size{100, 2}, Size{128, 4}}) {
+        const int w = size.w;
+        const int h = size.h;
+        const int width = w + 64 + 40;
+        GuardedImage image(width, h + 2);
+        ASSERT_TRUE(image.Valid());
+        for (int y = 0; y < image.Height(); ++y) {
+            for (int x = 0; x < width; ++x) {
+                // Mostly random, with stretches of 255 (the largest products and squares).
+                *image.At(x, y) = static_cast<unsigned char>((x / 7 + y) % 5 == 0 ? 255 : byte(rng));
+            }
+        }
+        std::vector<int> templ(static_cast<std::size_t>(w) * h);
+        for (int& t : templ) {
+            t = byte(rng) % 3 == 0 ? 255 : byte(rng);
+        }
+        const int groups = tremova::ChunkGroups(w);
+        ASSERT_GE(4 * groups, w);
+        std::vector<std::int32_t> words(static_cast<std::size_t>(groups) * h, 0);
+        for (int r = 0; r < h; ++r) {
+            for (int c = 0; c < w; ++c) {
+                const auto shifted = static_cast<std::uint8_t>(static_cast<std::int8_t>(templ[r * w + c] - 128));
+                words[static_cast<std::size_t>(r * groups + c / 4)] |= static_cast<std::int32_t>(
+                    static_cast<std::uint32_t>(shifted) << (8 * (c % 4)));
+            }
+        }
+        // Chunks on the last rows of corners that reach the image's end at every distance that changes the
+        // loads, and one well inside.
+        for (int y : {0, image.Height() - h}) {
+            for (int left : {w, w + 1, w + 3, w + 31, w + 34, w + 40, w + 63, w + 66, 34, 35, 67, width}) {
+                const int x0 = width - std::min(left, width);
+                const int available = width - x0;
+                if (available < w) {
+                    continue;
+                }
+                const int windows = std::min(64, available - w + 1);
+                std::vector<std::int64_t> p(64), s(64), q(64);
+                std::vector<std::uint32_t> boxSums(64), boxSquares(64);
+                std::vector<std::int64_t> wantP(64), wantS(64), wantQ(64);
+                for (int k = 0; k < windows; ++k) {
+                    for (int r = 0; r < h; ++r) {
+                        for (int c = 0; c < w; ++c) {
+                            const std::int64_t i = *image.At(x0 + k + c, y + r);
+                            wantP[k] += templ[r * w + c] * i;
+                            wantS[k] += i;
+                            wantQ[k] += i * i;
+                        }
+                    }
+                    boxSums[k] = static_cast<std::uint32_t>(wantS[k]);
+                    boxSquares[k] = static_cast<std::uint32_t>(wantQ[k]);
+                }
+                // Every window, every third from the second (the columns slid past the skipped ones), and
+                // every second of the first 32 (with the box sums, the half chunk).
+                std::vector<std::uint8_t> every, some, firstHalf;
+                for (int d = 0; d < windows; ++d) {
+                    every.push_back(static_cast<std::uint8_t>(d));
+                    if (d % 3 == 1) {
+                        some.push_back(static_cast<std::uint8_t>(d));
+                    }
+                    if (d % 2 == 0 && d < 32) {
+                        firstHalf.push_back(static_cast<std::uint8_t>(d));
+                    }
+                }
+                for (bool boxes : {false, true}) {
+                    for (const std::vector<std::uint8_t>* offsets : {&every, &some, &firstHalf}) {
+                        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(x0) + "," +
+                                     std::to_string(y) + (boxes ? ", box sums" : ", column sums") +
+                                     (offsets == &some ? ", some windows" : (offsets == &firstHalf ? ", first half" : "")));
+                        const int count = static_cast<int>(offsets->size());
+                        tremova::ExactChunkSums(image.At(x0, y), width, w, h, words.data(), available,
+                                                boxes ? boxSums.data() : nullptr, boxes ? boxSquares.data() : nullptr,
+                                                offsets->data(), count, p.data(), s.data(), q.data());
+                        int off = 0;
+                        for (int k = 0; k < count; ++k) {
+                            const int d = (*offsets)[static_cast<std::size_t>(k)];
+                            off += p[k] != wantP[d] || s[k] != wantS[d] || q[k] != wantQ[d];
+                        }
+                        EXPECT_EQ(off, 0);
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
