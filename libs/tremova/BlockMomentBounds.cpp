@@ -247,6 +247,65 @@ __attribute__((target("avx512f,avx512dq"))) void BoxRowAvx512(const std::uint32_
 }
 #endif
 
+// The allowances Bound takes, per search.
+struct BoundTerms {
+    double meanError;
+    double spreadGrowth;
+    double walk;
+    double most;
+};
+
+// The bounds of cells 0 .. count - 1 from their float block sums (see Bound), in double.
+void FinishBoundsBody(const float* __restrict means, const float* __restrict deviations, int count,
+                      const BoundTerms& terms, float* __restrict lo, float* __restrict hi)
+{
+    for (int k = 0; k < count; ++k) {
+        const double m = means[k];
+        const double d = static_cast<double>(deviations[k]) * terms.spreadGrowth;
+        const double high0 = std::min(terms.most, m * (1.0 + 2.0 * terms.meanError) + d);
+        const bool rounds = high0 >= static_cast<double>(kExactFloatLimit);
+        const double low = std::max(0.0, m * (1.0 - terms.meanError) - d) * (rounds ? 1.0 - terms.walk : 1.0);
+        const double high = high0 * (rounds ? 1.0 + terms.walk : 1.0);
+        // Rounding to the nearest float moves a value by at most 2^-24 of it: 2^-22 keeps the side.
+        lo[k] = static_cast<float>(low * (1.0 - 1.0 / 4194304.0));
+        hi[k] = static_cast<float>(high * (1.0 + 1.0 / 4194304.0));
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// FinishBoundsBody eight cells at a time, each operation as the scalar form does it (min and max pick alike
+// on the finite values here).
+__attribute__((target("avx512f"))) void FinishBoundsAvx512(const float* means, const float* deviations, int count,
+                                                           const BoundTerms& terms, float* lo, float* hi)
+{
+    const __m512d most = _mm512_set1_pd(terms.most);
+    const __m512d growth = _mm512_set1_pd(terms.spreadGrowth);
+    const __m512d up = _mm512_set1_pd(1.0 + 2.0 * terms.meanError);
+    const __m512d down = _mm512_set1_pd(1.0 - terms.meanError);
+    const __m512d limit = _mm512_set1_pd(static_cast<double>(kExactFloatLimit));
+    const __m512d one = _mm512_set1_pd(1.0);
+    const __m512d walkDown = _mm512_set1_pd(1.0 - terms.walk);
+    const __m512d walkUp = _mm512_set1_pd(1.0 + terms.walk);
+    const __m512d lift = _mm512_set1_pd(1.0 + 1.0 / 4194304.0);
+    const __m512d drop = _mm512_set1_pd(1.0 - 1.0 / 4194304.0);
+    const __m512d zero = _mm512_setzero_pd();
+    for (int k = 0; k < count; k += 8) {
+        const int left = count - k < 8 ? count - k : 8;
+        const __mmask16 lanes = static_cast<__mmask16>((1u << left) - 1u);
+        const __m512d m = _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_maskz_loadu_ps(lanes, means + k)));
+        const __m512d d =
+            _mm512_mul_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_maskz_loadu_ps(lanes, deviations + k))), growth);
+        const __m512d high0 = _mm512_min_pd(_mm512_add_pd(_mm512_mul_pd(m, up), d), most);
+        const __mmask8 rounds = _mm512_cmp_pd_mask(high0, limit, _CMP_GE_OQ);
+        const __m512d low = _mm512_mul_pd(_mm512_max_pd(_mm512_sub_pd(_mm512_mul_pd(m, down), d), zero),
+                                          _mm512_mask_blend_pd(rounds, one, walkDown));
+        const __m512d high = _mm512_mul_pd(high0, _mm512_mask_blend_pd(rounds, one, walkUp));
+        _mm512_mask_storeu_ps(lo + k, lanes, _mm512_castps256_ps512(_mm512_cvtpd_ps(_mm512_mul_pd(low, drop))));
+        _mm512_mask_storeu_ps(hi + k, lanes, _mm512_castps256_ps512(_mm512_cvtpd_ps(_mm512_mul_pd(high, lift))));
+    }
+}
+#endif
+
 }  // namespace
 
 BlockMomentBounds::BlockMomentBounds(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method,
@@ -454,16 +513,14 @@ void BlockMomentBounds::Bound(const MatchScorer::Position* positions, int n, flo
             BlockSums(m_sumRows.data(), m_spreadRows.data(), m_weights.data(), m_spreads.data(), blocks, count, means,
                       deviations);
         }
-        for (int k = 0; k < count; ++k) {
-            const double m = means[k];
-            const double d = static_cast<double>(deviations[k]) * spreadGrowth;
-            const double high0 = std::min(most, m * (1.0 + 2.0 * meanError) + d);
-            const bool rounds = high0 >= static_cast<double>(kExactFloatLimit);
-            const double low = std::max(0.0, m * (1.0 - meanError) - d) * (rounds ? 1.0 - walk : 1.0);
-            const double high = high0 * (rounds ? 1.0 + walk : 1.0);
-            // Rounding to the nearest float moves a value by at most 2^-24 of it: 2^-22 keeps the side.
-            lo[i + k] = static_cast<float>(low * (1.0 - 1.0 / 4194304.0));
-            hi[i + k] = static_cast<float>(high * (1.0 + 1.0 / 4194304.0));
+        const BoundTerms terms{meanError, spreadGrowth, walk, most};
+#if defined(__x86_64__) || defined(__i386__)
+        if (m_level == VectorLevel::Avx512) {
+            FinishBoundsAvx512(means, deviations, count, terms, lo + i, hi + i);
+        } else
+#endif
+        {
+            FinishBoundsBody(means, deviations, count, terms, lo + i, hi + i);
         }
         i = j;
     }

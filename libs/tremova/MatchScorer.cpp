@@ -4,6 +4,7 @@
 
 #include "ByteSums.h"
 #include "DotSums.h"
+#include "ProductWalk.h"
 #include "SadRows.h"
 #include "ScoreTerms.h"
 
@@ -180,6 +181,9 @@ float MatchScorer::SsdNormalised(const unsigned char* window) const
 
 float MatchScorer::Cross(const unsigned char* window) const
 {
+    if (m_level == VectorLevel::Avx512 && ProductWalk::Usable()) {
+        return ProductWalk::Sum(m_templ.data(), window, m_runs.data(), static_cast<int>(m_runs.size()));
+    }
     float sum = 0.0f;
     for (const Run& run : m_runs) {
         sum = AddIntegerTerms(sum, m_templ.data() + run.templateStart, window + run.imageOffset, run.length,

@@ -4,6 +4,7 @@
 
 #include "ByteSums.h"
 #include "FloatRows.h"
+#include "ProductWalk.h"
 #include "ScoreTerms.h"
 
 #if defined(__SSE2__)
@@ -302,14 +303,20 @@ int MatchScorer::ScoreExact(const Position* positions, int* which, int count, fl
     return left;
 }
 
-// Any positions, eight windows at a time through the portable lane walk.
+// Any positions, eight windows at a time through the portable lane walk, or one at a time where a window
+// walks alone.
 void MatchScorer::ScoreScattered(const Position* positions, const int* rest, int count, float* out) const
 {
+    // The lanes' pass costs about as long as one walk whatever the lanes hold; a walk by binades (method 4)
+    // costs less than an eighth of it.
+    const bool walks = m_method == 4 && m_level == VectorLevel::Avx512 && ProductWalk::Usable();
     for (int start = 0; start < count; start += kLanes) {
         const int group = count - start < kLanes ? count - start : kLanes;
-        if (group == 1) {
-            const Position& p = positions[rest[start]];
-            out[rest[start]] = ScoreFloat(p.x, p.y);
+        if (group == 1 || walks) {
+            for (int k = start; k < start + group; ++k) {
+                const Position& p = positions[rest[k]];
+                out[rest[k]] = ScoreFloat(p.x, p.y);
+            }
             continue;
         }
         const unsigned char* windows[kLanes];

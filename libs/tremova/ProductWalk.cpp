@@ -1,0 +1,249 @@
+// The single-precision walk of pixel products by binades: pieces of 64 terms summed at once, the rounding of each
+// addition followed through the parity of the sum.
+#include "ProductWalk.h"
+
+#include "ScoreTerms.h"
+
+#include <cstring>
+
+#include "Intrinsics.h"
+
+namespace tremova {
+
+namespace {
+
+constexpr int kPiece = 64;
+
+// The plain walk of one piece from sum.
+float WalkPiece(float sum, const std::uint8_t* templ, const unsigned char* window, int n)
+{
+    for (int k = 0; k < n; ++k) {
+        sum += static_cast<float>(static_cast<std::uint32_t>(templ[k]) * window[k]);
+    }
+    return sum;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// Terms 32 part .. 32 part + 31 of a piece's bytes, as 16-bit products (at most 65025).
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Products16(__m512i templ, __m512i window, int part)
+{
+    const __m256i t = part == 0 ? _mm512_castsi512_si256(templ) : _mm512_extracti64x4_epi64(templ, 1);
+    const __m256i i = part == 0 ? _mm512_castsi512_si256(window) : _mm512_extracti64x4_epi64(window, 1);
+    return _mm512_mullo_epi16(_mm512_cvtepu8_epi16(t), _mm512_cvtepu8_epi16(i));
+}
+
+// The exact sum of a piece's terms (each below 2^16, so 64 of them stay below 2^22).
+__attribute__((target("avx512f,avx512bw,bmi2,popcnt"))) std::uint32_t PieceSum(const std::uint8_t* templ,
+                                                                                const unsigned char* window, int n)
+{
+    const __mmask64 lanes = n >= 64 ? ~0ull : (1ull << n) - 1;
+    const __m512i templBytes = _mm512_maskz_loadu_epi8(lanes, templ);
+    const __m512i windowBytes = _mm512_maskz_loadu_epi8(lanes, window);
+    // Pairs of products summed into 32 bits, unsigned (_mm512_madd_epi16 would take them as signed).
+    __m512i sum = _mm512_setzero_si512();
+    const __m512i mask = _mm512_set1_epi32(0xffff);
+    for (int part = 0; part < 2; ++part) {
+        const __m512i a = Products16(templBytes, windowBytes, part);
+        sum = _mm512_add_epi32(sum, _mm512_add_epi32(_mm512_and_si512(a, mask), _mm512_srli_epi32(a, 16)));
+    }
+    return static_cast<std::uint32_t>(_mm512_reduce_add_epi32(sum));
+}
+
+// Bit k: bits 0 .. k of x XORed.
+inline std::uint64_t PrefixParity(std::uint64_t x)
+{
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
+}
+
+// What a piece adds to m = sum / q, for a sum in the binade of step q = 2^shift that the piece does not leave
+// (the caller checks: m stays below 2^24). With a term a = b q + r: r below q / 2 adds b, above it b + 1;
+// r = q / 2 (a tie) adds b and one more where m + b is odd, so that the new m is even. So m gains the sum of
+// b and of the round-ups, plus the ties' round-ups, which need m's parity before each tie: 0 after a tie,
+// flipped by each other term whose b + (r > q / 2) is odd. Only the first tie sees m's own parity: the steps
+// for an even m, and what an odd one changes (+1, -1 or 0), do not depend on m.
+struct Steps {
+    std::uint32_t even;
+    std::int32_t odd;
+};
+
+__attribute__((target("avx512f,avx512bw,bmi2,popcnt"))) Steps PieceSteps(const std::uint8_t* templ,
+                                                                          const unsigned char* window, int n, int shift)
+{
+    const __m512i low = _mm512_set1_epi16(static_cast<short>((1u << shift) - 1));
+    const __m512i half = _mm512_set1_epi16(static_cast<short>(1u << (shift - 1)));
+    const __m512i one = _mm512_set1_epi16(1);
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    const __mmask64 lanes = n >= 64 ? ~0ull : (1ull << n) - 1;
+    const __m512i templBytes = _mm512_maskz_loadu_epi8(lanes, templ);
+    const __m512i windowBytes = _mm512_maskz_loadu_epi8(lanes, window);
+    const __m512i a0 = Products16(templBytes, windowBytes, 0);  // past n: 0, which adds nothing, no tie
+    const __m512i a1 = Products16(templBytes, windowBytes, 1);
+    const __m512i r0 = _mm512_and_si512(a0, low);
+    const __m512i r1 = _mm512_and_si512(a1, low);
+    const __m512i b0 = _mm512_srl_epi16(a0, count);  // below 2^15: the signed pair sums take them
+    const __m512i b1 = _mm512_srl_epi16(a1, count);
+    const __mmask64 up = _mm512_kunpackd(_mm512_cmpgt_epu16_mask(r1, half), _mm512_cmpgt_epu16_mask(r0, half));
+    const __mmask64 tie = _mm512_kunpackd(_mm512_cmpeq_epu16_mask(r1, half), _mm512_cmpeq_epu16_mask(r0, half));
+    const __mmask64 bOdd = _mm512_kunpackd(_mm512_test_epi16_mask(b1, one), _mm512_test_epi16_mask(b0, one));
+    const __m512i quotients = _mm512_add_epi32(_mm512_madd_epi16(b0, one), _mm512_madd_epi16(b1, one));
+    const std::uint64_t ups = _mm_popcnt_u64(_cvtmask64_u64(up));
+    const std::uint64_t ties = _cvtmask64_u64(tie);                               // bit k: term k is a tie
+    const std::uint64_t flips = _cvtmask64_u64(_kandn_mask64(tie, _kxor_mask64(bOdd, up)));  // other terms that flip m's parity
+    const std::uint64_t odd = _cvtmask64_u64(bOdd);                               // bit k: b odd
+    // Bit j: the parity before tie j for an even m, the parity bits since the tie before it XORed.
+    const std::uint64_t atTies = _pext_u64(PrefixParity(flips), ties);
+    const std::uint64_t tieUps = atTies ^ (atTies << 1) ^ _pext_u64(odd, ties);
+    const int tieCount = static_cast<int>(_mm_popcnt_u64(ties));
+    const std::uint64_t used = tieCount >= 64 ? ~0ull : (1ull << tieCount) - 1;
+    const std::uint32_t even = static_cast<std::uint32_t>(_mm512_reduce_add_epi32(quotients)) +
+                               static_cast<std::uint32_t>(ups + static_cast<std::uint64_t>(_mm_popcnt_u64(tieUps & used)));
+    return {even, tieCount == 0 ? 0 : ((tieUps & 1) ? -1 : 1)};
+}
+
+// The runs cut into pieces of at most kPiece terms, a few at a time.
+class Pieces {
+public:
+    Pieces(const std::uint8_t* templ, const unsigned char* window, const TemplateRun* runs, int runCount)
+        : m_templ(templ), m_window(window), m_runs(runs), m_runCount(runCount)
+    {
+    }
+    bool Next(const std::uint8_t** templ, const unsigned char** window, int* n)
+    {
+        while (m_run < m_runCount && m_offset >= m_runs[m_run].length) {
+            ++m_run;
+            m_offset = 0;
+        }
+        if (m_run == m_runCount) {
+            return false;
+        }
+        const TemplateRun& run = m_runs[m_run];
+        *templ = m_templ + run.templateStart + m_offset;
+        *window = m_window + run.imageOffset + m_offset;
+        *n = run.length - m_offset < kPiece ? run.length - m_offset : kPiece;
+        m_offset += *n;
+        return true;
+    }
+
+private:
+    const std::uint8_t* m_templ;
+    const unsigned char* m_window;
+    const TemplateRun* m_runs;
+    int m_runCount;
+    int m_run = 0;
+    int m_offset = 0;
+};
+
+constexpr int kBatch = 4;  // pieces whose sums or steps are taken ahead, independent of each other
+constexpr int kMostShift = 15;  // the steps' 16-bit lanes hold remainders up to 2^15 - 1
+
+// The first `done` pieces of a batch leave it; the others move to its front.
+void Drop(int done, const std::uint8_t** templ, const unsigned char** window, int* n, int& count)
+{
+    for (int j = done; j < count; ++j) {
+        templ[j - done] = templ[j];
+        window[j - done] = window[j];
+        n[j - done] = n[j];
+    }
+    count -= done;
+}
+
+// The pieces' sums or steps for the sum's binade are taken a batch ahead; then the sum moves piece by piece. A
+// piece during which the sum leaves its binade (or passes 2^24) is walked addition by addition, and the
+// steps after it are taken again for the new binade.
+__attribute__((target("avx512f,avx512bw,bmi2,popcnt"))) float AddPieces(Pieces& pieces)
+{
+    const std::uint8_t* templ[kBatch];
+    const unsigned char* window[kBatch];
+    int n[kBatch];
+    std::uint32_t exact[kBatch];
+    Steps steps[kBatch];
+    float sum = 0.0f;
+    int count = 0;  // pieces in the batch
+    for (;;) {
+        while (count < kBatch && pieces.Next(&templ[count], &window[count], &n[count])) {
+            ++count;
+        }
+        if (count == 0) {
+            return sum;
+        }
+        int done = 0;
+        if (sum < static_cast<float>(kExactFloatLimit)) {
+            for (int j = 0; j < count; ++j) {
+                exact[j] = PieceSum(templ[j], window[j], n[j]);
+            }
+            std::uint64_t total = static_cast<std::uint64_t>(sum);
+            while (done < count && total + exact[done] < kExactFloatLimit) {
+                total += exact[done++];
+            }
+            sum = static_cast<float>(total);
+        } else {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &sum, sizeof bits);
+            const int shift = static_cast<int>(bits >> 23) - 127 - 23;  // sum in [2^(shift + 23), 2^(shift + 24))
+            if (shift > kMostShift) {
+                sum = WalkPiece(sum, templ[0], window[0], n[0]);  // a template of millions of pixels
+                Drop(1, templ, window, n, count);
+                continue;
+            }
+            for (int j = 0; j < count; ++j) {
+                steps[j] = PieceSteps(templ[j], window[j], n[j], shift);
+            }
+            std::uint64_t m = static_cast<std::uint64_t>(sum) >> shift;
+            for (; done < count; ++done) {
+                const std::int64_t odd = (m & 1) ? steps[done].odd : 0;
+                const std::uint64_t next = m + steps[done].even + static_cast<std::uint64_t>(odd);
+                if (next >= kExactFloatLimit) {
+                    break;  // the sum leaves the binade within this piece
+                }
+                m = next;
+            }
+            sum = static_cast<float>(m << shift);
+        }
+        if (done < count) {
+            sum = WalkPiece(sum, templ[done], window[done], n[done]);
+            ++done;
+        }
+        Drop(done, templ, window, n, count);
+    }
+}
+
+#endif
+
+}  // namespace
+
+bool ProductWalk::Usable()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool usable = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    }();
+    return usable;
+#else
+    return false;
+#endif
+}
+
+float ProductWalk::Sum(const std::uint8_t* templ, const unsigned char* window, const TemplateRun* runs, int runCount)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    Pieces pieces(templ, window, runs, runCount);
+    return AddPieces(pieces);
+#else
+    float sum = 0.0f;
+    for (int r = 0; r < runCount; ++r) {
+        sum = WalkPiece(sum, templ + runs[r].templateStart, window + runs[r].imageOffset, runs[r].length);
+    }
+    return sum;
+#endif
+}
+
+}  // namespace tremova

@@ -1,0 +1,95 @@
+// The walk of pixel products by binades gives the plain walk's float bit for bit: sums past 2^24 up to 2^32,
+// terms that fall halfway between two steps, runs off the piece width, gaps between runs.
+#include "ProductWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+using tremova::ProductWalk;
+using tremova::TemplateRun;
+
+namespace {
+
+struct WalkCase {
+    std::string what;
+    std::vector<std::uint8_t> templ;   // the pixels that take part, in walk order
+    std::vector<unsigned char> image;  // the window's pixels, runs at their offsets
+    std::vector<TemplateRun> runs;
+};
+
+float PlainWalk(const WalkCase& c)
+{
+    float sum = 0.0f;
+    for (const TemplateRun& run : c.runs) {
+        for (int k = 0; k < run.length; ++k) {
+            sum += static_cast<float>(static_cast<std::uint32_t>(c.templ[run.templateStart + k]) *
+                                      c.image[static_cast<std::size_t>(run.imageOffset + k)]);
+        }
+    }
+    return sum;
+}
+
+// Rows of `length` pixels `gap` apart in the image; value(k) gives the k-th template and image bytes.
+template <typename Value>
+WalkCase Rows(const std::string& what, int rows, int length, int gap, Value value)
+{
+    WalkCase c{what, {}, std::vector<unsigned char>(static_cast<std::size_t>(rows) * (length + gap)), {}};
+    for (int r = 0; r < rows; ++r) {
+        c.runs.push_back({static_cast<std::ptrdiff_t>(r) * (length + gap), r * length, length});
+        for (int k = 0; k < length; ++k) {
+            const auto [t, i] = value(r * length + k);
+            c.templ.push_back(t);
+            c.image[static_cast<std::size_t>(r) * (length + gap) + k] = i;
+        }
+    }
+    return c;
+}
+
+std::vector<WalkCase> Cases()
+{
+    std::mt19937 random(7);
+    const auto any = [&](int) { return std::pair<std::uint8_t, unsigned char>(random() & 255, random() & 255); };
+    const auto bright = [&](int) { return std::pair<std::uint8_t, unsigned char>(200 + random() % 56, 200 + random() % 56); };
+    // Odd products only: with a step of 2 every term is a tie.
+    const auto odd = [&](int) { return std::pair<std::uint8_t, unsigned char>(1 + 2 * (random() % 128), 1 + 2 * (random() % 128)); };
+    // Products a multiple of 8 plus 4 or plus 12: halfway for steps of 8, and of 16 after many terms.
+    const auto halves = [&](int k) { return std::pair<std::uint8_t, unsigned char>(k % 2 ? 4 : 12, 1 + 2 * (random() % 120)); };
+    const auto full = [](int) { return std::pair<std::uint8_t, unsigned char>(255, 255); };
+    const auto dark = [&](int) { return std::pair<std::uint8_t, unsigned char>(random() % 8, random() % 8); };
+    std::vector<WalkCase> cases;
+    cases.push_back(Rows("random 128 x 128", 128, 128, 5, any));
+    cases.push_back(Rows("bright 128 x 128", 128, 128, 0, bright));
+    cases.push_back(Rows("all 255, 256 x 256: sums up to 2^32", 256, 256, 3, full));
+    cases.push_back(Rows("odd products, every term a tie", 100, 100, 1, odd));
+    cases.push_back(Rows("halfway at larger steps", 160, 97, 2, halves));
+    cases.push_back(Rows("runs off the piece width", 131, 37, 9, bright));
+    cases.push_back(Rows("one run of 65536", 1, 65536, 0, any));
+    cases.push_back(Rows("dark: stays below 2^24", 64, 64, 0, dark));
+    cases.push_back(Rows("a single pixel", 1, 1, 0, full));
+    // Runs of varied lengths, as a mask leaves them.
+    WalkCase masked = Rows("masked runs", 90, 120, 8, bright);
+    for (std::size_t r = 0; r < masked.runs.size(); ++r) {
+        masked.runs[r].length = static_cast<int>(1 + (r * 53) % 120);
+    }
+    cases.push_back(masked);
+    return cases;
+}
+
+TEST(ProductWalkTest, GivesThePlainWalksFloat)
+{
+    if (!ProductWalk::Usable()) {
+        GTEST_SKIP() << "the processor lacks the piece sums' instructions";
+    }
+    for (const WalkCase& c : Cases()) {
+        const float expected = PlainWalk(c);
+        const float got = ProductWalk::Sum(c.templ.data(), c.image.data(), c.runs.data(), static_cast<int>(c.runs.size()));
+        EXPECT_EQ(0, std::memcmp(&expected, &got, sizeof got)) << c.what << ": " << expected << " vs " << got;
+    }
+}
+
+}  // namespace
