@@ -11,7 +11,8 @@ namespace {
 // so a few blocks cover the next search of the same size. The bytes kept stay bounded: a camera image's
 // buffers, not every size a thread ever searched.
 constexpr int kKeptBlocks = 4;
-constexpr std::size_t kKeptBytes = std::size_t{256} << 20;
+// The four largest buffers of a 5-megapixel search come to well under this.
+constexpr std::size_t kKeptBytes = std::size_t{128} << 20;
 
 struct KeptBlocks {
     void* block[kKeptBlocks] = {};
