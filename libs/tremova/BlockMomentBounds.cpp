@@ -131,13 +131,6 @@ void PrefixSums(VectorLevel level, const std::uint32_t* in, int n, std::uint32_t
     PrefixSumsPortable(in, n, out);
 }
 
-// Relative error bound of k single-precision operations in a row: gamma_k = k u / (1 - k u).
-double Gamma(double k)
-{
-    const double ku = k * kUnitRoundoff;
-    return ku / (1.0 - ku);
-}
-
 // Per cell k: means[k] = sum_b weight_b x sums_b[k], spreads[k] = sum_b spread_b x spreadRows_b[k], each in
 // single precision in block order.
 void BlockSums(const float* const* sums, const float* const* spreadRows, const float* weights, const float* spreads,

@@ -25,13 +25,6 @@ constexpr int kMaxCount = 65536;  // S < 2^24 (the window mean exact), P and Q b
 constexpr double kDoubleSlack = 1.0 / 1125899906842624.0;  // 2^-50: eight double roundings' worth
 constexpr float kHuge = std::numeric_limits<float>::max();
 
-// gamma_k = k u / (1 - k u), the relative error bound of k single-precision roundings in a row.
-double Gamma(double k)
-{
-    const double ku = k * kUnitRoundoff;
-    return ku / (1.0 - ku);
-}
-
 // The float next below or above a float, by its bits (no library call); finite values only.
 inline float StepDown(float f)
 {

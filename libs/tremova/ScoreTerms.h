@@ -18,6 +18,13 @@ constexpr int kExactRunLimit = 65536;                  // terms up to 65025: run
 constexpr int kExactCellLimit = 65536;                 // the same for a whole window's sum
 constexpr double kUnitRoundoff = 1.0 / 16777216.0;     // 2^-24: one rounding to float moves a value by at most this, relatively
 
+// gamma_k = k u / (1 - k u): the relative error bound of k single-precision roundings in a row.
+inline double Gamma(double k)
+{
+    const double ku = k * kUnitRoundoff;
+    return ku / (1.0 - ku);
+}
+
 // Floats just below and above a double: the conversion rounds to nearest, one step outward makes it safe.
 inline float FloatBelow(double value)
 {
