@@ -3,6 +3,7 @@
 #include "MatchScorer.h"
 
 #include "BoxSums.h"
+#include "CrossAllowance.h"
 #include "ByteSums.h"
 #include "DotStretches.h"
 #include "DotSums.h"
@@ -195,19 +196,19 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
     }
 }
 
-// Every term is a non-negative integer, so each partial sum of the walk lies below the exact total S and
-// each of its m_count additions moves the float sum by at most 2^-24 of S: the float sum lies within
-// S x gamma of S, gamma = n u / (1 - n u). Below 2^24 no addition rounds and S is the score.
+// Every term is a non-negative integer a float holds, so the walk's float sum lies within the allowance
+// CrossAllowance proves for such walks of S (a few roundings' worth within S's binade, never more than
+// S x gamma). Below 2^24 no addition rounds and S is the score.
 void MatchScorer::BoundScore(std::uint32_t sum, float* lo, float* hi) const
 {
     if (sum < kExactFloatLimit) {
         *lo = *hi = static_cast<float>(sum);
         return;
     }
-    const double nu = static_cast<double>(m_count) * kUnitRoundoff;
-    const double gamma = nu / (1.0 - nu);
-    *lo = FloatBelow(static_cast<double>(sum) * (1.0 - gamma));
-    *hi = FloatAbove(static_cast<double>(sum) * (1.0 + gamma));
+    const CrossAllowance walk(m_count, Gamma(m_count - 1.0), 0.0f);
+    const double off = walk.Of(sum);
+    *lo = FloatBelow(static_cast<double>(sum) - off);
+    *hi = FloatAbove(static_cast<double>(sum) + off);
 }
 
 }  // namespace tremova

@@ -242,6 +242,60 @@ TEST(VectorPaths, BoundsHoldTheScoreAtEveryLevel)
     });
 }
 
+// Walks whose roundings all go one way, just past 2^24 where a step is 2: after 259 terms of 65025 each
+// term of 1 is a tie the sum keeps (the walk loses every one of them), and each term of 3 rounds up by one.
+// The exact-sum bounds must still hold the score, which lies almost the whole allowance from the exact sum.
+TEST(VectorPaths, ExactSumBoundsHoldWalksThatRoundOneWay)
+{
+    struct Walk {
+        const char* what;
+        int method;
+        std::uint8_t leadTempl, leadImage, tailTempl, tailImage;
+    };
+    const Walk walks[] = {
+        {"method 4, ties kept", 4, 255, 255, 1, 1},
+        {"method 4, every tie up", 4, 255, 255, 1, 3},
+        {"method 3, ties kept", 3, 255, 0, 1, 0},
+    };
+    constexpr int kSide = 128;
+    constexpr int kLead = 259;  // 259 x 65025 passes 2^24
+    for (const Walk& w : walks) {
+        TestImage templ(kSide, kSide);
+        TestImage image(kSide + 3, kSide + 2);
+        for (int k = 0; k < kSide * kSide; ++k) {
+            templ.At(k % kSide, k / kSide) = k < kLead ? w.leadTempl : w.tailTempl;
+        }
+        for (int y = 0; y < image.Height(); ++y) {
+            for (int x = 0; x < image.Width(); ++x) {
+                const bool lead = y * kSide + x < kLead && x < kSide;
+                image.At(x, y) = lead ? w.leadImage : w.tailImage;
+            }
+        }
+        std::vector<MatchScorer::Position> positions;
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                positions.push_back({x, y});
+            }
+        }
+        const int n = static_cast<int>(positions.size());
+        for (VectorLevel level : Levels()) {
+            SCOPED_TRACE(Name(level) + " " + w.what);
+            const LevelCap cap(level);
+            const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, w.method);
+            if (!scorer.HasBounds()) {
+                continue;
+            }
+            std::vector<float> lo(positions.size()), hi(positions.size());
+            scorer.BoundMany(positions.data(), n, lo.data(), hi.data());
+            for (int i = 0; i < n; ++i) {
+                const float score = scorer.ScoreFloat(positions[i].x, positions[i].y);
+                EXPECT_TRUE(lo[i] <= score && score <= hi[i])
+                    << "cell " << positions[i].x << "," << positions[i].y << ": " << lo[i] << " <= " << score << " <= " << hi[i];
+            }
+        }
+    }
+}
+
 // The cross-correlation's block-moment bounds where they are most at risk: sums far past 2^24 whose walk
 // rounds at almost every addition (up to the largest template they take), blocks without spread (where
 // the bound is the mean term alone), halves of 0 and 255 and a checkerboard (the largest spreads), a
