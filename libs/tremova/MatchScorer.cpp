@@ -19,6 +19,7 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
     : m_image(image.imageData), m_imageStride(image.widthStep), m_method(method), m_level(ActiveVectorLevel()),
       m_cellsPerRow(image.width - templ.width + 1), m_imageHeight(image.height), m_templWidth(templ.width)
 {
+    m_templ.reserve(static_cast<std::size_t>(templ.width) * static_cast<std::size_t>(templ.height));
     for (int r = 0; r < templ.height; ++r) {
         const unsigned char* trow = templ.imageData + static_cast<std::ptrdiff_t>(r) * templ.widthStep;
         const unsigned char* mrow =
@@ -31,11 +32,11 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
             }
             const int start = c;
             while (c < templ.width && (!mrow || mrow[c])) {
-                m_templ.push_back(trow[c]);
                 ++c;
             }
             m_runs.push_back({static_cast<std::ptrdiff_t>(r) * m_imageStride + start,
-                              static_cast<int>(m_templ.size()) - (c - start), c - start});
+                              static_cast<int>(m_templ.size()), c - start});
+            m_templ.insert(m_templ.end(), trow + start, trow + c);
         }
     }
     m_count = static_cast<int>(m_templ.size());
@@ -45,8 +46,10 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
         m_templFloat.assign(m_templ.begin(), m_templ.end());
         m_templ16.assign(m_templ.begin(), m_templ.end());
         m_dot = (method == 3 || method == 4) && DotSumsAvailable();
-        for (std::uint8_t t : m_templ) {
-            m_shifted.push_back(static_cast<std::int8_t>(static_cast<int>(t) - 128));
+        m_shifted.resize(m_templ.size());
+        for (std::size_t k = 0; k < m_templ.size(); ++k) {
+            const std::uint8_t t = m_templ[k];
+            m_shifted[k] = static_cast<std::int8_t>(static_cast<int>(t) - 128);
             m_sumTemplSq += static_cast<std::int64_t>(t) * t;
         }
     }
