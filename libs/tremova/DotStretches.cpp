@@ -4,6 +4,8 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
+#include "VectorLevel.h"
+
 #include "Intrinsics.h"
 
 namespace tremova {
@@ -173,11 +175,7 @@ bool g_permutesAllowed = true;
 
 bool PermutesBytes()
 {
-    static const bool vbmi = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512vbmi") != 0;
-    }();
-    return vbmi && g_permutesAllowed;
+    return ProcessorHas(Extension::Vbmi) && g_permutesAllowed;
 }
 
 template <bool kPaired>

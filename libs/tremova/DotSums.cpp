@@ -78,11 +78,7 @@ VnniSums(const std::int8_t* templ, const unsigned char* window, const TemplateRu
 
 bool DotSumsAvailable()
 {
-    static const bool vnni = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512vnni") != 0;
-    }();
-    return vnni && ActiveVectorLevel() == VectorLevel::Avx512;
+    return ProcessorHas(Extension::Vnni) && ActiveVectorLevel() == VectorLevel::Avx512;
 }
 
 DotTotals DotSums(const std::int8_t* shiftedTempl, const unsigned char* window, const TemplateRun* runs, int runCount,

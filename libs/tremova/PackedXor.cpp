@@ -28,12 +28,9 @@ struct Features {
 Features DetectFeatures()
 {
     Features f;
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    f.popcount = __builtin_cpu_supports("popcnt") != 0;
-    f.vector = f.popcount && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-               __builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("avx512vbmi2");
-#endif
+    f.popcount = ProcessorHas(Extension::Popcnt);
+    f.vector = f.popcount && DetectedVectorLevel() == VectorLevel::Avx512 && ProcessorHas(Extension::Vpopcntdq) &&
+               ProcessorHas(Extension::Vbmi2);
     return f;
 }
 

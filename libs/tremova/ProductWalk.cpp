@@ -3,6 +3,7 @@
 #include "ProductWalk.h"
 
 #include "ScoreTerms.h"
+#include "VectorLevel.h"
 
 #include <cstring>
 
@@ -220,16 +221,8 @@ __attribute__((target("avx512f,avx512bw,bmi2,popcnt"))) float AddPieces(Pieces& 
 
 bool ProductWalk::Usable()
 {
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool usable = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-               __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    }();
-    return usable;
-#else
-    return false;
-#endif
+    return DetectedVectorLevel() == VectorLevel::Avx512 && ProcessorHas(Extension::Bmi2) &&
+           ProcessorHas(Extension::Popcnt);
 }
 
 float ProductWalk::Sum(const std::uint8_t* templ, const unsigned char* window, const TemplateRun* runs, int runCount)

@@ -66,4 +66,23 @@ VectorLevel VectorLevelCap()
     return static_cast<VectorLevel>(Cap().load(std::memory_order_relaxed));
 }
 
+bool ProcessorHas(Extension extension)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    // The builtin takes only literal names, so every extension is read once into a table.
+    static const bool has[] = {
+        (__builtin_cpu_init(), __builtin_cpu_supports("avx512vnni") != 0),
+        __builtin_cpu_supports("avx512vbmi") != 0,
+        __builtin_cpu_supports("avx512vbmi2") != 0,
+        __builtin_cpu_supports("avx512vpopcntdq") != 0,
+        __builtin_cpu_supports("bmi2") != 0,
+        __builtin_cpu_supports("popcnt") != 0,
+    };
+    return has[static_cast<int>(extension)];
+#else
+    (void)extension;
+    return false;
+#endif
+}
+
 }  // namespace tremova

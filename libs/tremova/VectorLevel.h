@@ -16,4 +16,10 @@ void SetVectorLevelCap(VectorLevel cap);
 /// The cap in force.
 VectorLevel VectorLevelCap();
 
+/// Instruction sets beyond a level's own that some kernels take.
+enum class Extension { Vnni, Vbmi, Vbmi2, Vpopcntdq, Bmi2, Popcnt };
+/// Whether this processor has the extension, checked once per process (false off x86). Any thread; the
+/// cap does not lower it, so callers also ask for their level.
+bool ProcessorHas(Extension extension);
+
 }  // namespace tremova

@@ -80,11 +80,7 @@ TREMOVA_VNNI void CrossBlock(const unsigned char* const* rows, const std::int32_
 
 bool InstructionsPresent()
 {
-    static const bool present = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512vnni") && __builtin_cpu_supports("avx512vbmi");
-    }();
-    return present;
+    return ProcessorHas(Extension::Vnni) && ProcessorHas(Extension::Vbmi);
 }
 
 #endif
