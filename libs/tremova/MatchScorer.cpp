@@ -182,9 +182,14 @@ float MatchScorer::SsdNormalised(const unsigned char* window) const
     return static_cast<float>(static_cast<double>(sumSqDiff) / root);
 }
 
+bool MatchScorer::WalksByBinades() const
+{
+    return m_level == VectorLevel::Avx512 && ProductWalk::Usable();
+}
+
 float MatchScorer::Cross(const unsigned char* window) const
 {
-    if (m_level == VectorLevel::Avx512 && ProductWalk::Usable()) {
+    if (WalksByBinades()) {
         return ProductWalk::Sum(m_templ.data(), window, m_runs.data(), static_cast<int>(m_runs.size()));
     }
     float sum = 0.0f;

@@ -110,6 +110,8 @@ private:
     float Ssd(const unsigned char* window) const;
     float SsdNormalised(const unsigned char* window) const;
     float Cross(const unsigned char* window) const;
+    // Method 4's walk by binades (ProductWalk) stands in for the plain walk of one window.
+    bool WalksByBinades() const;
     float CrossNormalised(const unsigned char* window) const;
     float Covariance(const unsigned char* window) const;
     float Correlation(const unsigned char* window) const;

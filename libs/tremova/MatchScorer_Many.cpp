@@ -4,7 +4,6 @@
 
 #include "ByteSums.h"
 #include "FloatRows.h"
-#include "ProductWalk.h"
 #include "ScoreTerms.h"
 
 #if defined(__SSE2__)
@@ -309,7 +308,7 @@ void MatchScorer::ScoreScattered(const Position* positions, const int* rest, int
 {
     // The lanes' pass costs about as long as one walk whatever the lanes hold; a walk by binades (method 4)
     // costs less than an eighth of it.
-    const bool walks = m_method == 4 && m_level == VectorLevel::Avx512 && ProductWalk::Usable();
+    const bool walks = m_method == 4 && WalksByBinades();
     for (int start = 0; start < count; start += kLanes) {
         const int group = count - start < kLanes ? count - start : kLanes;
         if (group == 1 || walks) {
