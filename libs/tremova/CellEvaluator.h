@@ -4,6 +4,7 @@
 
 #include "BoxSums.h"
 #include "BlockMomentBounds.h"
+#include "CrossBandBounds.h"
 #include "ExactSumBounds.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
@@ -80,6 +81,15 @@ public:
         }
     }
 
+    /// Closer bounds of -4 for the cells the exact sums leave open (single precision only; null for none).
+    /// Borrowed.
+    void UseBandBounds(CrossBandBounds* bounds)
+    {
+        if constexpr (std::is_same<T, float>::value) {
+            m_bands = bounds && bounds->Usable() ? bounds : nullptr;
+        }
+    }
+
     /// Values of n cells: the score, or (bounded[i] set) the best the score can be, where the score is
     /// sure to fall on the same side of the candidate threshold.
     void Evaluate(const Position* positions, int n, T* value, std::uint8_t* bounded)
@@ -115,6 +125,12 @@ public:
                 // Where scores crowd the threshold the bounds settle too few cells to pay: stop there.
                 m_exactTried += tried;
                 m_exactSettled += tried - m_open.size();
+                // The switch judges the exact sums alone; the band bounds (-4) narrow what they leave open.
+                if (m_bands && !m_open.empty()) {
+                    Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
+                        m_bands->Bound(p, count, lo, hi);
+                    });
+                }
                 if (m_exactTried >= m_exactSums->TrialCells() &&
                     static_cast<double>(m_exactSettled) < m_exactSums->BreakEven() * static_cast<double>(m_exactTried)) {
                     m_exactSums = nullptr;
@@ -426,6 +442,7 @@ private:
     BoxSums* m_boxSums = nullptr;
     BlockMomentBounds* m_moments = nullptr;
     ExactSumBounds* m_exactSums = nullptr;
+    CrossBandBounds* m_bands = nullptr;  // only behind the exact sums
     std::size_t m_exactTried = 0;  // cells the exact sums bounded, and those they settled
     std::size_t m_exactSettled = 0;
     int m_method = 0;

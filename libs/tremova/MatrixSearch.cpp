@@ -3,6 +3,7 @@
 
 #include "BoxSums.h"
 #include "BlockMomentBounds.h"
+#include "CrossBandBounds.h"
 #include "ExactSumBounds.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
@@ -163,6 +164,7 @@ public:
     /// Decides dense blocks of the re-scoring where the cells get their scores directly (null: never).
     void UseFloodBlocks(FloodBlocks<T>* blocks) { m_floodBlocks = blocks; }
     void UseExactSums(ExactSumBounds* bounds) { m_cells.UseExactSums(bounds); }
+    void UseBandBounds(CrossBandBounds* bounds) { m_cells.UseBandBounds(bounds); }
 
 private:
     // Row by row, scoring in groups where the order allows: a cell's value at its visit depends only
@@ -413,6 +415,8 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     search.UseFloodBlocks(floodBlocks.get());
     ExactSumBounds exactSums(image, scorer, method);
     search.UseExactSums(exactSums.Pays() ? &exactSums : nullptr);
+    CrossBandBounds bands(image, scorer, method);
+    search.UseBandBounds(&bands);
     if (!search.ScoreEveryCell(image, templ)) {
         // Each image row's sums cost a pass over the row: they pay where most cells of a row get scored.
         search.UseRowSums(bounds && static_cast<std::int64_t>(sx) * sy <= kDenseGrid);

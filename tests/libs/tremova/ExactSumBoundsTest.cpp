@@ -2,6 +2,7 @@
 // claim it, at every vector level: over masks, constant and flat windows (a root at or near 0), windows
 // of 0 and 255, sums past 2^24 and template sizes on and off the vector widths.
 #include "BoxSums.h"
+#include "CrossBandBounds.h"
 #include "ExactSumBounds.h"
 #include "MatchScorer.h"
 #include "TestImages.h"
@@ -17,6 +18,7 @@
 #include <vector>
 
 using namespace tremova_test;
+using tremova::CrossBandBounds;
 using tremova::ExactSumBounds;
 using tremova::MatchScorer;
 using tremova::VectorLevel;
@@ -177,6 +179,45 @@ TEST(ExactSumBounds, HoldTheScoreAtEveryLevel)
             }
         }
     }
+}
+
+// The band-by-band allowance holds the walk's float over the same cases (the rounding case walks within a
+// third of it), and where the sums climb through several binades it is well inside the exact-sum bounds.
+TEST(CrossBandBounds, HoldTheScoreAtEveryLevel)
+{
+    const std::vector<Case> cases = BoundCases();
+    for (VectorLevel level : Levels()) {
+        LevelCap cap(level);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Name(level) + " " + c.what);
+            ZkImage mask = c.mask ? c.mask->Get() : nullptr;
+            const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), mask, -4);
+            CrossBandBounds bands(c.image.Rec(), scorer, -4);
+            ASSERT_TRUE(bands.Usable());
+            const std::vector<MatchScorer::Position> positions =
+                AllPositions(c.image.Width() - c.templ.Width() + 1, c.image.Height() - c.templ.Height() + 1);
+            const int n = static_cast<int>(positions.size());
+            std::vector<float> lo(positions.size()), hi(positions.size());
+            bands.Bound(positions.data(), n, lo.data(), hi.data());
+            int off = 0;
+            for (int i = 0; i < n; ++i) {
+                const float score = scorer.ScoreFloat(positions[i].x, positions[i].y);
+                off += !(lo[i] <= score && score <= hi[i]);
+                off += lo[i] == hi[i] && Bits(lo[i]) != Bits(score);
+            }
+            EXPECT_EQ(off, 0) << "of " << n << " positions";
+            if (c.what == "random crop" && c.templ.Width() == 128) {
+                ExactSumBounds exact(c.image.Rec(), scorer, -4);
+                float exactLo = 0.0f, exactHi = 0.0f;
+                exact.BoundRun(7, 3, 1, &exactLo, &exactHi);
+                const MatchScorer::Position crop{7, 3};
+                float bandLo = 0.0f, bandHi = 0.0f;
+                bands.Bound(&crop, 1, &bandLo, &bandHi);
+                EXPECT_LT(bandHi - bandLo, 0.8f * (exactHi - exactLo));
+            }
+        }
+    }
+    EXPECT_FALSE(CrossBandBounds(Filled(40, 40, 9).Rec(), MatchScorer(Filled(40, 40, 9).Rec(), Filled(8, 8, 9).Rec(), nullptr, 5), 5).Usable());
 }
 
 }  // namespace
