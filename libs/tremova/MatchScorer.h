@@ -124,6 +124,8 @@ private:
     void ScoreScattered(const Position* positions, const int* which, int count, float* out) const;
     double PassesCost(int vectors) const;
     double ScatteredCost(int cells) const;
+    // Method -4's scattered windows walk in gathered lanes (GatheredCross).
+    bool GathersCross() const;
     bool ExactScore(const unsigned char* window, float* out) const;
     void BoundScore(std::uint32_t sum, float* lo, float* hi) const;
     void ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const;
@@ -144,6 +146,7 @@ private:
     void CentredLanes(const unsigned char* const* windows, float* sumDe, float* sumDd) const;
 
     static constexpr int kLanes = 8;
+    static constexpr double kGatheredLanes = 1.8;  // sixteen gathered windows in row kernel passes of one vector
 
     const unsigned char* m_image;
     std::ptrdiff_t m_imageStride;

@@ -4,6 +4,7 @@
 
 #include "ByteSums.h"
 #include "FloatRows.h"
+#include "GatheredCross.h"
 #include "ScoreTerms.h"
 
 #if defined(__SSE2__)
@@ -234,10 +235,20 @@ double MatchScorer::PassesCost(int vectors) const
 
 double MatchScorer::ScatteredCost(int cells) const
 {
+    if (GathersCross()) {
+        const int groups = cells / GatheredCross::kWindows;
+        const int rest = cells % GatheredCross::kWindows;
+        return groups * kGatheredLanes + (rest == 1 ? 2.0 : (rest > 0 ? kGatheredLanes : 0.0));
+    }
     const bool centred = m_method == 5 || m_method == -5;
     const double lanes = centred ? 2.4 : (m_method == -4 ? 3.2 : 2.5);
     const double single = centred ? 1.0 : (m_method == -4 ? 2.0 : 1.0);
     return (cells / kLanes) * lanes + (cells % kLanes == 1 ? single : (cells % kLanes > 1 ? lanes : 0.0));
+}
+
+bool MatchScorer::GathersCross() const
+{
+    return m_method == -4 && GatheredCross::Usable(m_level, static_cast<std::ptrdiff_t>(m_imageHeight) * m_imageStride);
 }
 
 // The sums the row kernels form for this method.
@@ -303,9 +314,28 @@ int MatchScorer::ScoreExact(const Position* positions, int* which, int count, fl
 }
 
 // Any positions, eight windows at a time through the portable lane walk, or one at a time where a window
-// walks alone.
+// walks alone; -4's sixteen at a time through gathered lanes where the level has them.
 void MatchScorer::ScoreScattered(const Position* positions, const int* rest, int count, float* out) const
 {
+    if (GathersCross() && count > 1) {
+        constexpr int kGathered = GatheredCross::kWindows;
+        for (int start = 0; start < count; start += kGathered) {
+            const int group = std::min(count - start, kGathered);
+            std::int32_t offsets[kGathered];
+            for (int k = 0; k < group; ++k) {
+                const Position& p = positions[rest[start + k]];
+                offsets[k] = static_cast<std::int32_t>(p.y * m_imageStride + p.x);
+            }
+            float products[kGathered];
+            float squares[kGathered];
+            GatheredCross::Sums(m_image, offsets, group, m_runs.data(), static_cast<int>(m_runs.size()), m_templFloat.data(),
+                                products, squares);
+            for (int k = 0; k < group; ++k) {
+                out[rest[start + k]] = FinishScore(products[k], squares[k]);
+            }
+        }
+        return;
+    }
     // The lanes' pass costs about as long as one walk whatever the lanes hold; a walk by binades (method 4)
     // costs less than an eighth of it.
     const bool walks = m_method == 4 && WalksByBinades();

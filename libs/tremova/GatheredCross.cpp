@@ -1,0 +1,105 @@
+// The cross-correlation's walks of scattered windows through gathered lanes.
+#include "GatheredCross.h"
+
+#include <algorithm>
+
+#include "Intrinsics.h"
+
+namespace tremova {
+
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// Sixteen rows of sixteen bytes (a[k]: pixels p .. p + 15 of window k) turned into sixteen vectors of one
+// pixel each (out[j]: pixel p + j of windows 0 .. 15), by unpacks of bytes, words, double and quad words.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) inline void Transpose16(const __m128i* a, __m128i* out)
+{
+    __m128i b[16];
+    for (int i = 0; i < 8; ++i) {
+        b[i] = _mm_unpacklo_epi8(a[2 * i], a[2 * i + 1]);      // word w: pixel w of rows 2i, 2i + 1
+        b[i + 8] = _mm_unpackhi_epi8(a[2 * i], a[2 * i + 1]);  // pixel 8 + w
+    }
+    __m128i c[16];
+    for (int i = 0; i < 4; ++i) {
+        c[i] = _mm_unpacklo_epi16(b[2 * i], b[2 * i + 1]);  // c[4 g + i], dword d: pixel 4 g + d of rows 4i .. 4i + 3
+        c[4 + i] = _mm_unpackhi_epi16(b[2 * i], b[2 * i + 1]);
+        c[8 + i] = _mm_unpacklo_epi16(b[2 * i + 8], b[2 * i + 9]);
+        c[12 + i] = _mm_unpackhi_epi16(b[2 * i + 8], b[2 * i + 9]);
+    }
+    __m128i d[16];
+    for (int g = 0; g < 4; ++g) {
+        for (int i = 0; i < 2; ++i) {
+            // d[4 g + 2 i + h]: rows 8i .. 8i + 7, pixel 4 g + 2 h in the low quad word, 4 g + 2 h + 1 in the high one.
+            d[4 * g + 2 * i] = _mm_unpacklo_epi32(c[4 * g + 2 * i], c[4 * g + 2 * i + 1]);
+            d[4 * g + 2 * i + 1] = _mm_unpackhi_epi32(c[4 * g + 2 * i], c[4 * g + 2 * i + 1]);
+        }
+    }
+    for (int g = 0; g < 4; ++g) {
+        for (int h = 0; h < 2; ++h) {
+            out[4 * g + 2 * h] = _mm_unpacklo_epi64(d[4 * g + h], d[4 * g + 2 + h]);
+            out[4 * g + 2 * h + 1] = _mm_unpackhi_epi64(d[4 * g + h], d[4 * g + 2 + h]);
+        }
+    }
+}
+
+// Sixteen windows: sixteen pixels of each window's run loaded at once (masked at a
+// run's end, so no load reaches past it) and transposed, then walked pixel by pixel.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void GatheredSums(const unsigned char* const* windows,
+                                                                    const TemplateRun* runs, int runCount,
+                                                                    const float* templ, float* products,
+                                                                    float* squares)
+{
+    __m512 p = _mm512_setzero_ps();
+    __m512 q = _mm512_setzero_ps();
+    for (int r = 0; r < runCount; ++r) {
+        const TemplateRun& run = runs[r];
+        const float* t = templ + run.templateStart;
+        for (int k = 0; k < run.length; k += 16) {
+            const int n = std::min(16, run.length - k);
+            const __mmask16 lanes = static_cast<__mmask16>((1u << n) - 1u);
+            __m128i rows[16];
+            for (int w = 0; w < 16; ++w) {
+                rows[w] = _mm_maskz_loadu_epi8(lanes, windows[w] + run.imageOffset + k);
+            }
+            __m128i pixels[16];
+            Transpose16(rows, pixels);
+            for (int j = 0; j < n; ++j) {
+                const __m512 i = _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(pixels[j]));
+                p = _mm512_fmadd_ps(_mm512_set1_ps(t[k + j]), i, p);
+                q = _mm512_fmadd_ps(i, i, q);
+            }
+        }
+    }
+    _mm512_storeu_ps(products, p);
+    _mm512_storeu_ps(squares, q);
+}
+
+#endif
+
+}  // namespace
+
+bool GatheredCross::Usable(VectorLevel level, std::ptrdiff_t imageBytes)
+{
+    return level == VectorLevel::Avx512 && imageBytes < (std::ptrdiff_t{1} << 31);
+}
+
+void GatheredCross::Sums(const unsigned char* image, const std::int32_t* offsets, int count, const TemplateRun* runs,
+                         int runCount, const float* templ, float* products, float* squares)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    const unsigned char* lanes[kWindows];
+    for (int k = 0; k < kWindows; ++k) {
+        lanes[k] = image + offsets[k < count ? k : 0];  // spare lanes repeat the first
+    }
+    alignas(64) float p[kWindows];
+    alignas(64) float q[kWindows];
+    GatheredSums(lanes, runs, runCount, templ, p, q);
+    std::copy(p, p + count, products);
+    std::copy(q, q + count, squares);
+#else
+    (void)image, (void)offsets, (void)count, (void)runs, (void)runCount, (void)templ, (void)products, (void)squares;
+#endif
+}
+
+}  // namespace tremova

@@ -1,0 +1,32 @@
+// The cross-correlation's single-precision walks of windows anywhere in the image, sixteen lanes a vector.
+#pragma once
+
+#include "RowKernels.h"
+#include "VectorLevel.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tremova {
+
+/// Method -4 for scattered windows: each lane of a 16-float vector walks one window's products t i and
+/// squares i^2 in pixel order, sixteen pixels of the sixteen windows' runs loaded and transposed at a time.
+/// Every lane adds exactly as a walk over its window alone would (a product of 8-bit values is exact in
+/// single precision, so a fused multiply-add rounds as a multiply then an add). Sixteen windows cost about
+/// two row kernel passes of sixteen neighbours, a third of what the portable eight-lane walk takes for
+/// them (128 x 128 templates; gathers of four bytes a lane took twice as long). Any thread.
+class GatheredCross {
+public:
+    static constexpr int kWindows = 16;
+
+    /// True at the AVX-512 level for images whose window offsets fit 32 bits.
+    static bool Usable(VectorLevel level, std::ptrdiff_t imageBytes);
+
+    /// products[k] and squares[k], the walks' float sums, of the windows at image + offsets[k] for
+    /// k < count <= kWindows; templ holds the template's pixels that take part as floats, in walk order.
+    /// Only where Usable().
+    static void Sums(const unsigned char* image, const std::int32_t* offsets, int count, const TemplateRun* runs,
+                     int runCount, const float* templ, float* products, float* squares);
+};
+
+}  // namespace tremova
