@@ -69,6 +69,7 @@ public:
         if constexpr (std::is_same<T, float>::value) {
             m_moments = moments && moments->Usable() ? moments : nullptr;
             m_sums = m_scorer.HasBounds() && (m_method == 3 || m_moments);
+            m_walks = m_sums && m_moments && m_scorer.BoundsByWalk();
         }
     }
 
@@ -105,6 +106,11 @@ public:
             if (m_sums && !m_open.empty()) {
                 Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
                     m_scorer.BoundMany(p, count, lo, hi, m_boxSums);
+                });
+            }
+            if (m_walks && !m_open.empty()) {
+                Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
+                    m_scorer.BoundByWalk(p, count, m_candidate, lo, hi);
                 });
             }
             if (m_exactSums && !m_open.empty()) {
@@ -421,6 +427,7 @@ private:
     T m_candidate;
     bool m_lower;
     bool m_sums = false;       // exact-sum bounds (MatchScorer::BoundMany)
+    bool m_walks = false;      // then bounds from as much of the walk as the threshold needs (method 4)
     bool m_useRowSums = false;
     StrideRows* m_strideRows = nullptr;
     BoxSums* m_boxSums = nullptr;

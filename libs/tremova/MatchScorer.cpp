@@ -187,6 +187,11 @@ bool MatchScorer::WalksByBinades() const
     return m_level == VectorLevel::Avx512 && ProductWalk::Usable();
 }
 
+bool MatchScorer::BoundsByWalk() const
+{
+    return m_method == 4 && m_dot && WalksByBinades() && ProductWalk::Bounds();
+}
+
 float MatchScorer::Cross(const unsigned char* window) const
 {
     if (WalksByBinades()) {

@@ -69,6 +69,12 @@ public:
     /// The same bounds, with the image's window sums taken from boxes where that costs less (null: never).
     void BoundMany(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes) const;
 
+    /// True for method 4 where the walk by binades runs: BoundByWalk can settle windows for less than a score.
+    bool BoundsByWalk() const;
+    /// Bounds lo <= score <= hi of n positions on one side of threshold, from the exact sums of the walk's
+    /// pieces and as much of the walk as that takes (ProductWalk::Bound); lo == hi: the score. Only when
+    /// BoundsByWalk().
+    void BoundByWalk(const Position* positions, int n, float threshold, float* lo, float* hi) const;
     /// True when ScoreMany counts XOR bits over packed planes.
     bool PacksBits() const { return m_packed != nullptr; }
     /// True when ScoreMany of counts scores neighbouring windows of a row for about the price of one.
