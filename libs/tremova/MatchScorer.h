@@ -1,6 +1,7 @@
 // The score of one method for a template placed with its top-left corner at a position of an image.
 #pragma once
 
+#include "CrossAllowance.h"
 #include "PackedXor.h"
 #include "RowKernels.h"
 #include "VectorLevel.h"
@@ -166,6 +167,7 @@ private:
     bool m_dot = false;                  // exact sums through DotSums (method 3)
     std::vector<std::int8_t> m_shifted;  // t - 128 per pixel that takes part, for DotSums
     std::int64_t m_sumTemplSq = 0;       // sum of t^2, method 3 through DotSums            // OR of every byte of the image and of the template's pixels
+    CrossAllowance m_walkAllowance;      // the roundings of a walk of m_count non-negative terms
     std::vector<Run> m_runs;
     std::shared_ptr<const PackedXor> m_packed;  // methods 1 and -1 with Windows::Many, where the level allows
     std::shared_ptr<const SadRows> m_sadRows;   // methods 2 and -2 with Windows::Many, where SadRows is usable
