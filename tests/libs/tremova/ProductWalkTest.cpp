@@ -75,6 +75,7 @@ std::vector<WalkCase> Cases()
     cases.push_back(Rows("one run of 65536", 1, 65536, 0, any));
     cases.push_back(Rows("dark: stays below 2^24", 64, 64, 0, dark));
     cases.push_back(Rows("a single pixel", 1, 1, 0, full));
+    cases.push_back(Rows("more short runs than a thousand pieces", 1500, 3, 1, bright));
     // Runs of varied lengths, as a mask leaves them.
     WalkCase masked = Rows("masked runs", 90, 120, 8, bright);
     for (std::size_t r = 0; r < masked.runs.size(); ++r) {
