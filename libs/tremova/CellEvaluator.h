@@ -24,7 +24,9 @@
 namespace tremova {
 
 /// Ways to a cell's value, cheapest first: row-sum bounds (RowSumBounds) or block-moment bounds
-/// (BlockMomentBounds), bounds from the exact integer sums (MatchScorer::BoundMany), the score. While
+/// (BlockMomentBounds), bounds from the exact integer sums (MatchScorer::BoundMany), for the
+/// cross-correlation bounds from as much of the walk as the threshold needs (MatchScorer::BoundByWalk),
+/// the score. While
 /// the search runs, a cell whose bounds lie on one side of the candidate threshold keeps its bounds: the
 /// threshold test is all the search asks of it. Settle then scores every cell that holds bounds and
 /// could change the results. One thread.
