@@ -199,13 +199,7 @@ TEST(CrossBandBounds, HoldTheScoreAtEveryLevel)
             const int n = static_cast<int>(positions.size());
             std::vector<float> lo(positions.size()), hi(positions.size());
             bands.Bound(positions.data(), n, lo.data(), hi.data());
-            int off = 0;
-            for (int i = 0; i < n; ++i) {
-                const float score = scorer.ScoreFloat(positions[i].x, positions[i].y);
-                off += !(lo[i] <= score && score <= hi[i]);
-                off += lo[i] == hi[i] && Bits(lo[i]) != Bits(score);
-            }
-            EXPECT_EQ(off, 0) << "of " << n << " positions";
+            EXPECT_EQ(BoundsMissed(scorer, positions, lo, hi), 0) << "of " << n << " positions";
             if (c.what == "random crop" && c.templ.Width() == 128) {
                 ExactSumBounds exact(c.image.Rec(), scorer, -4);
                 float exactLo = 0.0f, exactHi = 0.0f;

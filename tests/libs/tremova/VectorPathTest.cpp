@@ -349,13 +349,7 @@ TEST(VectorPaths, MomentBoundsHoldExtremeScoresAlikeAtEveryLevel)
                 ASSERT_TRUE(moments.Usable());
                 std::vector<float> lo(positions.size()), hi(positions.size());
                 moments.Bound(positions.data(), n, lo.data(), hi.data());
-                int off = 0;
-                for (int i = 0; i < n; ++i) {
-                    const float score = scorer.ScoreFloat(positions[i].x, positions[i].y);
-                    off += !(lo[i] <= score && score <= hi[i]);
-                    off += lo[i] == hi[i] && Bits(lo[i]) != Bits(score);
-                }
-                EXPECT_EQ(off, 0) << "of " << n << " positions";
+                EXPECT_EQ(BoundsMissed(scorer, positions, lo, hi), 0) << "of " << n << " positions";
                 if (firstLo.empty()) {
                     firstLo = lo;
                     firstHi = hi;

@@ -1,7 +1,8 @@
-// Helpers of the vector-path tests: the level cap, the levels this processor runs, float bits, and cases
-// of an image, a template and an optional mask.
+// Helpers of the vector-path tests: the level cap, the levels this processor runs, float bits, the check of
+// bounds against the scores, and cases of an image, a template and an optional mask.
 #pragma once
 
+#include "MatchScorer.h"
 #include "TestImages.h"
 #include "VectorLevel.h"
 
@@ -44,6 +45,19 @@ inline std::uint32_t Bits(float value)
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
+}
+
+/// Positions whose score the bounds lo[i] .. hi[i] miss, or whose bound of one value is not the score's bits.
+inline int BoundsMissed(const tremova::MatchScorer& scorer, const std::vector<tremova::MatchScorer::Position>& positions,
+                        const std::vector<float>& lo, const std::vector<float>& hi)
+{
+    int off = 0;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const float score = scorer.ScoreFloat(positions[i].x, positions[i].y);
+        off += !(lo[i] <= score && score <= hi[i]);
+        off += lo[i] == hi[i] && Bits(lo[i]) != Bits(score);
+    }
+    return off;
 }
 
 struct Case {
