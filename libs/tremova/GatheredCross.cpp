@@ -13,7 +13,7 @@ namespace {
 
 // Sixteen rows of sixteen bytes (a[k]: pixels p .. p + 15 of window k) turned into sixteen vectors of one
 // pixel each (out[j]: pixel p + j of windows 0 .. 15), by unpacks of bytes, words, double and quad words.
-__attribute__((target("avx512f,avx512bw,avx512vl"))) inline void Transpose16(const __m128i* a, __m128i* out)
+__attribute__((target("avx512f,avx512bw"))) inline void Transpose16(const __m128i* a, __m128i* out)
 {
     __m128i b[16];
     for (int i = 0; i < 8; ++i) {
@@ -45,7 +45,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) inline void Transpose16(con
 
 // Sixteen windows: sixteen pixels of each window's run loaded at once (masked at a
 // run's end, so no load reaches past it) and transposed, then walked pixel by pixel.
-__attribute__((target("avx512f,avx512bw,avx512vl"))) void GatheredSums(const unsigned char* const* windows,
+__attribute__((target("avx512f,avx512bw"))) void GatheredSums(const unsigned char* const* windows,
                                                                     const TemplateRun* runs, int runCount,
                                                                     const float* templ, float* products,
                                                                     float* squares)
@@ -57,10 +57,12 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void GatheredSums(const uns
         const float* t = templ + run.templateStart;
         for (int k = 0; k < run.length; k += 16) {
             const int n = std::min(16, run.length - k);
-            const __mmask16 lanes = static_cast<__mmask16>((1u << n) - 1u);
+            const __mmask64 lanes = (1ull << n) - 1ull;  // a run's last bytes: a 64-byte masked load (no VL asked)
             __m128i rows[16];
             for (int w = 0; w < 16; ++w) {
-                rows[w] = _mm_maskz_loadu_epi8(lanes, windows[w] + run.imageOffset + k);
+                const unsigned char* at = windows[w] + run.imageOffset + k;
+                rows[w] = n == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at))
+                                  : _mm512_castsi512_si128(_mm512_maskz_loadu_epi8(lanes, at));
             }
             __m128i pixels[16];
             Transpose16(rows, pixels);
