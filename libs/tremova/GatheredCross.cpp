@@ -43,12 +43,11 @@ __attribute__((target("avx512f,avx512bw"))) inline void Transpose16(const __m128
     }
 }
 
-// Sixteen windows: sixteen pixels of each window's run loaded at once (masked at a
-// run's end, so no load reaches past it) and transposed, then walked pixel by pixel.
-__attribute__((target("avx512f,avx512bw"))) void GatheredSums(const unsigned char* const* windows,
-                                                                    const TemplateRun* runs, int runCount,
-                                                                    const float* templ, float* products,
-                                                                    float* squares)
+// Sixteen windows: sixteen pixels of each window's run loaded at once (masked at a run's end, so no load
+// reaches past it) and transposed, then walked pixel by pixel.
+__attribute__((target("avx512f,avx512bw"))) void GatheredSums(const unsigned char* const* windows, const TemplateRun* runs,
+                                                             int runCount, const float* templ, float* products,
+                                                             float* squares)
 {
     __m512 p = _mm512_setzero_ps();
     __m512 q = _mm512_setzero_ps();
