@@ -10,6 +10,7 @@
 #include "PeakPicker.h"
 #include "RowBests.h"
 #include "RowSumBounds.h"
+#include "RunWalkBounds.h"
 #include "ScoreMatrix.h"
 #include "StrideRows.h"
 
@@ -80,6 +81,14 @@ public:
         }
     }
 
+    /// Closer bounds of 5 and -5 for the cells the exact sums leave open (null for none). Borrowed.
+    void UseRunWalks(RunWalkBounds* bounds)
+    {
+        if constexpr (std::is_same<T, float>::value) {
+            m_runWalks = bounds && bounds->Usable() ? bounds : nullptr;
+        }
+    }
+
     /// Values of n cells: the score, or (bounded[i] set) the best the score can be, where the score is
     /// sure to fall on the same side of the candidate threshold.
     void Evaluate(const Position* positions, int n, T* value, std::uint8_t* bounded)
@@ -118,6 +127,11 @@ public:
                 if (m_exactTried >= m_exactSums->TrialCells() &&
                     static_cast<double>(m_exactSettled) < m_exactSums->BreakEven() * static_cast<double>(m_exactTried)) {
                     m_exactSums = nullptr;
+                }
+                if (m_runWalks && !m_open.empty()) {
+                    Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
+                        m_runWalks->Bound(p, count, lo, hi);
+                    });
                 }
             }
         }
@@ -426,6 +440,7 @@ private:
     BoxSums* m_boxSums = nullptr;
     BlockMomentBounds* m_moments = nullptr;
     ExactSumBounds* m_exactSums = nullptr;
+    RunWalkBounds* m_runWalks = nullptr;
     std::size_t m_exactTried = 0;  // cells the exact sums bounded, and those they settled
     std::size_t m_exactSettled = 0;
     int m_method = 0;

@@ -1,0 +1,191 @@
+// Bounds of the 5 and -5 scores from each run's exact sums: the walk's allowance from the partial sums'
+// sizes at the runs' ends.
+#include "RunWalkBounds.h"
+
+#include "ByteSums.h"
+#include "ScoreTerms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tremova {
+
+namespace {
+
+constexpr int kMaxCount = 65536;  // S < 2^24 (the window mean exact), P and Q below 2^32
+constexpr double kDoubleSlack = 1.0 / 1125899906842624.0;  // 2^-50: eight double roundings' worth
+// Sums of up to 2^16 non-negative doubles, each formed in a few roundings: within 2^-34 of their values.
+constexpr double kSumLift = 1.0 + 1.0 / 17179869184.0;
+constexpr float kHuge = std::numeric_limits<float>::max();
+
+}  // namespace
+
+RunWalkBounds::RunWalkBounds(const ZkImageData& image, const MatchScorer& scorer, int method)
+    : m_image(image.imageData), m_stride(image.widthStep), m_method(method), m_level(scorer.Level()),
+      m_count(scorer.Count()), m_runs(scorer.Runs())
+{
+    if ((method != 5 && method != -5) || m_count <= 0 || m_count > kMaxCount) {
+        return;
+    }
+    m_usable = true;
+    const std::vector<std::uint8_t>& t = scorer.Pixels();
+    const std::vector<float>& e = scorer.Centred();
+    std::int64_t total = 0;
+    for (std::uint8_t v : t) {
+        m_templ16.push_back(v);
+        total += v;
+    }
+    // As ExactSumBounds: the scorer's mean is its float total divided in float; each eta_k = e_k - (t_k -
+    // mean) and each square of a float are exact in double, their double sums within 2^-36 of their values.
+    const float mean = static_cast<float>(total) / static_cast<float>(m_count);
+    m_mean = mean;
+    m_inverseCount = 1.0 / static_cast<double>(m_count);
+    constexpr double kSquaresLift = 1.0 + 1.0 / 68719476736.0;  // 2^-36
+    double squares = 0.0;
+    double etaSquares = 0.0;
+    std::int64_t before = 0;  // template sum and pixels of the runs so far
+    int pixels = 0;
+    for (const TemplateRun& run : m_runs) {
+        double runSquares = 0.0;
+        for (int k = run.templateStart; k < run.templateStart + run.length; ++k) {
+            const double ek = e[static_cast<std::size_t>(k)];
+            const double eta = ek - (static_cast<double>(t[static_cast<std::size_t>(k)]) - m_mean);
+            runSquares += ek * ek;
+            etaSquares += eta * eta;
+            before += t[static_cast<std::size_t>(k)];
+        }
+        squares += runSquares;
+        pixels += run.length;
+        // T - n mean: an integer less a multiple of the mean, both on the mean's grid and below 2^40.
+        const double centred = static_cast<double>(before) - static_cast<double>(pixels) * m_mean;
+        m_terms.push_back({centred, runSquares * kSquaresLift, run.length, pixels - run.length});
+    }
+    m_centredSquaresHigh = squares * kSquaresLift;
+    m_etaRoot = std::sqrt(etaSquares * kSquaresLift) * (1.0 + kDoubleSlack);
+    m_templSquares = scorer.TemplateSquares();
+    m_runSums.resize(3 * m_runs.size());
+}
+
+void RunWalkBounds::Bound(const Position* positions, int n, float* lo, float* hi) const
+{
+    for (int k = 0; k < n; ++k) {
+        BoundWindow(m_image + static_cast<std::ptrdiff_t>(positions[k].y) * m_stride + positions[k].x, lo + k, hi + k);
+    }
+}
+
+// The walk takes m = fl(S / N), d_k = fl(i_k - m) and adds fl(d_k e_k) (for -5 also fl(d_k d_k)) run by run.
+// Let T_k be the exact sum of the first k float terms and F_k the walk's sum. Each addition forms
+// fl(F_(k-1) + term_k), off by at most u |F_(k-1) + term_k| <= u (|T_k| + W), W the total of the walk's
+// roundings: so W (1 - N u) <= u sum |T_k|. Within a run, |T_k| is at most the run's start or end value plus
+// the run's terms between, so the run adds at most its length times the mean of the two ends plus half the
+// run's sum of |term| (min(a, b) <= (a + b) / 2). A run's end is the real covariance of the runs so far,
+// r_j = P_j - mean S_j - m (T_j - n_j mean), off by the terms' own roundings and the eta sum, which
+// ExactSumBounds bounds for the whole window (G below, also a bound for every partial sum: Cauchy-Schwarz
+// over fewer pixels gives less). A run's sum of |term| is at most (1 + u)^2 sqrt(D_r sum_r e^2). For -5 the
+// squares' walk has non-negative terms, so its partial sums grow: a run adds at most its length times the
+// squares' sum at its end, (1 + u)^3 D_(<= r).
+void RunWalkBounds::BoundWindow(const unsigned char* window, float* lo, float* hi) const
+{
+    const std::size_t runCount = m_runs.size();
+    std::int64_t sum = 0;
+    std::int64_t squares = 0;
+    std::int64_t products = 0;
+    for (std::size_t r = 0; r < runCount; ++r) {
+        const TemplateRun& run = m_runs[r];
+        std::uint32_t p = 0;
+        std::uint32_t q = 0;
+        ExactTermSums(ExactTerms::Products, true, m_templ16.data(), window, &run, 1, m_level, &p, &q);
+        const std::uint32_t s = SumBytes(window + run.imageOffset, run.length);
+        m_runSums[3 * r] = p;
+        m_runSums[3 * r + 1] = s;
+        m_runSums[3 * r + 2] = q;
+        products += p;
+        sum += s;
+        squares += q;
+    }
+    const std::int64_t n = m_count;
+    const std::int64_t spread = n * squares - sum * sum;  // N Q - S^2 < 2^53
+    if (spread == 0 || m_centredSquaresHigh == 0.0) {
+        *lo = *hi = 0.0f;  // every product is +-0 and the walk stays +0 (ExactSumBounds::CentredBounds)
+        return;
+    }
+    const double u = kUnitRoundoff;
+    const float mf = static_cast<float>(sum) / static_cast<float>(m_count);
+    const double m = mf;
+    const double count = static_cast<double>(n);
+    // D = sum (i_k - m)^2 between base and high (ExactSumBounds::CentredBounds).
+    const double mu = static_cast<double>(sum) * m_inverseCount;
+    const double off = std::fabs(mu - m) + mu * kDoubleSlack;
+    const double base = static_cast<double>(spread) * m_inverseCount;
+    const double high = (base + count * off * off) * (1.0 + kDoubleSlack);
+    const double rootD = std::sqrt(high);
+    const double g = ((2.0 * u + u * u) * std::sqrt(high * m_centredSquaresHigh) + m_etaRoot * rootD) * (1.0 + 4.0 * kDoubleSlack);
+    const double termGrowth = (1.0 + u) * (1.0 + u) * (1.0 + kDoubleSlack);
+    const double squareGrowth = (1.0 + u) * (1.0 + u) * (1.0 + u) * (1.0 + kDoubleSlack);
+    double walk = 0.0;         // sum |T_k| bounded run by run
+    double squaresWalk = 0.0;  // the same for the squares' walk
+    double endBefore = 0.0;    // |T| at the last run's end (0 before the first term)
+    double squaresSoFar = 0.0;
+    std::int64_t runProducts = 0;
+    std::int64_t runSum = 0;
+    for (std::size_t r = 0; r < runCount; ++r) {
+        const std::int64_t p = m_runSums[3 * r];
+        const std::int64_t s = m_runSums[3 * r + 1];
+        const std::int64_t q = m_runSums[3 * r + 2];
+        runProducts += p;
+        runSum += s;
+        const RunTerms& terms = m_terms[r];
+        const double a = m_mean * static_cast<double>(runSum);
+        const double b = m * terms.centredTotal;
+        const double pd = static_cast<double>(runProducts);
+        const double end = std::fabs((pd - a) - b) + kDoubleSlack * (pd + std::fabs(a) + std::fabs(b)) + g;
+        // D_r = Q_r - 2 m S_r + n_r m^2, each step within 2^-53 of the sizes it meets.
+        const double sd = static_cast<double>(s);
+        const double qd = static_cast<double>(q);
+        const double mm = static_cast<double>(terms.length) * m * m;
+        const double runSpread = std::max((qd - 2.0 * m * sd) + mm, 0.0) + kDoubleSlack * (qd + 2.0 * m * sd + mm);
+        const double runTerms = std::sqrt(runSpread * terms.squaresHigh) * termGrowth;
+        walk += static_cast<double>(terms.length) * (0.5 * (endBefore + end) + 0.5 * runTerms);
+        squaresSoFar += runSpread;
+        squaresWalk += static_cast<double>(terms.length) * squaresSoFar;
+        endBefore = end;
+    }
+    const double shrink = 1.0 - count * u;
+    const double walkOff = u * walk * kSumLift * kSumLift / shrink;
+    const double a = m_mean * static_cast<double>(sum);
+    const double b = m * m_terms.back().centredTotal;
+    const double p = static_cast<double>(products);
+    const double r = (p - a) - b;
+    const double allowance = g + walkOff + kDoubleSlack * (p + std::fabs(a) + std::fabs(b));
+    const double firstLow = (r - allowance) - kDoubleSlack * (std::fabs(r) + allowance);
+    const double firstHigh = (r + allowance) + kDoubleSlack * (std::fabs(r) + allowance);
+    if (m_method == 5) {
+        *lo = FloatBelow(firstLow);
+        *hi = FloatAbove(firstHigh);
+        return;
+    }
+    // -5: the squares' float sum within (1 +- u)^3 of D and the walk's roundings; then fl(sqrt(fl(Fdd x
+    // sum e^2))) and fl(F / root), 0 where the root is at most 1e-9 (ExactSumBounds::CentredBounds).
+    const double squaresOff = u * squaresWalk * squareGrowth * kSumLift * kSumLift / shrink;
+    const double lowSquares = base * (1.0 - kDoubleSlack) * (1.0 - u) * (1.0 - u) * (1.0 - u) - squaresOff;
+    const double highSquares = std::max(high, squaresSoFar * kSumLift) * squareGrowth + squaresOff;
+    const double templ = m_templSquares;
+    const double rootLow = lowSquares > 0.0
+                               ? std::sqrt(lowSquares * templ * (1.0 - u)) * (1.0 - u) * (1.0 - 4.0 * kDoubleSlack)
+                               : 0.0;
+    const double rootHigh = std::sqrt(highSquares * templ * (1.0 + u)) * (1.0 + u) * (1.0 + 4.0 * kDoubleSlack);
+    if (rootHigh <= 1e-9) {
+        *lo = *hi = 0.0f;
+    } else if (rootLow > 1e-9) {
+        const double low = firstLow / (firstLow >= 0.0 ? rootHigh : rootLow);
+        const double hi2 = firstHigh / (firstHigh >= 0.0 ? rootLow : rootHigh);
+        *lo = FloatBelow(low - std::fabs(low) * kDoubleSlack);
+        *hi = FloatAbove(hi2 + std::fabs(hi2) * kDoubleSlack);
+    } else {
+        *lo = -kHuge;
+        *hi = kHuge;
+    }
+}
+
+}  // namespace tremova
