@@ -3,11 +3,14 @@
 #include "RunWalkBounds.h"
 
 #include "ByteSums.h"
+#include "DotSums.h"
 #include "ScoreTerms.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "Intrinsics.h"
 
 namespace tremova {
 
@@ -22,15 +25,18 @@ constexpr float kHuge = std::numeric_limits<float>::max();
 }  // namespace
 
 RunWalkBounds::RunWalkBounds(const ZkImageData& image, const MatchScorer& scorer, int method)
-    : m_image(image.imageData), m_stride(image.widthStep), m_method(method), m_level(scorer.Level()),
-      m_count(scorer.Count()), m_runs(scorer.Runs())
+    : m_scorer(scorer), m_image(image.imageData), m_stride(image.widthStep), m_method(method), m_level(scorer.Level()),
+      m_usable((method == 5 || method == -5) && scorer.Count() > 0 && scorer.Count() <= kMaxCount),
+      m_dot(DotSumsAvailable() && scorer.Level() == VectorLevel::Avx512), m_count(scorer.Count())
 {
-    if ((method != 5 && method != -5) || m_count <= 0 || m_count > kMaxCount) {
-        return;
-    }
-    m_usable = true;
-    const std::vector<std::uint8_t>& t = scorer.Pixels();
-    const std::vector<float>& e = scorer.Centred();
+}
+
+void RunWalkBounds::Prepare() const
+{
+    m_prepared = true;
+    const std::vector<TemplateRun>& runs = m_scorer.Runs();
+    const std::vector<std::uint8_t>& t = m_scorer.Pixels();
+    const std::vector<float>& e = m_scorer.Centred();
     std::int64_t total = 0;
     for (std::uint8_t v : t) {
         m_templ16.push_back(v);
@@ -46,15 +52,18 @@ RunWalkBounds::RunWalkBounds(const ZkImageData& image, const MatchScorer& scorer
     double etaSquares = 0.0;
     std::int64_t before = 0;  // template sum and pixels of the runs so far
     int pixels = 0;
-    for (const TemplateRun& run : m_runs) {
+    for (const TemplateRun& run : runs) {
         double runSquares = 0.0;
+        m_shiftedStart.push_back(static_cast<std::ptrdiff_t>(m_shifted.size()));
         for (int k = run.templateStart; k < run.templateStart + run.length; ++k) {
             const double ek = e[static_cast<std::size_t>(k)];
             const double eta = ek - (static_cast<double>(t[static_cast<std::size_t>(k)]) - m_mean);
             runSquares += ek * ek;
             etaSquares += eta * eta;
             before += t[static_cast<std::size_t>(k)];
+            m_shifted.push_back(static_cast<std::int8_t>(t[static_cast<std::size_t>(k)] - 128));
         }
+        m_shifted.resize((m_shifted.size() + 63) / 64 * 64, 0);
         squares += runSquares;
         pixels += run.length;
         // T - n mean: an integer less a multiple of the mean, both on the mean's grid and below 2^40.
@@ -63,12 +72,69 @@ RunWalkBounds::RunWalkBounds(const ZkImageData& image, const MatchScorer& scorer
     }
     m_centredSquaresHigh = squares * kSquaresLift;
     m_etaRoot = std::sqrt(etaSquares * kSquaresLift) * (1.0 + kDoubleSlack);
-    m_templSquares = scorer.TemplateSquares();
-    m_runSums.resize(3 * m_runs.size());
+    m_templSquares = m_scorer.TemplateSquares();
+    m_runSums.resize(3 * runs.size());
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// Each run's P, S and Q by 8-bit dot products: P from t - 128 (unsigned image bytes by signed template
+// bytes) plus 128 S, Q from i (i - 128) plus 128 S, i - 128 being i with its top bit flipped. A run's
+// pieces of 64 bytes load under a mask, so nothing past the run is read.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
+DotRunSums(const unsigned char* window, const TemplateRun* runs, int runCount, const std::int8_t* shifted,
+           const std::ptrdiff_t* shiftedStart, std::int64_t* out)
+{
+    const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
+    const __m512i zero = _mm512_setzero_si512();
+    for (int r = 0; r < runCount; ++r) {
+        const unsigned char* p = window + runs[r].imageOffset;
+        const std::int8_t* t = shifted + shiftedStart[r];
+        __m512i dot = zero;
+        __m512i sq = zero;
+        __m512i bytes = zero;
+        for (int k = 0; k < runs[r].length; k += 64) {
+            const int left = runs[r].length - k;
+            const __mmask64 mask = left >= 64 ? ~0ull : (1ull << left) - 1;
+            const __m512i i = _mm512_maskz_loadu_epi8(mask, p + k);
+            dot = _mm512_dpbusd_epi32(dot, i, _mm512_loadu_si512(t + k));
+            sq = _mm512_dpbusd_epi32(sq, i, _mm512_xor_si512(i, flip));
+            bytes = _mm512_add_epi64(bytes, _mm512_sad_epu8(i, zero));
+        }
+        const std::int64_t s = _mm512_reduce_add_epi64(bytes);
+        out[3 * r] = _mm512_reduce_add_epi32(dot) + 128 * s;
+        out[3 * r + 1] = s;
+        out[3 * r + 2] = _mm512_reduce_add_epi32(sq) + 128 * s;
+    }
+}
+
+#endif
+
+void RunWalkBounds::RunSums(const unsigned char* window) const
+{
+    const std::vector<TemplateRun>& runs = m_scorer.Runs();
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_dot) {
+        DotRunSums(window, runs.data(), static_cast<int>(runs.size()), m_shifted.data(), m_shiftedStart.data(),
+                   m_runSums.data());
+        return;
+    }
+#endif
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        std::uint32_t p = 0;
+        std::uint32_t q = 0;
+        ExactTermSums(ExactTerms::Products, true, m_templ16.data(), window, &runs[r], 1, m_level, &p, &q);
+        m_runSums[3 * r] = p;
+        m_runSums[3 * r + 1] = SumBytes(window + runs[r].imageOffset, runs[r].length);
+        m_runSums[3 * r + 2] = q;
+    }
 }
 
 void RunWalkBounds::Bound(const Position* positions, int n, float* lo, float* hi) const
 {
+    if (!m_prepared) {
+        Prepare();
+    }
     for (int k = 0; k < n; ++k) {
         BoundWindow(m_image + static_cast<std::ptrdiff_t>(positions[k].y) * m_stride + positions[k].x, lo + k, hi + k);
     }
@@ -87,22 +153,15 @@ void RunWalkBounds::Bound(const Position* positions, int n, float* lo, float* hi
 // squares' sum at its end, (1 + u)^3 D_(<= r).
 void RunWalkBounds::BoundWindow(const unsigned char* window, float* lo, float* hi) const
 {
-    const std::size_t runCount = m_runs.size();
+    const std::size_t runCount = m_terms.size();
+    RunSums(window);
     std::int64_t sum = 0;
     std::int64_t squares = 0;
     std::int64_t products = 0;
     for (std::size_t r = 0; r < runCount; ++r) {
-        const TemplateRun& run = m_runs[r];
-        std::uint32_t p = 0;
-        std::uint32_t q = 0;
-        ExactTermSums(ExactTerms::Products, true, m_templ16.data(), window, &run, 1, m_level, &p, &q);
-        const std::uint32_t s = SumBytes(window + run.imageOffset, run.length);
-        m_runSums[3 * r] = p;
-        m_runSums[3 * r + 1] = s;
-        m_runSums[3 * r + 2] = q;
-        products += p;
-        sum += s;
-        squares += q;
+        products += m_runSums[3 * r];
+        sum += m_runSums[3 * r + 1];
+        squares += m_runSums[3 * r + 2];
     }
     const std::int64_t n = m_count;
     const std::int64_t spread = n * squares - sum * sum;  // N Q - S^2 < 2^53

@@ -41,22 +41,29 @@ private:
         int pixelsBefore;
     };
 
+    void Prepare() const;
+    void RunSums(const unsigned char* window) const;
     void BoundWindow(const unsigned char* window, float* lo, float* hi) const;
 
+    const MatchScorer& m_scorer;
     const unsigned char* m_image = nullptr;
     std::ptrdiff_t m_stride = 0;
     int m_method = 0;
     VectorLevel m_level = VectorLevel::Portable;
     bool m_usable = false;
+    bool m_dot = false;  // each run's sums through 8-bit dot products
+    // Set up on the first window: most searches never ask.
+    mutable bool m_prepared = false;
     int m_count = 0;
-    std::vector<TemplateRun> m_runs;
-    std::vector<RunTerms> m_terms;
-    std::vector<std::int16_t> m_templ16;
-    double m_mean = 0.0;               // the scorer's template mean
-    double m_inverseCount = 0.0;
-    double m_centredSquaresHigh = 0.0;  // at least sum e^2
-    double m_etaRoot = 0.0;             // at least sqrt(sum eta^2), eta the rounding of each e
-    float m_templSquares = 0.0f;        // the scorer's float sum e^2 (-5)
+    mutable std::vector<RunTerms> m_terms;
+    mutable std::vector<std::int16_t> m_templ16;
+    mutable std::vector<std::int8_t> m_shifted;  // t - 128, each run padded to whole 64-byte pieces
+    mutable std::vector<std::ptrdiff_t> m_shiftedStart;
+    mutable double m_mean = 0.0;               // the scorer's template mean
+    mutable double m_inverseCount = 0.0;
+    mutable double m_centredSquaresHigh = 0.0;  // at least sum e^2
+    mutable double m_etaRoot = 0.0;             // at least sqrt(sum eta^2), eta the rounding of each e
+    mutable float m_templSquares = 0.0f;        // the scorer's float sum e^2 (-5)
     mutable std::vector<std::int64_t> m_runSums;  // scratch: each run's P, S, Q
 };
 
