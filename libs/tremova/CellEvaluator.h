@@ -317,7 +317,7 @@ private:
     // First the few most promising cells, scored to lift the sure best; then every cell that could still
     // reach it, in order of promise, until the rest cannot. One pass over the matrix gives each row's best
     // score and best bound; the bounds are then read only on rows whose best bound could matter: for the
-    // first cells, rows whose best bound is among the kFirstCells best rows' (the kFirstCells best cells
+    // first cells, rows whose best bound is among the FirstCells() best rows' (the FirstCells() best cells
     // are at least as good as it), then rows whose best bound reaches the sure best.
     void SettleBest()
     {
@@ -337,10 +337,11 @@ private:
             }
         }
         T floor = none;
-        if (reaching.size() > kFirstCells) {
+        const std::size_t firstCells = FirstCells();
+        if (reaching.size() > firstCells) {
             const auto better = [&](T a, T b) { return m_direction.Better(a, b); };
-            std::nth_element(reaching.begin(), reaching.begin() + (kFirstCells - 1), reaching.end(), better);
-            floor = reaching[kFirstCells - 1];
+            std::nth_element(reaching.begin(), reaching.begin() + (firstCells - 1), reaching.end(), better);
+            floor = reaching[firstCells - 1];
         }
         const auto worse = [&](const Bounded& a, const Bounded& b) { return m_direction.Better(a.best, b.best); };
         std::priority_queue<Bounded, std::vector<Bounded>, decltype(worse)> top(worse);  // worst of the kept on top
@@ -352,7 +353,7 @@ private:
                 if (m_direction.Better(held, best)) {
                     return;
                 }
-                if (top.size() < kFirstCells) {
+                if (top.size() < firstCells) {
                     top.push({best, {x, y}});
                 } else if (m_direction.Better(best, top.top().best)) {
                     top.pop();
@@ -422,7 +423,12 @@ private:
         m_ceilings.floor = sure;
     }
 
+    // The covariance scores' bounds from exact sums lie within some N u of the score, so beside the best
+    // few cells hardly any can reach it: scoring more first only costs.
+    std::size_t FirstCells() const { return m_method == 5 || m_method == -5 ? kFirstCentredCells : kFirstCells; }
+
     static constexpr std::size_t kFirstCells = 64;
+    static constexpr std::size_t kFirstCentredCells = 8;
     static constexpr int kSmallTemplate = 1024;
     static constexpr std::size_t kBatch = 256;
     static constexpr std::size_t kSortedCells = 1 << 16;
