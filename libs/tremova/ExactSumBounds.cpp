@@ -3,6 +3,7 @@
 
 #include "BoxSums.h"
 #include "ByteSums.h"
+#include "CentredSquares.h"
 #include "CrossAllowance.h"
 #include "DotSums.h"
 #include "ExactSumChunks.h"
@@ -186,12 +187,7 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
     const std::vector<float>& e = scorer.Centred();
     double squares = 0.0;
     double etaSquares = 0.0;
-    for (int k = 0; k < m_count; ++k) {
-        const double ek = e[static_cast<std::size_t>(k)];
-        const double eta = ek - (static_cast<double>(t[static_cast<std::size_t>(k)]) - m_mean);
-        squares += ek * ek;
-        etaSquares += eta * eta;
-    }
+    AddCentredSquares(e.data(), t.data(), m_count, m_mean, &squares, &etaSquares);
     constexpr double kSumSlack = 1.0 / 68719476736.0;  // 2^-36
     m_centredSquaresHigh = squares * (1.0 + kSumSlack);
     // Per term the deviation and the product round once each, (1 + d)(1 + p) - 1 <= 2u + u^2, and the walk's

@@ -3,6 +3,7 @@
 #include "RunWalkBounds.h"
 
 #include "ByteSums.h"
+#include "CentredSquares.h"
 #include "DotSums.h"
 #include "ScoreTerms.h"
 
@@ -37,9 +38,9 @@ void RunWalkBounds::Prepare() const
     const std::vector<TemplateRun>& runs = m_scorer.Runs();
     const std::vector<std::uint8_t>& t = m_scorer.Pixels();
     const std::vector<float>& e = m_scorer.Centred();
+    m_templ16.assign(t.begin(), t.end());
     std::int64_t total = 0;
     for (std::uint8_t v : t) {
-        m_templ16.push_back(v);
         total += v;
     }
     // As ExactSumBounds: the scorer's mean is its float total divided in float; each eta_k = e_k - (t_k -
@@ -54,16 +55,16 @@ void RunWalkBounds::Prepare() const
     int pixels = 0;
     for (const TemplateRun& run : runs) {
         double runSquares = 0.0;
-        m_shiftedStart.push_back(static_cast<std::ptrdiff_t>(m_shifted.size()));
-        for (int k = run.templateStart; k < run.templateStart + run.length; ++k) {
-            const double ek = e[static_cast<std::size_t>(k)];
-            const double eta = ek - (static_cast<double>(t[static_cast<std::size_t>(k)]) - m_mean);
-            runSquares += ek * ek;
-            etaSquares += eta * eta;
-            before += t[static_cast<std::size_t>(k)];
-            m_shifted.push_back(static_cast<std::int8_t>(t[static_cast<std::size_t>(k)] - 128));
+        const std::size_t start = static_cast<std::size_t>(run.templateStart);
+        AddCentredSquares(e.data() + start, t.data() + start, run.length, m_mean, &runSquares, &etaSquares);
+        const std::size_t at = m_shifted.size();
+        m_shiftedStart.push_back(static_cast<std::ptrdiff_t>(at));
+        m_shifted.resize(at + (static_cast<std::size_t>(run.length) + 63) / 64 * 64, 0);
+        for (int k = 0; k < run.length; ++k) {
+            const std::uint8_t v = t[start + static_cast<std::size_t>(k)];
+            before += v;
+            m_shifted[at + static_cast<std::size_t>(k)] = static_cast<std::int8_t>(v - 128);
         }
-        m_shifted.resize((m_shifted.size() + 63) / 64 * 64, 0);
         squares += runSquares;
         pixels += run.length;
         // T - n mean: an integer less a multiple of the mean, both on the mean's grid and below 2^40.
