@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "Intrinsics.h"
@@ -75,6 +76,7 @@ void RunWalkBounds::Prepare() const
     m_etaRoot = std::sqrt(etaSquares * kSquaresLift) * (1.0 + kDoubleSlack);
     m_templSquares = m_scorer.TemplateSquares();
     m_runSums.resize(3 * runs.size());
+    m_reach.resize(2 * runs.size());
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -139,6 +141,24 @@ void RunWalkBounds::Bound(const Position* positions, int n, float* lo, float* hi
     for (int k = 0; k < n; ++k) {
         BoundWindow(m_image + static_cast<std::ptrdiff_t>(positions[k].y) * m_stride + positions[k].x, lo + k, hi + k);
     }
+}
+
+// A walk's roundings from the sizes its sums reach in each run (m_reach[2 r + which], scaled by growth, plus
+// the roundings' own total `off`): a sum below 2^(E + 1) rounds by at most 2^(E - 24), up to half of u times
+// the size. The smaller of this and off.
+double RunWalkBounds::ByBinades(int which, double off, double growth) const
+{
+    double total = 0.0;
+    for (std::size_t r = 0; r < m_terms.size(); ++r) {
+        const double size = (m_reach[2 * r + static_cast<std::size_t>(which)] * growth + off) * kSumLift * kSumLift;
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &size, sizeof bits);
+        bits &= 0xfff0000000000000ull;  // 2^E, the size being positive and normal
+        double power = 0.0;
+        std::memcpy(&power, &bits, sizeof power);
+        total += static_cast<double>(m_terms[r].length) * power;
+    }
+    return std::min(off, total * kUnitRoundoff * kSumLift);
 }
 
 // The walk takes m = fl(S / N), d_k = fl(i_k - m) and adds fl(d_k e_k) (for -5 also fl(d_k d_k)) run by run.
@@ -206,13 +226,16 @@ void RunWalkBounds::BoundWindow(const unsigned char* window, float* lo, float* h
         const double mm = static_cast<double>(terms.length) * m * m;
         const double runSpread = std::max((qd - 2.0 * m * sd) + mm, 0.0) + kDoubleSlack * (qd + 2.0 * m * sd + mm);
         const double runTerms = std::sqrt(runSpread * terms.squaresHigh) * termGrowth;
-        walk += static_cast<double>(terms.length) * (0.5 * (endBefore + end) + 0.5 * runTerms);
+        const double reach = 0.5 * (endBefore + end + runTerms);
+        walk += static_cast<double>(terms.length) * reach;
         squaresSoFar += runSpread;
         squaresWalk += static_cast<double>(terms.length) * squaresSoFar;
+        m_reach[2 * r] = reach;
+        m_reach[2 * r + 1] = squaresSoFar;
         endBefore = end;
     }
     const double shrink = 1.0 - count * u;
-    const double walkOff = u * walk * kSumLift * kSumLift / shrink;
+    const double walkOff = ByBinades(0, u * walk * kSumLift * kSumLift / shrink, 1.0);
     const double a = m_mean * static_cast<double>(sum);
     const double b = m * m_terms.back().centredTotal;
     const double p = static_cast<double>(products);
@@ -227,7 +250,7 @@ void RunWalkBounds::BoundWindow(const unsigned char* window, float* lo, float* h
     }
     // -5: the squares' float sum within (1 +- u)^3 of D and the walk's roundings; then fl(sqrt(fl(Fdd x
     // sum e^2))) and fl(F / root), 0 where the root is at most 1e-9 (ExactSumBounds::CentredBounds).
-    const double squaresOff = u * squaresWalk * squareGrowth * kSumLift * kSumLift / shrink;
+    const double squaresOff = ByBinades(1, u * squaresWalk * squareGrowth * kSumLift * kSumLift / shrink, squareGrowth);
     const double lowSquares = base * (1.0 - kDoubleSlack) * (1.0 - u) * (1.0 - u) * (1.0 - u) - squaresOff;
     const double highSquares = std::max(high, squaresSoFar * kSumLift) * squareGrowth + squaresOff;
     const double templ = m_templSquares;

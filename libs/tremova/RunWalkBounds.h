@@ -44,6 +44,7 @@ private:
     void Prepare() const;
     void RunSums(const unsigned char* window) const;
     void BoundWindow(const unsigned char* window, float* lo, float* hi) const;
+    double ByBinades(int which, double off, double growth) const;
 
     const MatchScorer& m_scorer;
     const unsigned char* m_image = nullptr;
@@ -65,6 +66,7 @@ private:
     mutable double m_etaRoot = 0.0;             // at least sqrt(sum eta^2), eta the rounding of each e
     mutable float m_templSquares = 0.0f;        // the scorer's float sum e^2 (-5)
     mutable std::vector<std::int64_t> m_runSums;  // scratch: each run's P, S, Q
+    mutable std::vector<double> m_reach;          // scratch: the sizes each run's sums reach (BoundWindow)
 };
 
 }  // namespace tremova
