@@ -3,7 +3,6 @@
 #include "RunWalkBounds.h"
 
 #include "ByteSums.h"
-#include "CentredSquares.h"
 #include "DotSums.h"
 #include "ScoreTerms.h"
 
@@ -39,33 +38,52 @@ void RunWalkBounds::Prepare() const
     const std::vector<TemplateRun>& runs = m_scorer.Runs();
     const std::vector<std::uint8_t>& t = m_scorer.Pixels();
     const std::vector<float>& e = m_scorer.Centred();
-    m_templ16.assign(t.begin(), t.end());
+    if (!m_dot) {
+        m_templ16.assign(t.begin(), t.end());
+    }
     std::int64_t total = 0;
     for (std::uint8_t v : t) {
         total += v;
     }
-    // As ExactSumBounds: the scorer's mean is its float total divided in float; each eta_k = e_k - (t_k -
-    // mean) and each square of a float are exact in double, their double sums within 2^-36 of their values.
+    // As ExactSumBounds: the scorer's mean is its float total divided in float. Each square of a float is
+    // exact in double, their double sums within 2^-36 of their values. Each e_k = fl(t_k - mean) lies within
+    // u |t_k - mean| <= u |e_k| / (1 - u) of t_k - mean, so sqrt(sum eta^2) <= u sqrt(sum e^2) / (1 - u).
     const float mean = static_cast<float>(total) / static_cast<float>(m_count);
     m_mean = mean;
     m_inverseCount = 1.0 / static_cast<double>(m_count);
     constexpr double kSquaresLift = 1.0 + 1.0 / 68719476736.0;  // 2^-36
     double squares = 0.0;
-    double etaSquares = 0.0;
     std::int64_t before = 0;  // template sum and pixels of the runs so far
     int pixels = 0;
     for (const TemplateRun& run : runs) {
-        double runSquares = 0.0;
         const std::size_t start = static_cast<std::size_t>(run.templateStart);
-        AddCentredSquares(e.data() + start, t.data() + start, run.length, m_mean, &runSquares, &etaSquares);
-        const std::size_t at = m_shifted.size();
-        m_shiftedStart.push_back(static_cast<std::ptrdiff_t>(at));
-        m_shifted.resize(at + (static_cast<std::size_t>(run.length) + 63) / 64 * 64, 0);
-        for (int k = 0; k < run.length; ++k) {
-            const std::uint8_t v = t[start + static_cast<std::size_t>(k)];
-            before += v;
-            m_shifted[at + static_cast<std::size_t>(k)] = static_cast<std::int8_t>(v - 128);
+        double four[4] = {0.0, 0.0, 0.0, 0.0};  // side by side: the additions do not wait on each other
+        int k = 0;
+        for (; k + 4 <= run.length; k += 4) {
+            for (int j = 0; j < 4; ++j) {
+                const double ek = e[start + static_cast<std::size_t>(k + j)];
+                four[j] += ek * ek;
+            }
         }
+        for (; k < run.length; ++k) {
+            const double ek = e[start + static_cast<std::size_t>(k)];
+            four[0] += ek * ek;
+        }
+        const double runSquares = (four[0] + four[1]) + (four[2] + four[3]);
+        std::int64_t runTotal = 0;
+        for (k = 0; k < run.length; ++k) {
+            runTotal += t[start + static_cast<std::size_t>(k)];
+        }
+        if (m_dot) {
+            const std::size_t at = m_shifted.size();
+            m_shiftedStart.push_back(static_cast<std::ptrdiff_t>(at));
+            m_shifted.resize(at + (static_cast<std::size_t>(run.length) + 63) / 64 * 64, 0);
+            for (k = 0; k < run.length; ++k) {
+                m_shifted[at + static_cast<std::size_t>(k)] =
+                    static_cast<std::int8_t>(t[start + static_cast<std::size_t>(k)] - 128);
+            }
+        }
+        before += runTotal;
         squares += runSquares;
         pixels += run.length;
         // T - n mean: an integer less a multiple of the mean, both on the mean's grid and below 2^40.
@@ -73,7 +91,7 @@ void RunWalkBounds::Prepare() const
         m_terms.push_back({centred, runSquares * kSquaresLift, run.length, pixels - run.length});
     }
     m_centredSquaresHigh = squares * kSquaresLift;
-    m_etaRoot = std::sqrt(etaSquares * kSquaresLift) * (1.0 + kDoubleSlack);
+    m_etaRoot = std::sqrt(m_centredSquaresHigh) * kUnitRoundoff / (1.0 - kUnitRoundoff) * (1.0 + kDoubleSlack);
     m_templSquares = m_scorer.TemplateSquares();
     m_runSums.resize(3 * runs.size());
     m_reach.resize(2 * runs.size());
