@@ -427,6 +427,23 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
 #if defined(__x86_64__) || defined(__i386__)
     if (m_dot) {
         k = FinishAvx512(m_products.data(), m_sums.data(), m_squares.data(), n, lo, hi);
+        if (k < n && m_method != -4) {
+            // The last few windows through the lanes too, the spare lanes repeating the first of them: each
+            // lane's bounds are its own window's.
+            std::int64_t p[8], s[8], q[8];
+            float low[8], high[8];
+            for (int c = 0; c < 8; ++c) {
+                const int at = k + c < n ? k + c : k;
+                p[c] = m_products[static_cast<std::size_t>(at)];
+                s[c] = m_sums[static_cast<std::size_t>(at)];
+                q[c] = m_squares[static_cast<std::size_t>(at)];
+            }
+            FinishAvx512(p, s, q, 8, low, high);
+            for (int c = 0; k < n; ++k, ++c) {
+                lo[k] = low[c];
+                hi[k] = high[c];
+            }
+        }
     }
 #endif
     for (; k < n; ++k) {
