@@ -661,6 +661,12 @@ void ExactSumBounds::CentredBounds(std::int64_t products, std::int64_t sum, std:
     }
     const double rootLow = std::sqrt(base * (1.0 - kDoubleSlack)) * m_rootLow;
     const double rootHigh = rootD * m_rootHigh;
+    QuotientBounds(firstLow, firstHigh, rootLow, rootHigh, lo, hi);
+}
+
+void ExactSumBounds::QuotientBounds(double firstLow, double firstHigh, double rootLow, double rootHigh, float* lo,
+                                    float* hi)
+{
     if (rootHigh <= 1e-9) {
         *lo = *hi = 0.0f;
     } else if (rootLow > 1e-9) {

@@ -4,12 +4,12 @@
 
 #include "ByteSums.h"
 #include "DotSums.h"
+#include "ExactSumBounds.h"
 #include "ScoreTerms.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "Intrinsics.h"
 
@@ -21,7 +21,6 @@ constexpr int kMaxCount = 65536;  // S < 2^24 (the window mean exact), P and Q b
 constexpr double kDoubleSlack = 1.0 / 1125899906842624.0;  // 2^-50: eight double roundings' worth
 // Sums of up to 2^16 non-negative doubles, each formed in a few roundings: within 2^-34 of their values.
 constexpr double kSumLift = 1.0 + 1.0 / 17179869184.0;
-constexpr float kHuge = std::numeric_limits<float>::max();
 
 }  // namespace
 
@@ -276,17 +275,7 @@ void RunWalkBounds::BoundWindow(const unsigned char* window, float* lo, float* h
                                ? std::sqrt(lowSquares * templ * (1.0 - u)) * (1.0 - u) * (1.0 - 4.0 * kDoubleSlack)
                                : 0.0;
     const double rootHigh = std::sqrt(highSquares * templ * (1.0 + u)) * (1.0 + u) * (1.0 + 4.0 * kDoubleSlack);
-    if (rootHigh <= 1e-9) {
-        *lo = *hi = 0.0f;
-    } else if (rootLow > 1e-9) {
-        const double low = firstLow / (firstLow >= 0.0 ? rootHigh : rootLow);
-        const double hi2 = firstHigh / (firstHigh >= 0.0 ? rootLow : rootHigh);
-        *lo = FloatBelow(low - std::fabs(low) * kDoubleSlack);
-        *hi = FloatAbove(hi2 + std::fabs(hi2) * kDoubleSlack);
-    } else {
-        *lo = -kHuge;
-        *hi = kHuge;
-    }
+    ExactSumBounds::QuotientBounds(firstLow, firstHigh, rootLow, rootHigh, lo, hi);
 }
 
 }  // namespace tremova

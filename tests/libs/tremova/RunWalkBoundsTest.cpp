@@ -23,26 +23,11 @@ using tremova::VectorLevel;
 
 namespace {
 
-template <typename Value> TestImage Pattern(int width, int height, Value value)
-{
-    TestImage image(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            image.At(x, y) = static_cast<std::uint8_t>(value(x, y));
-        }
-    }
-    return image;
-}
-
 std::vector<Case> WalkCases()
 {
     std::vector<Case> cases;
     const auto add = [&](const char* what, TestImage image, TestImage templ, bool masked = false) {
-        Case c{what, std::move(image), std::move(templ), nullptr};
-        if (masked) {
-            c.mask = std::make_unique<TestImage>(RandomImage(c.templ.Width(), c.templ.Height(), 41, 0, 3));
-        }
-        cases.push_back(std::move(c));
+        AddCase(cases, what, std::move(image), std::move(templ), masked ? 41 : 0);
     };
     for (int side : {32, 128}) {
         TestImage image = RandomImage(side + 40, side + 6, static_cast<unsigned>(side) + 3);
@@ -71,14 +56,7 @@ TEST(RunWalkBounds, HoldTheScoreAtEveryLevel)
         LevelCap cap(level);
         for (const Case& c : cases) {
             ZkImage mask = c.mask ? c.mask->Get() : nullptr;
-            const int mw = c.image.Width() - c.templ.Width() + 1;
-            const int mh = c.image.Height() - c.templ.Height() + 1;
-            std::vector<MatchScorer::Position> positions;
-            for (int y = 0; y < mh; ++y) {
-                for (int x = 0; x < mw; ++x) {
-                    positions.push_back({x, y});
-                }
-            }
+            const std::vector<MatchScorer::Position> positions = EveryCorner<MatchScorer::Position>(c.image, c.templ);
             const int n = static_cast<int>(positions.size());
             for (int method : {5, -5}) {
                 SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
@@ -87,13 +65,7 @@ TEST(RunWalkBounds, HoldTheScoreAtEveryLevel)
                 ASSERT_TRUE(bounds.Usable());
                 std::vector<float> lo(positions.size()), hi(positions.size());
                 bounds.Bound(positions.data(), n, lo.data(), hi.data());
-                int off = 0;
-                for (int i = 0; i < n; ++i) {
-                    const float score = scorer.ScoreFloat(positions[i].x, positions[i].y);
-                    off += !(lo[i] <= score && score <= hi[i]);
-                    off += lo[i] == hi[i] && Bits(lo[i]) != Bits(score);
-                }
-                EXPECT_EQ(off, 0) << "of " << n << " positions";
+                EXPECT_EQ(OutsideBounds(scorer, positions, lo, hi), 0) << "of " << n << " positions";
             }
         }
     }
