@@ -25,7 +25,9 @@
 namespace tremova {
 
 /// Ways to a cell's value, cheapest first: row-sum bounds (RowSumBounds) or block-moment bounds
-/// (BlockMomentBounds), bounds from the exact integer sums (MatchScorer::BoundMany), the score. While
+/// (BlockMomentBounds), bounds from the exact integer sums (MatchScorer::BoundMany), for the
+/// cross-correlation bounds from as much of the walk as the threshold needs (MatchScorer::BoundByWalk),
+/// the score. While
 /// the search runs, a cell whose bounds lie on one side of the candidate threshold keeps its bounds: the
 /// threshold test is all the search asks of it. Settle then scores every cell that holds bounds and
 /// could change the results. One thread.
@@ -70,6 +72,7 @@ public:
         if constexpr (std::is_same<T, float>::value) {
             m_moments = moments && moments->Usable() ? moments : nullptr;
             m_sums = m_scorer.HasBounds() && (m_method == 3 || m_moments);
+            m_walks = m_sums && m_moments && m_scorer.BoundsByWalk();
         }
     }
 
@@ -114,6 +117,11 @@ public:
             if (m_sums && !m_open.empty()) {
                 Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
                     m_scorer.BoundMany(p, count, lo, hi, m_boxSums);
+                });
+            }
+            if (m_walks && !m_open.empty()) {
+                Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
+                    m_scorer.BoundByWalk(p, count, m_candidate, lo, hi);
                 });
             }
             if (m_exactSums && !m_open.empty()) {
@@ -441,6 +449,7 @@ private:
     T m_candidate;
     bool m_lower;
     bool m_sums = false;       // exact-sum bounds (MatchScorer::BoundMany)
+    bool m_walks = false;      // then bounds from as much of the walk as the threshold needs (method 4)
     bool m_useRowSums = false;
     StrideRows* m_strideRows = nullptr;
     BoxSums* m_boxSums = nullptr;

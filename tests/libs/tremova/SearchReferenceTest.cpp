@@ -321,6 +321,9 @@ TEST(SearchReference, BoundedCellsChangeNoResult)
     // pixels); the bright one's sums pass 2^24.
     scenes.push_back({"bright, blocks", RandomImage(90, 80, 12, 150, 255), 30, 25, 40, 36});
     scenes.push_back({"bumpy, blocks", BumpyScene(120, 100, 6), 41, 30, 70, 62});
+    // Nearly flat: the cross-correlation's sums of most cells lie within the walk's rounding allowance of
+    // each other, so the walk itself must settle many of them.
+    scenes.push_back({"near flat, blocks", RandomImage(100, 90, 13, 198, 202), 20, 15, 64, 64});
     scenes.push_back({"stripes", stripes, 50, 32, 16, 12});
     TestImage binary = RandomImage(60, 44, 8, 0, 1, RIT_BIN);
     scenes.push_back({"binary", binary, 30, 11, 16, 13});
