@@ -11,6 +11,7 @@
 #include "PeakPicker.h"
 #include "RowBests.h"
 #include "RowSumBounds.h"
+#include "RunWalkBounds.h"
 #include "ScoreMatrix.h"
 #include "StrideRows.h"
 
@@ -93,6 +94,14 @@ public:
         }
     }
 
+    /// Closer bounds of 5 and -5 for the cells the exact sums leave open (null for none). Borrowed.
+    void UseRunWalks(RunWalkBounds* bounds)
+    {
+        if constexpr (std::is_same<T, float>::value) {
+            m_runWalks = bounds && bounds->Usable() ? bounds : nullptr;
+        }
+    }
+
     /// Values of n cells: the score, or (bounded[i] set) the best the score can be, where the score is
     /// sure to fall on the same side of the candidate threshold.
     void Evaluate(const Position* positions, int n, T* value, std::uint8_t* bounded)
@@ -142,6 +151,11 @@ public:
                 if (m_exactTried >= m_exactSums->TrialCells() &&
                     static_cast<double>(m_exactSettled) < m_exactSums->BreakEven() * static_cast<double>(m_exactTried)) {
                     m_exactSums = nullptr;
+                }
+                if (m_runWalks && !m_open.empty()) {
+                    Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
+                        m_runWalks->Bound(p, count, lo, hi);
+                    });
                 }
             }
         }
@@ -327,7 +341,7 @@ private:
     // First the few most promising cells, scored to lift the sure best; then every cell that could still
     // reach it, in order of promise, until the rest cannot. One pass over the matrix gives each row's best
     // score and best bound; the bounds are then read only on rows whose best bound could matter: for the
-    // first cells, rows whose best bound is among the kFirstCells best rows' (the kFirstCells best cells
+    // first cells, rows whose best bound is among the FirstCells() best rows' (the FirstCells() best cells
     // are at least as good as it), then rows whose best bound reaches the sure best.
     void SettleBest()
     {
@@ -347,10 +361,11 @@ private:
             }
         }
         T floor = none;
-        if (reaching.size() > kFirstCells) {
+        const std::size_t firstCells = FirstCells();
+        if (reaching.size() > firstCells) {
             const auto better = [&](T a, T b) { return m_direction.Better(a, b); };
-            std::nth_element(reaching.begin(), reaching.begin() + (kFirstCells - 1), reaching.end(), better);
-            floor = reaching[kFirstCells - 1];
+            std::nth_element(reaching.begin(), reaching.begin() + (firstCells - 1), reaching.end(), better);
+            floor = reaching[firstCells - 1];
         }
         const auto worse = [&](const Bounded& a, const Bounded& b) { return m_direction.Better(a.best, b.best); };
         std::priority_queue<Bounded, std::vector<Bounded>, decltype(worse)> top(worse);  // worst of the kept on top
@@ -362,7 +377,7 @@ private:
                 if (m_direction.Better(held, best)) {
                     return;
                 }
-                if (top.size() < kFirstCells) {
+                if (top.size() < firstCells) {
                     top.push({best, {x, y}});
                 } else if (m_direction.Better(best, top.top().best)) {
                     top.pop();
@@ -432,7 +447,12 @@ private:
         m_ceilings.floor = sure;
     }
 
+    // The covariance scores' bounds from exact sums lie within some N u of the score, so beside the best
+    // few cells hardly any can reach it: scoring more first only costs.
+    std::size_t FirstCells() const { return m_method == 5 || m_method == -5 ? kFirstCentredCells : kFirstCells; }
+
     static constexpr std::size_t kFirstCells = 64;
+    static constexpr std::size_t kFirstCentredCells = 8;
     static constexpr int kSmallTemplate = 1024;
     static constexpr std::size_t kBatch = 256;
     static constexpr std::size_t kSortedCells = 1 << 16;
@@ -452,6 +472,7 @@ private:
     BlockMomentBounds* m_moments = nullptr;
     ExactSumBounds* m_exactSums = nullptr;
     CrossBandBounds* m_bands = nullptr;  // only behind the exact sums
+    RunWalkBounds* m_runWalks = nullptr;
     std::size_t m_exactTried = 0;  // cells the exact sums bounded, and those they settled
     std::size_t m_exactSettled = 0;
     int m_method = 0;
