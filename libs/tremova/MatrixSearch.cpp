@@ -11,6 +11,7 @@
 #include "ScoreMatrix.h"
 #include "ScoreTerms.h"
 #include "CellEvaluator.h"
+#include "CrossMeanBlocks.h"
 #include "DotStretches.h"
 #include "FloatRows.h"
 #include "FloatRowBlocks.h"
@@ -408,7 +409,11 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     search.UseBoxSums(&boxSums);
     std::unique_ptr<FloodBlocks<T>> floodBlocks;
     if constexpr (std::is_same<T, float>::value) {
-        floodBlocks = FloatRowBlocks::For(image, templ, scorer, method);
+        // Small templates' cross-correlations: the windows' sums settle most cells of a block.
+        floodBlocks = CrossMeanBlocks::For(image, templ, scorer, method, candidate, kMomentTemplate);
+        if (!floodBlocks) {
+            floodBlocks = FloatRowBlocks::For(image, templ, scorer, method);
+        }
     }
     search.UseFloodBlocks(floodBlocks.get());
     ExactSumBounds exactSums(image, scorer, method);

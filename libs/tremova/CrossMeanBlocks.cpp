@@ -1,0 +1,230 @@
+// Blocks of a small template's cross-correlation cells settled by bounds from the windows' sums.
+#include "CrossMeanBlocks.h"
+
+#include "MatchScorer.h"
+#include "ScoreTerms.h"
+#include "VectorLevel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Intrinsics.h"
+
+namespace tremova {
+
+namespace {
+
+// Cells of a block left open from which the float rows score the whole block: about where the block's
+// float pass costs what the open cells cost one by one.
+constexpr int kOpenForRows = 24;
+// A cell scored alone costs about this many times what its share of a block's bounds does.
+constexpr int kCellsPerBound = 16;
+// Outward slack of the bounds' own double roundings, relative to T S + root: a few roundings of 2^-53
+// each at most.
+constexpr double kSlack = 1.0 / 281474976710656.0;  // 2^-48
+constexpr double kWalkSlack = 1.0 + 1.0 / 1099511627776.0;  // 2^-40: the allowance's own rounding
+
+struct Constants {
+    double templSum;     // T
+    double spreadTempl;  // N T2 - T^2, exact
+    double count;        // N
+    double inverse;      // 1 / N
+    double walk;         // gamma_(N-1), lifted
+};
+
+Constants Make(int count, std::int64_t templSum, std::int64_t templSquares)
+{
+    Constants c{};
+    c.templSum = static_cast<double>(templSum);
+    c.spreadTempl = static_cast<double>(static_cast<std::int64_t>(count) * templSquares - templSum * templSum);
+    c.count = static_cast<double>(count);
+    c.inverse = 1.0 / c.count;
+    c.walk = Gamma(count - 1.0) * kWalkSlack;
+    return c;
+}
+
+// Every integer here stays below 2^53, so T S, N Q and S^2 are exact in double; the root, the products
+// and the quotient round by a few units of 2^-53 of T S + root, which kSlack covers. The walk's score lies
+// within walk x P of P, P <= high.
+void ScalarBounds(const Constants& c, const std::uint32_t* sums, const std::uint32_t* squares, int n, float* lo,
+                  float* hi)
+{
+    for (int k = 0; k < n; ++k) {
+        const double s = sums[k];
+        const double spread = c.count * static_cast<double>(squares[k]) - s * s;
+        const double root = std::sqrt(c.spreadTempl * std::max(spread, 0.0));
+        const double mean = c.templSum * s;
+        const double slack = (mean + root) * kSlack;
+        const double low = (mean - root - slack) * c.inverse;
+        const double high = (mean + root + slack) * c.inverse;
+        lo[k] = FloatBelow(low - c.walk * high);
+        hi[k] = FloatAbove(high + c.walk * high);
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// ScalarBounds, sixteen cells a step: the same real bounds, rounded outward to float in the conversion.
+__attribute__((target("avx512f,avx512dq"))) void VectorBounds(const Constants& c, const std::uint32_t* sums,
+                                                               const std::uint32_t* squares, int n, float* lo,
+                                                               float* hi)
+{
+    const __m512d templSum = _mm512_set1_pd(c.templSum);
+    const __m512d spreadTempl = _mm512_set1_pd(c.spreadTempl);
+    const __m512d count = _mm512_set1_pd(c.count);
+    const __m512d inverse = _mm512_set1_pd(c.inverse);
+    const __m512d walk = _mm512_set1_pd(c.walk);
+    const __m512d slackFactor = _mm512_set1_pd(kSlack);
+    const __m512d zero = _mm512_setzero_pd();
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m512d s = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + k)));
+        const __m512d q = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(squares + k)));
+        const __m512d spread = _mm512_max_pd(_mm512_sub_pd(_mm512_mul_pd(count, q), _mm512_mul_pd(s, s)), zero);
+        const __m512d root = _mm512_sqrt_pd(_mm512_mul_pd(spreadTempl, spread));
+        const __m512d mean = _mm512_mul_pd(templSum, s);
+        const __m512d slack = _mm512_mul_pd(_mm512_add_pd(mean, root), slackFactor);
+        const __m512d low = _mm512_mul_pd(_mm512_sub_pd(_mm512_sub_pd(mean, root), slack), inverse);
+        const __m512d high = _mm512_mul_pd(_mm512_add_pd(_mm512_add_pd(mean, root), slack), inverse);
+        const __m512d walkHigh = _mm512_mul_pd(walk, high);
+        const __m256 l = _mm512_cvt_roundpd_ps(_mm512_sub_pd(low, walkHigh), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m256 h = _mm512_cvt_roundpd_ps(_mm512_add_pd(high, walkHigh), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+        _mm256_storeu_ps(lo + k, l);
+        _mm256_storeu_ps(hi + k, h);
+    }
+    ScalarBounds(c, sums + k, squares + k, n - k, lo + k, hi + k);
+}
+
+// Settles the cells of a block against the candidate threshold as the evaluator's tiers do: value the
+// upper bound, bounded where both bounds fall on one side and differ; returns the cells left open, a bit
+// each.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void VectorSettle(const float* lo, const float* hi, float candidate,
+                                                                        float* value, std::uint8_t* bounded,
+                                                                        std::uint64_t* open)
+{
+    const __m512 threshold = _mm512_set1_ps(candidate);
+    const __m128i one = _mm_set1_epi8(1);
+    for (int k = 0; k < FloatRows::kBlockWindows; k += 16) {
+        const __m512 l = _mm512_loadu_ps(lo + k);
+        const __m512 h = _mm512_loadu_ps(hi + k);
+        const __mmask16 lowPasses = _mm512_cmp_ps_mask(l, threshold, _CMP_GE_OQ);
+        const __mmask16 highPasses = _mm512_cmp_ps_mask(h, threshold, _CMP_GE_OQ);
+        const __mmask16 exact = _mm512_cmp_ps_mask(l, h, _CMP_EQ_OQ);
+        const __mmask16 apart = static_cast<__mmask16>(lowPasses ^ highPasses);
+        _mm512_storeu_ps(value + k, h);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bounded + k),
+                         _mm_maskz_mov_epi8(static_cast<__mmask16>(~apart & ~exact), one));
+        open[k / 64] |= static_cast<std::uint64_t>(apart) << (k % 64);
+    }
+}
+
+#endif
+
+}  // namespace
+
+std::unique_ptr<CrossMeanBlocks> CrossMeanBlocks::For(const ZkImageData& image, const ZkImageData& templ,
+                                                      const MatchScorer& scorer, int method, float candidate,
+                                                      std::int64_t maxPixels)
+{
+    if (method != 4 || !scorer.WholeTemplate() || scorer.Count() <= 0 || scorer.Count() >= maxPixels ||
+        scorer.Count() > kExactCellLimit) {
+        return nullptr;
+    }
+    std::unique_ptr<FloatRowBlocks> scores = FloatRowBlocks::For(image, templ, scorer, method);
+    if (!scores) {
+        return nullptr;
+    }
+    return std::make_unique<CrossMeanBlocks>(image, templ, scorer, candidate, std::move(scores));
+}
+
+CrossMeanBlocks::CrossMeanBlocks(const ZkImageData& image, const ZkImageData& templ, const MatchScorer& scorer,
+                                 float candidate, std::unique_ptr<FloatRowBlocks> scores)
+    : m_scorer(scorer), m_candidate(candidate), m_boxes(image, templ.width, templ.height), m_scores(std::move(scores))
+{
+    for (const std::uint8_t t : scorer.Pixels()) {
+        m_templSum += t;
+        m_templSquares += static_cast<std::int64_t>(t) * t;
+    }
+}
+
+int CrossMeanBlocks::Cost() const
+{
+    return std::max(1, Width() / kCellsPerBound);
+}
+
+// A row of box sums touches about Cost(y) image pixels, against a template's worth for a cell alone.
+int CrossMeanBlocks::RowCost(int y) const
+{
+    return static_cast<int>(std::min<std::int64_t>(m_boxes.Cost(y) / std::max(m_scorer.Count(), 1), 1 << 30));
+}
+
+void CrossMeanBlocks::Bounds(const std::uint32_t* sums, const std::uint32_t* squares, int n, int count,
+                             std::int64_t templSum, std::int64_t templSquares, float* lo, float* hi)
+{
+    const Constants c = Make(count, templSum, templSquares);
+#if defined(__x86_64__) || defined(__i386__)
+    if (ActiveVectorLevel() == VectorLevel::Avx512) {
+        VectorBounds(c, sums, squares, n, lo, hi);
+        return;
+    }
+#endif
+    ScalarBounds(c, sums, squares, n, lo, hi);
+}
+
+void CrossMeanBlocks::Decide(int y, int x0, float* value, std::uint8_t* bounded)
+{
+    const int width = Width();
+    const std::uint32_t* sums = nullptr;
+    const std::uint32_t* squares = nullptr;
+    m_boxes.Row(y, &sums, &squares);
+    float lo[FloatRows::kBlockWindows];
+    float hi[FloatRows::kBlockWindows];
+    Bounds(sums + x0, squares + x0, width, m_scorer.Count(), m_templSum, m_templSquares, lo, hi);
+    std::uint64_t open[FloatRows::kBlockWindows / 64] = {};
+#if defined(__x86_64__) || defined(__i386__)
+    VectorSettle(lo, hi, m_candidate, value + x0, bounded + x0, open);
+#endif
+    m_open.clear();
+    for (int w = 0; w < FloatRows::kBlockWindows / 64; ++w) {
+        for (std::uint64_t bits = open[w]; bits != 0; bits &= bits - 1) {
+            m_open.push_back({x0 + 64 * w + __builtin_ctzll(bits), y});
+        }
+    }
+    if (m_open.empty()) {
+        return;
+    }
+    if (static_cast<int>(m_open.size()) >= kOpenForRows) {
+        m_scores->Decide(y, x0, value, bounded);
+        return;
+    }
+    // The exact sums of products: below 2^24 they are the score, above it they bound it within the walk's
+    // allowance; what they leave open gets its score.
+    m_rest.clear();
+    if (!m_scorer.HasBounds()) {
+        m_rest.swap(m_open);
+    }
+    m_openLow.resize(m_open.size());
+    m_openHigh.resize(m_open.size());
+    m_scorer.BoundMany(m_open.data(), static_cast<int>(m_open.size()), m_openLow.data(), m_openHigh.data(), &m_boxes);
+    for (std::size_t i = 0; i < m_open.size(); ++i) {
+        const int x = m_open[i].x;
+        const float low = m_openLow[i];
+        const float high = m_openHigh[i];
+        value[x] = high;
+        bounded[x] = static_cast<std::uint8_t>(low != high);
+        if (low != high && (low >= m_candidate) != (high >= m_candidate)) {
+            m_rest.push_back(m_open[i]);
+        }
+    }
+    if (m_rest.empty()) {
+        return;
+    }
+    m_openLow.resize(m_rest.size());
+    m_scorer.ScoreMany(m_rest.data(), static_cast<int>(m_rest.size()), m_openLow.data());
+    for (std::size_t i = 0; i < m_rest.size(); ++i) {
+        value[m_rest[i].x] = m_openLow[i];
+        bounded[m_rest[i].x] = 0;
+    }
+}
+
+}  // namespace tremova
