@@ -14,9 +14,10 @@ namespace tremova {
 
 namespace {
 
-// Cells of a block left open from which the float rows score the whole block: about where the block's
-// float pass costs what the open cells cost one by one.
-constexpr int kOpenForRows = 24;
+// Cells of a block left open from which the float rows score the whole block: the open cells' exact sums
+// cost less than the block's float pass and the readying of its rows until most of the block is open (on
+// photographs, 24 took a fifth more time than never).
+constexpr int kOpenForRows = 96;
 // A cell scored alone costs about this many times what its share of a block's bounds does.
 constexpr int kCellsPerBound = 16;
 // Outward slack of the bounds' own double roundings, relative to T S + root: a few roundings of 2^-53
@@ -64,7 +65,8 @@ void ScalarBounds(const Constants& c, const std::uint32_t* sums, const std::uint
 
 #if defined(__x86_64__) || defined(__i386__)
 
-// ScalarBounds, sixteen cells a step: the same real bounds, rounded outward to float in the conversion.
+// ScalarBounds, eight cells a step, with a root estimate lifted above the root in place of the root:
+// bounds as sure, a little wider, rounded outward to float in the conversion.
 __attribute__((target("avx512f,avx512dq"))) void VectorBounds(const Constants& c, const std::uint32_t* sums,
                                                                const std::uint32_t* squares, int n, float* lo,
                                                                float* hi)
@@ -76,19 +78,26 @@ __attribute__((target("avx512f,avx512dq"))) void VectorBounds(const Constants& c
     const __m512d walk = _mm512_set1_pd(c.walk);
     const __m512d slackFactor = _mm512_set1_pd(kSlack);
     const __m512d zero = _mm512_setzero_pd();
+    const __m512d one = _mm512_set1_pd(1.0);
+    const __m512d lift = _mm512_set1_pd(1.0 + 1.0 / 4096.0);
     int k = 0;
     for (; k + 8 <= n; k += 8) {
         const __m512d s = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + k)));
         const __m512d q = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(squares + k)));
         const __m512d spread = _mm512_max_pd(_mm512_sub_pd(_mm512_mul_pd(count, q), _mm512_mul_pd(s, s)), zero);
-        const __m512d root = _mm512_sqrt_pd(_mm512_mul_pd(spreadTempl, spread));
+        // At least the root: x r with r within 2^-14 of 1 / sqrt(x), lifted by 2^-12 (x at least 1 here,
+        // which only lifts the root of a spread of 0).
+        const __m512d x = _mm512_max_pd(_mm512_mul_pd(spreadTempl, spread), one);
+        const __m512d root = _mm512_mul_pd(_mm512_mul_pd(x, _mm512_rsqrt14_pd(x)), lift);
         const __m512d mean = _mm512_mul_pd(templSum, s);
         const __m512d slack = _mm512_mul_pd(_mm512_add_pd(mean, root), slackFactor);
         const __m512d low = _mm512_mul_pd(_mm512_sub_pd(_mm512_sub_pd(mean, root), slack), inverse);
         const __m512d high = _mm512_mul_pd(_mm512_add_pd(_mm512_add_pd(mean, root), slack), inverse);
         const __m512d walkHigh = _mm512_mul_pd(walk, high);
-        const __m256 l = _mm512_cvt_roundpd_ps(_mm512_sub_pd(low, walkHigh), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-        const __m256 h = _mm512_cvt_roundpd_ps(_mm512_add_pd(high, walkHigh), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+        constexpr int kDown = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
+        constexpr int kUp = _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC;
+        const __m256 l = _mm512_cvt_roundpd_ps(_mm512_sub_pd(low, walkHigh), kDown);
+        const __m256 h = _mm512_cvt_roundpd_ps(_mm512_add_pd(high, walkHigh), kUp);
         _mm256_storeu_ps(lo + k, l);
         _mm256_storeu_ps(hi + k, h);
     }
@@ -98,9 +107,9 @@ __attribute__((target("avx512f,avx512dq"))) void VectorBounds(const Constants& c
 // Settles the cells of a block against the candidate threshold as the evaluator's tiers do: value the
 // upper bound, bounded where both bounds fall on one side and differ; returns the cells left open, a bit
 // each.
-__attribute__((target("avx512f,avx512bw,avx512vl"))) void VectorSettle(const float* lo, const float* hi, float candidate,
-                                                                        float* value, std::uint8_t* bounded,
-                                                                        std::uint64_t* open)
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void VectorSettle(const float* lo, const float* hi,
+                                                                        float candidate, float* value,
+                                                                        std::uint8_t* bounded, std::uint64_t* open)
 {
     const __m512 threshold = _mm512_set1_ps(candidate);
     const __m128i one = _mm_set1_epi8(1);

@@ -23,19 +23,28 @@ TEST(CrossMeanBounds, HoldEveryWindowsScoreAtEveryLevel)
         const char* what;
         int width, height, tw, th;
         int imageLo, imageHi, templLo, templHi;
+        int tiles;  // 1: the image tiles the template, -1: its inverse (Cauchy-Schwarz at its limits)
     } cases[] = {
-        {"random", 60, 40, 7, 5, 0, 255, 0, 255},
-        {"bright, past 2^24", 150, 70, 32, 32, 200, 255, 210, 255},
-        {"saturated, past 2^24", 140, 66, 32, 32, 255, 255, 255, 255},  // no spread: the walk's roundings alone
-        {"constant image", 50, 50, 9, 9, 77, 77, 0, 255},
-        {"constant template", 50, 50, 9, 9, 0, 255, 131, 131},
-        {"dark", 50, 30, 16, 8, 0, 3, 0, 255},
-        {"zero template", 40, 30, 8, 8, 0, 255, 0, 0},
-        {"one pixel", 20, 20, 1, 1, 0, 255, 0, 255},
+        {"random", 60, 40, 7, 5, 0, 255, 0, 255, 0},
+        {"bright, past 2^24", 150, 70, 32, 32, 200, 255, 210, 255, 0},
+        {"saturated, past 2^24", 140, 66, 32, 32, 255, 255, 255, 255, 0},  // no spread: the walk's roundings alone
+        {"constant image", 50, 50, 9, 9, 77, 77, 0, 255, 0},
+        {"constant template", 50, 50, 9, 9, 0, 255, 131, 131, 0},
+        {"dark", 50, 30, 16, 8, 0, 3, 0, 255, 0},
+        {"zero template", 40, 30, 8, 8, 0, 255, 0, 0, 0},
+        {"one pixel", 20, 20, 1, 1, 0, 255, 0, 255, 0},
+        {"windows that are the template", 80, 40, 11, 6, 0, 0, 0, 255, 1},
+        {"windows that invert it", 80, 40, 11, 6, 0, 0, 0, 255, -1},
     };
     for (const auto& c : cases) {
-        const TestImage image = RandomImage(c.width, c.height, static_cast<unsigned>(c.width + c.tw), c.imageLo, c.imageHi);
+        TestImage image = RandomImage(c.width, c.height, static_cast<unsigned>(c.width + c.tw), c.imageLo, c.imageHi);
         const TestImage templ = RandomImage(c.tw, c.th, static_cast<unsigned>(c.th * 3 + 1), c.templLo, c.templHi);
+        for (int y = 0; y < c.height && c.tiles != 0; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const int t = templ.At(x % c.tw, y % c.th);
+                image.At(x, y) = static_cast<std::uint8_t>(c.tiles > 0 ? t : 255 - t);
+            }
+        }
         std::int64_t templSum = 0;
         std::int64_t templSquares = 0;
         for (int y = 0; y < c.th; ++y) {
@@ -48,7 +57,7 @@ TEST(CrossMeanBounds, HoldEveryWindowsScoreAtEveryLevel)
         for (tremova::VectorLevel level : Levels()) {
             const LevelCap cap(level);
             const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, 4);
-            for (int y = 0; y + c.th <= c.height; y += 3) {
+            for (int y = 0; y + c.th <= c.height; y += c.tiles != 0 ? c.th : 3) {
                 std::vector<std::uint32_t> sums(static_cast<std::size_t>(cells));
                 std::vector<std::uint32_t> squares(static_cast<std::size_t>(cells));
                 for (int x = 0; x < cells; ++x) {
@@ -62,11 +71,12 @@ TEST(CrossMeanBounds, HoldEveryWindowsScoreAtEveryLevel)
                 }
                 std::vector<float> lo(static_cast<std::size_t>(cells));
                 std::vector<float> hi(static_cast<std::size_t>(cells));
-                CrossMeanBlocks::Bounds(sums.data(), squares.data(), cells, c.tw * c.th, templSum, templSquares, lo.data(),
-                                        hi.data());
+                CrossMeanBlocks::Bounds(sums.data(), squares.data(), cells, c.tw * c.th, templSum, templSquares,
+                                        lo.data(), hi.data());
                 for (int x = 0; x < cells; ++x) {
                     const float score = scorer.ScoreFloat(x, y);
-                    SCOPED_TRACE(std::string(c.what) + " " + Name(level) + " at " + std::to_string(x) + "," + std::to_string(y));
+                    SCOPED_TRACE(std::string(c.what) + " " + Name(level) + " at " + std::to_string(x) + "," +
+                                 std::to_string(y));
                     ASSERT_LE(lo[static_cast<std::size_t>(x)], score);
                     ASSERT_GE(hi[static_cast<std::size_t>(x)], score);
                 }
