@@ -3,6 +3,7 @@
 #pragma once
 
 #include "BoxSums.h"
+#include "CellBounds.h"
 #include "BlockMomentBounds.h"
 #include "ExactSumBounds.h"
 #include "MatchMethods.h"
@@ -57,7 +58,7 @@ public:
     }
     void UseRowSums(bool on) { m_useRowSums = on && m_rowSums.Usable(); }
     /// True when Evaluate gives every cell its score, through no bounds.
-    bool ScoresDirectly() const { return !m_useRowSums && !m_sums && !m_moments && !m_exactSums; }
+    bool ScoresDirectly() const { return !m_useRowSums && !m_sums && !m_moments && !m_exactSums && !m_first; }
     /// Scores cells a stride apart on a row from these regrouped rows (single precision; null: never).
     void UseStrideRows(StrideRows* rows) { m_strideRows = rows; }
     /// Window sums of the image for the exact-sum bounds (null: never).
@@ -69,6 +70,14 @@ public:
         if constexpr (std::is_same<T, float>::value) {
             m_moments = moments && moments->Usable() ? moments : nullptr;
             m_sums = m_scorer.HasBounds() && (m_method == 3 || m_moments);
+        }
+    }
+
+    /// Bounds tried before every other tier (single precision only; null for none). Borrowed.
+    void UseFirstBounds(CellBounds* bounds)
+    {
+        if constexpr (std::is_same<T, float>::value) {
+            m_first = bounds;
         }
     }
 
@@ -97,6 +106,11 @@ public:
             });
         }
         if constexpr (std::is_same<T, float>::value) {
+            if (m_first) {
+                Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
+                    m_first->Bound(p, count, lo, hi);
+                });
+            }
             if (m_moments) {
                 Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
                     m_moments->Bound(p, count, lo, hi);
@@ -426,6 +440,7 @@ private:
     BoxSums* m_boxSums = nullptr;
     BlockMomentBounds* m_moments = nullptr;
     ExactSumBounds* m_exactSums = nullptr;
+    CellBounds* m_first = nullptr;
     std::size_t m_exactTried = 0;  // cells the exact sums bounded, and those they settled
     std::size_t m_exactSettled = 0;
     int m_method = 0;

@@ -148,7 +148,8 @@ std::unique_ptr<CrossMeanBlocks> CrossMeanBlocks::For(const ZkImageData& image, 
 
 CrossMeanBlocks::CrossMeanBlocks(const ZkImageData& image, const ZkImageData& templ, const MatchScorer& scorer,
                                  float candidate, std::unique_ptr<FloatRowBlocks> scores)
-    : m_scorer(scorer), m_candidate(candidate), m_boxes(image, templ.width, templ.height), m_scores(std::move(scores))
+    : m_scorer(scorer), m_candidate(candidate), m_boxes(image, templ.width, templ.height), m_scores(std::move(scores)),
+      m_cost(std::max(1, Width() / kCellsPerBound))
 {
     for (const std::uint8_t t : scorer.Pixels()) {
         m_templSum += t;
@@ -156,9 +157,12 @@ CrossMeanBlocks::CrossMeanBlocks(const ZkImageData& image, const ZkImageData& te
     }
 }
 
+// The bounds of a block, and the cells they leave open at the share they have left so far: on photographs a
+// few percent, where a block pays from a dozen cells; on scenes of parts much more, where it pays from
+// many more (with the share left out, sparse floods over parts took a fifth longer).
 int CrossMeanBlocks::Cost() const
 {
-    return std::max(1, Width() / kCellsPerBound);
+    return m_cost;
 }
 
 // A row of box sums touches about Cost(y) image pixels, against a template's worth for a cell alone.
@@ -180,6 +184,24 @@ void CrossMeanBlocks::Bounds(const std::uint32_t* sums, const std::uint32_t* squ
     ScalarBounds(c, sums, squares, n, lo, hi);
 }
 
+void CrossMeanBlocks::Bound(const MatchScorer::Position* positions, int n, float* lo, float* hi)
+{
+    m_cellSums.resize(static_cast<std::size_t>(n));
+    m_cellSquares.resize(static_cast<std::size_t>(n));
+    const std::uint32_t* sums = nullptr;
+    const std::uint32_t* squares = nullptr;
+    int y = -1;
+    for (int k = 0; k < n; ++k) {
+        if (positions[k].y != y) {
+            y = positions[k].y;
+            m_boxes.Row(y, &sums, &squares);
+        }
+        m_cellSums[static_cast<std::size_t>(k)] = sums[positions[k].x];
+        m_cellSquares[static_cast<std::size_t>(k)] = squares[positions[k].x];
+    }
+    Bounds(m_cellSums.data(), m_cellSquares.data(), n, m_scorer.Count(), m_templSum, m_templSquares, lo, hi);
+}
+
 void CrossMeanBlocks::Decide(int y, int x0, float* value, std::uint8_t* bounded)
 {
     const int width = Width();
@@ -199,6 +221,9 @@ void CrossMeanBlocks::Decide(int y, int x0, float* value, std::uint8_t* bounded)
             m_open.push_back({x0 + 64 * w + __builtin_ctzll(bits), y});
         }
     }
+    m_decided += width;
+    m_opened += static_cast<std::int64_t>(m_open.size());
+    m_cost = std::max(1, width / kCellsPerBound + static_cast<int>(width * m_opened / m_decided));
     if (m_open.empty()) {
         return;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "BoxSums.h"
+#include "CellBounds.h"
 #include "FloatRowBlocks.h"
 #include "FloodVisit.h"
 #include "MatchScorer.h"
@@ -22,7 +23,7 @@ class MatchScorer;
 /// gamma_(N-1) P of P. On photographs a cell's score rarely lies within those bounds of the candidate
 /// threshold: a block holds the bounds of the cells they settle, the scores of the others (through the
 /// float rows where many need them). Whole templates only; borrows the images and the scorer; one thread.
-class CrossMeanBlocks : public FloodBlocks<float> {
+class CrossMeanBlocks : public FloodBlocks<float>, public CellBounds {
 public:
     /// Null where the float rows do not take the template (FloatRowBlocks::For), for methods other than 4,
     /// masked templates, and templates of maxPixels pixels or more.
@@ -37,6 +38,8 @@ public:
     int Cost() const override;
     int RowCost(int y) const override;
     void Decide(int y, int x0, float* value, std::uint8_t* bounded) override;
+    /// The same bounds of any cells, as a search's first tier (a coarse grid's); rows best in increasing order.
+    void Bound(const MatchScorer::Position* positions, int n, float* lo, float* hi) override;
 
     /// lo[k] <= score <= hi[k] of the windows whose pixel sums and sums of squares are sums[k], squares[k],
     /// k < n, for a template of `count` pixels summing to templSum, their squares to templSquares.
@@ -50,10 +53,15 @@ private:
     std::int64_t m_templSquares = 0;
     BoxSums m_boxes;
     std::unique_ptr<FloatRowBlocks> m_scores;
+    std::int64_t m_decided = 0;  // cells of the blocks decided so far, and those their bounds left open
+    std::int64_t m_opened = 0;
+    int m_cost;  // Cost(), from the share left open so far
     std::vector<MatchScorer::Position> m_open;  // cells the bounds leave open, then those the exact sums do
     std::vector<MatchScorer::Position> m_rest;
     std::vector<float> m_openLow;
     std::vector<float> m_openHigh;
+    std::vector<std::uint32_t> m_cellSums;  // the sums of the cells Bound takes
+    std::vector<std::uint32_t> m_cellSquares;
 };
 
 }  // namespace tremova

@@ -164,6 +164,7 @@ public:
     /// Decides dense blocks of the re-scoring where the cells get their scores directly (null: never).
     void UseFloodBlocks(FloodBlocks<T>* blocks) { m_floodBlocks = blocks; }
     void UseExactSums(ExactSumBounds* bounds) { m_cells.UseExactSums(bounds); }
+    void UseFirstBounds(CellBounds* bounds) { m_cells.UseFirstBounds(bounds); }
 
 private:
     // Row by row, scoring in groups where the order allows: a cell's value at its visit depends only
@@ -408,10 +409,15 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     BoxSums boxSums(image, templ.width, templ.height);
     search.UseBoxSums(&boxSums);
     std::unique_ptr<FloodBlocks<T>> floodBlocks;
+    CellBounds* gridBounds = nullptr;
     if constexpr (std::is_same<T, float>::value) {
-        // Small templates' cross-correlations: the windows' sums settle most cells of a block.
-        floodBlocks = CrossMeanBlocks::For(image, templ, scorer, method, candidate, kMomentTemplate);
-        if (!floodBlocks) {
+        // Small templates' cross-correlations: the windows' sums settle most cells of a block, and of the grid.
+        std::unique_ptr<CrossMeanBlocks> means =
+            CrossMeanBlocks::For(image, templ, scorer, method, candidate, kMomentTemplate);
+        gridBounds = means.get();
+        if (means) {
+            floodBlocks = std::move(means);
+        } else {
             floodBlocks = FloatRowBlocks::For(image, templ, scorer, method);
         }
     }
@@ -427,9 +433,12 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
         search.UseMoments(moments ? &blockMoments : nullptr);
         // The grid's cells on a row lie sx apart: regrouped rows score them side by side. The neighbours the
         // re-scoring adds rarely do, and sorting them out would cost more than it finds.
-        const bool strided = std::is_same<T, float>::value && mode == 0 && sx >= 3;
+        // Nor do grid cells that bounds settle first: the few left are scored as they come.
+        const bool strided = std::is_same<T, float>::value && mode == 0 && sx >= 3 && !gridBounds;
         search.UseStrideRows(strided ? &strideRows : nullptr);
+        search.UseFirstBounds(gridBounds);
         search.CoarseGrid(sx, sy);
+        search.UseFirstBounds(nullptr);  // the flood's blocks take them where its cells are dense
         search.UseStrideRows(nullptr);
         search.RescoreNeighbours();
     }

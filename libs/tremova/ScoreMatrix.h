@@ -71,6 +71,15 @@ public:
         T* row = m_cells.data() + Index(x0, y);
         std::uint8_t* marks = m_scored.data() + Index(x0, y);
         std::uint8_t anyBound = 0;
+        if (cells == ~0ull) {  // a whole word, as dense floods give: a plain loop the compiler vectorises
+            for (int k = 0; k < 64; ++k) {
+                row[k] = values[k];
+                static_assert(kBounds == kExact + 1, "a bound's mark follows a score's");
+                marks[k] = static_cast<std::uint8_t>(kExact + (bounded[k] != 0));
+                anyBound |= bounded[k];
+            }
+            cells = 0;
+        }
         for (; cells != 0; cells &= cells - 1) {
             const int k = __builtin_ctzll(cells);
             row[k] = values[k];
