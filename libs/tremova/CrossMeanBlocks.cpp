@@ -25,13 +25,7 @@ constexpr int kCellsPerBound = 16;
 constexpr double kSlack = 1.0 / 281474976710656.0;  // 2^-48
 constexpr double kWalkSlack = 1.0 + 1.0 / 1099511627776.0;  // 2^-40: the allowance's own rounding
 
-struct Constants {
-    double templSum;     // T
-    double spreadTempl;  // N T2 - T^2, exact
-    double count;        // N
-    double inverse;      // 1 / N
-    double walk;         // gamma_(N-1), lifted
-};
+using Constants = CrossMeanBlocks::Constants;
 
 Constants Make(int count, std::int64_t templSum, std::int64_t templSquares)
 {
@@ -65,64 +59,86 @@ void ScalarBounds(const Constants& c, const std::uint32_t* sums, const std::uint
 
 #if defined(__x86_64__) || defined(__i386__)
 
-// ScalarBounds, eight cells a step, with a root estimate lifted above the root in place of the root:
-// bounds as sure, a little wider, rounded outward to float in the conversion.
+// Eight cells of ScalarBounds with the slack folded into the factors and a root estimate lifted above
+// the root in place of the root: bounds as sure, a little wider. rr = x r (1 + 2^-12)(1 + kSlack) / N
+// with r within 2^-14 of 1 / sqrt(x) is at least root (1 + kSlack / 2) / N (x at least 1 here, which only
+// lifts the root of a spread of 0); the low and high ends, S T (1 -+ kSlack) / N -+ rr, then lie below and
+// above (T S -+ root) / N by more than their roundings (a few units of 2^-53 of (T S + root) / N) move them.
+// N Q - S^2 is an integer below 2^53, so the fused product gives it exactly.
+struct VectorConstants {
+    __m512d spreadTempl, count, low, high, root, walk, walkUp;
+};
+
+__attribute__((target("avx512f,avx512dq"))) inline VectorConstants Widen(const Constants& c)
+{
+    VectorConstants v;
+    v.spreadTempl = _mm512_set1_pd(c.spreadTempl);
+    v.count = _mm512_set1_pd(c.count);
+    v.low = _mm512_set1_pd(c.templSum * (1.0 - kSlack) * c.inverse);
+    v.high = _mm512_set1_pd(c.templSum * (1.0 + kSlack) * c.inverse);
+    v.root = _mm512_set1_pd((1.0 + 1.0 / 4096.0) * (1.0 + kSlack) * c.inverse);
+    v.walk = _mm512_set1_pd(c.walk);
+    v.walkUp = _mm512_set1_pd(1.0 + c.walk);
+    return v;
+}
+
+__attribute__((target("avx512f,avx512dq"), always_inline)) inline void Bound8(const VectorConstants& v,
+                                                                               const std::uint32_t* sums,
+                                                                               const std::uint32_t* squares,
+                                                                               __m256* lo, __m256* hi)
+{
+    const __m512d s = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums)));
+    const __m512d q = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(squares)));
+    const __m512d spread = _mm512_fmsub_pd(v.count, q, _mm512_mul_pd(s, s));
+    const __m512d x = _mm512_max_pd(_mm512_mul_pd(v.spreadTempl, spread), _mm512_set1_pd(1.0));
+    const __m512d rr = _mm512_mul_pd(_mm512_mul_pd(x, _mm512_rsqrt14_pd(x)), v.root);
+    const __m512d low = _mm512_fmsub_pd(s, v.low, rr);
+    const __m512d high = _mm512_fmadd_pd(s, v.high, rr);
+    constexpr int kDown = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
+    constexpr int kUp = _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC;
+    *lo = _mm512_cvt_roundpd_ps(_mm512_fnmadd_pd(v.walk, high, low), kDown);
+    *hi = _mm512_cvt_roundpd_ps(_mm512_mul_pd(high, v.walkUp), kUp);
+}
+
 __attribute__((target("avx512f,avx512dq"))) void VectorBounds(const Constants& c, const std::uint32_t* sums,
                                                                const std::uint32_t* squares, int n, float* lo,
                                                                float* hi)
 {
-    const __m512d templSum = _mm512_set1_pd(c.templSum);
-    const __m512d spreadTempl = _mm512_set1_pd(c.spreadTempl);
-    const __m512d count = _mm512_set1_pd(c.count);
-    const __m512d inverse = _mm512_set1_pd(c.inverse);
-    const __m512d walk = _mm512_set1_pd(c.walk);
-    const __m512d slackFactor = _mm512_set1_pd(kSlack);
-    const __m512d zero = _mm512_setzero_pd();
-    const __m512d one = _mm512_set1_pd(1.0);
-    const __m512d lift = _mm512_set1_pd(1.0 + 1.0 / 4096.0);
+    const VectorConstants v = Widen(c);
     int k = 0;
     for (; k + 8 <= n; k += 8) {
-        const __m512d s = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + k)));
-        const __m512d q = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(squares + k)));
-        const __m512d spread = _mm512_max_pd(_mm512_sub_pd(_mm512_mul_pd(count, q), _mm512_mul_pd(s, s)), zero);
-        // At least the root: x r with r within 2^-14 of 1 / sqrt(x), lifted by 2^-12 (x at least 1 here,
-        // which only lifts the root of a spread of 0).
-        const __m512d x = _mm512_max_pd(_mm512_mul_pd(spreadTempl, spread), one);
-        const __m512d root = _mm512_mul_pd(_mm512_mul_pd(x, _mm512_rsqrt14_pd(x)), lift);
-        const __m512d mean = _mm512_mul_pd(templSum, s);
-        const __m512d slack = _mm512_mul_pd(_mm512_add_pd(mean, root), slackFactor);
-        const __m512d low = _mm512_mul_pd(_mm512_sub_pd(_mm512_sub_pd(mean, root), slack), inverse);
-        const __m512d high = _mm512_mul_pd(_mm512_add_pd(_mm512_add_pd(mean, root), slack), inverse);
-        const __m512d walkHigh = _mm512_mul_pd(walk, high);
-        constexpr int kDown = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
-        constexpr int kUp = _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC;
-        const __m256 l = _mm512_cvt_roundpd_ps(_mm512_sub_pd(low, walkHigh), kDown);
-        const __m256 h = _mm512_cvt_roundpd_ps(_mm512_add_pd(high, walkHigh), kUp);
+        __m256 l;
+        __m256 h;
+        Bound8(v, sums + k, squares + k, &l, &h);
         _mm256_storeu_ps(lo + k, l);
         _mm256_storeu_ps(hi + k, h);
     }
     ScalarBounds(c, sums + k, squares + k, n - k, lo + k, hi + k);
 }
 
-// Settles the cells of a block against the candidate threshold as the evaluator's tiers do: value the
-// upper bound, bounded where both bounds fall on one side and differ; returns the cells left open, a bit
-// each.
-__attribute__((target("avx512f,avx512bw,avx512vl"))) void VectorSettle(const float* lo, const float* hi,
-                                                                        float candidate, float* value,
-                                                                        std::uint8_t* bounded, std::uint64_t* open)
+// A block's bounds settled against the candidate threshold as the evaluator's tiers settle them: value the
+// upper bound, bounded where both bounds fall on one side and differ; the cells left open a bit each.
+__attribute__((target("avx512f,avx512dq,avx512bw,avx512vl"))) void VectorDecide(const Constants& c,
+                                                                                 const std::uint32_t* sums,
+                                                                                 const std::uint32_t* squares,
+                                                                                 float candidate, float* value,
+                                                                                 std::uint8_t* bounded,
+                                                                                 std::uint64_t* open)
 {
-    const __m512 threshold = _mm512_set1_ps(candidate);
+    const VectorConstants v = Widen(c);
+    const __m256 threshold = _mm256_set1_ps(candidate);
     const __m128i one = _mm_set1_epi8(1);
-    for (int k = 0; k < FloatRows::kBlockWindows; k += 16) {
-        const __m512 l = _mm512_loadu_ps(lo + k);
-        const __m512 h = _mm512_loadu_ps(hi + k);
-        const __mmask16 lowPasses = _mm512_cmp_ps_mask(l, threshold, _CMP_GE_OQ);
-        const __mmask16 highPasses = _mm512_cmp_ps_mask(h, threshold, _CMP_GE_OQ);
-        const __mmask16 exact = _mm512_cmp_ps_mask(l, h, _CMP_EQ_OQ);
-        const __mmask16 apart = static_cast<__mmask16>(lowPasses ^ highPasses);
-        _mm512_storeu_ps(value + k, h);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(bounded + k),
-                         _mm_maskz_mov_epi8(static_cast<__mmask16>(~apart & ~exact), one));
+    for (int k = 0; k < FloatRows::kBlockWindows; k += 8) {
+        __m256 l;
+        __m256 h;
+        Bound8(v, sums + k, squares + k, &l, &h);
+        const __mmask8 lowPasses = _mm256_cmp_ps_mask(l, threshold, _CMP_GE_OQ);
+        const __mmask8 highPasses = _mm256_cmp_ps_mask(h, threshold, _CMP_GE_OQ);
+        const __mmask8 exact = _mm256_cmp_ps_mask(l, h, _CMP_EQ_OQ);
+        const __mmask8 apart = static_cast<__mmask8>(lowPasses ^ highPasses);
+        _mm256_storeu_ps(value + k, h);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bounded + k),
+                         _mm_maskz_mov_epi8(static_cast<__mmask16>(~apart & ~exact & 0xff), one));
         open[k / 64] |= static_cast<std::uint64_t>(apart) << (k % 64);
     }
 }
@@ -151,10 +167,13 @@ CrossMeanBlocks::CrossMeanBlocks(const ZkImageData& image, const ZkImageData& te
     : m_scorer(scorer), m_candidate(candidate), m_boxes(image, templ.width, templ.height), m_scores(std::move(scores)),
       m_cost(std::max(1, Width() / kCellsPerBound))
 {
+    std::int64_t templSum = 0;
+    std::int64_t templSquares = 0;
     for (const std::uint8_t t : scorer.Pixels()) {
-        m_templSum += t;
-        m_templSquares += static_cast<std::int64_t>(t) * t;
+        templSum += t;
+        templSquares += static_cast<std::int64_t>(t) * t;
     }
+    m_constants = Make(scorer.Count(), templSum, templSquares);
 }
 
 // The bounds of a block, and the cells they leave open at the share they have left so far: on photographs a
@@ -174,7 +193,12 @@ int CrossMeanBlocks::RowCost(int y) const
 void CrossMeanBlocks::Bounds(const std::uint32_t* sums, const std::uint32_t* squares, int n, int count,
                              std::int64_t templSum, std::int64_t templSquares, float* lo, float* hi)
 {
-    const Constants c = Make(count, templSum, templSquares);
+    Bounds(Make(count, templSum, templSquares), sums, squares, n, lo, hi);
+}
+
+void CrossMeanBlocks::Bounds(const Constants& c, const std::uint32_t* sums, const std::uint32_t* squares, int n,
+                             float* lo, float* hi)
+{
 #if defined(__x86_64__) || defined(__i386__)
     if (ActiveVectorLevel() == VectorLevel::Avx512) {
         VectorBounds(c, sums, squares, n, lo, hi);
@@ -199,7 +223,7 @@ void CrossMeanBlocks::Bound(const MatchScorer::Position* positions, int n, float
         m_cellSums[static_cast<std::size_t>(k)] = sums[positions[k].x];
         m_cellSquares[static_cast<std::size_t>(k)] = squares[positions[k].x];
     }
-    Bounds(m_cellSums.data(), m_cellSquares.data(), n, m_scorer.Count(), m_templSum, m_templSquares, lo, hi);
+    Bounds(m_constants, m_cellSums.data(), m_cellSquares.data(), n, lo, hi);
 }
 
 void CrossMeanBlocks::Decide(int y, int x0, float* value, std::uint8_t* bounded)
@@ -208,12 +232,9 @@ void CrossMeanBlocks::Decide(int y, int x0, float* value, std::uint8_t* bounded)
     const std::uint32_t* sums = nullptr;
     const std::uint32_t* squares = nullptr;
     m_boxes.Row(y, &sums, &squares);
-    float lo[FloatRows::kBlockWindows];
-    float hi[FloatRows::kBlockWindows];
-    Bounds(sums + x0, squares + x0, width, m_scorer.Count(), m_templSum, m_templSquares, lo, hi);
     std::uint64_t open[FloatRows::kBlockWindows / 64] = {};
 #if defined(__x86_64__) || defined(__i386__)
-    VectorSettle(lo, hi, m_candidate, value + x0, bounded + x0, open);
+    VectorDecide(m_constants, sums + x0, squares + x0, m_candidate, value + x0, bounded + x0, open);
 #endif
     m_open.clear();
     for (int w = 0; w < FloatRows::kBlockWindows / 64; ++w) {

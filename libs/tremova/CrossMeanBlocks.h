@@ -46,11 +46,22 @@ public:
     static void Bounds(const std::uint32_t* sums, const std::uint32_t* squares, int n, int count,
                        std::int64_t templSum, std::int64_t templSquares, float* lo, float* hi);
 
+    /// What the bounds take of the template: its sums, its pixel count and the walk's allowance.
+    struct Constants {
+        double templSum;     // T
+        double spreadTempl;  // N T2 - T^2, exact
+        double count;        // N
+        double inverse;      // 1 / N
+        double walk;         // gamma_(N-1), lifted
+    };
+
 private:
+    static void Bounds(const Constants& c, const std::uint32_t* sums, const std::uint32_t* squares, int n, float* lo,
+                       float* hi);
+
     const MatchScorer& m_scorer;
     float m_candidate;
-    std::int64_t m_templSum = 0;
-    std::int64_t m_templSquares = 0;
+    Constants m_constants{};
     BoxSums m_boxes;
     std::unique_ptr<FloatRowBlocks> m_scores;
     std::int64_t m_decided = 0;  // cells of the blocks decided so far, and those their bounds left open

@@ -85,4 +85,39 @@ TEST(CrossMeanBounds, HoldEveryWindowsScoreAtEveryLevel)
     }
 }
 
+// A constant window leaves the bounds the walk's allowance alone: 259 products of 255 x 255 carry the sum
+// past 2^24 to a multiple of 4, and every product of 255 x 1 after them then rounds up by one.
+TEST(CrossMeanBounds, HoldAWalkThatRoundsUpAtEveryAddition)
+{
+    const int side = 32;
+    const TestImage image = RandomImage(side + 16, side, 1, 255, 255);
+    TestImage templ(side, side);
+    std::int64_t templSum = 0;
+    std::int64_t templSquares = 0;
+    std::int64_t products = 0;
+    for (int k = 0; k < side * side; ++k) {
+        const int t = k < 259 ? 255 : 1;
+        templ.At(k % side, k / side) = static_cast<std::uint8_t>(t);
+        templSum += t;
+        templSquares += t * t;
+        products += 255 * t;
+    }
+    const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, 4);
+    ASSERT_GT(scorer.ScoreFloat(0, 0), static_cast<float>(products) + 700.0f);
+    std::vector<std::uint32_t> sums(17, 255u * side * side);
+    std::vector<std::uint32_t> squares(17, 255u * 255u * side * side);
+    for (tremova::VectorLevel level : Levels()) {
+        const LevelCap cap(level);
+        std::vector<float> lo(sums.size());
+        std::vector<float> hi(sums.size());
+        CrossMeanBlocks::Bounds(sums.data(), squares.data(), static_cast<int>(sums.size()), side * side, templSum,
+                                templSquares, lo.data(), hi.data());
+        for (std::size_t x = 0; x < sums.size(); ++x) {
+            SCOPED_TRACE(Name(level) + " at " + std::to_string(x));
+            EXPECT_LE(lo[x], scorer.ScoreFloat(static_cast<int>(x), 0));
+            EXPECT_GE(hi[x], scorer.ScoreFloat(static_cast<int>(x), 0));
+        }
+    }
+}
+
 }  // namespace
