@@ -57,12 +57,10 @@ void BoxSums::MoveTo(int y)
 {
     if (m_y >= 0 && 2 * std::abs(y - m_y) < m_h) {
         for (; m_y < y; ++m_y) {
-            AddRow(m_y + m_h, true);
-            AddRow(m_y, false);
+            StepRow(m_y + m_h, m_y);
         }
         for (; m_y > y; --m_y) {
-            AddRow(m_y - 1, true);
-            AddRow(m_y + m_h - 1, false);
+            StepRow(m_y - 1, m_y + m_h - 1);
         }
         return;
     }
@@ -94,7 +92,27 @@ __attribute__((always_inline)) inline void AddRowBody(const unsigned char* __res
     }
 }
 
+// One row in, one out, in one pass over the column sums.
+__attribute__((always_inline)) inline void StepRowBody(const unsigned char* __restrict in,
+                                                       const unsigned char* __restrict out, int n,
+                                                       std::uint32_t* __restrict columns,
+                                                       std::uint32_t* __restrict squares)
+{
+    for (int c = 0; c < n; ++c) {
+        const std::uint32_t a = in[c];
+        const std::uint32_t b = out[c];
+        columns[c] += a - b;
+        squares[c] += a * a - b * b;
+    }
+}
+
 #if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx512f,avx512bw"))) void StepRowAvx512(const unsigned char* in, const unsigned char* out, int n,
+                                                               std::uint32_t* columns, std::uint32_t* squares)
+{
+    StepRowBody(in, out, n, columns, squares);
+}
+
 template <bool kAdd>
 __attribute__((target("avx512f,avx512bw"))) void AddRowAvx512(const unsigned char* p, int n, std::uint32_t* columns,
                                                               std::uint32_t* squares)
@@ -193,6 +211,21 @@ void BoxSums::AddRow(int imageRow, bool add)
     }
 #endif
     add ? AddRowBody<true>(p, m_image.width, columns, squares) : AddRowBody<false>(p, m_image.width, columns, squares);
+}
+
+void BoxSums::StepRow(int inRow, int outRow)
+{
+    const unsigned char* in = m_image.imageData + static_cast<std::ptrdiff_t>(inRow) * m_image.widthStep;
+    const unsigned char* out = m_image.imageData + static_cast<std::ptrdiff_t>(outRow) * m_image.widthStep;
+    std::uint32_t* columns = m_columns.data();
+    std::uint32_t* squares = m_columnSquares.data();
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_level == VectorLevel::Avx512) {
+        StepRowAvx512(in, out, m_image.width, columns, squares);
+        return;
+    }
+#endif
+    StepRowBody(in, out, m_image.width, columns, squares);
 }
 
 }  // namespace tremova
