@@ -73,6 +73,10 @@ public:
         }
     }
 
+    /// Row bests the search took as it finished each row, which settling then reads instead of the whole
+    /// matrix (null: settling takes them itself). Borrowed; the search stores nothing after.
+    void UseRowBests(const RowBests<T>* rows) { m_keptBests = rows; }
+
     /// Bounds tried before every other tier (single precision only; null for none). Borrowed.
     void UseFirstBounds(CellBounds* bounds)
     {
@@ -321,7 +325,8 @@ private:
     // are at least as good as it), then rows whose best bound reaches the sure best.
     void SettleBest()
     {
-        const RowBests<T> rows(m_matrix, m_lower);
+        const RowBests<T> computed = m_keptBests ? RowBests<T>(0, m_lower) : RowBests<T>(m_matrix, m_lower);
+        const RowBests<T>& rows = m_keptBests ? *m_keptBests : computed;
         const int height = m_matrix.Height();
         T held = m_matrix.Worst();  // cells that cannot reach what the scored cells hold need no score
         for (int y = 0; y < height; ++y) {
@@ -441,6 +446,7 @@ private:
     BlockMomentBounds* m_moments = nullptr;
     ExactSumBounds* m_exactSums = nullptr;
     CellBounds* m_first = nullptr;
+    const RowBests<T>* m_keptBests = nullptr;
     std::size_t m_exactTried = 0;  // cells the exact sums bounded, and those they settled
     std::size_t m_exactSettled = 0;
     int m_method = 0;

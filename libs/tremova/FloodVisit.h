@@ -5,6 +5,7 @@
 #include "CellEvaluator.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
+#include "RowBests.h"
 #include "ScoreMatrix.h"
 
 #include <algorithm>
@@ -51,7 +52,8 @@ public:
     {
     }
 
-    void Run()
+    /// Takes each row's bests into rows (null: none) once the visit stores nothing more in it.
+    void Run(RowBests<T>* rows = nullptr)
     {
         const int height = m_matrix.Height();
         for (Line& line : m_lines) {
@@ -74,10 +76,16 @@ public:
             if (visits) {
                 ScoreNeighbours(y > 0 ? above : nullptr, *row, y + 1 < height ? below : nullptr);
             }
+            if (rows && y > 0) {
+                rows->Take(m_matrix, y - 1);  // rows after y - 1 store nothing in it: it is still in the cache
+            }
             Line* spare = above;
             above = row;
             row = below;
             below = spare;
+        }
+        if (rows && height > 0) {
+            rows->Take(m_matrix, height - 1);
         }
     }
 

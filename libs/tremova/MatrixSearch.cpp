@@ -182,7 +182,10 @@ private:
         if (!m_direction.Passes(m_matrix.Worst(), candidate)) {
             // The flood evaluates the stretches of every run of a row at once, so short ones fill the passes.
             const int ahead = std::min(AheadFirst(), kFloodAhead);
-            FloodVisit<T>(m_matrix, m_cells, m_method, ahead, m_cells.ScoresDirectly() ? m_floodBlocks : nullptr).Run();
+            m_rowBests = std::make_unique<RowBests<T>>(m_matrix.Height(), LowerIsBetter(m_method));
+            FloodVisit<T>(m_matrix, m_cells, m_method, ahead, m_cells.ScoresDirectly() ? m_floodBlocks : nullptr)
+                .Run(m_rowBests.get());
+            m_cells.UseRowBests(m_rowBests.get());
             return;
         }
         const int mw = m_matrix.Width();
@@ -386,6 +389,7 @@ private:
     int m_aheadX = 0;
     int m_aheadY = -1;
     FloodBlocks<T>* m_floodBlocks = nullptr;
+    std::unique_ptr<RowBests<T>> m_rowBests;  // taken by the flood as it finished each row
 };
 
 template <typename T>
