@@ -73,9 +73,9 @@ public:
         }
     }
 
-    /// Row bests the search took as it finished each row, which settling then reads instead of the whole
-    /// matrix (null: settling takes them itself). Borrowed; the search stores nothing after.
-    void UseRowBests(const RowBests<T>* rows) { m_keptBests = rows; }
+    /// Row bests the search took as it finished rows, which settling completes and reads instead of the
+    /// whole matrix (null: settling takes them itself). Borrowed; the search stores nothing after.
+    void UseRowBests(RowBests<T>* rows) { m_keptBests = rows; }
 
     /// Bounds tried before every other tier (single precision only; null for none). Borrowed.
     void UseFirstBounds(CellBounds* bounds)
@@ -325,6 +325,9 @@ private:
     // are at least as good as it), then rows whose best bound reaches the sure best.
     void SettleBest()
     {
+        if (m_keptBests) {
+            m_keptBests->TakeMissing(m_matrix);
+        }
         const RowBests<T> computed = m_keptBests ? RowBests<T>(0, m_lower) : RowBests<T>(m_matrix, m_lower);
         const RowBests<T>& rows = m_keptBests ? *m_keptBests : computed;
         const int height = m_matrix.Height();
@@ -446,7 +449,7 @@ private:
     BlockMomentBounds* m_moments = nullptr;
     ExactSumBounds* m_exactSums = nullptr;
     CellBounds* m_first = nullptr;
-    const RowBests<T>* m_keptBests = nullptr;
+    RowBests<T>* m_keptBests = nullptr;
     std::size_t m_exactTried = 0;  // cells the exact sums bounded, and those they settled
     std::size_t m_exactSettled = 0;
     int m_method = 0;
