@@ -366,6 +366,14 @@ BlockMomentBounds::BlockMomentBounds(const ZkImageData& image, const ZkImageData
             m_spreads.push_back(spread);
         }
     }
+    for (int b = 0; b < static_cast<int>(m_blocks.size()); ++b) {
+        const Block& block = m_blocks[static_cast<std::size_t>(b)];
+        if (m_runs.empty() || m_runs.back().dy != block.dy || m_runs.back().shape != block.shape) {
+            m_runs.push_back({block.dy, block.shape, block.dx, block.dx, b, b});
+        }
+        m_runs.back().dxLast = block.dx;
+        m_runs.back().last = b + 1;
+    }
     m_usable = true;
 }
 
@@ -479,22 +487,21 @@ void BlockMomentBounds::Bound(const MatchScorer::Position* positions, int n, flo
             ++j;
         }
         const int count = j - i;
-        int slotShape = -1;  // the blocks of a block row share their ring slot: one division for them
-        int slotY = -1;
-        std::size_t slot = 0;
-        for (int b = 0; b < blocks; ++b) {
-            const Block& block = m_blocks[b];
-            const int x = positions[i].x + block.dx;
-            const int y = positions[i].y + block.dy;
-            Shape& shape = m_shapes[static_cast<std::size_t>(block.shape)];
-            if (block.shape != slotShape || y != slotY) {
-                slotShape = block.shape;
-                slotY = y;
-                slot = static_cast<std::size_t>(y) % shape.slots;
+        // The tiles the blocks of a run need lie within one span of the plane row: the gaps between the
+        // blocks' own spans are narrower than a tile.
+        for (const BlockRun& run : m_runs) {
+            const int y = positions[i].y + run.dy;
+            Shape& shape = m_shapes[static_cast<std::size_t>(run.shape)];
+            const std::size_t slot = static_cast<std::size_t>(y) % shape.slots;
+            const int x = positions[i].x;
+            const std::size_t row = PlaneRow(shape, y, slot, x + run.dxFirst, run.dxLast - run.dxFirst + count);
+            const float* sums = shape.sums.data() + row + x;
+            const float* spread = shape.spread.data() + row + x;
+            for (int b = run.first; b < run.last; ++b) {
+                const int dx = m_blocks[static_cast<std::size_t>(b)].dx;
+                m_sumRows[static_cast<std::size_t>(b)] = sums + dx;
+                m_spreadRows[static_cast<std::size_t>(b)] = spread + dx;
             }
-            const std::size_t start = PlaneRow(shape, y, slot, x, count) + static_cast<std::size_t>(x);
-            m_sumRows[b] = shape.sums.data() + start;
-            m_spreadRows[b] = shape.spread.data() + start;
         }
 #if defined(__x86_64__) || defined(__i386__)
         if (m_level == VectorLevel::Avx512) {

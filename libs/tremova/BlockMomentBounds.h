@@ -68,6 +68,16 @@ private:
         int dy;
         int shape;
     };
+    // Neighbouring blocks of one block row and shape, m_blocks[first .. last - 1]: they read one plane row,
+    // so one check of its tiles serves them all.
+    struct BlockRun {
+        int dy;
+        int shape;
+        int dxFirst;
+        int dxLast;
+        int first;
+        int last;
+    };
 
     void BuildTile(Shape& shape, int y, int tile);
     TileColumns& ColumnsFor(Shape& shape, int y, int tile, int span);
@@ -79,6 +89,7 @@ private:
     int m_count = 0;  // template pixels
     std::vector<Shape> m_shapes;
     std::vector<Block> m_blocks;
+    std::vector<BlockRun> m_runs;
     std::vector<float> m_weights;  // per block: T_b / n_b
     std::vector<float> m_spreads;  // per block: at least sqrt(V_b / n_b)
     std::uint64_t m_builds = 0;            // tiles built so far

@@ -11,6 +11,7 @@
 #include "PeakPicker.h"
 #include "RowBests.h"
 #include "RowSumBounds.h"
+#include "RunWalkBounds.h"
 #include "ScoreMatrix.h"
 #include "StrideRows.h"
 
@@ -25,7 +26,9 @@
 namespace tremova {
 
 /// Ways to a cell's value, cheapest first: row-sum bounds (RowSumBounds) or block-moment bounds
-/// (BlockMomentBounds), bounds from the exact integer sums (MatchScorer::BoundMany), the score. While
+/// (BlockMomentBounds), bounds from the exact integer sums (MatchScorer::BoundMany), for the
+/// cross-correlation bounds from as much of the walk as the threshold needs (MatchScorer::BoundByWalk),
+/// the score. While
 /// the search runs, a cell whose bounds lie on one side of the candidate threshold keeps its bounds: the
 /// threshold test is all the search asks of it. Settle then scores every cell that holds bounds and
 /// could change the results. One thread.
@@ -70,6 +73,7 @@ public:
         if constexpr (std::is_same<T, float>::value) {
             m_moments = moments && moments->Usable() ? moments : nullptr;
             m_sums = m_scorer.HasBounds() && (m_method == 3 || m_moments);
+            m_walks = m_sums && m_moments && m_scorer.BoundsByWalk();
         }
     }
 
@@ -90,6 +94,14 @@ public:
     {
         if constexpr (std::is_same<T, float>::value) {
             m_exactSums = bounds && bounds->Usable() ? bounds : nullptr;
+        }
+    }
+
+    /// Closer bounds of 5 and -5 for the cells the exact sums leave open (null for none). Borrowed.
+    void UseRunWalks(RunWalkBounds* bounds)
+    {
+        if constexpr (std::is_same<T, float>::value) {
+            m_runWalks = bounds && bounds->Usable() ? bounds : nullptr;
         }
     }
 
@@ -125,6 +137,11 @@ public:
                     m_scorer.BoundMany(p, count, lo, hi, m_boxSums);
                 });
             }
+            if (m_walks && !m_open.empty()) {
+                Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
+                    m_scorer.BoundByWalk(p, count, m_candidate, lo, hi);
+                });
+            }
             if (m_exactSums && !m_open.empty()) {
                 const std::size_t tried = m_open.size();
                 Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
@@ -136,6 +153,11 @@ public:
                 if (m_exactTried >= m_exactSums->TrialCells() &&
                     static_cast<double>(m_exactSettled) < m_exactSums->BreakEven() * static_cast<double>(m_exactTried)) {
                     m_exactSums = nullptr;
+                }
+                if (m_runWalks && !m_open.empty()) {
+                    Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
+                        m_runWalks->Bound(p, count, lo, hi);
+                    });
                 }
             }
         }
@@ -321,7 +343,7 @@ private:
     // First the few most promising cells, scored to lift the sure best; then every cell that could still
     // reach it, in order of promise, until the rest cannot. One pass over the matrix gives each row's best
     // score and best bound; the bounds are then read only on rows whose best bound could matter: for the
-    // first cells, rows whose best bound is among the kFirstCells best rows' (the kFirstCells best cells
+    // first cells, rows whose best bound is among the FirstCells() best rows' (the FirstCells() best cells
     // are at least as good as it), then rows whose best bound reaches the sure best.
     void SettleBest()
     {
@@ -345,10 +367,11 @@ private:
             }
         }
         T floor = none;
-        if (reaching.size() > kFirstCells) {
+        const std::size_t firstCells = FirstCells();
+        if (reaching.size() > firstCells) {
             const auto better = [&](T a, T b) { return m_direction.Better(a, b); };
-            std::nth_element(reaching.begin(), reaching.begin() + (kFirstCells - 1), reaching.end(), better);
-            floor = reaching[kFirstCells - 1];
+            std::nth_element(reaching.begin(), reaching.begin() + (firstCells - 1), reaching.end(), better);
+            floor = reaching[firstCells - 1];
         }
         const auto worse = [&](const Bounded& a, const Bounded& b) { return m_direction.Better(a.best, b.best); };
         std::priority_queue<Bounded, std::vector<Bounded>, decltype(worse)> top(worse);  // worst of the kept on top
@@ -360,7 +383,7 @@ private:
                 if (m_direction.Better(held, best)) {
                     return;
                 }
-                if (top.size() < kFirstCells) {
+                if (top.size() < firstCells) {
                     top.push({best, {x, y}});
                 } else if (m_direction.Better(best, top.top().best)) {
                     top.pop();
@@ -430,7 +453,12 @@ private:
         m_ceilings.floor = sure;
     }
 
+    // The covariance scores' bounds from exact sums lie within some N u of the score, so beside the best
+    // few cells hardly any can reach it: scoring more first only costs.
+    std::size_t FirstCells() const { return m_method == 5 || m_method == -5 ? kFirstCentredCells : kFirstCells; }
+
     static constexpr std::size_t kFirstCells = 64;
+    static constexpr std::size_t kFirstCentredCells = 8;
     static constexpr int kSmallTemplate = 1024;
     static constexpr std::size_t kBatch = 256;
     static constexpr std::size_t kSortedCells = 1 << 16;
@@ -443,6 +471,7 @@ private:
     T m_candidate;
     bool m_lower;
     bool m_sums = false;       // exact-sum bounds (MatchScorer::BoundMany)
+    bool m_walks = false;      // then bounds from as much of the walk as the threshold needs (method 4)
     bool m_useRowSums = false;
     StrideRows* m_strideRows = nullptr;
     BoxSums* m_boxSums = nullptr;
@@ -450,6 +479,7 @@ private:
     ExactSumBounds* m_exactSums = nullptr;
     CellBounds* m_first = nullptr;
     RowBests<T>* m_keptBests = nullptr;
+    RunWalkBounds* m_runWalks = nullptr;
     std::size_t m_exactTried = 0;  // cells the exact sums bounded, and those they settled
     std::size_t m_exactSettled = 0;
     int m_method = 0;

@@ -3,6 +3,7 @@
 
 #include "BoxSums.h"
 #include "ByteSums.h"
+#include "CentredSquares.h"
 #include "CrossAllowance.h"
 #include "DotSums.h"
 #include "ExactSumChunks.h"
@@ -186,12 +187,7 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
     const std::vector<float>& e = scorer.Centred();
     double squares = 0.0;
     double etaSquares = 0.0;
-    for (int k = 0; k < m_count; ++k) {
-        const double ek = e[static_cast<std::size_t>(k)];
-        const double eta = ek - (static_cast<double>(t[static_cast<std::size_t>(k)]) - m_mean);
-        squares += ek * ek;
-        etaSquares += eta * eta;
-    }
+    AddCentredSquares(e.data(), t.data(), m_count, m_mean, &squares, &etaSquares);
     constexpr double kSumSlack = 1.0 / 68719476736.0;  // 2^-36
     m_centredSquaresHigh = squares * (1.0 + kSumSlack);
     // Per term the deviation and the product round once each, (1 + d)(1 + p) - 1 <= 2u + u^2, and the walk's
@@ -431,6 +427,23 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
 #if defined(__x86_64__) || defined(__i386__)
     if (m_dot) {
         k = FinishAvx512(m_products.data(), m_sums.data(), m_squares.data(), n, lo, hi);
+        if (k < n && m_method != -4) {
+            // The last few windows through the lanes too, the spare lanes repeating the first of them: each
+            // lane's bounds are its own window's.
+            std::int64_t p[8], s[8], q[8];
+            float low[8], high[8];
+            for (int c = 0; c < 8; ++c) {
+                const int at = k + c < n ? k + c : k;
+                p[c] = m_products[static_cast<std::size_t>(at)];
+                s[c] = m_sums[static_cast<std::size_t>(at)];
+                q[c] = m_squares[static_cast<std::size_t>(at)];
+            }
+            FinishAvx512(p, s, q, 8, low, high);
+            for (int c = 0; k < n; ++k, ++c) {
+                lo[k] = low[c];
+                hi[k] = high[c];
+            }
+        }
     }
 #endif
     for (; k < n; ++k) {
@@ -648,6 +661,12 @@ void ExactSumBounds::CentredBounds(std::int64_t products, std::int64_t sum, std:
     }
     const double rootLow = std::sqrt(base * (1.0 - kDoubleSlack)) * m_rootLow;
     const double rootHigh = rootD * m_rootHigh;
+    QuotientBounds(firstLow, firstHigh, rootLow, rootHigh, lo, hi);
+}
+
+void ExactSumBounds::QuotientBounds(double firstLow, double firstHigh, double rootLow, double rootHigh, float* lo,
+                                    float* hi)
+{
     if (rootHigh <= 1e-9) {
         *lo = *hi = 0.0f;
     } else if (rootLow > 1e-9) {

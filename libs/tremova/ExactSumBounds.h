@@ -60,6 +60,9 @@ public:
     void BoundRun(int x, int y, int n, float* lo, float* hi, BoxSums* boxes = nullptr);
     /// The bounds of one window from its exact sums.
     void FromSums(std::int64_t products, std::int64_t sum, std::int64_t squares, float* lo, float* hi) const;
+    /// Method -5: bounds of fl(F / root) for F within [firstLow, firstHigh] and the root within [rootLow,
+    /// rootHigh], the score 0 where the root is at most 1e-9.
+    static void QuotientBounds(double firstLow, double firstHigh, double rootLow, double rootHigh, float* lo, float* hi);
 
 private:
     using Piece = ExactSumPiece;

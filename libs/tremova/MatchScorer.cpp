@@ -40,6 +40,7 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
         }
     }
     m_count = static_cast<int>(m_templ.size());
+    m_walkAllowance = CrossAllowance(m_count, Gamma(m_count - 1.0), 0.0f);
     m_fullRows = static_cast<int>(m_runs.size()) == templ.height &&
                  std::all_of(m_runs.begin(), m_runs.end(), [&](const Run& run) { return run.length == templ.width; });
     if (method == 3 || method == 4 || method == -4) {
@@ -185,6 +186,11 @@ float MatchScorer::SsdNormalised(const unsigned char* window) const
 bool MatchScorer::WalksByBinades() const
 {
     return m_level == VectorLevel::Avx512 && ProductWalk::Usable();
+}
+
+bool MatchScorer::BoundsByWalk() const
+{
+    return m_method == 4 && m_dot && WalksByBinades() && ProductWalk::Bounds();
 }
 
 float MatchScorer::Cross(const unsigned char* window) const

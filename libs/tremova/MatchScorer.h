@@ -1,6 +1,7 @@
 // The score of one method for a template placed with its top-left corner at a position of an image.
 #pragma once
 
+#include "CrossAllowance.h"
 #include "PackedXor.h"
 #include "RowKernels.h"
 #include "VectorLevel.h"
@@ -69,6 +70,12 @@ public:
     /// The same bounds, with the image's window sums taken from boxes where that costs less (null: never).
     void BoundMany(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes) const;
 
+    /// True for method 4 where the walk by binades runs: BoundByWalk can settle windows for less than a score.
+    bool BoundsByWalk() const;
+    /// Bounds lo <= score <= hi of n positions on one side of threshold, from the exact sums of the walk's
+    /// pieces and as much of the walk as that takes (ProductWalk::Bound); lo == hi: the score. Only when
+    /// BoundsByWalk().
+    void BoundByWalk(const Position* positions, int n, float threshold, float* lo, float* hi) const;
     /// True when ScoreMany counts XOR bits over packed planes.
     bool PacksBits() const { return m_packed != nullptr; }
     /// True when ScoreMany of counts scores neighbouring windows of a row for about the price of one.
@@ -160,6 +167,7 @@ private:
     bool m_dot = false;                  // exact sums through DotSums (method 3)
     std::vector<std::int8_t> m_shifted;  // t - 128 per pixel that takes part, for DotSums
     std::int64_t m_sumTemplSq = 0;       // sum of t^2, method 3 through DotSums            // OR of every byte of the image and of the template's pixels
+    CrossAllowance m_walkAllowance;      // the roundings of a walk of m_count non-negative terms
     std::vector<Run> m_runs;
     std::shared_ptr<const PackedXor> m_packed;  // methods 1 and -1 with Windows::Many, where the level allows
     std::shared_ptr<const SadRows> m_sadRows;   // methods 2 and -2 with Windows::Many, where SadRows is usable

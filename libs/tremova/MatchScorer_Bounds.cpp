@@ -7,6 +7,7 @@
 #include "ByteSums.h"
 #include "DotStretches.h"
 #include "DotSums.h"
+#include "ProductWalk.h"
 #include "ScoreTerms.h"
 
 #include <algorithm>
@@ -205,10 +206,19 @@ void MatchScorer::BoundScore(std::uint32_t sum, float* lo, float* hi) const
         *lo = *hi = static_cast<float>(sum);
         return;
     }
-    const CrossAllowance walk(m_count, Gamma(m_count - 1.0), 0.0f);
-    const double off = walk.Of(sum);
+    const double off = m_walkAllowance.Of(sum);
     *lo = FloatBelow(static_cast<double>(sum) - off);
     *hi = FloatAbove(static_cast<double>(sum) + off);
+}
+
+void MatchScorer::BoundByWalk(const Position* positions, int n, float threshold, float* lo, float* hi) const
+{
+    const double walkUp = m_walkAllowance.walkUp;
+    const int runCount = static_cast<int>(m_runs.size());
+    for (int i = 0; i < n; ++i) {
+        ProductWalk::Bound(m_templ.data(), m_shifted.data(), Window(positions[i].x, positions[i].y), m_runs.data(),
+                           runCount, threshold, walkUp, lo + i, hi + i);
+    }
 }
 
 }  // namespace tremova

@@ -8,6 +8,7 @@
 #include "MatchScorer.h"
 #include "PeakPicker.h"
 #include "RowSumBounds.h"
+#include "RunWalkBounds.h"
 #include "ScoreMatrix.h"
 #include "ScoreTerms.h"
 #include "CellEvaluator.h"
@@ -165,6 +166,7 @@ public:
     void UseFloodBlocks(FloodBlocks<T>* blocks) { m_floodBlocks = blocks; }
     void UseExactSums(ExactSumBounds* bounds) { m_cells.UseExactSums(bounds); }
     void UseFirstBounds(CellBounds* bounds) { m_cells.UseFirstBounds(bounds); }
+    void UseRunWalks(RunWalkBounds* bounds) { m_cells.UseRunWalks(bounds); }
 
 private:
     // Row by row, scoring in groups where the order allows: a cell's value at its visit depends only
@@ -428,6 +430,8 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     search.UseFloodBlocks(floodBlocks.get());
     ExactSumBounds exactSums(image, scorer, method);
     search.UseExactSums(exactSums.Pays() ? &exactSums : nullptr);
+    RunWalkBounds runWalks(image, scorer, method);
+    search.UseRunWalks(&runWalks);
     if (!search.ScoreEveryCell(image, templ)) {
         // Each image row's sums cost a pass over the row: they pay where most cells of a row get scored.
         search.UseRowSums(bounds && static_cast<std::int64_t>(sx) * sy <= kDenseGrid);

@@ -6,6 +6,7 @@
 #include "VectorLevel.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Intrinsics.h"
 
@@ -157,9 +158,12 @@ void Drop(int done, const std::uint8_t** templ, const unsigned char** window, in
 
 // The pieces' sums or steps for the sum's binade are taken a batch ahead; then the sum moves piece by piece. A
 // piece during which the sum leaves its binade (or passes 2^24) is walked addition by addition, and the
-// steps after it are taken again for the new binade.
-__attribute__((target("avx512f,avx512bw,bmi2,popcnt"))) float AddPieces(Pieces& pieces)
+// steps after it are taken again for the new binade. After each batch, stop(sum, pieces walked) may end the
+// walk early (true).
+template <typename Stop>
+__attribute__((target("avx512f,avx512bw,bmi2,popcnt"))) float AddPieces(Pieces& pieces, Stop stop)
 {
+    int walked = 0;
     const std::uint8_t* templ[kBatch];
     const unsigned char* window[kBatch];
     int n[kBatch];
@@ -191,6 +195,7 @@ __attribute__((target("avx512f,avx512bw,bmi2,popcnt"))) float AddPieces(Pieces& 
             if (shift > kMostShift) {
                 sum = WalkPiece(sum, templ[0], window[0], n[0]);  // a template of millions of pixels
                 Drop(1, templ, window, n, count);
+                ++walked;
                 continue;
             }
             for (int j = 0; j < count; ++j) {
@@ -212,6 +217,127 @@ __attribute__((target("avx512f,avx512bw,bmi2,popcnt"))) float AddPieces(Pieces& 
             ++done;
         }
         Drop(done, templ, window, n, count);
+        walked += done;
+        if (stop(sum, walked)) {
+            return sum;
+        }
+    }
+}
+
+// The exact sum of a piece from its window bytes and the template's bytes less 128: sum t i = sum (t - 128) i +
+// 128 sum i, the first by 8-bit dot products, the second by byte sums (each below 2^22 over a piece).
+__attribute__((target("avx512f,avx512bw,avx512vnni"))) inline std::int64_t PieceSumShifted(const std::int8_t* shifted,
+                                                                                           const unsigned char* window,
+                                                                                           int n)
+{
+    const __mmask64 lanes = n >= 64 ? ~0ull : (1ull << n) - 1;
+    const __m512i w = _mm512_maskz_loadu_epi8(lanes, window);
+    const __m512i t = _mm512_maskz_loadu_epi8(lanes, shifted);
+    const __m512i dots = _mm512_dpbusd_epi32(_mm512_setzero_si512(), w, t);
+    // The byte sums' 64-bit lanes, read as pairs of 32-bit lanes, hold their sums in the low halves.
+    const __m512i bytes = _mm512_slli_epi32(_mm512_sad_epu8(w, _mm512_setzero_si512()), 7);
+    return _mm512_reduce_add_epi32(_mm512_add_epi32(dots, bytes));
+}
+
+// ProductWalk::Bound: the pieces' exact sums, then as much of the walk as the threshold asks for. A piece's
+// additions meet exact values below v = (its end's exact sum) x walkUp; from 2^24 on, in a binade [2^e, 2^(e+1))
+// with e at most v's exponent, each rounds by at most 2^(e - 24). The pieces' exponents rise with their ends,
+// so the pieces of each exponent lie together: first[e - 24] is the first piece whose v reaches 2^e.
+__attribute__((target("avx512f,avx512bw,avx512vnni,bmi2,popcnt"))) void
+BoundPieces(const std::uint8_t* templ, const std::int8_t* shifted, const unsigned char* window, const TemplateRun* runs,
+            int runCount, float threshold, double walkUp, float* lo, float* hi)
+{
+    constexpr int kLocalPieces = 1024;
+    std::int64_t localEnds[kLocalPieces];
+    int localBefore[kLocalPieces + 1];
+    std::vector<std::int64_t> heapEnds;
+    std::vector<int> heapBefore;
+    int pieceCount = 0;
+    for (int r = 0; r < runCount; ++r) {
+        pieceCount += (runs[r].length + kPiece - 1) / kPiece;
+    }
+    std::int64_t* ends = localEnds;  // ends[j]: the exact sum after piece j
+    int* before = localBefore;       // before[j]: terms in the pieces before piece j
+    if (pieceCount > kLocalPieces) {
+        heapEnds.resize(static_cast<std::size_t>(pieceCount));
+        heapBefore.resize(static_cast<std::size_t>(pieceCount) + 1);
+        ends = heapEnds.data();
+        before = heapBefore.data();
+    }
+    std::int64_t total = 0;
+    before[0] = 0;
+    int j = 0;
+    for (int r = 0; r < runCount; ++r) {
+        const TemplateRun& run = runs[r];
+        for (int offset = 0; offset < run.length; offset += kPiece, ++j) {
+            const int n = run.length - offset < kPiece ? run.length - offset : kPiece;
+            total += PieceSumShifted(shifted + run.templateStart + offset, window + run.imageOffset + offset, n);
+            ends[j] = total;
+            before[j + 1] = before[j] + n;
+        }
+    }
+    constexpr int kLevels = 40;  // exponents 24 .. 63: every sum of 8-bit products of a window
+    int first[kLevels + 1];
+    int levels = 0;  // first[0 .. levels] are set; first[levels] = pieceCount
+    for (int e = 24; levels < kLevels; ++e, ++levels) {
+        const double power = static_cast<double>(1ull << e);
+        int low = levels == 0 ? 0 : first[levels - 1];
+        int high = pieceCount;
+        while (low < high) {  // the first piece whose v reaches 2^e
+            const int mid = (low + high) / 2;
+            if (static_cast<double>(ends[mid]) * walkUp >= power) {
+                high = mid;
+            } else {
+                low = mid + 1;
+            }
+        }
+        first[levels] = low;
+        if (low == pieceCount) {
+            break;
+        }
+    }
+    // What the additions of pieces c .. may round by: pieces first[k] .. first[k + 1] - 1 have exponent 24 + k,
+    // so each of their additions rounds by at most 2^k.
+    const auto allowance = [&](int c) {
+        double sum = 0.0;
+        for (int k = 0; k < levels; ++k) {
+            const int from = first[k] > c ? first[k] : c;
+            const int to = first[k + 1];
+            if (to > from) {
+                sum += static_cast<double>(before[to] - before[from]) * static_cast<double>(1ull << k);
+            }
+        }
+        return sum;  // integers times powers of two far below 2^53: exact
+    };
+    // The largest float at most estimate - off reaches the threshold (a float) where estimate - off does; the
+    // smallest float at least estimate + off stays below it only where estimate + off does, so the float
+    // bounds are rounded only then.
+    const double limit = static_cast<double>(threshold);
+    const auto decides = [&](double estimate, double off) {
+        if (estimate - off < limit && !(estimate + off < limit)) {
+            return false;
+        }
+        const float low = FloatBelow(estimate - off);
+        const float high = FloatAbove(estimate + off);
+        if (low >= threshold || high < threshold) {
+            *lo = low;
+            *hi = high;
+            return true;
+        }
+        return false;
+    };
+    if (decides(static_cast<double>(total), allowance(0))) {
+        return;
+    }
+    bool decided = false;
+    Pieces walk(templ, window, runs, runCount);
+    const float sum = AddPieces(walk, [&](float partial, int walked) {
+        decided = walked < pieceCount &&
+                  decides(static_cast<double>(partial) + static_cast<double>(total - ends[walked - 1]), allowance(walked));
+        return decided;
+    });
+    if (!decided) {
+        *lo = *hi = sum;
     }
 }
 
@@ -229,13 +355,31 @@ float ProductWalk::Sum(const std::uint8_t* templ, const unsigned char* window, c
 {
 #if defined(__x86_64__) || defined(__i386__)
     Pieces pieces(templ, window, runs, runCount);
-    return AddPieces(pieces);
+    return AddPieces(pieces, [](float, int) { return false; });
 #else
     float sum = 0.0f;
     for (int r = 0; r < runCount; ++r) {
         sum = WalkPiece(sum, templ + runs[r].templateStart, window + runs[r].imageOffset, runs[r].length);
     }
     return sum;
+#endif
+}
+
+bool ProductWalk::Bounds()
+{
+    return Usable() && ProcessorHas(Extension::Vnni);
+}
+
+void ProductWalk::Bound(const std::uint8_t* templ, const std::int8_t* shifted, const unsigned char* window,
+                        const TemplateRun* runs, int runCount, float threshold, double walkUp, float* lo, float* hi)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    BoundPieces(templ, shifted, window, runs, runCount, threshold, walkUp, lo, hi);
+#else
+    (void)shifted;
+    (void)threshold;
+    (void)walkUp;
+    *lo = *hi = Sum(templ, window, runs, runCount);
 #endif
 }
 

@@ -23,6 +23,18 @@ public:
     /// The walk's float sum of templ[run.templateStart + k] x window[run.imageOffset + k] over the runs in
     /// order. Only when Usable().
     static float Sum(const std::uint8_t* templ, const unsigned char* window, const TemplateRun* runs, int runCount);
+
+    /// True where Bound runs: Usable() and 8-bit dot products.
+    static bool Bounds();
+
+    /// Bounds lo <= Sum() <= hi that lie on one side of threshold (lo >= threshold, or hi < threshold), with
+    /// lo == hi == Sum() where nothing less than the whole walk decides. The exact sums of the pieces come
+    /// first: each addition rounds by at most half a step of the binade of its exact value, which lies below
+    /// the exact sum at its piece's end times walkUp (at least 1 + gamma_(N-1) for N terms); the walk then
+    /// goes on only until its float sum, what is left of the exact sum and what is left of those roundings
+    /// decide. shifted: the template bytes less 128, in walk order. Only when Bounds().
+    static void Bound(const std::uint8_t* templ, const std::int8_t* shifted, const unsigned char* window,
+                      const TemplateRun* runs, int runCount, float threshold, double walkUp, float* lo, float* hi);
 };
 
 }  // namespace tremova

@@ -25,6 +25,8 @@ void PlainBests(const T* row, const std::uint8_t* marks, int x, int n, bool lowe
 }
 
 #if defined(__x86_64__) || defined(__i386__)
+// Sixty-four marks a load: a stretch that holds no scored cell (most of a large matrix the flood crossed in
+// places) reads none of its values.
 __attribute__((target("avx512f,avx512bw"))) void WideBests(const float* row, const std::uint8_t* marks, int n,
                                                             bool lower, float* exact, float* bound)
 {
@@ -33,18 +35,29 @@ __attribute__((target("avx512f,avx512bw"))) void WideBests(const float* row, con
     __m512 b = none;
     const __m512i exactMark = _mm512_set1_epi8(static_cast<char>(ScoreMatrix<float>::kExact));
     const __m512i boundMark = _mm512_set1_epi8(static_cast<char>(ScoreMatrix<float>::kBounds));
-    for (int x = 0; x < n; x += 16) {
-        const __mmask64 inside = n - x >= 16 ? 0xffffull : (1ull << (n - x)) - 1ull;
-        const __m512i m = _mm512_maskz_loadu_epi8(inside, marks + x);
-        const __mmask16 takeE = static_cast<__mmask16>(_mm512_mask_cmpeq_epi8_mask(inside, m, exactMark));
-        const __mmask16 takeB = static_cast<__mmask16>(_mm512_mask_cmpeq_epi8_mask(inside, m, boundMark));
-        const __m512 v = _mm512_maskz_loadu_ps(static_cast<__mmask16>(inside), row + x);
-        if (lower) {
-            e = _mm512_mask_min_ps(e, takeE, e, v);
-            b = _mm512_mask_min_ps(b, takeB, b, v);
-        } else {
-            e = _mm512_mask_max_ps(e, takeE, e, v);
-            b = _mm512_mask_max_ps(b, takeB, b, v);
+    for (int x0 = 0; x0 < n; x0 += 64) {
+        const __mmask64 inside = n - x0 >= 64 ? ~0ull : (1ull << (n - x0)) - 1ull;
+        const __m512i m = _mm512_maskz_loadu_epi8(inside, marks + x0);
+        const std::uint64_t takesE = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(inside, m, exactMark));
+        const std::uint64_t takesB = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(inside, m, boundMark));
+        if ((takesE | takesB) == 0) {
+            continue;
+        }
+        for (int part = 0; part < 4 && x0 + 16 * part < n; ++part) {
+            const __mmask16 takeE = static_cast<__mmask16>(takesE >> (16 * part));
+            const __mmask16 takeB = static_cast<__mmask16>(takesB >> (16 * part));
+            const __mmask16 take = static_cast<__mmask16>(takeE | takeB);
+            if (take == 0) {
+                continue;
+            }
+            const __m512 v = _mm512_maskz_loadu_ps(take, row + x0 + 16 * part);
+            if (lower) {
+                e = _mm512_mask_min_ps(e, takeE, e, v);
+                b = _mm512_mask_min_ps(b, takeB, b, v);
+            } else {
+                e = _mm512_mask_max_ps(e, takeE, e, v);
+                b = _mm512_mask_max_ps(b, takeB, b, v);
+            }
         }
     }
     *exact = lower ? _mm512_reduce_min_ps(e) : _mm512_reduce_max_ps(e);

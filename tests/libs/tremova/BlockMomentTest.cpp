@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,11 +36,35 @@ std::vector<Group> RunsOnRows(const std::vector<int>& rows, int mw, unsigned see
     return groups;
 }
 
+// Cells and short runs whose blocks reach just into the next plane tile (tiles of 256 positions), on
+// rows going down.
+std::vector<Group> AtTileEdges(int mw, int templWidth)
+{
+    std::vector<Group> groups;
+    for (int y : {3, 9, 40}) {
+        for (int edge = 256; edge < mw + templWidth; edge += 256) {
+            for (int x0 = edge - templWidth; x0 <= edge; ++x0) {
+                for (int length : {1, 3}) {
+                    Group g;
+                    for (int x = std::max(0, x0 - length + 1); x <= x0 && x < mw; ++x) {
+                        g.push_back({x, y});
+                    }
+                    if (!g.empty()) {
+                        groups.push_back(g);
+                    }
+                }
+            }
+        }
+    }
+    return groups;
+}
+
 // One object kept over every group of cells must bound each group to the same bits as an object made
 // for that group alone, whose planes are summed afresh: the column sums it slides down from rows built
 // for earlier groups must be those of the rows asked for. The orders: a flood moving down a row at a
 // time (each cell row asking for plane rows a block height apart), steps down of a few rows and of more
-// than half a block, a grid's rows, rows going back up, and rows at random.
+// than half a block, a grid's rows, rows going back up, rows at random, and groups whose blocks end where a
+// tile of the planes starts.
 TEST(BlockMoments, PlanesBuiltInAnyOrderGiveTheBoundsOfFreshOnes)
 {
     const TestImage image = RandomImage(560, 170, 31);  // rows of three plane tiles
@@ -66,9 +91,9 @@ TEST(BlockMoments, PlanesBuiltInAnyOrderGiveTheBoundsOfFreshOnes)
     }
     const struct {
         const char* what;
-        const std::vector<int>& rows;
-    } orders[] = {{"down a row at a time", down}, {"steps down", steps}, {"a grid's rows", grid},
-                  {"up", up}, {"random rows", random}};
+        const std::vector<int>* rows;  // null: groups at the tiles' edges
+    } orders[] = {{"down a row at a time", &down}, {"steps down", &steps}, {"a grid's rows", &grid},
+                  {"up", &up}, {"random rows", &random}, {"at tile edges", nullptr}};
     for (VectorLevel level : Levels()) {
         const LevelCap cap(level);
         for (int side : {16, 7}) {  // one block shape, and four with shorter last blocks
@@ -77,7 +102,9 @@ TEST(BlockMoments, PlanesBuiltInAnyOrderGiveTheBoundsOfFreshOnes)
                 tremova::BlockMomentBounds kept(image.Rec(), templ.Rec(), nullptr, 4, side);
                 ASSERT_TRUE(kept.Usable());
                 int off = 0;
-                for (const Group& g : RunsOnRows(order.rows, mw, static_cast<unsigned>(side))) {
+                const std::vector<Group> groups = order.rows ? RunsOnRows(*order.rows, mw, static_cast<unsigned>(side))
+                                                             : AtTileEdges(mw, templ.Width());
+                for (const Group& g : groups) {
                     const int n = static_cast<int>(g.size());
                     std::vector<float> lo(g.size()), hi(g.size()), freshLo(g.size()), freshHi(g.size());
                     kept.Bound(g.data(), n, lo.data(), hi.data());

@@ -23,26 +23,11 @@ using tremova::VectorLevel;
 
 namespace {
 
-TestImage Pattern(int width, int height, int (*value)(int, int))
-{
-    TestImage image(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            image.At(x, y) = static_cast<std::uint8_t>(value(x, y));
-        }
-    }
-    return image;
-}
-
 std::vector<Case> BoundCases()
 {
     std::vector<Case> cases;
     const auto add = [&](const char* what, TestImage image, TestImage templ, bool masked = false) {
-        Case c{what, std::move(image), std::move(templ), nullptr};
-        if (masked) {
-            c.mask = std::make_unique<TestImage>(RandomImage(c.templ.Width(), c.templ.Height(), 91, 0, 3));
-        }
-        cases.push_back(std::move(c));
+        AddCase(cases, what, std::move(image), std::move(templ), masked ? 91 : 0);
     };
     // Random scenes with their own crops (scores near the top) at the benchmark's sizes and odd ones.
     for (int side : {32, 64, 128}) {

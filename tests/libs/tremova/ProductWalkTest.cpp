@@ -1,9 +1,13 @@
 // The walk of pixel products by binades gives the plain walk's float bit for bit: sums past 2^24 up to 2^32,
-// terms that fall halfway between two steps, runs off the piece width, gaps between runs.
+// terms that fall halfway between two steps, runs off the piece width, gaps between runs. Its bounds against a
+// threshold hold that float and fall on one side.
+#include "CrossAllowance.h"
 #include "ProductWalk.h"
+#include "ScoreTerms.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -71,13 +75,40 @@ std::vector<WalkCase> Cases()
     cases.push_back(Rows("one run of 65536", 1, 65536, 0, any));
     cases.push_back(Rows("dark: stays below 2^24", 64, 64, 0, dark));
     cases.push_back(Rows("a single pixel", 1, 1, 0, full));
+    cases.push_back(Rows("more short runs than a thousand pieces", 1500, 3, 1, bright));
     // Runs of varied lengths, as a mask leaves them.
     WalkCase masked = Rows("masked runs", 90, 120, 8, bright);
     for (std::size_t r = 0; r < masked.runs.size(); ++r) {
         masked.runs[r].length = static_cast<int>(1 + (r * 53) % 120);
     }
     cases.push_back(masked);
+    // Walks whose roundings all go one way, just past 2^24 where a step is 2: after 259 terms of 65025, terms of
+    // 1 are ties the sum keeps (it loses every one), terms of 3 round up by one each.
+    const auto lead = [](int k, std::uint8_t tail, unsigned char tailImage) {
+        return k < 259 ? std::pair<std::uint8_t, unsigned char>(255, 255)
+                       : std::pair<std::uint8_t, unsigned char>(tail, tailImage);
+    };
+    cases.push_back(Rows("ties all lost", 128, 128, 0, [&](int k) { return lead(k, 1, 1); }));
+    cases.push_back(Rows("every term rounding up", 128, 128, 0, [&](int k) { return lead(k, 1, 3); }));
     return cases;
+}
+
+std::int64_t ExactSum(const WalkCase& c)
+{
+    std::int64_t sum = 0;
+    for (const TemplateRun& run : c.runs) {
+        for (int k = 0; k < run.length; ++k) {
+            sum += static_cast<std::int64_t>(c.templ[run.templateStart + k]) * c.image[static_cast<std::size_t>(run.imageOffset + k)];
+        }
+    }
+    return sum;
+}
+
+std::uint32_t Bits(float f)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
 }
 
 TEST(ProductWalkTest, GivesThePlainWalksFloat)
@@ -89,6 +120,53 @@ TEST(ProductWalkTest, GivesThePlainWalksFloat)
         const float expected = PlainWalk(c);
         const float got = ProductWalk::Sum(c.templ.data(), c.image.data(), c.runs.data(), static_cast<int>(c.runs.size()));
         EXPECT_EQ(0, std::memcmp(&expected, &got, sizeof got)) << c.what << ": " << expected << " vs " << got;
+    }
+}
+
+// Thresholds at the float and its neighbours, spread between it and the exact sum and past both, and far off:
+// the bounds hold the float, lie on one side, and are the float itself where they meet.
+TEST(ProductWalkTest, BoundsHoldTheFloatOnOneSideOfAnyThreshold)
+{
+    if (!ProductWalk::Bounds()) {
+        GTEST_SKIP() << "the processor lacks the piece sums' instructions";
+    }
+    for (const WalkCase& c : Cases()) {
+        const float walk = PlainWalk(c);
+        const double exact = static_cast<double>(ExactSum(c));
+        std::vector<std::int8_t> shifted;
+        for (std::uint8_t t : c.templ) {
+            shifted.push_back(static_cast<std::int8_t>(static_cast<int>(t) - 128));
+        }
+        int count = 0;
+        for (const TemplateRun& run : c.runs) {
+            count += run.length;
+        }
+        const double walkUp = tremova::CrossAllowance(count, tremova::Gamma(count - 1.0), 0.0f).walkUp;
+        std::vector<float> thresholds = {walk, 0.0f, walk * 0.5f, walk * 2.0f + 1.0f};
+        float below = walk;
+        float above = walk;
+        for (int step = 0; step < 3; ++step) {
+            below = std::nextafter(below, 0.0f);
+            above = std::nextafter(above, 1e30f);
+            thresholds.push_back(below);
+            thresholds.push_back(above);
+        }
+        for (double f : {-0.5, 0.0, 0.25, 0.5, 0.75, 1.0, 1.5, 3.0}) {
+            thresholds.push_back(static_cast<float>(exact + (static_cast<double>(walk) - exact) * f));
+        }
+        for (float threshold : thresholds) {
+            float lo = 0.0f;
+            float hi = 0.0f;
+            ProductWalk::Bound(c.templ.data(), shifted.data(), c.image.data(), c.runs.data(),
+                               static_cast<int>(c.runs.size()), threshold, walkUp, &lo, &hi);
+            SCOPED_TRACE(c.what + ", threshold " + std::to_string(threshold));
+            EXPECT_LE(lo, walk);
+            EXPECT_GE(hi, walk);
+            EXPECT_TRUE(lo >= threshold || hi < threshold) << lo << " .. " << hi;
+            if (lo == hi) {
+                EXPECT_EQ(Bits(lo), Bits(walk));
+            }
+        }
     }
 }
 

@@ -322,6 +322,9 @@ TEST(SearchReference, BoundedCellsChangeNoResult)
     // pixels); the bright one's sums pass 2^24.
     scenes.push_back({"bright, blocks", RandomImage(90, 80, 12, 150, 255), 30, 25, 40, 36});
     scenes.push_back({"bumpy, blocks", BumpyScene(120, 100, 6), 41, 30, 70, 62});
+    // Nearly flat: the cross-correlation's sums of most cells lie within the walk's rounding allowance of
+    // each other, so the walk itself must settle many of them.
+    scenes.push_back({"near flat, blocks", RandomImage(100, 90, 13, 198, 202), 20, 15, 64, 64});
     scenes.push_back({"stripes", stripes, 50, 32, 16, 12});
     TestImage binary = RandomImage(60, 44, 8, 0, 1, RIT_BIN);
     scenes.push_back({"binary", binary, 30, 11, 16, 13});
@@ -492,6 +495,49 @@ TEST(SearchReference, FloodsReachThePlainVisitsCellsAtEveryLevel)
                             ExpectSameResults(ours, n, plain, m);
                             EXPECT_EQ(ourCells, plainCells);
                         }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Thresholds at cells' own scores, as a set-up tunes them (the grid cell above and left of the plant,
+// neighbours of the plant): the cells there straddle the threshold in every bound, so the covariance
+// scores' closer run-by-run bounds and the scores settle them; at every vector level.
+TEST(SearchReference, ThresholdsAtACellsScoreMatchThePlainVisit)
+{
+    struct Scene {
+        const char* what;
+        TestImage image;
+        int tx, ty, side;
+    };
+    std::vector<Scene> scenes;
+    scenes.push_back({"bumpy 32", BumpyScene(150, 90, 17), 61, 37, 32});
+    scenes.push_back({"random 48", RandomImage(120, 80, 23), 50, 20, 48});
+    for (const Scene& s : scenes) {
+        const TestImage templ = Crop(s.image, s.tx, s.ty, s.side, s.side);
+        for (int method : {5, -5}) {
+            const MatchScorer scorer(s.image.Rec(), templ.Rec(), nullptr, method);
+            const int step = tremova::StepFromProduct(static_cast<float>(s.side) * 0.25f, 1);
+            const float corner = scorer.ScoreFloat(s.tx / step * step, s.ty / step * step);
+            for (float t : {corner, scorer.ScoreFloat(s.tx + 1, s.ty), scorer.ScoreFloat(s.tx + 2, s.ty + 1)}) {
+                for (int capacity : {1, 6}) {
+                    MatchResult plain[6] = {};
+                    std::int64_t plainCells = 0;
+                    const auto worst = static_cast<float>(tremova::WorstScore(method, s.side, s.side));
+                    const int m = PlainMatrixSearch<float>(s.image, templ, method, 0, step, worst, t, t, plain, capacity,
+                                                           step, &plainCells);
+                    for (tremova::VectorLevel level : Levels()) {
+                        const LevelCap cap(level);
+                        SCOPED_TRACE(std::string(s.what) + " method " + std::to_string(method) + " threshold " +
+                                     std::to_string(t) + " capacity " + std::to_string(capacity) + " " + Name(level));
+                        MatchResult ours[6] = {};
+                        std::int64_t ourCells = 0;
+                        const int n = tremova::MatchMatrixFloat(s.image.Rec(), templ.Rec(), nullptr, method, 0, 0.25f, t,
+                                                                t, ours, capacity, &ourCells);
+                        ExpectSameResults(ours, n, plain, m);
+                        EXPECT_EQ(ourCells, plainCells);
                     }
                 }
             }

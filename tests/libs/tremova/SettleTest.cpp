@@ -27,9 +27,10 @@ template <typename T> void ExpectRowBestsOfEveryWidth(bool lower, bool wide)
 {
     std::mt19937 rng(7);
     const T none = tremova::RowBests<T>::None(lower);
-    for (int width : {1, 3, 4, 5, 15, 16, 17, 33, 61}) {
-        // Mostly one mark, rarely the other, sometimes none of a kind.
-        for (int mix : {0, 1, 2}) {
+    for (int width : {1, 3, 4, 5, 15, 16, 17, 33, 61, 64, 65, 130, 203}) {
+        // Mostly one mark, rarely the other, sometimes none of a kind; or a few marks among long stretches of
+        // unscored cells.
+        for (int mix : {0, 1, 2, 3}) {
             std::vector<T> row(static_cast<std::size_t>(width));
             std::vector<std::uint8_t> marks(row.size());
             T exact = none, bound = none;
@@ -37,6 +38,9 @@ template <typename T> void ExpectRowBestsOfEveryWidth(bool lower, bool wide)
                 row[x] = static_cast<T>(rng() % 1000) - static_cast<T>(std::is_floating_point<T>::value ? 500 : 0);
                 const unsigned pick = rng() % 10;
                 marks[x] = static_cast<std::uint8_t>(mix == 0 ? pick % 3 : (mix == 1 ? (pick == 0 ? 1 : 2) : (pick < 3 ? 0 : 1)));
+                if (mix == 3) {
+                    marks[x] = static_cast<std::uint8_t>(rng() % 40 == 0 ? 1 + pick % 2 : 0);
+                }
                 T& best = marks[x] == ScoreMatrix<T>::kExact ? exact : bound;
                 if (marks[x] != 0 && (lower ? row[x] < best : row[x] > best)) {
                     best = row[x];

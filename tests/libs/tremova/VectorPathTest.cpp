@@ -330,14 +330,7 @@ TEST(VectorPaths, MomentBoundsHoldExtremeScoresAlikeAtEveryLevel)
     // Plane rows are built in tiles of 256 positions: blocks right of the first reach into the next tile.
     cases.push_back({"rows of several tiles", RandomImage(620, 40, 8), RandomImage(48, 32, 9)});
     for (const Extreme& c : cases) {
-        const int mw = c.image.Width() - c.templ.Width() + 1;
-        const int mh = c.image.Height() - c.templ.Height() + 1;
-        std::vector<MatchScorer::Position> positions;
-        for (int y = 0; y < mh; ++y) {
-            for (int x = 0; x < mw; ++x) {
-                positions.push_back({x, y});
-            }
-        }
+        const std::vector<MatchScorer::Position> positions = EveryCorner<MatchScorer::Position>(c.image, c.templ);
         const int n = static_cast<int>(positions.size());
         for (int side : {16, 7}) {
             std::vector<float> firstLo, firstHi;
@@ -349,13 +342,7 @@ TEST(VectorPaths, MomentBoundsHoldExtremeScoresAlikeAtEveryLevel)
                 ASSERT_TRUE(moments.Usable());
                 std::vector<float> lo(positions.size()), hi(positions.size());
                 moments.Bound(positions.data(), n, lo.data(), hi.data());
-                int off = 0;
-                for (int i = 0; i < n; ++i) {
-                    const float score = scorer.ScoreFloat(positions[i].x, positions[i].y);
-                    off += !(lo[i] <= score && score <= hi[i]);
-                    off += lo[i] == hi[i] && Bits(lo[i]) != Bits(score);
-                }
-                EXPECT_EQ(off, 0) << "of " << n << " positions";
+                EXPECT_EQ(OutsideBounds(scorer, positions, lo, hi), 0) << "of " << n << " positions";
                 if (firstLo.empty()) {
                     firstLo = lo;
                     firstHi = hi;

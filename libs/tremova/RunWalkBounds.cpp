@@ -1,0 +1,281 @@
+// Bounds of the 5 and -5 scores from each run's exact sums: the walk's allowance from the partial sums'
+// sizes at the runs' ends.
+#include "RunWalkBounds.h"
+
+#include "ByteSums.h"
+#include "DotSums.h"
+#include "ExactSumBounds.h"
+#include "ScoreTerms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Intrinsics.h"
+
+namespace tremova {
+
+namespace {
+
+constexpr int kMaxCount = 65536;  // S < 2^24 (the window mean exact), P and Q below 2^32
+constexpr double kDoubleSlack = 1.0 / 1125899906842624.0;  // 2^-50: eight double roundings' worth
+// Sums of up to 2^16 non-negative doubles, each formed in a few roundings: within 2^-34 of their values.
+constexpr double kSumLift = 1.0 + 1.0 / 17179869184.0;
+
+}  // namespace
+
+RunWalkBounds::RunWalkBounds(const ZkImageData& image, const MatchScorer& scorer, int method)
+    : m_scorer(scorer), m_image(image.imageData), m_stride(image.widthStep), m_method(method), m_level(scorer.Level()),
+      m_usable((method == 5 || method == -5) && scorer.Count() > 0 && scorer.Count() <= kMaxCount),
+      m_dot(DotSumsAvailable() && scorer.Level() == VectorLevel::Avx512), m_count(scorer.Count())
+{
+}
+
+void RunWalkBounds::Prepare() const
+{
+    m_prepared = true;
+    const std::vector<TemplateRun>& runs = m_scorer.Runs();
+    const std::vector<std::uint8_t>& t = m_scorer.Pixels();
+    const std::vector<float>& e = m_scorer.Centred();
+    if (!m_dot) {
+        m_templ16.assign(t.begin(), t.end());
+    }
+    std::int64_t total = 0;
+    for (std::uint8_t v : t) {
+        total += v;
+    }
+    // As ExactSumBounds: the scorer's mean is its float total divided in float. Each square of a float is
+    // exact in double, their double sums within 2^-36 of their values. Each e_k = fl(t_k - mean) lies within
+    // u |t_k - mean| <= u |e_k| / (1 - u) of t_k - mean, so sqrt(sum eta^2) <= u sqrt(sum e^2) / (1 - u).
+    const float mean = static_cast<float>(total) / static_cast<float>(m_count);
+    m_mean = mean;
+    m_inverseCount = 1.0 / static_cast<double>(m_count);
+    constexpr double kSquaresLift = 1.0 + 1.0 / 68719476736.0;  // 2^-36
+    double squares = 0.0;
+    std::int64_t before = 0;  // template sum and pixels of the runs so far
+    int pixels = 0;
+    for (const TemplateRun& run : runs) {
+        const std::size_t start = static_cast<std::size_t>(run.templateStart);
+        double four[4] = {0.0, 0.0, 0.0, 0.0};  // side by side: the additions do not wait on each other
+        int k = 0;
+        for (; k + 4 <= run.length; k += 4) {
+            for (int j = 0; j < 4; ++j) {
+                const double ek = e[start + static_cast<std::size_t>(k + j)];
+                four[j] += ek * ek;
+            }
+        }
+        for (; k < run.length; ++k) {
+            const double ek = e[start + static_cast<std::size_t>(k)];
+            four[0] += ek * ek;
+        }
+        const double runSquares = (four[0] + four[1]) + (four[2] + four[3]);
+        std::int64_t runTotal = 0;
+        for (k = 0; k < run.length; ++k) {
+            runTotal += t[start + static_cast<std::size_t>(k)];
+        }
+        if (m_dot) {
+            const std::size_t at = m_shifted.size();
+            m_shiftedStart.push_back(static_cast<std::ptrdiff_t>(at));
+            m_shifted.resize(at + (static_cast<std::size_t>(run.length) + 63) / 64 * 64, 0);
+            for (k = 0; k < run.length; ++k) {
+                m_shifted[at + static_cast<std::size_t>(k)] =
+                    static_cast<std::int8_t>(t[start + static_cast<std::size_t>(k)] - 128);
+            }
+        }
+        before += runTotal;
+        squares += runSquares;
+        pixels += run.length;
+        // T - n mean: an integer less a multiple of the mean, both on the mean's grid and below 2^40.
+        const double centred = static_cast<double>(before) - static_cast<double>(pixels) * m_mean;
+        m_terms.push_back({centred, runSquares * kSquaresLift, run.length, pixels - run.length});
+    }
+    m_centredSquaresHigh = squares * kSquaresLift;
+    m_etaRoot = std::sqrt(m_centredSquaresHigh) * kUnitRoundoff / (1.0 - kUnitRoundoff) * (1.0 + kDoubleSlack);
+    m_templSquares = m_scorer.TemplateSquares();
+    m_runSums.resize(3 * runs.size());
+    m_reach.resize(2 * runs.size());
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// Each run's P, S and Q by 8-bit dot products: P from t - 128 (unsigned image bytes by signed template
+// bytes) plus 128 S, Q from i (i - 128) plus 128 S, i - 128 being i with its top bit flipped. A run's
+// pieces of 64 bytes load under a mask, so nothing past the run is read.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
+DotRunSums(const unsigned char* window, const TemplateRun* runs, int runCount, const std::int8_t* shifted,
+           const std::ptrdiff_t* shiftedStart, std::int64_t* out)
+{
+    const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
+    const __m512i zero = _mm512_setzero_si512();
+    for (int r = 0; r < runCount; ++r) {
+        const unsigned char* p = window + runs[r].imageOffset;
+        const std::int8_t* t = shifted + shiftedStart[r];
+        __m512i dot = zero;
+        __m512i sq = zero;
+        __m512i bytes = zero;
+        for (int k = 0; k < runs[r].length; k += 64) {
+            const int left = runs[r].length - k;
+            const __mmask64 mask = left >= 64 ? ~0ull : (1ull << left) - 1;
+            const __m512i i = _mm512_maskz_loadu_epi8(mask, p + k);
+            dot = _mm512_dpbusd_epi32(dot, i, _mm512_loadu_si512(t + k));
+            sq = _mm512_dpbusd_epi32(sq, i, _mm512_xor_si512(i, flip));
+            bytes = _mm512_add_epi64(bytes, _mm512_sad_epu8(i, zero));
+        }
+        const std::int64_t s = _mm512_reduce_add_epi64(bytes);
+        out[3 * r] = _mm512_reduce_add_epi32(dot) + 128 * s;
+        out[3 * r + 1] = s;
+        out[3 * r + 2] = _mm512_reduce_add_epi32(sq) + 128 * s;
+    }
+}
+
+#endif
+
+void RunWalkBounds::RunSums(const unsigned char* window) const
+{
+    const std::vector<TemplateRun>& runs = m_scorer.Runs();
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_dot) {
+        DotRunSums(window, runs.data(), static_cast<int>(runs.size()), m_shifted.data(), m_shiftedStart.data(),
+                   m_runSums.data());
+        return;
+    }
+#endif
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        std::uint32_t p = 0;
+        std::uint32_t q = 0;
+        ExactTermSums(ExactTerms::Products, true, m_templ16.data(), window, &runs[r], 1, m_level, &p, &q);
+        m_runSums[3 * r] = p;
+        m_runSums[3 * r + 1] = SumBytes(window + runs[r].imageOffset, runs[r].length);
+        m_runSums[3 * r + 2] = q;
+    }
+}
+
+void RunWalkBounds::Bound(const Position* positions, int n, float* lo, float* hi) const
+{
+    if (!m_prepared) {
+        Prepare();
+    }
+    for (int k = 0; k < n; ++k) {
+        BoundWindow(m_image + static_cast<std::ptrdiff_t>(positions[k].y) * m_stride + positions[k].x, lo + k, hi + k);
+    }
+}
+
+// A walk's roundings from the sizes its sums reach in each run (m_reach[2 r + which], scaled by growth, plus
+// the roundings' own total `off`): a sum below 2^(E + 1) rounds by at most 2^(E - 24), up to half of u times
+// the size. The smaller of this and off.
+double RunWalkBounds::ByBinades(int which, double off, double growth) const
+{
+    double total = 0.0;
+    for (std::size_t r = 0; r < m_terms.size(); ++r) {
+        const double size = (m_reach[2 * r + static_cast<std::size_t>(which)] * growth + off) * kSumLift * kSumLift;
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &size, sizeof bits);
+        bits &= 0xfff0000000000000ull;  // 2^E, the size being positive and normal
+        double power = 0.0;
+        std::memcpy(&power, &bits, sizeof power);
+        total += static_cast<double>(m_terms[r].length) * power;
+    }
+    return std::min(off, total * kUnitRoundoff * kSumLift);
+}
+
+// The walk takes m = fl(S / N), d_k = fl(i_k - m) and adds fl(d_k e_k) (for -5 also fl(d_k d_k)) run by run.
+// Let T_k be the exact sum of the first k float terms and F_k the walk's sum. Each addition forms
+// fl(F_(k-1) + term_k), off by at most u |F_(k-1) + term_k| <= u (|T_k| + W), W the total of the walk's
+// roundings: so W (1 - N u) <= u sum |T_k|. Within a run, |T_k| is at most the run's start or end value plus
+// the run's terms between, so the run adds at most its length times the mean of the two ends plus half the
+// run's sum of |term| (min(a, b) <= (a + b) / 2). A run's end is the real covariance of the runs so far,
+// r_j = P_j - mean S_j - m (T_j - n_j mean), off by the terms' own roundings and the eta sum, which
+// ExactSumBounds bounds for the whole window (G below, also a bound for every partial sum: Cauchy-Schwarz
+// over fewer pixels gives less). A run's sum of |term| is at most (1 + u)^2 sqrt(D_r sum_r e^2). For -5 the
+// squares' walk has non-negative terms, so its partial sums grow: a run adds at most its length times the
+// squares' sum at its end, (1 + u)^3 D_(<= r).
+void RunWalkBounds::BoundWindow(const unsigned char* window, float* lo, float* hi) const
+{
+    const std::size_t runCount = m_terms.size();
+    RunSums(window);
+    std::int64_t sum = 0;
+    std::int64_t squares = 0;
+    std::int64_t products = 0;
+    for (std::size_t r = 0; r < runCount; ++r) {
+        products += m_runSums[3 * r];
+        sum += m_runSums[3 * r + 1];
+        squares += m_runSums[3 * r + 2];
+    }
+    const std::int64_t n = m_count;
+    const std::int64_t spread = n * squares - sum * sum;  // N Q - S^2 < 2^53
+    if (spread == 0 || m_centredSquaresHigh == 0.0) {
+        *lo = *hi = 0.0f;  // every product is +-0 and the walk stays +0 (ExactSumBounds::CentredBounds)
+        return;
+    }
+    const double u = kUnitRoundoff;
+    const float mf = static_cast<float>(sum) / static_cast<float>(m_count);
+    const double m = mf;
+    const double count = static_cast<double>(n);
+    // D = sum (i_k - m)^2 between base and high (ExactSumBounds::CentredBounds).
+    const double mu = static_cast<double>(sum) * m_inverseCount;
+    const double off = std::fabs(mu - m) + mu * kDoubleSlack;
+    const double base = static_cast<double>(spread) * m_inverseCount;
+    const double high = (base + count * off * off) * (1.0 + kDoubleSlack);
+    const double rootD = std::sqrt(high);
+    const double g = ((2.0 * u + u * u) * std::sqrt(high * m_centredSquaresHigh) + m_etaRoot * rootD) * (1.0 + 4.0 * kDoubleSlack);
+    const double termGrowth = (1.0 + u) * (1.0 + u) * (1.0 + kDoubleSlack);
+    const double squareGrowth = (1.0 + u) * (1.0 + u) * (1.0 + u) * (1.0 + kDoubleSlack);
+    double walk = 0.0;         // sum |T_k| bounded run by run
+    double squaresWalk = 0.0;  // the same for the squares' walk
+    double endBefore = 0.0;    // |T| at the last run's end (0 before the first term)
+    double squaresSoFar = 0.0;
+    std::int64_t runProducts = 0;
+    std::int64_t runSum = 0;
+    for (std::size_t r = 0; r < runCount; ++r) {
+        const std::int64_t p = m_runSums[3 * r];
+        const std::int64_t s = m_runSums[3 * r + 1];
+        const std::int64_t q = m_runSums[3 * r + 2];
+        runProducts += p;
+        runSum += s;
+        const RunTerms& terms = m_terms[r];
+        const double a = m_mean * static_cast<double>(runSum);
+        const double b = m * terms.centredTotal;
+        const double pd = static_cast<double>(runProducts);
+        const double end = std::fabs((pd - a) - b) + kDoubleSlack * (pd + std::fabs(a) + std::fabs(b)) + g;
+        // D_r = Q_r - 2 m S_r + n_r m^2, each step within 2^-53 of the sizes it meets.
+        const double sd = static_cast<double>(s);
+        const double qd = static_cast<double>(q);
+        const double mm = static_cast<double>(terms.length) * m * m;
+        const double runSpread = std::max((qd - 2.0 * m * sd) + mm, 0.0) + kDoubleSlack * (qd + 2.0 * m * sd + mm);
+        const double runTerms = std::sqrt(runSpread * terms.squaresHigh) * termGrowth;
+        const double reach = 0.5 * (endBefore + end + runTerms);
+        walk += static_cast<double>(terms.length) * reach;
+        squaresSoFar += runSpread;
+        squaresWalk += static_cast<double>(terms.length) * squaresSoFar;
+        m_reach[2 * r] = reach;
+        m_reach[2 * r + 1] = squaresSoFar;
+        endBefore = end;
+    }
+    const double shrink = 1.0 - count * u;
+    const double walkOff = ByBinades(0, u * walk * kSumLift * kSumLift / shrink, 1.0);
+    const double a = m_mean * static_cast<double>(sum);
+    const double b = m * m_terms.back().centredTotal;
+    const double p = static_cast<double>(products);
+    const double r = (p - a) - b;
+    const double allowance = g + walkOff + kDoubleSlack * (p + std::fabs(a) + std::fabs(b));
+    const double firstLow = (r - allowance) - kDoubleSlack * (std::fabs(r) + allowance);
+    const double firstHigh = (r + allowance) + kDoubleSlack * (std::fabs(r) + allowance);
+    if (m_method == 5) {
+        *lo = FloatBelow(firstLow);
+        *hi = FloatAbove(firstHigh);
+        return;
+    }
+    // -5: the squares' float sum within (1 +- u)^3 of D and the walk's roundings; then fl(sqrt(fl(Fdd x
+    // sum e^2))) and fl(F / root), 0 where the root is at most 1e-9 (ExactSumBounds::CentredBounds).
+    const double squaresOff = ByBinades(1, u * squaresWalk * squareGrowth * kSumLift * kSumLift / shrink, squareGrowth);
+    const double lowSquares = base * (1.0 - kDoubleSlack) * (1.0 - u) * (1.0 - u) * (1.0 - u) - squaresOff;
+    const double highSquares = std::max(high, squaresSoFar * kSumLift) * squareGrowth + squaresOff;
+    const double templ = m_templSquares;
+    const double rootLow = lowSquares > 0.0
+                               ? std::sqrt(lowSquares * templ * (1.0 - u)) * (1.0 - u) * (1.0 - 4.0 * kDoubleSlack)
+                               : 0.0;
+    const double rootHigh = std::sqrt(highSquares * templ * (1.0 + u)) * (1.0 + u) * (1.0 + 4.0 * kDoubleSlack);
+    ExactSumBounds::QuotientBounds(firstLow, firstHigh, rootLow, rootHigh, lo, hi);
+}
+
+}  // namespace tremova
