@@ -1,6 +1,8 @@
 // Window sums of pixels and squares carried from row to row through column sums.
 #include "BoxSums.h"
 
+#include "ColumnSums.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -92,25 +94,11 @@ __attribute__((always_inline)) inline void AddRowBody(const unsigned char* __res
     }
 }
 
-// One row in, one out, in one pass over the column sums.
-__attribute__((always_inline)) inline void StepRowBody(const unsigned char* __restrict in,
-                                                       const unsigned char* __restrict out, int n,
-                                                       std::uint32_t* __restrict columns,
-                                                       std::uint32_t* __restrict squares)
-{
-    for (int c = 0; c < n; ++c) {
-        const std::uint32_t a = in[c];
-        const std::uint32_t b = out[c];
-        columns[c] += a - b;
-        squares[c] += a * a - b * b;
-    }
-}
-
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx512f,avx512bw"))) void StepRowAvx512(const unsigned char* in, const unsigned char* out, int n,
                                                                std::uint32_t* columns, std::uint32_t* squares)
 {
-    StepRowBody(in, out, n, columns, squares);
+    SlideColumnsBody(in, out, n, columns, squares);
 }
 
 template <bool kAdd>
@@ -225,7 +213,7 @@ void BoxSums::StepRow(int inRow, int outRow)
         return;
     }
 #endif
-    StepRowBody(in, out, m_image.width, columns, squares);
+    SlideColumnsBody(in, out, m_image.width, columns, squares);
 }
 
 }  // namespace tremova
