@@ -1,6 +1,7 @@
 // Block-moment bounds of the cross-correlation score: planes of exact box sums, and the per-cell sums over blocks.
 #include "BlockMomentBounds.h"
 
+#include "ColumnSums.h"
 #include "ScoreTerms.h"
 
 #include <algorithm>
@@ -31,19 +32,6 @@ __attribute__((always_inline)) inline void AddColumnsBody(const unsigned char* _
     }
 }
 
-// Moves the column sums down a row: adds row `in`, takes row `out` away (wrapping alike, exact in the end).
-__attribute__((always_inline)) inline void SlideColumnsBody(const unsigned char* __restrict in,
-                                                            const unsigned char* __restrict out, int n,
-                                                            std::uint32_t* __restrict sums,
-                                                            std::uint32_t* __restrict squares)
-{
-    for (int x = 0; x < n; ++x) {
-        const std::uint32_t a = in[x];
-        const std::uint32_t b = out[x];
-        sums[x] += a - b;
-        squares[x] += a * a - b * b;
-    }
-}
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx512f,avx512bw"))) void AddColumnsAvx512(const unsigned char* p, int n, std::uint32_t* sums,

@@ -1,6 +1,8 @@
 // Window sums of pixels and squares carried from row to row through column sums.
 #include "BoxSums.h"
 
+#include "ColumnSums.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -57,12 +59,10 @@ void BoxSums::MoveTo(int y)
 {
     if (m_y >= 0 && 2 * std::abs(y - m_y) < m_h) {
         for (; m_y < y; ++m_y) {
-            AddRow(m_y + m_h, true);
-            AddRow(m_y, false);
+            StepRow(m_y + m_h, m_y);
         }
         for (; m_y > y; --m_y) {
-            AddRow(m_y - 1, true);
-            AddRow(m_y + m_h - 1, false);
+            StepRow(m_y - 1, m_y + m_h - 1);
         }
         return;
     }
@@ -95,6 +95,12 @@ __attribute__((always_inline)) inline void AddRowBody(const unsigned char* __res
 }
 
 #if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx512f,avx512bw"))) void StepRowAvx512(const unsigned char* in, const unsigned char* out, int n,
+                                                               std::uint32_t* columns, std::uint32_t* squares)
+{
+    SlideColumnsBody(in, out, n, columns, squares);
+}
+
 template <bool kAdd>
 __attribute__((target("avx512f,avx512bw"))) void AddRowAvx512(const unsigned char* p, int n, std::uint32_t* columns,
                                                               std::uint32_t* squares)
@@ -193,6 +199,21 @@ void BoxSums::AddRow(int imageRow, bool add)
     }
 #endif
     add ? AddRowBody<true>(p, m_image.width, columns, squares) : AddRowBody<false>(p, m_image.width, columns, squares);
+}
+
+void BoxSums::StepRow(int inRow, int outRow)
+{
+    const unsigned char* in = m_image.imageData + static_cast<std::ptrdiff_t>(inRow) * m_image.widthStep;
+    const unsigned char* out = m_image.imageData + static_cast<std::ptrdiff_t>(outRow) * m_image.widthStep;
+    std::uint32_t* columns = m_columns.data();
+    std::uint32_t* squares = m_columnSquares.data();
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_level == VectorLevel::Avx512) {
+        StepRowAvx512(in, out, m_image.width, columns, squares);
+        return;
+    }
+#endif
+    SlideColumnsBody(in, out, m_image.width, columns, squares);
 }
 
 }  // namespace tremova

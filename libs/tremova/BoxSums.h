@@ -37,6 +37,7 @@ private:
     const Kept* Find(int y) const;
     void MoveTo(int y);
     void AddRow(int imageRow, bool add);
+    void StepRow(int inRow, int outRow);  // AddRow(inRow, true), AddRow(outRow, false) in one pass
     void WindowRow(std::uint32_t* sums, std::uint32_t* squares) const;
 
     const ZkImageData& m_image;

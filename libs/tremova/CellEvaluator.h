@@ -3,6 +3,7 @@
 #pragma once
 
 #include "BoxSums.h"
+#include "CellBounds.h"
 #include "BlockMomentBounds.h"
 #include "CrossBandBounds.h"
 #include "ExactSumBounds.h"
@@ -61,7 +62,7 @@ public:
     }
     void UseRowSums(bool on) { m_useRowSums = on && m_rowSums.Usable(); }
     /// True when Evaluate gives every cell its score, through no bounds.
-    bool ScoresDirectly() const { return !m_useRowSums && !m_sums && !m_moments && !m_exactSums; }
+    bool ScoresDirectly() const { return !m_useRowSums && !m_sums && !m_moments && !m_exactSums && !m_first; }
     /// Scores cells a stride apart on a row from these regrouped rows (single precision; null: never).
     void UseStrideRows(StrideRows* rows) { m_strideRows = rows; }
     /// Window sums of the image for the exact-sum bounds (null: never).
@@ -74,6 +75,18 @@ public:
             m_moments = moments && moments->Usable() ? moments : nullptr;
             m_sums = m_scorer.HasBounds() && (m_method == 3 || m_moments);
             m_walks = m_sums && m_moments && m_scorer.BoundsByWalk();
+        }
+    }
+
+    /// Row bests the search took as it finished rows, which settling completes and reads instead of the
+    /// whole matrix (null: settling takes them itself). Borrowed; the search stores nothing after.
+    void UseRowBests(RowBests<T>* rows) { m_keptBests = rows; }
+
+    /// Bounds tried before every other tier (single precision only; null for none). Borrowed.
+    void UseFirstBounds(CellBounds* bounds)
+    {
+        if constexpr (std::is_same<T, float>::value) {
+            m_first = bounds;
         }
     }
 
@@ -119,6 +132,11 @@ public:
             });
         }
         if constexpr (std::is_same<T, float>::value) {
+            if (m_first) {
+                Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
+                    m_first->Bound(p, count, lo, hi);
+                });
+            }
             if (m_moments) {
                 Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
                     m_moments->Bound(p, count, lo, hi);
@@ -345,7 +363,11 @@ private:
     // are at least as good as it), then rows whose best bound reaches the sure best.
     void SettleBest()
     {
-        const RowBests<T> rows(m_matrix, m_lower);
+        if (m_keptBests) {
+            m_keptBests->TakeMissing(m_matrix);
+        }
+        const RowBests<T> computed = m_keptBests ? RowBests<T>(0, m_lower) : RowBests<T>(m_matrix, m_lower);
+        const RowBests<T>& rows = m_keptBests ? *m_keptBests : computed;
         const int height = m_matrix.Height();
         T held = m_matrix.Worst();  // cells that cannot reach what the scored cells hold need no score
         for (int y = 0; y < height; ++y) {
@@ -472,6 +494,8 @@ private:
     BlockMomentBounds* m_moments = nullptr;
     ExactSumBounds* m_exactSums = nullptr;
     CrossBandBounds* m_bands = nullptr;  // only behind the exact sums
+    CellBounds* m_first = nullptr;
+    RowBests<T>* m_keptBests = nullptr;
     RunWalkBounds* m_runWalks = nullptr;
     std::size_t m_exactTried = 0;  // cells the exact sums bounded, and those they settled
     std::size_t m_exactSettled = 0;

@@ -5,6 +5,7 @@
 #include "CellEvaluator.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
+#include "RowBests.h"
 #include "ScoreMatrix.h"
 
 #include <algorithm>
@@ -51,7 +52,9 @@ public:
     {
     }
 
-    void Run()
+    /// Takes each row's bests into rows (null: none) once the visit stores nothing more in it, from the
+    /// first bound the matrix holds on.
+    void Run(RowBests<T>* rows = nullptr)
     {
         const int height = m_matrix.Height();
         for (Line& line : m_lines) {
@@ -74,10 +77,18 @@ public:
             if (visits) {
                 ScoreNeighbours(y > 0 ? above : nullptr, *row, y + 1 < height ? below : nullptr);
             }
+            // Rows after y - 1 store nothing in it, which is still in the cache. Only settling reads the bests,
+            // and only where some cell holds a bound: until one does, the rows are left to it.
+            if (rows && y > 0 && m_matrix.AnyBounds()) {
+                rows->Take(m_matrix, y - 1);
+            }
             Line* spare = above;
             above = row;
             row = below;
             below = spare;
+        }
+        if (rows && height > 0 && m_matrix.AnyBounds()) {
+            rows->Take(m_matrix, height - 1);
         }
     }
 

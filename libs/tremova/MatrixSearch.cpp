@@ -13,6 +13,7 @@
 #include "ScoreMatrix.h"
 #include "ScoreTerms.h"
 #include "CellEvaluator.h"
+#include "CrossMeanBlocks.h"
 #include "DotStretches.h"
 #include "FloatRows.h"
 #include "FloatRowBlocks.h"
@@ -166,6 +167,7 @@ public:
     void UseFloodBlocks(FloodBlocks<T>* blocks) { m_floodBlocks = blocks; }
     void UseExactSums(ExactSumBounds* bounds) { m_cells.UseExactSums(bounds); }
     void UseBandBounds(CrossBandBounds* bounds) { m_cells.UseBandBounds(bounds); }
+    void UseFirstBounds(CellBounds* bounds) { m_cells.UseFirstBounds(bounds); }
     void UseRunWalks(RunWalkBounds* bounds) { m_cells.UseRunWalks(bounds); }
 
 private:
@@ -184,7 +186,10 @@ private:
         if (!m_direction.Passes(m_matrix.Worst(), candidate)) {
             // The flood evaluates the stretches of every run of a row at once, so short ones fill the passes.
             const int ahead = std::min(AheadFirst(), kFloodAhead);
-            FloodVisit<T>(m_matrix, m_cells, m_method, ahead, m_cells.ScoresDirectly() ? m_floodBlocks : nullptr).Run();
+            m_rowBests = std::make_unique<RowBests<T>>(m_matrix.Height(), LowerIsBetter(m_method));
+            FloodVisit<T>(m_matrix, m_cells, m_method, ahead, m_cells.ScoresDirectly() ? m_floodBlocks : nullptr)
+                .Run(m_rowBests.get());
+            m_cells.UseRowBests(m_rowBests.get());
             return;
         }
         const int mw = m_matrix.Width();
@@ -388,6 +393,7 @@ private:
     int m_aheadX = 0;
     int m_aheadY = -1;
     FloodBlocks<T>* m_floodBlocks = nullptr;
+    std::unique_ptr<RowBests<T>> m_rowBests;  // taken by the flood as it finished each row
 };
 
 template <typename T>
@@ -411,8 +417,17 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     BoxSums boxSums(image, templ.width, templ.height);
     search.UseBoxSums(&boxSums);
     std::unique_ptr<FloodBlocks<T>> floodBlocks;
+    CellBounds* gridBounds = nullptr;
     if constexpr (std::is_same<T, float>::value) {
-        floodBlocks = FloatRowBlocks::For(image, templ, scorer, method);
+        // Small templates' cross-correlations: the windows' sums settle most cells of a block, and of the grid.
+        std::unique_ptr<CrossMeanBlocks> means =
+            CrossMeanBlocks::For(image, templ, scorer, method, candidate, kMomentTemplate);
+        gridBounds = means.get();
+        if (means) {
+            floodBlocks = std::move(means);
+        } else {
+            floodBlocks = FloatRowBlocks::For(image, templ, scorer, method);
+        }
     }
     search.UseFloodBlocks(floodBlocks.get());
     ExactSumBounds exactSums(image, scorer, method);
@@ -430,9 +445,12 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
         search.UseMoments(moments ? &blockMoments : nullptr);
         // The grid's cells on a row lie sx apart: regrouped rows score them side by side. The neighbours the
         // re-scoring adds rarely do, and sorting them out would cost more than it finds.
-        const bool strided = std::is_same<T, float>::value && mode == 0 && sx >= 3;
+        // Nor do grid cells that bounds settle first: the few left are scored as they come.
+        const bool strided = std::is_same<T, float>::value && mode == 0 && sx >= 3 && !gridBounds;
         search.UseStrideRows(strided ? &strideRows : nullptr);
+        search.UseFirstBounds(gridBounds);
         search.CoarseGrid(sx, sy);
+        search.UseFirstBounds(nullptr);  // the flood's blocks take them where its cells are dense
         search.UseStrideRows(nullptr);
         search.RescoreNeighbours();
     }

@@ -34,15 +34,38 @@ public:
         return lower ? std::numeric_limits<T>::max() : std::numeric_limits<T>::lowest();
     }
 
-    RowBests(const ScoreMatrix<T>& matrix, bool lower)
-        : m_exact(static_cast<std::size_t>(matrix.Height()), None(lower)),
-          m_bounds(static_cast<std::size_t>(matrix.Height()), None(lower))
+    RowBests(const ScoreMatrix<T>& matrix, bool lower) : RowBests(matrix.Height(), lower)
     {
-        const bool wide = ActiveVectorLevel() == VectorLevel::Avx512;
         for (int y = 0; y < matrix.Height(); ++y) {
-            if (matrix.RowScored(y)) {
-                const std::size_t i = static_cast<std::size_t>(y);
-                MarkedRowBests(matrix.Row(y), matrix.ScoredRow(y), matrix.Width(), lower, wide, &m_exact[i], &m_bounds[i]);
+            Take(matrix, y);
+        }
+    }
+
+    /// Rows to be taken one by one (Take), as a search finishes them: the identity until then.
+    RowBests(int height, bool lower)
+        : m_exact(static_cast<std::size_t>(height), None(lower)),
+          m_bounds(static_cast<std::size_t>(height), None(lower)), m_taken(static_cast<std::size_t>(height), 0),
+          m_lower(lower)
+    {
+    }
+
+    /// Row y's bests as the matrix holds them now (a row the search stores no more cells in).
+    void Take(const ScoreMatrix<T>& matrix, int y)
+    {
+        m_taken[static_cast<std::size_t>(y)] = 1;
+        if (matrix.RowScored(y)) {
+            const std::size_t i = static_cast<std::size_t>(y);
+            MarkedRowBests(matrix.Row(y), matrix.ScoredRow(y), matrix.Width(), m_lower, m_wide, &m_exact[i],
+                           &m_bounds[i]);
+        }
+    }
+
+    /// Takes every row not taken yet.
+    void TakeMissing(const ScoreMatrix<T>& matrix)
+    {
+        for (int y = 0; y < matrix.Height(); ++y) {
+            if (!m_taken[static_cast<std::size_t>(y)]) {
+                Take(matrix, y);
             }
         }
     }
@@ -53,6 +76,9 @@ public:
 private:
     std::vector<T> m_exact;
     std::vector<T> m_bounds;
+    std::vector<std::uint8_t> m_taken;
+    bool m_lower = false;
+    bool m_wide = ActiveVectorLevel() == VectorLevel::Avx512;
 };
 
 }  // namespace tremova

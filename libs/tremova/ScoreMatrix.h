@@ -2,13 +2,21 @@
 #pragma once
 
 #include "LargeBuffer.h"
+#include "VectorLevel.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace tremova {
+
+/// StoreCells' loop for single precision through AVX-512 masked stores (that level only): values[k] and the
+/// mark of a score, or of a bound where bounded[k] is set, for every set bit k of cells; true when any of
+/// those cells is a bound. Reads no value past a clear bit's lane.
+bool StoreCellsWide(float* row, std::uint8_t* marks, std::uint64_t cells, const float* values,
+                    const std::uint8_t* bounded);
 
 /// Cells start at the worst score. The scored marks let a cell that never got a score be told apart
 /// from one whose score equals the worst, and let a search skip scoring a cell twice (scores depend
@@ -71,6 +79,21 @@ public:
         T* row = m_cells.data() + Index(x0, y);
         std::uint8_t* marks = m_scored.data() + Index(x0, y);
         std::uint8_t anyBound = 0;
+        if constexpr (std::is_same<T, float>::value) {
+            if (m_wide) {
+                anyBound = static_cast<std::uint8_t>(StoreCellsWide(row, marks, cells, values, bounded));
+                cells = 0;
+            }
+        }
+        if (cells == ~0ull) {  // a whole word, as dense floods give: a plain loop the compiler vectorises
+            for (int k = 0; k < 64; ++k) {
+                row[k] = values[k];
+                static_assert(kBounds == kExact + 1, "a bound's mark follows a score's");
+                marks[k] = static_cast<std::uint8_t>(kExact + (bounded[k] != 0));
+                anyBound |= bounded[k];
+            }
+            cells = 0;
+        }
         for (; cells != 0; cells &= cells - 1) {
             const int k = __builtin_ctzll(cells);
             row[k] = values[k];
@@ -144,6 +167,7 @@ private:
     std::vector<std::uint8_t, LargeBufferAllocator<std::uint8_t>> m_scored;
     std::vector<std::uint8_t> m_rowScored;
     bool m_anyBounds = false;
+    bool m_wide = ActiveVectorLevel() == VectorLevel::Avx512;  // StoreCells through StoreCellsWide
 };
 
 }  // namespace tremova

@@ -1,0 +1,285 @@
+// Blocks of a small template's cross-correlation cells settled by bounds from the windows' sums.
+#include "CrossMeanBlocks.h"
+
+#include "MatchScorer.h"
+#include "ScoreTerms.h"
+#include "VectorLevel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Intrinsics.h"
+
+namespace tremova {
+
+namespace {
+
+// Cells of a block left open from which the float rows score the whole block: the open cells' exact sums
+// cost less than the block's float pass and the readying of its rows until most of the block is open (on
+// photographs, 24 took a fifth more time than never).
+constexpr int kOpenForRows = 96;
+// A cell scored alone costs about this many times what its share of a block's bounds does.
+constexpr int kCellsPerBound = 16;
+// Outward slack of the bounds' own double roundings, relative to T S + root: a few roundings of 2^-53
+// each at most.
+constexpr double kSlack = 1.0 / 281474976710656.0;  // 2^-48
+constexpr double kWalkSlack = 1.0 + 1.0 / 1099511627776.0;  // 2^-40: the allowance's own rounding
+
+using Constants = CrossMeanBlocks::Constants;
+
+Constants Make(int count, std::int64_t templSum, std::int64_t templSquares)
+{
+    Constants c{};
+    c.templSum = static_cast<double>(templSum);
+    c.spreadTempl = static_cast<double>(static_cast<std::int64_t>(count) * templSquares - templSum * templSum);
+    c.count = static_cast<double>(count);
+    c.inverse = 1.0 / c.count;
+    c.walk = Gamma(count - 1.0) * kWalkSlack;
+    return c;
+}
+
+// Every integer here stays below 2^53, so T S, N Q and S^2 are exact in double; the root, the products
+// and the quotient round by a few units of 2^-53 of T S + root, which kSlack covers. The walk's score lies
+// within walk x P of P, P <= high.
+void ScalarBounds(const Constants& c, const std::uint32_t* sums, const std::uint32_t* squares, int n, float* lo,
+                  float* hi)
+{
+    for (int k = 0; k < n; ++k) {
+        const double s = sums[k];
+        const double spread = c.count * static_cast<double>(squares[k]) - s * s;
+        const double root = std::sqrt(c.spreadTempl * std::max(spread, 0.0));
+        const double mean = c.templSum * s;
+        const double slack = (mean + root) * kSlack;
+        const double low = (mean - root - slack) * c.inverse;
+        const double high = (mean + root + slack) * c.inverse;
+        lo[k] = FloatBelow(low - c.walk * high);
+        hi[k] = FloatAbove(high + c.walk * high);
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// Eight cells of ScalarBounds with the slack folded into the factors and a root estimate lifted above
+// the root in place of the root: bounds as sure, a little wider. rr = x r (1 + 2^-12)(1 + kSlack) / N
+// with r within 2^-14 of 1 / sqrt(x) is at least root (1 + kSlack / 2) / N (x at least 1 here, which only
+// lifts the root of a spread of 0); the low and high ends, S T (1 -+ kSlack) / N -+ rr, then lie below and
+// above (T S -+ root) / N by more than their roundings (a few units of 2^-53 of (T S + root) / N) move them.
+// N Q - S^2 is an integer below 2^53, so the fused product gives it exactly.
+struct VectorConstants {
+    __m512d spreadTempl, count, low, high, root, walk, walkUp;
+};
+
+__attribute__((target("avx512f,avx512dq"))) inline VectorConstants Widen(const Constants& c)
+{
+    VectorConstants v;
+    v.spreadTempl = _mm512_set1_pd(c.spreadTempl);
+    v.count = _mm512_set1_pd(c.count);
+    v.low = _mm512_set1_pd(c.templSum * (1.0 - kSlack) * c.inverse);
+    v.high = _mm512_set1_pd(c.templSum * (1.0 + kSlack) * c.inverse);
+    v.root = _mm512_set1_pd((1.0 + 1.0 / 4096.0) * (1.0 + kSlack) * c.inverse);
+    v.walk = _mm512_set1_pd(c.walk);
+    v.walkUp = _mm512_set1_pd(1.0 + c.walk);
+    return v;
+}
+
+__attribute__((target("avx512f,avx512dq"), always_inline)) inline void Bound8(const VectorConstants& v,
+                                                                               const std::uint32_t* sums,
+                                                                               const std::uint32_t* squares,
+                                                                               __m256* lo, __m256* hi)
+{
+    const __m512d s = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums)));
+    const __m512d q = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(squares)));
+    const __m512d spread = _mm512_fmsub_pd(v.count, q, _mm512_mul_pd(s, s));
+    const __m512d x = _mm512_max_pd(_mm512_mul_pd(v.spreadTempl, spread), _mm512_set1_pd(1.0));
+    const __m512d rr = _mm512_mul_pd(_mm512_mul_pd(x, _mm512_rsqrt14_pd(x)), v.root);
+    const __m512d low = _mm512_fmsub_pd(s, v.low, rr);
+    const __m512d high = _mm512_fmadd_pd(s, v.high, rr);
+    constexpr int kDown = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
+    constexpr int kUp = _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC;
+    *lo = _mm512_cvt_roundpd_ps(_mm512_fnmadd_pd(v.walk, high, low), kDown);
+    *hi = _mm512_cvt_roundpd_ps(_mm512_mul_pd(high, v.walkUp), kUp);
+}
+
+__attribute__((target("avx512f,avx512dq"))) void VectorBounds(const Constants& c, const std::uint32_t* sums,
+                                                               const std::uint32_t* squares, int n, float* lo,
+                                                               float* hi)
+{
+    const VectorConstants v = Widen(c);
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        __m256 l;
+        __m256 h;
+        Bound8(v, sums + k, squares + k, &l, &h);
+        _mm256_storeu_ps(lo + k, l);
+        _mm256_storeu_ps(hi + k, h);
+    }
+    ScalarBounds(c, sums + k, squares + k, n - k, lo + k, hi + k);
+}
+
+// A block's bounds settled against the candidate threshold as the evaluator's tiers settle them: value the
+// upper bound, bounded where both bounds fall on one side and differ; the cells left open a bit each.
+__attribute__((target("avx512f,avx512dq,avx512bw,avx512vl"))) void VectorDecide(const Constants& c,
+                                                                                 const std::uint32_t* sums,
+                                                                                 const std::uint32_t* squares,
+                                                                                 float candidate, float* value,
+                                                                                 std::uint8_t* bounded,
+                                                                                 std::uint64_t* open)
+{
+    const VectorConstants v = Widen(c);
+    const __m256 threshold = _mm256_set1_ps(candidate);
+    const __m128i one = _mm_set1_epi8(1);
+    for (int k = 0; k < FloatRows::kBlockWindows; k += 8) {
+        __m256 l;
+        __m256 h;
+        Bound8(v, sums + k, squares + k, &l, &h);
+        const __mmask8 lowPasses = _mm256_cmp_ps_mask(l, threshold, _CMP_GE_OQ);
+        const __mmask8 highPasses = _mm256_cmp_ps_mask(h, threshold, _CMP_GE_OQ);
+        const __mmask8 exact = _mm256_cmp_ps_mask(l, h, _CMP_EQ_OQ);
+        const __mmask8 apart = static_cast<__mmask8>(lowPasses ^ highPasses);
+        _mm256_storeu_ps(value + k, h);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bounded + k),
+                         _mm_maskz_mov_epi8(static_cast<__mmask16>(~apart & ~exact & 0xff), one));
+        open[k / 64] |= static_cast<std::uint64_t>(apart) << (k % 64);
+    }
+}
+
+#endif
+
+}  // namespace
+
+std::unique_ptr<CrossMeanBlocks> CrossMeanBlocks::For(const ZkImageData& image, const ZkImageData& templ,
+                                                      const MatchScorer& scorer, int method, float candidate,
+                                                      std::int64_t maxPixels)
+{
+    if (method != 4 || !scorer.WholeTemplate() || scorer.Count() <= 0 || scorer.Count() >= maxPixels ||
+        scorer.Count() > kExactCellLimit) {
+        return nullptr;
+    }
+    std::unique_ptr<FloatRowBlocks> scores = FloatRowBlocks::For(image, templ, scorer, method);
+    if (!scores) {
+        return nullptr;
+    }
+    return std::make_unique<CrossMeanBlocks>(image, templ, scorer, candidate, std::move(scores));
+}
+
+CrossMeanBlocks::CrossMeanBlocks(const ZkImageData& image, const ZkImageData& templ, const MatchScorer& scorer,
+                                 float candidate, std::unique_ptr<FloatRowBlocks> scores)
+    : m_scorer(scorer), m_candidate(candidate), m_boxes(image, templ.width, templ.height), m_scores(std::move(scores)),
+      m_cost(std::max(1, Width() / kCellsPerBound))
+{
+    std::int64_t templSum = 0;
+    std::int64_t templSquares = 0;
+    for (const std::uint8_t t : scorer.Pixels()) {
+        templSum += t;
+        templSquares += static_cast<std::int64_t>(t) * t;
+    }
+    m_constants = Make(scorer.Count(), templSum, templSquares);
+}
+
+// The bounds of a block, and the cells they leave open at the share they have left so far: on photographs a
+// few percent, where a block pays from a dozen cells; on scenes of parts much more, where it pays from
+// many more (with the share left out, sparse floods over parts took a fifth longer).
+int CrossMeanBlocks::Cost() const
+{
+    return m_cost;
+}
+
+// A row of box sums touches about Cost(y) image pixels, against a template's worth for a cell alone.
+int CrossMeanBlocks::RowCost(int y) const
+{
+    return static_cast<int>(std::min<std::int64_t>(m_boxes.Cost(y) / std::max(m_scorer.Count(), 1), 1 << 30));
+}
+
+void CrossMeanBlocks::Bounds(const std::uint32_t* sums, const std::uint32_t* squares, int n, int count,
+                             std::int64_t templSum, std::int64_t templSquares, float* lo, float* hi)
+{
+    Bounds(Make(count, templSum, templSquares), sums, squares, n, lo, hi);
+}
+
+void CrossMeanBlocks::Bounds(const Constants& c, const std::uint32_t* sums, const std::uint32_t* squares, int n,
+                             float* lo, float* hi)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (ActiveVectorLevel() == VectorLevel::Avx512) {
+        VectorBounds(c, sums, squares, n, lo, hi);
+        return;
+    }
+#endif
+    ScalarBounds(c, sums, squares, n, lo, hi);
+}
+
+void CrossMeanBlocks::Bound(const MatchScorer::Position* positions, int n, float* lo, float* hi)
+{
+    m_cellSums.resize(static_cast<std::size_t>(n));
+    m_cellSquares.resize(static_cast<std::size_t>(n));
+    const std::uint32_t* sums = nullptr;
+    const std::uint32_t* squares = nullptr;
+    int y = -1;
+    for (int k = 0; k < n; ++k) {
+        if (positions[k].y != y) {
+            y = positions[k].y;
+            m_boxes.Row(y, &sums, &squares);
+        }
+        m_cellSums[static_cast<std::size_t>(k)] = sums[positions[k].x];
+        m_cellSquares[static_cast<std::size_t>(k)] = squares[positions[k].x];
+    }
+    Bounds(m_constants, m_cellSums.data(), m_cellSquares.data(), n, lo, hi);
+}
+
+void CrossMeanBlocks::Decide(int y, int x0, float* value, std::uint8_t* bounded)
+{
+    const int width = Width();
+    const std::uint32_t* sums = nullptr;
+    const std::uint32_t* squares = nullptr;
+    m_boxes.Row(y, &sums, &squares);
+    std::uint64_t open[FloatRows::kBlockWindows / 64] = {};
+#if defined(__x86_64__) || defined(__i386__)
+    VectorDecide(m_constants, sums + x0, squares + x0, m_candidate, value + x0, bounded + x0, open);
+#endif
+    m_open.clear();
+    for (int w = 0; w < FloatRows::kBlockWindows / 64; ++w) {
+        for (std::uint64_t bits = open[w]; bits != 0; bits &= bits - 1) {
+            m_open.push_back({x0 + 64 * w + __builtin_ctzll(bits), y});
+        }
+    }
+    m_decided += width;
+    m_opened += static_cast<std::int64_t>(m_open.size());
+    m_cost = std::max(1, width / kCellsPerBound + static_cast<int>(width * m_opened / m_decided));
+    if (m_open.empty()) {
+        return;
+    }
+    if (static_cast<int>(m_open.size()) >= kOpenForRows) {
+        m_scores->Decide(y, x0, value, bounded);
+        return;
+    }
+    // The exact sums of products: below 2^24 they are the score, above it they bound it within the walk's
+    // allowance; what they leave open gets its score.
+    m_rest.clear();
+    if (!m_scorer.HasBounds()) {
+        m_rest.swap(m_open);
+    }
+    m_openLow.resize(m_open.size());
+    m_openHigh.resize(m_open.size());
+    m_scorer.BoundMany(m_open.data(), static_cast<int>(m_open.size()), m_openLow.data(), m_openHigh.data(), &m_boxes);
+    for (std::size_t i = 0; i < m_open.size(); ++i) {
+        const int x = m_open[i].x;
+        const float low = m_openLow[i];
+        const float high = m_openHigh[i];
+        value[x] = high;
+        bounded[x] = static_cast<std::uint8_t>(low != high);
+        if (low != high && (low >= m_candidate) != (high >= m_candidate)) {
+            m_rest.push_back(m_open[i]);
+        }
+    }
+    if (m_rest.empty()) {
+        return;
+    }
+    m_openLow.resize(m_rest.size());
+    m_scorer.ScoreMany(m_rest.data(), static_cast<int>(m_rest.size()), m_openLow.data());
+    for (std::size_t i = 0; i < m_rest.size(); ++i) {
+        value[m_rest[i].x] = m_openLow[i];
+        bounded[m_rest[i].x] = 0;
+    }
+}
+
+}  // namespace tremova

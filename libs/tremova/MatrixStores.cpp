@@ -1,0 +1,33 @@
+// Stores of a score matrix's cells through AVX-512 masked stores, compiled for that level function by function.
+#include "ScoreMatrix.h"
+
+#include "Intrinsics.h"
+
+namespace tremova {
+
+#if defined(__x86_64__) || defined(__i386__)
+
+__attribute__((target("avx512f,avx512bw"))) bool StoreCellsWide(float* row, std::uint8_t* marks, std::uint64_t cells,
+                                                                 const float* values, const std::uint8_t* bounded)
+{
+    const __m512i flags = _mm512_maskz_loadu_epi8(cells, bounded);
+    const __mmask64 bounds = _mm512_test_epi8_mask(flags, flags);
+    const __m512i mark = _mm512_mask_blend_epi8(bounds, _mm512_set1_epi8(static_cast<char>(ScoreMatrix<float>::kExact)),
+                                                _mm512_set1_epi8(static_cast<char>(ScoreMatrix<float>::kBounds)));
+    _mm512_mask_storeu_epi8(marks, cells, mark);
+    for (int q = 0; q < 4; ++q) {
+        const auto take = static_cast<__mmask16>(cells >> (16 * q));
+        if (take != 0) {
+            _mm512_mask_storeu_ps(row + 16 * q, take, _mm512_maskz_loadu_ps(take, values + 16 * q));
+        }
+    }
+    return bounds != 0;
+}
+
+#else
+
+bool StoreCellsWide(float*, std::uint8_t*, std::uint64_t, const float*, const std::uint8_t*) { return false; }
+
+#endif
+
+}  // namespace tremova

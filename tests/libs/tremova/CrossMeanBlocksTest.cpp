@@ -1,0 +1,123 @@
+// The cross-correlation's bounds from the windows' sums: they hold the single-precision score of every
+// window, at every level, on the images where a bound is tightest or the walk rounds most.
+#include "CrossMeanBlocks.h"
+#include "MatchScorer.h"
+#include "TestImages.h"
+#include "VectorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace tremova_test;
+using tremova::CrossMeanBlocks;
+using tremova::MatchScorer;
+
+namespace {
+
+TEST(CrossMeanBounds, HoldEveryWindowsScoreAtEveryLevel)
+{
+    const struct {
+        const char* what;
+        int width, height, tw, th;
+        int imageLo, imageHi, templLo, templHi;
+        int tiles;  // 1: the image tiles the template, -1: its inverse (Cauchy-Schwarz at its limits)
+    } cases[] = {
+        {"random", 60, 40, 7, 5, 0, 255, 0, 255, 0},
+        {"bright, past 2^24", 150, 70, 32, 32, 200, 255, 210, 255, 0},
+        {"saturated, past 2^24", 140, 66, 32, 32, 255, 255, 255, 255, 0},  // no spread: the walk's roundings alone
+        {"constant image", 50, 50, 9, 9, 77, 77, 0, 255, 0},
+        {"constant template", 50, 50, 9, 9, 0, 255, 131, 131, 0},
+        {"dark", 50, 30, 16, 8, 0, 3, 0, 255, 0},
+        {"zero template", 40, 30, 8, 8, 0, 255, 0, 0, 0},
+        {"one pixel", 20, 20, 1, 1, 0, 255, 0, 255, 0},
+        {"windows that are the template", 80, 40, 11, 6, 0, 0, 0, 255, 1},
+        {"windows that invert it", 80, 40, 11, 6, 0, 0, 0, 255, -1},
+    };
+    for (const auto& c : cases) {
+        TestImage image = RandomImage(c.width, c.height, static_cast<unsigned>(c.width + c.tw), c.imageLo, c.imageHi);
+        const TestImage templ = RandomImage(c.tw, c.th, static_cast<unsigned>(c.th * 3 + 1), c.templLo, c.templHi);
+        for (int y = 0; y < c.height && c.tiles != 0; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const int t = templ.At(x % c.tw, y % c.th);
+                image.At(x, y) = static_cast<std::uint8_t>(c.tiles > 0 ? t : 255 - t);
+            }
+        }
+        std::int64_t templSum = 0;
+        std::int64_t templSquares = 0;
+        for (int y = 0; y < c.th; ++y) {
+            for (int x = 0; x < c.tw; ++x) {
+                templSum += templ.At(x, y);
+                templSquares += templ.At(x, y) * templ.At(x, y);
+            }
+        }
+        const int cells = c.width - c.tw + 1;
+        for (tremova::VectorLevel level : Levels()) {
+            const LevelCap cap(level);
+            const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, 4);
+            for (int y = 0; y + c.th <= c.height; y += c.tiles != 0 ? c.th : 3) {
+                std::vector<std::uint32_t> sums(static_cast<std::size_t>(cells));
+                std::vector<std::uint32_t> squares(static_cast<std::size_t>(cells));
+                for (int x = 0; x < cells; ++x) {
+                    for (int r = 0; r < c.th; ++r) {
+                        for (int k = 0; k < c.tw; ++k) {
+                            const std::uint32_t i = image.At(x + k, y + r);
+                            sums[static_cast<std::size_t>(x)] += i;
+                            squares[static_cast<std::size_t>(x)] += i * i;
+                        }
+                    }
+                }
+                std::vector<float> lo(static_cast<std::size_t>(cells));
+                std::vector<float> hi(static_cast<std::size_t>(cells));
+                CrossMeanBlocks::Bounds(sums.data(), squares.data(), cells, c.tw * c.th, templSum, templSquares,
+                                        lo.data(), hi.data());
+                for (int x = 0; x < cells; ++x) {
+                    const float score = scorer.ScoreFloat(x, y);
+                    SCOPED_TRACE(std::string(c.what) + " " + Name(level) + " at " + std::to_string(x) + "," +
+                                 std::to_string(y));
+                    ASSERT_LE(lo[static_cast<std::size_t>(x)], score);
+                    ASSERT_GE(hi[static_cast<std::size_t>(x)], score);
+                }
+            }
+        }
+    }
+}
+
+// A constant window leaves the bounds the walk's allowance alone: 259 products of 255 x 255 carry the sum
+// past 2^24 to a multiple of 4, and every product of 255 x 1 after them then rounds up by one.
+TEST(CrossMeanBounds, HoldAWalkThatRoundsUpAtEveryAddition)
+{
+    const int side = 32;
+    const TestImage image = RandomImage(side + 16, side, 1, 255, 255);
+    TestImage templ(side, side);
+    std::int64_t templSum = 0;
+    std::int64_t templSquares = 0;
+    std::int64_t products = 0;
+    for (int k = 0; k < side * side; ++k) {
+        const int t = k < 259 ? 255 : 1;
+        templ.At(k % side, k / side) = static_cast<std::uint8_t>(t);
+        templSum += t;
+        templSquares += t * t;
+        products += 255 * t;
+    }
+    const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, 4);
+    ASSERT_GT(scorer.ScoreFloat(0, 0), static_cast<float>(products) + 700.0f);
+    std::vector<std::uint32_t> sums(17, 255u * side * side);
+    std::vector<std::uint32_t> squares(17, 255u * 255u * side * side);
+    for (tremova::VectorLevel level : Levels()) {
+        const LevelCap cap(level);
+        std::vector<float> lo(sums.size());
+        std::vector<float> hi(sums.size());
+        CrossMeanBlocks::Bounds(sums.data(), squares.data(), static_cast<int>(sums.size()), side * side, templSum,
+                                templSquares, lo.data(), hi.data());
+        for (std::size_t x = 0; x < sums.size(); ++x) {
+            SCOPED_TRACE(Name(level) + " at " + std::to_string(x));
+            EXPECT_LE(lo[x], scorer.ScoreFloat(static_cast<int>(x), 0));
+            EXPECT_GE(hi[x], scorer.ScoreFloat(static_cast<int>(x), 0));
+        }
+    }
+}
+
+}  // namespace
