@@ -167,6 +167,10 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             }
             m_chunkCost = m_height * (m_groups * 9.0 + (kChunk + m_width + 15) / 16 * 4.0) + 4.0 * (kChunk + m_width);
             m_cellCost = static_cast<double>(m_pieces) * 10.0 + 30.0;
+            // A half chunk runs the whole chunk's instructions on 256-bit vectors: for -4 it costs about as
+            // much (parts 2592 x 1944, 64-pixel template: 85.7 -> 80.6 ms priced so), so it pays only where
+            // every window lies in its half. 5 and -5 keep it at half the price.
+            m_halfChunkCost = method == -4 ? m_chunkCost : m_chunkCost / 2;
         }
     }
     m_templSquares = scorer.TemplateSquares();
@@ -354,7 +358,7 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
                 return k;
             }
             const double whole = (end - k) * m_cellCost - m_chunkCost;
-            const double halfSaving = useBoxes ? (half - k) * m_cellCost - m_chunkCost / 2 : 0.0;
+            const double halfSaving = useBoxes ? (half - k) * m_cellCost - m_halfChunkCost : 0.0;
             if (halfSaving > 0.0 && halfSaving >= whole) {
                 return half;
             }

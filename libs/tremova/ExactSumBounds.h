@@ -100,6 +100,7 @@ private:
     int m_imageWidth = 0;
     double m_chunkCost = 0.0;     // of a chunk's sums, and of one window's through the pieces
     double m_cellCost = 0.0;
+    double m_halfChunkCost = 0.0; // and of a half chunk's
     std::vector<Position> m_run;           // BoundRun's cells
     std::vector<std::int64_t> m_products;  // Bound's scratch: the cells' P, S and Q
     std::vector<std::int64_t> m_sums;
