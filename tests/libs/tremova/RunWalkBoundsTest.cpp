@@ -49,11 +49,14 @@ std::vector<Case> WalkCases()
     return cases;
 }
 
+// The run sums are exact integers at every level, so every level's bounds are the portable level's.
 TEST(RunWalkBounds, HoldTheScoreAtEveryLevel)
 {
     const std::vector<Case> cases = WalkCases();
+    std::vector<std::vector<float>> portable;  // lo then hi, case by case and method by method
     for (VectorLevel level : Levels()) {
         LevelCap cap(level);
+        std::size_t next = 0;
         for (const Case& c : cases) {
             ZkImage mask = c.mask ? c.mask->Get() : nullptr;
             const std::vector<MatchScorer::Position> positions = EveryCorner<MatchScorer::Position>(c.image, c.templ);
@@ -66,6 +69,14 @@ TEST(RunWalkBounds, HoldTheScoreAtEveryLevel)
                 std::vector<float> lo(positions.size()), hi(positions.size());
                 bounds.Bound(positions.data(), n, lo.data(), hi.data());
                 EXPECT_EQ(OutsideBounds(scorer, positions, lo, hi), 0) << "of " << n << " positions";
+                if (level == VectorLevel::Portable) {
+                    portable.push_back(lo);
+                    portable.push_back(hi);
+                } else {
+                    EXPECT_EQ(lo, portable[next]);
+                    EXPECT_EQ(hi, portable[next + 1]);
+                }
+                next += 2;
             }
         }
     }
