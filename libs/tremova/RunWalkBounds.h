@@ -38,6 +38,9 @@ public:
     /// lo == hi == the score. The rest of the walk is bounded as Bound bounds a whole one, from the walk's
     /// float sums so far instead of 0.
     void Walk(const Position* positions, int n, float threshold, float* lo, float* hi) const;
+    /// True where a window's walk is long enough for Walk's looks to pay (from 64 x 64 pixels; smaller
+    /// templates' photographs 2592 x 1944 were 3% slower with it).
+    bool WalksPay() const { return m_count >= 64 * 64; }
 
 private:
     struct RunTerms {
