@@ -174,6 +174,12 @@ public:
                     Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
                         m_runWalks->Bound(p, count, lo, hi);
                     });
+                    // A lone window walks alone whatever bounds it; its walk stops once the rest cannot decide.
+                    if (m_open.size() == 1 && !m_lower && m_runWalks->WalksPay()) {
+                        Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
+                            m_runWalks->Walk(p, count, m_candidate, lo, hi);
+                        });
+                    }
                 }
             }
         }

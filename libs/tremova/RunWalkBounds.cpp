@@ -94,6 +94,7 @@ void RunWalkBounds::Prepare() const
     m_templSquares = m_scorer.TemplateSquares();
     m_runSums.resize(3 * runs.size());
     m_reach.resize(2 * runs.size());
+    m_ends.resize(5 * runs.size());
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -163,10 +164,10 @@ void RunWalkBounds::Bound(const Position* positions, int n, float* lo, float* hi
 // A walk's roundings from the sizes its sums reach in each run (m_reach[2 r + which], scaled by growth, plus
 // the roundings' own total `off`): a sum below 2^(E + 1) rounds by at most 2^(E - 24), up to half of u times
 // the size. The smaller of this and off.
-double RunWalkBounds::ByBinades(int which, double off, double growth) const
+double RunWalkBounds::ByBinades(int which, double off, double growth, std::size_t first) const
 {
     double total = 0.0;
-    for (std::size_t r = 0; r < m_terms.size(); ++r) {
+    for (std::size_t r = first; r < m_terms.size(); ++r) {
         const double size = (m_reach[2 * r + static_cast<std::size_t>(which)] * growth + off) * kSumLift * kSumLift;
         std::uint64_t bits = 0;
         std::memcpy(&bits, &size, sizeof bits);
@@ -193,6 +194,7 @@ void RunWalkBounds::BoundWindow(const unsigned char* window, float* lo, float* h
 {
     const std::size_t runCount = m_terms.size();
     RunSums(window);
+    m_summed = window;
     std::int64_t sum = 0;
     std::int64_t squares = 0;
     std::int64_t products = 0;
@@ -276,6 +278,175 @@ void RunWalkBounds::BoundWindow(const unsigned char* window, float* lo, float* h
                                : 0.0;
     const double rootHigh = std::sqrt(highSquares * templ * (1.0 + u)) * (1.0 + u) * (1.0 + 4.0 * kDoubleSlack);
     ExactSumBounds::QuotientBounds(firstLow, firstHigh, rootLow, rootHigh, lo, hi);
+}
+
+void RunWalkBounds::Walk(const Position* positions, int n, float threshold, float* lo, float* hi) const
+{
+    if (!m_prepared) {
+        Prepare();
+    }
+    for (int k = 0; k < n; ++k) {
+        WalkWindow(m_image + static_cast<std::ptrdiff_t>(positions[k].y) * m_stride + positions[k].x, threshold, lo + k,
+                   hi + k);
+    }
+}
+
+// After the walk's first K terms, F its float sum: the rest adds the terms of the runs after K and their
+// roundings. The terms total r_N - r_K within g (the same Cauchy-Schwarz sum over fewer pixels), and the
+// walk's sum after each later term is F plus the terms since K plus the later roundings W', so, as in
+// BoundWindow, W' (1 - N' u) <= u sum |F + T_k - T_K| over the N' later terms, each run adding at most its
+// length times the mean of its ends' sizes plus half its sum of |term|. The squares' walk (-5) goes on from
+// its float sum G by later terms within (1 +- u)^3 of each run's D_r.
+void RunWalkBounds::WalkWindow(const unsigned char* window, float threshold, float* lo, float* hi) const
+{
+    const std::vector<TemplateRun>& runs = m_scorer.Runs();
+    const int runCount = static_cast<int>(runs.size());
+    if (window != m_summed) {  // a window the bounds have just taken keeps its sums
+        RunSums(window);
+        m_summed = window;
+    }
+    std::int64_t sum = 0;
+    std::int64_t squares = 0;
+    for (int r = 0; r < runCount; ++r) {
+        sum += m_runSums[3 * static_cast<std::size_t>(r) + 1];
+        squares += m_runSums[3 * static_cast<std::size_t>(r) + 2];
+    }
+    const std::int64_t spread = static_cast<std::int64_t>(m_count) * squares - sum * sum;
+    if (spread == 0 || m_centredSquaresHigh == 0.0) {
+        *lo = *hi = 0.0f;  // as BoundWindow
+        return;
+    }
+    const double u = kUnitRoundoff;
+    const float mean = static_cast<float>(sum) / static_cast<float>(m_count);  // the scorer's window mean
+    const double m = mean;
+    const double count = static_cast<double>(m_count);
+    const double mu = static_cast<double>(sum) * m_inverseCount;
+    const double off = std::fabs(mu - m) + mu * kDoubleSlack;
+    const double high = (static_cast<double>(spread) * m_inverseCount + count * off * off) * (1.0 + kDoubleSlack);
+    const double g = ((2.0 * u + u * u) * std::sqrt(high * m_centredSquaresHigh) + m_etaRoot * std::sqrt(high)) *
+                     (1.0 + 4.0 * kDoubleSlack);
+    const double termGrowth = (1.0 + u) * (1.0 + u) * (1.0 + kDoubleSlack);
+    const double squareGrowth = (1.0 + u) * (1.0 + u) * (1.0 + u) * (1.0 + kDoubleSlack);
+    const double squareShrink = (1.0 - u) * (1.0 - u) * (1.0 - u) * (1.0 - kDoubleSlack);
+    std::int64_t runProducts = 0;
+    std::int64_t runSum = 0;
+    for (int r = 0; r < runCount; ++r) {
+        const std::size_t at = 3 * static_cast<std::size_t>(r);
+        runProducts += m_runSums[at];
+        runSum += m_runSums[at + 1];
+        const RunTerms& terms = m_terms[static_cast<std::size_t>(r)];
+        const double a = m_mean * static_cast<double>(runSum);
+        const double b = m * terms.centredTotal;
+        const double pd = static_cast<double>(runProducts);
+        const double end = (pd - a) - b;
+        const double sd = static_cast<double>(m_runSums[at + 1]);
+        const double qd = static_cast<double>(m_runSums[at + 2]);
+        const double mm = static_cast<double>(terms.length) * m * m;
+        const double centre = (qd - 2.0 * m * sd) + mm;
+        const double slack = kDoubleSlack * (qd + 2.0 * m * sd + mm);
+        const double runSpread = std::max(centre, 0.0) + slack;
+        double* out = m_ends.data() + 5 * static_cast<std::size_t>(r);
+        out[0] = end;
+        out[1] = kDoubleSlack * (pd + std::fabs(a) + std::fabs(b) + std::fabs(end));
+        out[2] = runSpread;
+        out[3] = std::max(centre - slack, 0.0);
+        out[4] = std::sqrt(runSpread * terms.squaresHigh) * termGrowth;
+    }
+    const bool correlation = m_method == -5;
+    // The first look after a quarter of the runs; the rest's bounds narrow about as the runs left shrink, so
+    // the next look waits until they could have narrowed enough to decide.
+    int nextCheck = runCount / 4;
+    const int leastStep = std::max(1, runCount / 32);
+    const std::vector<float>& e = m_scorer.Centred();
+    float sumDe = 0.0f;
+    float sumDd = 0.0f;
+    for (int r = 0; r < runCount; ++r) {
+        const TemplateRun& run = runs[static_cast<std::size_t>(r)];
+        const float* er = e.data() + run.templateStart;
+        const unsigned char* p = window + run.imageOffset;
+        // The scorer's walk, addition for addition.
+        if (correlation) {
+            for (int k = 0; k < run.length; ++k) {
+                const float d = static_cast<float>(p[k]) - mean;
+                sumDd += d * d;
+                sumDe += d * er[k];
+            }
+        } else {
+            for (int k = 0; k < run.length; ++k) {
+                const float d = static_cast<float>(p[k]) - mean;
+                sumDe += d * er[k];
+            }
+        }
+        if (r + 1 >= runCount || r < nextCheck) {
+            continue;
+        }
+        const double f = sumDe;
+        const double* here = m_ends.data() + 5 * static_cast<std::size_t>(r);
+        const double fixed = g + here[1] + kDoubleSlack * std::fabs(f);
+        double walk = 0.0;
+        double squaresWalk = 0.0;
+        double endBefore = std::fabs(f);
+        double squaresHigh = 0.0;
+        double squaresLow = 0.0;
+        int later = 0;
+        for (int l = r + 1; l < runCount; ++l) {
+            const double* ends = m_ends.data() + 5 * static_cast<std::size_t>(l);
+            const double length = static_cast<double>(m_terms[static_cast<std::size_t>(l)].length);
+            const double endSize = std::fabs(f + (ends[0] - here[0])) + ends[1] + fixed;
+            const double reach = 0.5 * (endBefore + endSize + ends[4]);
+            walk += length * reach;
+            endBefore = endSize;
+            squaresHigh += ends[2];
+            squaresLow += ends[3];
+            const double squaresReach = static_cast<double>(sumDd) + squaresHigh * kSumLift * squareGrowth;
+            squaresWalk += length * squaresReach;
+            m_reach[2 * static_cast<std::size_t>(l)] = reach;
+            m_reach[2 * static_cast<std::size_t>(l) + 1] = squaresReach;
+            later += m_terms[static_cast<std::size_t>(l)].length;
+        }
+        const double shrink = 1.0 - static_cast<double>(later) * u;
+        const std::size_t next = static_cast<std::size_t>(r) + 1;
+        const double walkOff = ByBinades(0, u * walk * kSumLift * kSumLift / shrink, 1.0, next);
+        const double* last = m_ends.data() + 5 * static_cast<std::size_t>(runCount - 1);
+        const double centre = f + (last[0] - here[0]);
+        const double allowance = fixed + last[1] + walkOff;
+        const double firstLow = (centre - allowance) - kDoubleSlack * (std::fabs(centre) + allowance);
+        const double firstHigh = (centre + allowance) + kDoubleSlack * (std::fabs(centre) + allowance);
+        float low = 0.0f;
+        float top = 0.0f;
+        if (!correlation) {
+            low = FloatBelow(firstLow);
+            top = FloatAbove(firstHigh);
+        } else {
+            const double squaresOff = ByBinades(1, u * squaresWalk * kSumLift * kSumLift / shrink, 1.0, next);
+            const double dd = sumDd;
+            const double lowSquares = (dd + squaresLow * squareShrink / kSumLift - squaresOff) * (1.0 - kDoubleSlack);
+            const double highSquares = (dd + squaresHigh * kSumLift * squareGrowth + squaresOff) * (1.0 + kDoubleSlack);
+            const double templ = m_templSquares;
+            const double rootLow = lowSquares > 0.0
+                                       ? std::sqrt(lowSquares * templ * (1.0 - u)) * (1.0 - u) * (1.0 - 4.0 * kDoubleSlack)
+                                       : 0.0;
+            const double rootHigh = std::sqrt(highSquares * templ * (1.0 + u)) * (1.0 + u) * (1.0 + 4.0 * kDoubleSlack);
+            ExactSumBounds::QuotientBounds(firstLow, firstHigh, rootLow, rootHigh, &low, &top);
+        }
+        if (low >= threshold || top < threshold) {
+            *lo = low;
+            *hi = top;
+            return;
+        }
+        const double halfWidth = 0.5 * (static_cast<double>(top) - static_cast<double>(low));
+        const double distance = std::fabs(0.5 * (static_cast<double>(top) + static_cast<double>(low)) - threshold);
+        const double left = static_cast<double>(runCount - 1 - r);
+        const double wait = halfWidth > 0.0 ? left * (1.0 - std::min(distance / halfWidth, 1.0)) : left;
+        nextCheck = r + std::max(leastStep, static_cast<int>(wait));
+    }
+    if (correlation) {
+        // The scorer's finish (MatchScorer::FinishScore for -5).
+        const float root = std::sqrt(sumDd * m_templSquares);
+        *lo = *hi = static_cast<double>(root) <= 1e-9 ? 0.0f : sumDe / root;
+    } else {
+        *lo = *hi = sumDe;
+    }
 }
 
 }  // namespace tremova

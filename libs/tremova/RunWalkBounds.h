@@ -33,6 +33,15 @@ public:
     /// lo == hi where the score is sure (a constant window or template).
     void Bound(const Position* positions, int n, float* lo, float* hi) const;
 
+    /// For windows the bounds leave open: the scorer's own walk, run by run, stopping where the runs not yet
+    /// walked can no longer carry the score across threshold (lo >= threshold or hi < threshold); else
+    /// lo == hi == the score. The rest of the walk is bounded as Bound bounds a whole one, from the walk's
+    /// float sums so far instead of 0.
+    void Walk(const Position* positions, int n, float threshold, float* lo, float* hi) const;
+    /// True where a window's walk is long enough for Walk's looks to pay (from 64 x 64 pixels; smaller
+    /// templates' photographs 2592 x 1944 were 3% slower with it).
+    bool WalksPay() const { return m_count >= 64 * 64; }
+
 private:
     struct RunTerms {
         double centredTotal;  // sum over the runs so far of t - mean, exact
@@ -44,7 +53,8 @@ private:
     void Prepare() const;
     void RunSums(const unsigned char* window) const;
     void BoundWindow(const unsigned char* window, float* lo, float* hi) const;
-    double ByBinades(int which, double off, double growth) const;
+    double ByBinades(int which, double off, double growth, std::size_t first = 0) const;
+    void WalkWindow(const unsigned char* window, float threshold, float* lo, float* hi) const;
 
     const MatchScorer& m_scorer;
     const unsigned char* m_image = nullptr;
@@ -67,6 +77,8 @@ private:
     mutable float m_templSquares = 0.0f;        // the scorer's float sum e^2 (-5)
     mutable std::vector<std::int64_t> m_runSums;  // scratch: each run's P, S, Q
     mutable std::vector<double> m_reach;          // scratch: the sizes each run's sums reach (BoundWindow)
+    mutable const unsigned char* m_summed = nullptr;  // the window m_runSums holds
+    mutable std::vector<double> m_ends;           // scratch (Walk): per run r_j, its allowance, D_r high and low, terms
 };
 
 }  // namespace tremova

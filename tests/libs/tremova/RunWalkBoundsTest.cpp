@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,11 +50,14 @@ std::vector<Case> WalkCases()
     return cases;
 }
 
+// The run sums are exact integers at every level, so every level's bounds are the portable level's.
 TEST(RunWalkBounds, HoldTheScoreAtEveryLevel)
 {
     const std::vector<Case> cases = WalkCases();
+    std::vector<std::vector<float>> portable;  // lo then hi, case by case and method by method
     for (VectorLevel level : Levels()) {
         LevelCap cap(level);
+        std::size_t next = 0;
         for (const Case& c : cases) {
             ZkImage mask = c.mask ? c.mask->Get() : nullptr;
             const std::vector<MatchScorer::Position> positions = EveryCorner<MatchScorer::Position>(c.image, c.templ);
@@ -66,6 +70,52 @@ TEST(RunWalkBounds, HoldTheScoreAtEveryLevel)
                 std::vector<float> lo(positions.size()), hi(positions.size());
                 bounds.Bound(positions.data(), n, lo.data(), hi.data());
                 EXPECT_EQ(OutsideBounds(scorer, positions, lo, hi), 0) << "of " << n << " positions";
+                if (level == VectorLevel::Portable) {
+                    portable.push_back(lo);
+                    portable.push_back(hi);
+                } else {
+                    EXPECT_EQ(lo, portable[next]);
+                    EXPECT_EQ(hi, portable[next + 1]);
+                }
+                next += 2;
+            }
+        }
+    }
+}
+
+// The walk that stops once decided: the score itself, or bounds on one side of the threshold that hold it,
+// for thresholds at, just beside and away from each window's score.
+TEST(RunWalkBounds, WalkGivesTheScoreOrDecides)
+{
+    const std::vector<Case> cases = WalkCases();
+    for (VectorLevel level : Levels()) {
+        LevelCap cap(level);
+        for (const Case& c : cases) {
+            ZkImage mask = c.mask ? c.mask->Get() : nullptr;
+            const std::vector<MatchScorer::Position> positions = EveryCorner<MatchScorer::Position>(c.image, c.templ);
+            for (int method : {5, -5}) {
+                SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
+                const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), mask, method);
+                const RunWalkBounds bounds(c.image.Rec(), scorer, method);
+                int wrong = 0;
+                int stopped = 0;
+                for (std::size_t i = 0; i < positions.size(); i += 3) {
+                    const float score = scorer.ScoreFloat(positions[i].x, positions[i].y);
+                    const float step = std::max(std::fabs(score), 1.0f) * 1e-4f;
+                    for (float threshold : {score, std::nextafter(score, 1e30f), std::nextafter(score, -1e30f),
+                                            score + step, score - step, score + 64 * step, score - 64 * step}) {
+                        float lo = 0.0f, hi = 0.0f;
+                        bounds.Walk(&positions[i], 1, threshold, &lo, &hi);
+                        const bool exact = lo == score && hi == score;
+                        const bool decides = lo <= score && score <= hi && (lo >= threshold || hi < threshold);
+                        wrong += !(exact || decides);
+                        stopped += !exact;
+                    }
+                }
+                EXPECT_EQ(wrong, 0);
+                if (c.templ.Width() >= 32 && c.templ.Height() >= 32) {
+                    EXPECT_GT(stopped, 0);  // far thresholds are decided before the walk's end
+                }
             }
         }
     }
