@@ -260,9 +260,15 @@ void CrossMeanBlocks::DecideMany(int y, const int* x0, int n, float* value, std:
             m_scores->Decide(y, start, value, bounded);
             continue;
         }
+        // Written field by field: a position built whole goes through the stack and stalls its reload.
+        const std::size_t held = m_open.size();
+        m_open.resize(held + static_cast<std::size_t>(opened));
+        MatchScorer::Position* out = m_open.data() + held;
         for (int w = 0; w < FloatRows::kBlockWindows / 64; ++w) {
             for (std::uint64_t bits = open[w]; bits != 0; bits &= bits - 1) {
-                m_open.push_back({start + 64 * w + __builtin_ctzll(bits), y});
+                out->x = start + 64 * w + __builtin_ctzll(bits);
+                out->y = y;
+                ++out;
             }
         }
     }
