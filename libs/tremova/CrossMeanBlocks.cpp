@@ -228,28 +228,51 @@ void CrossMeanBlocks::Bound(const MatchScorer::Position* positions, int n, float
 
 void CrossMeanBlocks::Decide(int y, int x0, float* value, std::uint8_t* bounded)
 {
+    DecideMany(y, &x0, 1, value, bounded);
+}
+
+// A block that overlaps the one before it decides the shared cells again, as a later block one by one would:
+// the earlier block's open cells there leave the list.
+void CrossMeanBlocks::DecideMany(int y, const int* x0, int n, float* value, std::uint8_t* bounded)
+{
     const int width = Width();
     const std::uint32_t* sums = nullptr;
     const std::uint32_t* squares = nullptr;
     m_boxes.Row(y, &sums, &squares);
-    std::uint64_t open[FloatRows::kBlockWindows / 64] = {};
-#if defined(__x86_64__) || defined(__i386__)
-    VectorDecide(m_constants, sums + x0, squares + x0, m_candidate, value + x0, bounded + x0, open);
-#endif
     m_open.clear();
-    for (int w = 0; w < FloatRows::kBlockWindows / 64; ++w) {
-        for (std::uint64_t bits = open[w]; bits != 0; bits &= bits - 1) {
-            m_open.push_back({x0 + 64 * w + __builtin_ctzll(bits), y});
+    for (int b = 0; b < n; ++b) {
+        const int start = x0[b];
+        while (!m_open.empty() && m_open.back().x >= start) {
+            m_open.pop_back();
+        }
+        std::uint64_t open[FloatRows::kBlockWindows / 64] = {};
+#if defined(__x86_64__) || defined(__i386__)
+        VectorDecide(m_constants, sums + start, squares + start, m_candidate, value + start, bounded + start, open);
+#endif
+        int opened = 0;
+        for (const std::uint64_t bits : open) {
+            opened += __builtin_popcountll(bits);
+        }
+        m_decided += width;
+        m_opened += opened;
+        m_cost = std::max(1, width / kCellsPerBound + static_cast<int>(width * m_opened / m_decided));
+        if (opened >= kOpenForRows) {
+            m_scores->Decide(y, start, value, bounded);
+            continue;
+        }
+        // Written field by field: a position built whole goes through the stack and stalls its reload.
+        const std::size_t held = m_open.size();
+        m_open.resize(held + static_cast<std::size_t>(opened));
+        MatchScorer::Position* out = m_open.data() + held;
+        for (int w = 0; w < FloatRows::kBlockWindows / 64; ++w) {
+            for (std::uint64_t bits = open[w]; bits != 0; bits &= bits - 1) {
+                out->x = start + 64 * w + __builtin_ctzll(bits);
+                out->y = y;
+                ++out;
+            }
         }
     }
-    m_decided += width;
-    m_opened += static_cast<std::int64_t>(m_open.size());
-    m_cost = std::max(1, width / kCellsPerBound + static_cast<int>(width * m_opened / m_decided));
     if (m_open.empty()) {
-        return;
-    }
-    if (static_cast<int>(m_open.size()) >= kOpenForRows) {
-        m_scores->Decide(y, x0, value, bounded);
         return;
     }
     // The exact sums of products: below 2^24 they are the score, above it they bound it within the walk's

@@ -38,6 +38,8 @@ public:
     int Cost() const override;
     int RowCost(int y) const override;
     void Decide(int y, int x0, float* value, std::uint8_t* bounded) override;
+    /// The blocks' bounds one by one, the exact sums of the cells they all leave open at once.
+    void DecideMany(int y, const int* x0, int n, float* value, std::uint8_t* bounded) override;
     /// The same bounds of any cells, as a search's first tier (a coarse grid's); rows best in increasing order.
     void Bound(const MatchScorer::Position* positions, int n, float* lo, float* hi) override;
 

@@ -29,6 +29,13 @@ public:
     virtual int RowCost(int y) const = 0;
     /// value[x], bounded[x] for x = x0 .. x0 + Width() - 1 of row y; rows come in increasing order.
     virtual void Decide(int y, int x0, T* value, std::uint8_t* bounded) = 0;
+    /// Decide of blocks x0[0] < x0[1] < ... of row y, k < n, as if one after the other.
+    virtual void DecideMany(int y, const int* x0, int n, T* value, std::uint8_t* bounded)
+    {
+        for (int k = 0; k < n; ++k) {
+            Decide(y, x0[k], value, bounded);
+        }
+    }
 };
 
 /// Re-scores the neighbours of a coarse grid's cells as the raster visit does: the cells are visited in
@@ -304,8 +311,9 @@ private:
         if (m_dense.empty() || saved < m_blocks->RowCost(below.y)) {
             return;
         }
+        m_blocks->DecideMany(below.y, m_dense.data(), static_cast<int>(m_dense.size()), below.value.data(),
+                             below.bounded.data());
         for (int x0 : m_dense) {
-            m_blocks->Decide(below.y, x0, below.value.data(), below.bounded.data());
             ForEachWordPart(x0, x0 + width, [&](std::size_t i, int x, int n, std::uint64_t mask) {
                 below.known[i] |= mask;
                 below.pass[i] |= PassWord(below.value.data() + x, n) << (x % 64);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,68 @@ TEST(CrossMeanBounds, HoldAWalkThatRoundsUpAtEveryAddition)
             SCOPED_TRACE(Name(level) + " at " + std::to_string(x));
             EXPECT_LE(lo[x], scorer.ScoreFloat(static_cast<int>(x), 0));
             EXPECT_GE(hi[x], scorer.ScoreFloat(static_cast<int>(x), 0));
+        }
+    }
+}
+
+// Blocks decided together give every cell what the blocks one by one give it, the later of two overlapping
+// blocks having the last word, whether either of them has most of its cells left open (scored whole) or few.
+TEST(CrossMeanBlocks, DecideTogetherAsOneByOne)
+{
+    if (tremova::ActiveVectorLevel() != tremova::VectorLevel::Avx512) {
+        GTEST_SKIP() << "the blocks take AVX-512";
+    }
+    const int tw = 32;  // bright: the exact sums pass 2^24 and bound the scores within the walk's allowance
+    const int th = 32;
+    const int cells = 3 * 128 + 50;  // blocks at 0, 128, 256 and 306, the last two overlapping
+    const struct {
+        const char* what;
+        int busyFrom, busyTo;  // image columns of random pixels; the rest is constant, its bounds tight
+    } cases[] = {
+        {"dense first, sparse after", 0, 140},
+        {"sparse, then a dense overlapping block", 330, cells + tw},
+        {"dense, then a sparse overlapping block", 250, 390},
+        {"open cells everywhere", 0, cells + tw},
+    };
+    const TestImage templ = RandomImage(tw, th, 7, 200, 255);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestImage image = RandomImage(cells + tw - 1, th + 2, 11, 200, 255);
+        for (int y = 0; y < th + 2; ++y) {
+            for (int x = 0; x < cells + tw - 1; ++x) {
+                if (x < c.busyFrom || x >= c.busyTo) {
+                    image.At(x, y) = 90;
+                }
+            }
+        }
+        const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, 4);
+        std::vector<float> scores;
+        for (int x = std::max(c.busyFrom, 0); x < std::min(c.busyTo - tw, cells); ++x) {
+            scores.push_back(scorer.ScoreFloat(x, 1));
+        }
+        std::nth_element(scores.begin(), scores.begin() + static_cast<std::ptrdiff_t>(scores.size() / 2), scores.end());
+        const float candidate = scores[scores.size() / 2];
+        const auto one = CrossMeanBlocks::For(image.Rec(), templ.Rec(), scorer, 4, candidate, 4096);
+        const auto many = CrossMeanBlocks::For(image.Rec(), templ.Rec(), scorer, 4, candidate, 4096);
+        ASSERT_TRUE(one && many);
+        const int x0[] = {0, 128, 256, cells - 128};
+        for (int y = 0; y < 3; ++y) {
+            std::vector<float> valueOne(cells, -1.0f);
+            std::vector<float> valueMany(cells, -1.0f);
+            std::vector<std::uint8_t> boundedOne(cells, 9);
+            std::vector<std::uint8_t> boundedMany(cells, 9);
+            for (const int x : x0) {
+                one->Decide(y, x, valueOne.data(), boundedOne.data());
+            }
+            many->DecideMany(y, x0, 4, valueMany.data(), boundedMany.data());
+            for (int x = 0; x < cells; ++x) {
+                SCOPED_TRACE("at " + std::to_string(x) + "," + std::to_string(y));
+                ASSERT_EQ(valueOne[static_cast<std::size_t>(x)], valueMany[static_cast<std::size_t>(x)]);
+                ASSERT_EQ(boundedOne[static_cast<std::size_t>(x)], boundedMany[static_cast<std::size_t>(x)]);
+                if (boundedMany[static_cast<std::size_t>(x)] == 0) {
+                    ASSERT_EQ(valueMany[static_cast<std::size_t>(x)], scorer.ScoreFloat(x, y));
+                }
+            }
         }
     }
 }
