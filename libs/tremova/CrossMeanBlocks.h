@@ -14,8 +14,6 @@
 
 namespace tremova {
 
-class MatchScorer;
-
 /// Method 4's sum of products P = sum t i of a window of N pixels is N mt mi + sum (t - mt)(i - mi), and by
 /// Cauchy-Schwarz the second term lies within sqrt(VT VI), VT = sum (t - mt)^2 and VI = sum (i - mi)^2. So
 /// the exact window sums S = sum i and Q = sum i^2 (BoxSums) bound P: N P lies within sqrt((N T2 - T^2)(N Q
