@@ -26,31 +26,6 @@ constexpr int kMaxCount = 65536;  // S < 2^24 (the window mean exact), P and Q b
 constexpr double kDoubleSlack = 1.0 / 1125899906842624.0;  // 2^-50: eight double roundings' worth
 constexpr float kHuge = std::numeric_limits<float>::max();
 
-// The float next below or above a float, by its bits (no library call); finite values only.
-inline float StepDown(float f)
-{
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &f, sizeof bits);
-    bits = f > 0.0f ? bits - 1 : (f < 0.0f ? bits + 1 : 0x80000001u);
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-inline float StepUp(float f) { return -StepDown(-f); }
-
-// The largest float at most v and the smallest at least v (FloatBelow and FloatAbove without libm).
-inline float Below(double v)
-{
-    const float f = static_cast<float>(v);
-    return static_cast<double>(f) > v ? StepDown(f) : f;
-}
-
-inline float Above(double v)
-{
-    const float f = static_cast<float>(v);
-    return static_cast<double>(f) < v ? StepUp(f) : f;
-}
-
 #if defined(__x86_64__) || defined(__i386__)
 
 // The dot products of up to four windows over the pieces (P with t - 128, the instruction multiplying
@@ -614,8 +589,8 @@ void ExactSumBounds::CrossBounds(std::int64_t products, std::int64_t squares, fl
     double high = 0.0;
     m_cross.Bounds(products, squares, exactP ? 0.0 : m_cross.Of(products), exactQ ? 0.0 : m_cross.Of(squares), &low,
                    &high);
-    *lo = Below(low);
-    *hi = Above(high);
+    *lo = FloatBelow(low);
+    *hi = FloatAbove(high);
 }
 
 // Methods 5 and -5. The walk takes the window mean m = fl(S / N) (S exact in float), d_k = fl(i_k - m) and
@@ -659,8 +634,8 @@ void ExactSumBounds::CentredBounds(std::int64_t products, std::int64_t sum, std:
     const double firstLow = (r - allowance) - kDoubleSlack * (std::fabs(r) + allowance);
     const double firstHigh = (r + allowance) + kDoubleSlack * (std::fabs(r) + allowance);
     if (m_method == 5) {
-        *lo = Below(firstLow);
-        *hi = Above(firstHigh);
+        *lo = FloatBelow(firstLow);
+        *hi = FloatAbove(firstHigh);
         return;
     }
     const double rootLow = std::sqrt(base * (1.0 - kDoubleSlack)) * m_rootLow;
@@ -677,8 +652,8 @@ void ExactSumBounds::QuotientBounds(double firstLow, double firstHigh, double ro
         // fl(F / root) is monotone in F and in root > 0, and so is its rounding to float.
         const double low = firstLow / (firstLow >= 0.0 ? rootHigh : rootLow);
         const double high = firstHigh / (firstHigh >= 0.0 ? rootLow : rootHigh);
-        *lo = Below(low - std::fabs(low) * kDoubleSlack);
-        *hi = Above(high + std::fabs(high) * kDoubleSlack);
+        *lo = FloatBelow(low - std::fabs(low) * kDoubleSlack);
+        *hi = FloatAbove(high + std::fabs(high) * kDoubleSlack);
     } else {
         *lo = -kHuge;  // either rule may apply: no bound worth having
         *hi = kHuge;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace tremova {
@@ -25,17 +26,29 @@ inline double Gamma(double k)
     return ku / (1.0 - ku);
 }
 
+// The float next below or above a finite float, by its bits: no library call on the bounds' paths.
+inline float StepDown(float f)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    bits = f > 0.0f ? bits - 1 : (f < 0.0f ? bits + 1 : 0x80000001u);
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+inline float StepUp(float f) { return -StepDown(-f); }
+
 // Floats just below and above a double: the conversion rounds to nearest, one step outward makes it safe.
 inline float FloatBelow(double value)
 {
     const float f = static_cast<float>(value);
-    return static_cast<double>(f) > value ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+    return static_cast<double>(f) > value ? StepDown(f) : f;
 }
 
 inline float FloatAbove(double value)
 {
     const float f = static_cast<float>(value);
-    return static_cast<double>(f) < value ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+    return static_cast<double>(f) < value ? StepUp(f) : f;
 }
 
 // Adds integer terms one by one to a float sum, each addition rounded. While the total stays below
