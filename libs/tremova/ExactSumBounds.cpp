@@ -142,10 +142,11 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             }
             m_chunkCost = m_height * (m_groups * 9.0 + (kChunk + m_width + 15) / 16 * 4.0) + 4.0 * (kChunk + m_width);
             m_cellCost = static_cast<double>(m_pieces) * 10.0 + 30.0;
-            // A half chunk runs the whole chunk's instructions on 256-bit vectors: for -4 it costs about as
-            // much (parts 2592 x 1944, 64-pixel template: 85.7 -> 80.6 ms priced so), so it pays only where
-            // every window lies in its half. 5 and -5 keep it at half the price.
-            m_halfChunkCost = method == -4 ? m_chunkCost : m_chunkCost / 2;
+            // A half chunk runs the whole chunk's instructions on 256-bit vectors and costs about as much, so
+            // it pays only where every window lies in its half (priced so, -4 on parts 2592 x 1944 with a
+            // 64-pixel template went from 85.7 to 80.6 ms, 5 and -5 on photo 640 x 480 with a 128-pixel one
+            // from 0.92 to 0.84 and from 1.42 to 1.31 ms).
+            m_halfChunkCost = m_chunkCost;
         }
     }
     m_templSquares = scorer.TemplateSquares();
