@@ -136,8 +136,12 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
     int waitingCount = 0;
     const auto flush = [&] {
         std::int64_t dots[kGatheredWindows];
-        if (waitingCount == 1) {
-            dots[0] = DotProducts(m_shifted.data(), waiting[0], m_runs.data(), runCount);
+        // One window alone costs a third of a pass of eight for rows of 64 and more, and more than half of one
+        // for paired rows.
+        if (waitingCount == 1 || (waitingCount == 2 && !pairs)) {
+            for (int c = 0; c < waitingCount; ++c) {
+                dots[c] = DotProducts(m_shifted.data(), waiting[c], m_runs.data(), runCount);
+            }
         } else {
             for (int c = waitingCount; c < kGatheredWindows; ++c) {
                 waiting[c] = waiting[waitingCount - 1];  // spare lanes repeat a window that takes part
