@@ -54,8 +54,9 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
             m_shifted[k] = static_cast<std::int8_t>(static_cast<int>(t) - 128);
             m_sumTemplSq += static_cast<std::int64_t>(t) * t;
         }
-        // Method 3's dense flood rows take the chunk sums (4 gains nothing: its block moments leave it few).
-        if (method == 3 && m_dot && m_fullRows && templ.width <= 128) {
+        // Method 3's dense flood rows take the chunk sums where the template is wider than 64: at 64 and below
+        // the stretch passes cost about as much a window (4 gains nothing: its block moments leave it few).
+        if (method == 3 && m_dot && m_fullRows && templ.width > 64 && templ.width <= 128) {
             const int groups = ChunkGroups(templ.width);
             for (int r = 0; r < templ.height; ++r) {
                 for (int g = 0; g < groups; ++g) {

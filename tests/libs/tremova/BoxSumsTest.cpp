@@ -122,8 +122,8 @@ TEST(BoxSums, ExactSumBoundsAreThoseOfEveryWindowsOwnSums)
 }
 
 // Method 3's rows dense enough that a 64-window chunk from a cell holds 30 or more of the cells asked for
-// take the chunk sums; sparser rows and method 4 take the stretch passes. Either way the bounds are those
-// of each window's own sums.
+// take the chunk sums where the template is wider than 64; sparser rows, narrower templates and method 4
+// take the stretch passes. Either way the bounds are those of each window's own sums.
 TEST(BoxSums, DenseRowsGiveTheBoundsOfEveryWindowsOwnSums)
 {
     const struct {
@@ -131,8 +131,8 @@ TEST(BoxSums, DenseRowsGiveTheBoundsOfEveryWindowsOwnSums)
         int width, w, h, imageLo, templHi;
     } cases[] = {{"128 wide, past 2^24", 300, 128, 12, 170, 60},
                  {"100 wide, padded groups", 260, 100, 9, 0, 255},
-                 {"33 wide", 180, 33, 20, 0, 255},
-                 {"3 wide, bright", 120, 3, 40, 200, 40}};
+                 {"65 wide, the narrowest to take chunks", 200, 65, 20, 0, 255},
+                 {"64 wide, bright", 190, 64, 10, 200, 40}};
     for (const auto& c : cases) {
         const TestImage image = RandomImage(c.width, c.h + 8, static_cast<unsigned>(c.w + 1), c.imageLo, 255);
         const TestImage templ = RandomImage(c.w, c.h, static_cast<unsigned>(c.h), 0, c.templHi);
