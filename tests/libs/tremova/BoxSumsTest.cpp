@@ -132,7 +132,8 @@ TEST(BoxSums, DenseRowsGiveTheBoundsOfEveryWindowsOwnSums)
     } cases[] = {{"128 wide, past 2^24", 300, 128, 12, 170, 60},
                  {"100 wide, padded groups", 260, 100, 9, 0, 255},
                  {"65 wide, the narrowest to take chunks", 200, 65, 20, 0, 255},
-                 {"64 wide, bright", 190, 64, 10, 200, 40}};
+                 {"64 wide, bright", 190, 64, 10, 200, 40},
+                 {"80 x 400, dark against bright", 220, 80, 400, 230, 20}};
     for (const auto& c : cases) {
         const TestImage image = RandomImage(c.width, c.h + 8, static_cast<unsigned>(c.w + 1), c.imageLo, 255);
         const TestImage templ = RandomImage(c.w, c.h, static_cast<unsigned>(c.h), 0, c.templHi);
