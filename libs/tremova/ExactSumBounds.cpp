@@ -5,6 +5,7 @@
 #include "ByteSums.h"
 #include "CentredSquares.h"
 #include "CrossAllowance.h"
+#include "DotStretches.h"
 #include "DotSums.h"
 #include "ExactSumChunks.h"
 #include "NeighbourPieces.h"
@@ -121,6 +122,12 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
     }
     if (m_dot) {
         MakePieces();
+        if (method != -4) {
+            for (std::int16_t v : m_templ16) {
+                m_shifted.push_back(static_cast<std::int8_t>(v - 128));
+            }
+            m_pairedRuns = PairsRuns(m_runs.data(), static_cast<int>(m_runs.size()));
+        }
         // Whole rows of at most 128 bytes (the chunk's column sums hold their span): the chunk sums, costed
         // in vector instructions (a group's broadcast, four loads and products; a row's column sums) against
         // a window's pieces (two loads, an insert, a byte sum, a flip, two products, and the reductions).
@@ -142,10 +149,11 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             }
             m_chunkCost = m_height * (m_groups * 9.0 + (kChunk + m_width + 15) / 16 * 4.0) + 4.0 * (kChunk + m_width);
             m_cellCost = static_cast<double>(m_pieces) * 10.0 + 30.0;
-            // A half chunk runs the whole chunk's instructions on 256-bit vectors: for -4 it costs about as
-            // much (parts 2592 x 1944, 64-pixel template: 85.7 -> 80.6 ms priced so), so it pays only where
-            // every window lies in its half. 5 and -5 keep it at half the price.
-            m_halfChunkCost = method == -4 ? m_chunkCost : m_chunkCost / 2;
+            // A half chunk runs the whole chunk's instructions on 256-bit vectors and costs about as much, so
+            // it pays only where every window lies in its half (priced so, -4 on parts 2592 x 1944 with a
+            // 64-pixel template went from 85.7 to 80.6 ms, 5 and -5 on photo 640 x 480 with a 128-pixel one
+            // from 0.92 to 0.84 and from 1.42 to 1.31 ms).
+            m_halfChunkCost = m_chunkCost;
         }
     }
     m_templSquares = scorer.TemplateSquares();
@@ -353,6 +361,30 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
                 k = end;
                 continue;
             }
+            // 5 and -5: corners within eight of the first take P from one stretch pass, which costs less
+            // than two passes of the pieces over four corners, S and Q from the box sums.
+            if (useBoxes && !m_shifted.empty() && m_imageWidth - m_width + 1 >= 8) {
+                int end = k + 1;
+                while (end < j && positions[end].x > positions[end - 1].x &&
+                       positions[end].x < positions[k].x + 8) {
+                    ++end;
+                }
+                if (end > k + 1) {
+                    const int width = positions[end - 1].x < positions[k].x + 4 ? 4 : 8;
+                    const int x0 = std::min(positions[k].x, m_imageWidth - m_width + 1 - width);
+                    std::int64_t p[8];
+                    DotStretch(m_shifted.data(), row + x0, m_runs.data(), static_cast<int>(m_runs.size()), width,
+                               m_pairedRuns, p);
+                    for (int c = k; c < end; ++c) {
+                        const int x = positions[c].x;
+                        m_sums[c] = boxSums[x];
+                        m_squares[c] = boxSquares[x];
+                        m_products[c] = p[x - x0] + 128 * static_cast<std::int64_t>(boxSums[x]);
+                    }
+                    k = end;
+                    continue;
+                }
+            }
             // Corners within four of the first take P from its loads, S and Q from the box sums.
             const auto neighbourEnd = [&](int first) {
                 const int x0 = positions[first].x;
@@ -392,7 +424,15 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
                     q[c] = boxSquares[x];
                 }
             }
-            GroupSums(windows, cells, !useBoxes, p, s, q);
+            if (useBoxes && !m_shifted.empty() && cells <= 2) {
+                // One or two windows alone cost less than the pieces' pass over four.
+                for (int c = 0; c < cells; ++c) {
+                    p[c] = DotProducts(m_shifted.data(), windows[c], m_runs.data(), static_cast<int>(m_runs.size())) +
+                           128 * s[c];
+                }
+            } else {
+                GroupSums(windows, cells, !useBoxes, p, s, q);
+            }
             for (int c = 0; c < cells; ++c) {
                 m_products[k + c] = p[c];
                 m_sums[k + c] = s[c];

@@ -107,6 +107,8 @@ private:
     std::vector<std::int64_t> m_squares;
     std::vector<std::int32_t> m_groupTempl;  // per row and group: its four t - 128, 0 past the row
     std::vector<std::int8_t> m_pieceTempl;  // t - 128 per piece, 64 bytes each
+    std::vector<std::int8_t> m_shifted;     // t - 128 in run order, for the stretch passes (5, -5)
+    bool m_pairedRuns = false;              // every run fits half a vector (PairsRuns)
     std::vector<std::int16_t> m_templ16; // t, for the portable sums
     float m_templSquares = 0.0f;  // what the score divides by, as the scorer holds it (-4, -5)
     double m_walk = 0.0;          // gamma of the walk's N - 1 additions, lifted

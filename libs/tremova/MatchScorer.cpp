@@ -4,6 +4,7 @@
 
 #include "ByteSums.h"
 #include "DotSums.h"
+#include "ExactSumChunks.h"
 #include "ProductWalk.h"
 #include "SadRows.h"
 #include "ScoreTerms.h"
@@ -52,6 +53,21 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
             const std::uint8_t t = m_templ[k];
             m_shifted[k] = static_cast<std::int8_t>(static_cast<int>(t) - 128);
             m_sumTemplSq += static_cast<std::int64_t>(t) * t;
+        }
+        // Method 3's dense flood rows take the chunk sums where the template is wider than 64: at 64 and below
+        // the stretch passes cost about as much a window (4 gains nothing: its block moments leave it few).
+        if (method == 3 && m_dot && m_fullRows && templ.width > 64 && templ.width <= 128) {
+            const int groups = ChunkGroups(templ.width);
+            for (int r = 0; r < templ.height; ++r) {
+                for (int g = 0; g < groups; ++g) {
+                    std::uint32_t word = 0;
+                    for (int b = 0; b < 4 && 4 * g + b < templ.width; ++b) {
+                        const std::int8_t v = m_shifted[static_cast<std::size_t>(r * templ.width + 4 * g + b)];
+                        word |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(v)) << (8 * b);
+                    }
+                    m_chunkTempl.push_back(static_cast<std::int32_t>(word));
+                }
+            }
         }
     }
 

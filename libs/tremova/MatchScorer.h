@@ -169,6 +169,7 @@ private:
     unsigned m_imageBits = 0;
     bool m_dot = false;                  // exact sums through DotSums (method 3)
     std::vector<std::int8_t> m_shifted;  // t - 128 per pixel that takes part, for DotSums
+    std::vector<std::int32_t> m_chunkTempl;  // t - 128 in ExactChunkSums' groups, method 3 (else empty)
     std::int64_t m_sumTemplSq = 0;       // sum of t^2, method 3 through DotSums            // OR of every byte of the image and of the template's pixels
     CrossAllowance m_walkAllowance;      // the roundings of a walk of m_count non-negative terms
     std::vector<Run> m_runs;

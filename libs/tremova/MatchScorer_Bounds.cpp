@@ -7,6 +7,7 @@
 #include "ByteSums.h"
 #include "DotStretches.h"
 #include "DotSums.h"
+#include "ExactSumChunks.h"
 #include "ProductWalk.h"
 #include "ScoreTerms.h"
 
@@ -80,6 +81,11 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
 
 namespace {
 
+// Windows of one chunk of the chunk sums, and the cells asked for among them from which a chunk costs less
+// than the stretch passes (a chunk costs about two passes of sixteen windows).
+constexpr int kChunkWindows = 64;
+constexpr int kChunkCells = 30;
+
 // The width of the stretch pass (StretchWidth) that the cells from positions[k] on (up to j, one row)
 // fill best, if they fill at least four fifths of it; 0 where none is filled so well.
 int DenseStretch(const MatchScorer::Position* positions, int k, int j, bool paired)
@@ -108,6 +114,7 @@ int DenseStretch(const MatchScorer::Position* positions, int k, int j, bool pair
 
 // Methods 3 and 4: with the window sums of i and i^2 from the box sums, the dot products need only t x i. A
 // row of corners takes them where the instructions this saves its cells outweigh readying the row's box sums.
+// Method 3's dense rows take the chunk sums, the others the stretch passes.
 void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes) const
 {
     if (!boxes || !m_dot || !m_fullRows || (m_method != 3 && m_method != 4)) {
@@ -129,8 +136,12 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
     int waitingCount = 0;
     const auto flush = [&] {
         std::int64_t dots[kGatheredWindows];
-        if (waitingCount == 1) {
-            dots[0] = DotProducts(m_shifted.data(), waiting[0], m_runs.data(), runCount);
+        // One window alone costs a third of a pass of eight for rows of 64 and more, and more than half of one
+        // for paired rows.
+        if (waitingCount == 1 || (waitingCount == 2 && !pairs)) {
+            for (int c = 0; c < waitingCount; ++c) {
+                dots[c] = DotProducts(m_shifted.data(), waiting[c], m_runs.data(), runCount);
+            }
         } else {
             for (int c = waitingCount; c < kGatheredWindows; ++c) {
                 waiting[c] = waiting[waitingCount - 1];  // spare lanes repeat a window that takes part
@@ -164,6 +175,34 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
                                  : m_sumTemplSq - 256 * static_cast<std::int64_t>(sums[x]) + squares[x];
         };
         for (int k = i; k < j;) {
+            // Where a chunk from the cell on holds enough of the row's cells, the chunk sums give the P of all
+            // its windows at about half a stretch pass's price a window.
+            if (!m_chunkTempl.empty()) {
+                int end = k + 1;
+                while (end < j && positions[end].x > positions[end - 1].x &&
+                       positions[end].x < positions[k].x + kChunkWindows) {
+                    ++end;
+                }
+                if (end - k >= kChunkCells) {
+                    const int x0 = positions[k].x;
+                    std::uint8_t offsets[kChunkWindows];
+                    for (int c = k; c < end; ++c) {
+                        offsets[c - k] = static_cast<std::uint8_t>(positions[c].x - x0);
+                    }
+                    std::int64_t products[kChunkWindows], unusedSums[kChunkWindows], unusedSquares[kChunkWindows];
+                    const int available = m_cellsPerRow + m_templWidth - 1 - x0;  // to the image row's end
+                    ExactChunkSums(Window(x0, positions[k].y), m_imageStride, m_templWidth,
+                                   static_cast<int>(m_runs.size()), m_chunkTempl.data(), available, sums + x0,
+                                   squares + x0, offsets, end - k, products, unusedSums, unusedSquares);
+                    for (int c = k; c < end; ++c) {
+                        const std::int64_t p = products[c - k];  // sum of t x i
+                        BoundScore(static_cast<std::uint32_t>(m_sumTemplSq - 2 * p + squares[positions[c].x]), lo + c,
+                                   hi + c);
+                    }
+                    k = end;
+                    continue;
+                }
+            }
             // Cells a few columns apart share one pass of the stretch kernel, which loads each template
             // vector once for all of them, where they fill most of it; a pass at the row's end moves left to
             // stay inside the image. The others wait for a pass of windows anywhere.

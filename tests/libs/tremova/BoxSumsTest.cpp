@@ -121,4 +121,59 @@ TEST(BoxSums, ExactSumBoundsAreThoseOfEveryWindowsOwnSums)
     }
 }
 
+// Method 3's rows dense enough that a 64-window chunk from a cell holds 30 or more of the cells asked for
+// take the chunk sums where the template is wider than 64; sparser rows, narrower templates and method 4
+// take the stretch passes. Either way the bounds are those of each window's own sums.
+TEST(BoxSums, DenseRowsGiveTheBoundsOfEveryWindowsOwnSums)
+{
+    const struct {
+        const char* what;
+        int width, w, h, imageLo, templHi;
+    } cases[] = {{"128 wide, past 2^24", 300, 128, 12, 170, 60},
+                 {"100 wide, padded groups", 260, 100, 9, 0, 255},
+                 {"65 wide, the narrowest to take chunks", 200, 65, 20, 0, 255},
+                 {"64 wide, bright", 190, 64, 10, 200, 40},
+                 {"80 x 400, dark against bright", 220, 80, 400, 230, 20}};
+    for (const auto& c : cases) {
+        const TestImage image = RandomImage(c.width, c.h + 8, static_cast<unsigned>(c.w + 1), c.imageLo, 255);
+        const TestImage templ = RandomImage(c.w, c.h, static_cast<unsigned>(c.h), 0, c.templHi);
+        const int mw = c.width - c.w + 1;
+        // Per row of corners: every cell; 30 cells in 64 and a gap; 29 in 64 (stretches); 31 within 32; the
+        // row's last 30 and last 64 (chunks ending at the row's last byte); one cell in three.
+        std::vector<MatchScorer::Position> positions;
+        const auto add = [&](int y, int x0, int count, int step) {
+            for (int k = 0, x = x0; k < count && x < mw; ++k, x += step) {
+                positions.push_back({x, y});
+            }
+        };
+        add(0, 0, mw, 1);
+        for (int x = 0; x < mw; x += 100) {
+            add(1, x, 30, 2);
+            add(2, x, 29, 2);
+            add(3, x, 31, 1);
+        }
+        add(4, mw - 30, 30, 1);
+        add(5, mw - 64, 64, 1);
+        add(6, 0, mw, 3);
+        for (int method : {3, 4}) {
+            SCOPED_TRACE(std::string(c.what) + ", method " + std::to_string(method));
+            const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method, MatchScorer::Windows::Many);
+            if (!scorer.HasBounds()) {
+                continue;
+            }
+            const int n = static_cast<int>(positions.size());
+            std::vector<float> lo(positions.size()), hi(positions.size());
+            std::vector<float> boxLo(positions.size()), boxHi(positions.size());
+            scorer.BoundMany(positions.data(), n, lo.data(), hi.data());
+            BoxSums boxes(image.Rec(), c.w, c.h);
+            scorer.BoundMany(positions.data(), n, boxLo.data(), boxHi.data(), &boxes);
+            int off = 0;
+            for (int i = 0; i < n; ++i) {
+                off += Bits(lo[i]) != Bits(boxLo[i]) || Bits(hi[i]) != Bits(boxHi[i]);
+            }
+            EXPECT_EQ(off, 0) << "of " << n << " positions";
+        }
+    }
+}
+
 }  // namespace
