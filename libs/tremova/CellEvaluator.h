@@ -2,6 +2,7 @@
 // asks of the cell, the score itself where they do not.
 #pragma once
 
+#include "BoundSides.h"
 #include "BoxSums.h"
 #include "CellBounds.h"
 #include "BlockMomentBounds.h"
@@ -47,6 +48,7 @@ public:
         if constexpr (std::is_same<T, float>::value) {
             m_sums = scorer.HasBounds() && method == 3;  // 4: only behind the block moments (UseMoments)
             m_method = method;
+            m_wideSides = scorer.Level() == VectorLevel::Avx512;
         }
     }
 
@@ -253,6 +255,12 @@ private:
         const T* high = m_high.data();
         int* open = m_open.data();
         const T candidate = m_candidate;
+        if constexpr (std::is_same<T, float>::value) {
+            if (whole && m_wideSides) {
+                m_open.resize(SettleSidesAvx512(low, high, n, candidate, m_lower, value, bounded, open));
+                return;
+            }
+        }
         const auto settle = [&](auto lowerIsBetter) {
             constexpr bool lower = decltype(lowerIsBetter)::value;
             std::size_t kept = 0;
@@ -502,6 +510,7 @@ private:
     Direction m_direction;
     T m_candidate;
     bool m_lower;
+    bool m_wideSides = false;  // a tier of every cell settles through SettleSidesAvx512
     bool m_sums = false;       // exact-sum bounds (MatchScorer::BoundMany)
     bool m_walks = false;      // then bounds from as much of the walk as the threshold needs (method 4)
     bool m_useRowSums = false;
