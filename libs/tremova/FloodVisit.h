@@ -271,6 +271,19 @@ private:
         if (n == 0) {
             return;
         }
+        if (below) {
+            // The row below is new to the matrix: its lines come in while the cells are evaluated.
+            const T* cells = m_matrix.Row(below->y);
+            const std::uint8_t* marks = m_matrix.ScoredRow(below->y);
+            for (int w = 0; w < m_words; ++w) {
+                if (m_wide[static_cast<std::size_t>(w)] != 0) {
+                    for (int k = 0; k < 64 && 64 * w + k < m_width; k += 64 / static_cast<int>(sizeof(T))) {
+                        __builtin_prefetch(cells + 64 * w + k, 1);
+                    }
+                    __builtin_prefetch(marks + 64 * w, 1);
+                }
+            }
+        }
         m_values.resize(n);
         m_boundedValues.resize(n);
         m_cells.Evaluate(m_neighbours.data(), static_cast<int>(n), m_values.data(), m_boundedValues.data());
