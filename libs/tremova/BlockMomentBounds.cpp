@@ -14,6 +14,7 @@ namespace tremova {
 namespace {
 
 constexpr int kGroup = 256;  // neighbouring cells bounded together
+constexpr int kGroupGap = 16;  // columns from one cell of a group to the next, at most
 constexpr int kMaxCount = 65536;
 constexpr double kSpreadLift = 1.0 + 1.0 / 1048576.0;
 constexpr int kRingSpare = 16;  // plane rows beyond twice the template's height
@@ -469,12 +470,17 @@ void BlockMomentBounds::Bound(const MatchScorer::Position* positions, int n, flo
     float deviations[kGroup];
     m_sumRows.resize(m_blocks.size());
     m_spreadRows.resize(m_blocks.size());
+    float spanLo[kGroup];
+    float spanHi[kGroup];
     for (int i = 0; i < n;) {
+        // Cells of a row with few others between them share the vectors, which bound those others too.
         int j = i + 1;
-        while (j < n && j - i < kGroup && positions[j].y == positions[i].y && positions[j].x == positions[j - 1].x + 1) {
+        while (j < n && positions[j].y == positions[i].y && positions[j].x > positions[j - 1].x &&
+               positions[j].x - positions[j - 1].x <= kGroupGap && positions[j].x - positions[i].x < kGroup) {
             ++j;
         }
-        const int count = j - i;
+        const int count = positions[j - 1].x - positions[i].x + 1;
+        const bool whole = count == j - i;
         // The tiles the blocks of a run need lie within one span of the plane row: the gaps between the
         // blocks' own spans are narrower than a tile.
         for (const BlockRun& run : m_runs) {
@@ -504,11 +510,18 @@ void BlockMomentBounds::Bound(const MatchScorer::Position* positions, int n, flo
         const BoundTerms terms{meanError, spreadGrowth, walk, most};
 #if defined(__x86_64__) || defined(__i386__)
         if (m_level == VectorLevel::Avx512) {
-            FinishBoundsAvx512(means, deviations, count, terms, lo + i, hi + i);
+            FinishBoundsAvx512(means, deviations, count, terms, whole ? lo + i : spanLo, whole ? hi + i : spanHi);
         } else
 #endif
         {
-            FinishBoundsBody(means, deviations, count, terms, lo + i, hi + i);
+            FinishBoundsBody(means, deviations, count, terms, whole ? lo + i : spanLo, whole ? hi + i : spanHi);
+        }
+        if (!whole) {
+            for (int k = i; k < j; ++k) {
+                const int at = positions[k].x - positions[i].x;
+                lo[k] = spanLo[at];
+                hi[k] = spanHi[at];
+            }
         }
         i = j;
     }

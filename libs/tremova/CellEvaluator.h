@@ -2,6 +2,7 @@
 // asks of the cell, the score itself where they do not.
 #pragma once
 
+#include "BoundSides.h"
 #include "BoxSums.h"
 #include "CellBounds.h"
 #include "BlockMomentBounds.h"
@@ -47,6 +48,7 @@ public:
         if constexpr (std::is_same<T, float>::value) {
             m_sums = scorer.HasBounds() && method == 3;  // 4: only behind the block moments (UseMoments)
             m_method = method;
+            m_wideSides = scorer.Level() == VectorLevel::Avx512;
         }
     }
 
@@ -248,19 +250,35 @@ private:
         m_low.resize(n);
         m_high.resize(n);
         bound(whole ? positions : m_openPositions.data(), static_cast<int>(n), m_low.data(), m_high.data());
-        std::size_t kept = 0;
-        for (std::size_t k = 0; k < n; ++k) {
-            const int i = m_open[k];
-            const T best = m_lower ? m_low[k] : m_high[k];
-            const T other = m_lower ? m_high[k] : m_low[k];
-            const bool exact = m_low[k] == m_high[k];
-            const bool side = m_direction.Passes(best, m_candidate) == m_direction.Passes(other, m_candidate);
-            value[i] = best;
-            bounded[i] = static_cast<std::uint8_t>(!exact & side);
-            m_open[kept] = i;
-            kept += !(exact | side);
+        // Locals the stores through value and bounded cannot reach, and one loop per direction.
+        const T* low = m_low.data();
+        const T* high = m_high.data();
+        int* open = m_open.data();
+        const T candidate = m_candidate;
+        if constexpr (std::is_same<T, float>::value) {
+            if (whole && m_wideSides) {
+                m_open.resize(SettleSidesAvx512(low, high, n, candidate, m_lower, value, bounded, open));
+                return;
+            }
         }
-        m_open.resize(kept);
+        const auto settle = [&](auto lowerIsBetter) {
+            constexpr bool lower = decltype(lowerIsBetter)::value;
+            std::size_t kept = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                const int i = open[k];
+                const T best = lower ? low[k] : high[k];
+                const T other = lower ? high[k] : low[k];
+                const bool exact = low[k] == high[k];
+                const bool side = lower ? (best <= candidate) == (other <= candidate)
+                                        : (best >= candidate) == (other >= candidate);
+                value[i] = best;
+                bounded[i] = static_cast<std::uint8_t>(!exact & side);
+                open[kept] = i;
+                kept += !(exact | side);
+            }
+            return kept;
+        };
+        m_open.resize(m_lower ? settle(std::true_type{}) : settle(std::false_type{}));
     }
 
     void Gather(const Position* positions)
@@ -492,6 +510,7 @@ private:
     Direction m_direction;
     T m_candidate;
     bool m_lower;
+    bool m_wideSides = false;  // a tier of every cell settles through SettleSidesAvx512
     bool m_sums = false;       // exact-sum bounds (MatchScorer::BoundMany)
     bool m_walks = false;      // then bounds from as much of the walk as the threshold needs (method 4)
     bool m_useRowSums = false;

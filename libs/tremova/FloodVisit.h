@@ -257,37 +257,55 @@ private:
         if (below && m_blocks) {
             DecideDenseBlocks(*below);
         }
-        m_positions.clear();
+        // At most three rows of cells: room for them all, filled through a pointer.
+        m_neighbours.resize(3 * static_cast<std::size_t>(m_width));
+        MatchScorer::Position* end = m_neighbours.data();
         if (above) {
-            Collect(*above, m_wide);
+            end = Collect(*above, m_wide, end);
         }
-        Collect(row, m_sides);
+        end = Collect(row, m_sides, end);
         if (below) {
-            Collect(*below, m_wide);
+            end = Collect(*below, m_wide, end);
         }
-        if (m_positions.empty()) {
+        const std::size_t n = static_cast<std::size_t>(end - m_neighbours.data());
+        if (n == 0) {
             return;
         }
-        m_values.resize(m_positions.size());
-        m_boundedValues.resize(m_positions.size());
-        m_cells.Evaluate(m_positions.data(), static_cast<int>(m_positions.size()), m_values.data(), m_boundedValues.data());
-        m_matrix.StoreMany(m_positions.data(), m_positions.size(), m_values.data(), m_boundedValues.data());
+        if (below) {
+            // The row below is new to the matrix: its lines come in while the cells are evaluated.
+            const T* cells = m_matrix.Row(below->y);
+            const std::uint8_t* marks = m_matrix.ScoredRow(below->y);
+            for (int w = 0; w < m_words; ++w) {
+                if (m_wide[static_cast<std::size_t>(w)] != 0) {
+                    for (int k = 0; k < 64 && 64 * w + k < m_width; k += 64 / static_cast<int>(sizeof(T))) {
+                        __builtin_prefetch(cells + 64 * w + k, 1);
+                    }
+                    __builtin_prefetch(marks + 64 * w, 1);
+                }
+            }
+        }
+        m_values.resize(n);
+        m_boundedValues.resize(n);
+        m_cells.Evaluate(m_neighbours.data(), static_cast<int>(n), m_values.data(), m_boundedValues.data());
+        m_matrix.StoreMany(m_neighbours.data(), n, m_values.data(), m_boundedValues.data());
     }
 
-    // Cells of `cells` the line's matrix row does not hold yet: known ones go in now, the others join
-    // the evaluation list.
-    void Collect(Line& line, const Bits& cells)
+    // Cells of `cells` the line's matrix row does not hold yet: known ones go in now, the others go to
+    // the evaluation list from `out` on; returns the list's new end.
+    MatchScorer::Position* Collect(Line& line, const Bits& cells, MatchScorer::Position* out)
     {
+        const int y = line.y;
         for (int w = 0; w < m_words; ++w) {
             const std::size_t i = static_cast<std::size_t>(w);
             const std::uint64_t add = cells[i] & ~line.scored[i];
             line.scored[i] |= add;
             const std::size_t x0 = static_cast<std::size_t>(64 * w);
-            m_matrix.StoreCells(line.y, 64 * w, add & line.known[i], line.value.data() + x0, line.bounded.data() + x0);
+            m_matrix.StoreCells(y, 64 * w, add & line.known[i], line.value.data() + x0, line.bounded.data() + x0);
             for (std::uint64_t rest = add & ~line.known[i]; rest != 0; rest &= rest - 1) {
-                m_positions.push_back({64 * w + __builtin_ctzll(rest), line.y});
+                *out++ = {64 * w + __builtin_ctzll(rest), y};
             }
         }
+        return out;
     }
 
     // Blocks of the row below where the cells to score are dense are decided whole; the rest of the
@@ -367,6 +385,7 @@ private:
     Bits m_wide;
     Bits m_sides;
     std::vector<MatchScorer::Position> m_positions;
+    std::vector<MatchScorer::Position> m_neighbours;  // the cells ScoreNeighbours evaluates
     std::vector<int> m_dense;  // first cells of the blocks about to be decided
     std::vector<T> m_values;
     std::vector<std::uint8_t> m_boundedValues;

@@ -112,9 +112,10 @@ public:
         T* cells = m_cells.data();
         std::uint8_t* marks = m_scored.data();
         std::uint8_t* rows = m_rowScored.data();
+        const std::size_t width = static_cast<std::size_t>(m_width);  // the marks' stores could reach the member
         std::uint8_t anyBound = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t at = Index(positions[i].x, positions[i].y);
+            const std::size_t at = static_cast<std::size_t>(positions[i].y) * width + static_cast<std::size_t>(positions[i].x);
             cells[at] = values[i];
             marks[at] = bounded[i] ? kBounds : kExact;
             rows[positions[i].y] = 1;
