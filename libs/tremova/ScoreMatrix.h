@@ -116,7 +116,7 @@ public:
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t at = Index(positions[i].x, positions[i].y);
             cells[at] = values[i];
-            marks[at] = bounded[i] ? kBounds : kExact;
+            marks[at] = static_cast<std::uint8_t>(kExact + (bounded[i] != 0));  // no branch: about as likely as not
             rows[positions[i].y] = 1;
             anyBound |= bounded[i];
         }
