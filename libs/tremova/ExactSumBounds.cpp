@@ -147,9 +147,10 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             // every window lies in its half. 5 and -5 keep it at half the price.
             m_halfChunkCost = method == -4 ? m_chunkCost : m_chunkCost / 2;
             // A quarter chunk runs a quarter of the whole chunk's products, with a permute each, from one or two
-            // loads a row: about a third of the chunk's time (-4 on photo 640 x 480, 32-pixel template, 4%
-            // faster priced so).
-            m_quarterChunkCost = method == -4 && QuarterChunksFit(m_width) ? m_chunkCost * 0.35 : 0.0;
+            // loads a row: about a third of the chunk's time. Priced so, -4 on photo 640 x 480 with a 32-pixel
+            // template and on parts 2592 x 1944 with a 64-pixel one ran fastest (4% and 9% faster).
+            const double quarter = m_width > 32 ? 0.3 : 0.35;
+            m_quarterChunkCost = method == -4 && QuarterChunksFit(m_width) ? m_chunkCost * quarter : 0.0;
         }
     }
     m_templSquares = scorer.TemplateSquares();

@@ -217,24 +217,24 @@ TREMOVA_CHUNK_TARGET void HalfChunkKernel(const unsigned char* corner, std::ptrd
     }
 }
 
-// The quarter chunk: 16 windows in one vector, lane j window j, group g's four bytes of it permuted out
-// of the row's one or two loads (bytes j + 4 g .. j + 4 g + 3), where the whole chunk's shifted loads and
-// lane shifts would take four times the work for the windows asked for. S and Q from the box sums.
-// A sum per group, up to eight: the products of one row would wait on each other's latency in fewer.
+// The quarter chunk: 16 windows in one vector, lane j window j, group g's four bytes of it (j + 4 g ..
+// j + 4 g + 3) permuted out of a load, where the whole chunk's shifted loads and lane shifts would take four
+// times the work for the windows asked for. Groups 8 m .. 8 m + 7 take the load from byte 32 m, so eight
+// index vectors serve them all. A sum per group, up to eight: the products of one row would wait on each
+// other's latency in fewer. S and Q from the box sums.
 #define TREMOVA_QUARTER_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni,avx512vbmi")))
 
-template <int kGroups> struct QuarterIndices {
-    static constexpr int kSums = kGroups < 8 ? kGroups : 8;
-    static constexpr bool kTwo = 4 * kGroups + 15 > 64;  // the bytes the last lane reaches pass one load
-    alignas(64) std::uint8_t byte[kGroups][64];
+constexpr int kQuarterIndices = 8;
+
+struct QuarterIndices {
+    alignas(64) std::uint8_t byte[kQuarterIndices][64];
 };
 
-template <int kGroups>
-const QuarterIndices<kGroups>& QuarterIndicesOf()
+const QuarterIndices& QuarterIndicesOf()
 {
-    static const QuarterIndices<kGroups> indices = [] {
-        QuarterIndices<kGroups> s{};
-        for (int g = 0; g < kGroups; ++g) {
+    static const QuarterIndices indices = [] {
+        QuarterIndices s{};
+        for (int g = 0; g < kQuarterIndices; ++g) {
             for (int j = 0; j < 64; ++j) {
                 s.byte[g][j] = static_cast<std::uint8_t>(j / 4 + 4 * g + j % 4);
             }
@@ -246,20 +246,14 @@ const QuarterIndices<kGroups>& QuarterIndicesOf()
 
 template <int kGroups, int... G>
 TREMOVA_QUARTER_TARGET __attribute__((always_inline)) inline void
-QuarterRow(__m512i (&dot)[QuarterIndices<kGroups>::kSums], __m512i low, __m512i high, const std::uint8_t (*index)[64],
+QuarterRow(__m512i (&dot)[kGroups < 8 ? kGroups : 8], const __m512i* loads, const __m512i (&index)[kQuarterIndices],
            const std::int32_t* t, std::integer_sequence<int, G...>)
 {
-    constexpr int kSums = QuarterIndices<kGroups>::kSums;
-    if constexpr (QuarterIndices<kGroups>::kTwo) {
-        ((dot[G % kSums] = _mm512_dpbusd_epi32(
-              dot[G % kSums], _mm512_permutex2var_epi8(low, _mm512_load_si512(index[G]), high), _mm512_set1_epi32(t[G]))),
-         ...);
-    } else {
-        (void)high;
-        ((dot[G % kSums] = _mm512_dpbusd_epi32(dot[G % kSums], _mm512_permutexvar_epi8(_mm512_load_si512(index[G]), low),
-                                               _mm512_set1_epi32(t[G]))),
-         ...);
-    }
+    constexpr int kSums = kGroups < 8 ? kGroups : 8;
+    ((dot[G % kSums] = _mm512_dpbusd_epi32(dot[G % kSums],
+                                           _mm512_permutexvar_epi8(index[G % kQuarterIndices], loads[G / kQuarterIndices]),
+                                           _mm512_set1_epi32(t[G]))),
+     ...);
 }
 
 template <int kGroups>
@@ -268,13 +262,22 @@ TREMOVA_QUARTER_TARGET void QuarterChunkKernel(const unsigned char* corner, std:
                                                const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count,
                                                std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
 {
-    using Indices = QuarterIndices<kGroups>;
-    constexpr int kSums = Indices::kSums;
-    static_assert(4 * kGroups + 15 <= 128, "two loads hold every byte the lanes take");
-    const Indices& indices = QuarterIndicesOf<kGroups>();
+    constexpr int kSums = kGroups < 8 ? kGroups : 8;
+    constexpr int kLoads = (kGroups + kQuarterIndices - 1) / kQuarterIndices;
+    const QuarterIndices& indices = QuarterIndicesOf();
+    __m512i index[kQuarterIndices];
+#pragma GCC unroll 8
+    for (int g = 0; g < kQuarterIndices; ++g) {
+        index[g] = _mm512_load_si512(indices.byte[g]);
+    }
+    // Load m takes bytes 32 m .. 32 m + 63, up to the last the groups reach and never `available` or past it.
     const int limit = std::min(4 * kGroups + 15, available);
-    const __mmask64 lowMask = limit >= 64 ? ~0ull : (1ull << limit) - 1ull;
-    const __mmask64 highMask = limit > 64 ? (1ull << (limit - 64)) - 1ull : 0ull;
+    __mmask64 masks[kLoads];
+#pragma GCC unroll 4
+    for (int m = 0; m < kLoads; ++m) {
+        const int left = limit - 32 * m;
+        masks[m] = left >= 64 ? ~0ull : (left <= 0 ? 0ull : (1ull << left) - 1ull);
+    }
     __m512i dot[kSums];
 #pragma GCC unroll 8
     for (int c = 0; c < kSums; ++c) {
@@ -282,9 +285,12 @@ TREMOVA_QUARTER_TARGET void QuarterChunkKernel(const unsigned char* corner, std:
     }
     for (int r = 0; r < h; ++r) {
         const unsigned char* row = corner + static_cast<std::ptrdiff_t>(r) * stride;
-        const __m512i low = _mm512_maskz_loadu_epi8(lowMask, row);
-        const __m512i high = Indices::kTwo ? _mm512_maskz_loadu_epi8(highMask, row + 64) : _mm512_setzero_si512();
-        QuarterRow<kGroups>(dot, low, high, indices.byte, templ + static_cast<std::ptrdiff_t>(r) * kGroups,
+        __m512i loads[kLoads];
+#pragma GCC unroll 4
+        for (int m = 0; m < kLoads; ++m) {
+            loads[m] = _mm512_maskz_loadu_epi8(masks[m], row + 32 * m);
+        }
+        QuarterRow<kGroups>(dot, loads, index, templ + static_cast<std::ptrdiff_t>(r) * kGroups,
                             std::make_integer_sequence<int, kGroups>());
     }
 #pragma GCC unroll 8
