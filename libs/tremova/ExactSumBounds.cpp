@@ -343,10 +343,12 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
             int cover = positions[k].x;
             while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
                 half += positions[end].x < positions[k].x + kChunk / 2;
-                quarter += positions[end].x < positions[k].x + kChunk / 4;
-                if (positions[end].x >= cover + kChunk / 4) {
-                    ++covers;
-                    cover = positions[end].x;
+                if (quarters) {  // the same every step: no cost to rows without them
+                    quarter += positions[end].x < positions[k].x + kChunk / 4;
+                    if (positions[end].x >= cover + kChunk / 4) {
+                        ++covers;
+                        cover = positions[end].x;
+                    }
                 }
                 ++end;
             }
