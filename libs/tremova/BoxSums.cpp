@@ -37,6 +37,15 @@ std::int64_t BoxSums::Cost(int y) const
     return (std::min(steps, fresh) + 2) * m_image.width;
 }
 
+std::int64_t BoxSums::StepCost(int y) const
+{
+    if (Find(y)) {
+        return 0;
+    }
+    const bool near = m_y >= 0 && 2 * std::abs(y - m_y) < m_h;
+    return ((near ? 2 * std::abs(y - m_y) : m_h) + 2) * static_cast<std::int64_t>(m_image.width);
+}
+
 void BoxSums::Row(int y, const std::uint32_t** sums, const std::uint32_t** squares)
 {
     const Kept* found = Find(y);

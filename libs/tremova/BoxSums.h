@@ -22,6 +22,9 @@ public:
     /// About what readying row y costs, in image pixels touched: none for a kept row. A fresh start counts
     /// an eighth of its rows, as the rows after it come at the price of a step each.
     std::int64_t Cost(int y) const;
+    /// What readying row y costs now, in image pixels touched, with no share of a fresh start left to the
+    /// rows after it: none for a kept row, a step's passes for a near one, every template row afresh.
+    std::int64_t StepCost(int y) const;
     /// The sums of the windows at (x, y) for every x: pixels in sums[x], squares in squares[x]. Valid until
     /// the next call.
     void Row(int y, const std::uint32_t** sums, const std::uint32_t** squares);

@@ -154,6 +154,11 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             // 64-pixel template went from 85.7 to 80.6 ms, 5 and -5 on photo 640 x 480 with a 128-pixel one
             // from 0.92 to 0.84 and from 1.42 to 1.31 ms).
             m_halfChunkCost = m_chunkCost;
+            // A quarter chunk runs a quarter of the whole chunk's products, with a permute each, from one or two
+            // loads a row: about a third of the chunk's time. Priced so, -4 on photo 640 x 480 with a 32-pixel
+            // template and on parts 2592 x 1944 with a 64-pixel one ran fastest (4% and 9% faster).
+            const double quarter = m_width > 32 ? 0.3 : 0.35;
+            m_quarterChunkCost = method == -4 && QuarterChunksFit(m_width) ? m_chunkCost * quarter : 0.0;
         }
     }
     m_templSquares = scorer.TemplateSquares();
@@ -267,17 +272,19 @@ void ExactSumBounds::NeighbourProducts(const unsigned char* corner, std::int64_t
 #endif
 }
 
-// The sums of the windows at corner + 0 .. 63 (those that fit in the `available` bytes to the row's end).
+// The sums of the windows at corner + 0 .. 63 (those that fit in the `available` bytes to the row's end);
+// with `quarter`, of windows within 16 of the corner through the quarter chunk.
 void ExactSumBounds::ChunkSums(const unsigned char* corner, int available, const std::uint32_t* boxSums,
-                               const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count,
+                               const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count, bool quarter,
                                std::int64_t* products, std::int64_t* sums, std::int64_t* squares) const
 {
 #if defined(__x86_64__) || defined(__i386__)
-    ExactChunkSums(corner, m_stride, m_width, m_height, m_groupTempl.data(), available, boxSums, boxSquares, offsets,
-                   count, products, sums, squares);
+    const auto sumsOf = quarter ? ExactQuarterSums : ExactChunkSums;
+    sumsOf(corner, m_stride, m_width, m_height, m_groupTempl.data(), available, boxSums, boxSquares, offsets, count,
+           products, sums, squares);
 #else
-    (void)corner, (void)available, (void)boxSums, (void)boxSquares, (void)offsets, (void)count, (void)products,
-        (void)sums, (void)squares;
+    (void)corner, (void)available, (void)boxSums, (void)boxSquares, (void)offsets, (void)count, (void)quarter,
+        (void)products, (void)sums, (void)squares;
 #endif
 }
 
@@ -320,9 +327,13 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
         // The box sums spare a byte sum, a flip and a dot product per 64-byte piece of each window, and the
         // chunks' column sums, and they open the half chunks. For 5 and -5, whose floods evaluate most cells
         // of a photograph's rows, that pays from a quarter of the pieces' count (photographs 640 x 480 and
-        // 1024 x 1024 with 32- and 64-pixel templates 10-15% faster); -4 keeps the pieces' count.
-        const std::int64_t weight = m_method == -4 ? 1 : 4;
-        const bool useBoxes = boxes && m_fullRows && static_cast<std::int64_t>(j - i) * m_pieces * weight > boxes->Cost(y);
+        // 1024 x 1024 with 32- and 64-pixel templates 10-15% faster). -4 pays from an eighth, against what the
+        // row costs now: its coarse grid's rows lie too far apart to share a fresh start (photo 640 x 480 and
+        // parts 2592 x 1944 with 32-pixel templates 11-13% faster, parts 1024 x 1024 no slower).
+        const bool cross = m_method == -4;
+        const std::int64_t weight = cross ? 8 : 4;
+        const std::int64_t rowCost = boxes ? (cross ? boxes->StepCost(y) : boxes->Cost(y)) : 0;
+        const bool useBoxes = boxes && m_fullRows && static_cast<std::int64_t>(j - i) * m_pieces * weight > rowCost;
         const std::uint32_t* boxSums = nullptr;
         const std::uint32_t* boxSquares = nullptr;
         if (useBoxes) {
@@ -330,17 +341,33 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
         }
         // Windows within a chunk of the first: together where that costs less than one by one; with the box
         // sums, those within half a chunk for half the cost where that spares more.
+        // With quarter chunks (-4), a chunk pays only where the quarters covering its windows would cost more.
+        const bool quarters = useBoxes && m_quarterChunkCost > 0.0;
         const auto chunkEnd = [&](int k) {
             int end = k + 1;
             int half = k + 1;
+            int quarter = k + 1;
+            int covers = 1;  // quarters covering the windows so far, each from the first window it takes
+            int cover = positions[k].x;
             while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
                 half += positions[end].x < positions[k].x + kChunk / 2;
+                if (quarters) {  // the same every step: no cost to rows without them
+                    quarter += positions[end].x < positions[k].x + kChunk / 4;
+                    if (positions[end].x >= cover + kChunk / 4) {
+                        ++covers;
+                        cover = positions[end].x;
+                    }
+                }
                 ++end;
             }
             if (m_chunkCost <= 0.0) {
                 return k;
             }
             const double whole = (end - k) * m_cellCost - m_chunkCost;
+            if (quarters && (whole <= 0.0 || covers * m_quarterChunkCost < m_chunkCost) &&
+                (quarter - k) * m_cellCost > m_quarterChunkCost) {
+                return quarter;
+            }
             const double halfSaving = useBoxes ? (half - k) * m_cellCost - m_halfChunkCost : 0.0;
             if (halfSaving > 0.0 && halfSaving >= whole) {
                 return half;
@@ -355,8 +382,10 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
                 for (int c = k; c < end; ++c) {
                     offsets[c - k] = static_cast<std::uint8_t>(positions[c].x - x0);
                 }
+                // Windows within a quarter chunk take it, whichever chunk priced them.
+                const bool quarter = quarters && offsets[end - k - 1] < kChunk / 4;
                 ChunkSums(row + x0, m_imageWidth - x0, useBoxes ? boxSums + x0 : nullptr,
-                          useBoxes ? boxSquares + x0 : nullptr, offsets, end - k, &m_products[k], &m_sums[k],
+                          useBoxes ? boxSquares + x0 : nullptr, offsets, end - k, quarter, &m_products[k], &m_sums[k],
                           &m_squares[k]);
                 k = end;
                 continue;

@@ -74,8 +74,8 @@ private:
                    std::int64_t* sums, std::int64_t* squares) const;
     void NeighbourProducts(const unsigned char* corner, std::int64_t* products) const;
     void ChunkSums(const unsigned char* corner, int available, const std::uint32_t* boxSums,
-                   const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count, std::int64_t* products,
-                   std::int64_t* sums, std::int64_t* squares) const;
+                   const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count, bool quarter,
+                   std::int64_t* products, std::int64_t* sums, std::int64_t* squares) const;
     void PortableSums(const unsigned char* window, std::int64_t* products, std::int64_t* sum,
                       std::int64_t* squares) const;
     int FinishAvx512(const std::int64_t* products, const std::int64_t* sums, const std::int64_t* squares, int n,
@@ -101,6 +101,7 @@ private:
     double m_chunkCost = 0.0;     // of a chunk's sums, and of one window's through the pieces
     double m_cellCost = 0.0;
     double m_halfChunkCost = 0.0; // and of a half chunk's
+    double m_quarterChunkCost = 0.0; // and of a quarter chunk's (0: none)
     std::vector<Position> m_run;           // BoundRun's cells
     std::vector<std::int64_t> m_products;  // Bound's scratch: the cells' P, S and Q
     std::vector<std::int64_t> m_sums;

@@ -2,6 +2,8 @@
 // groups' offsets taken from them by lane shifts instead of a load each.
 #include "ExactSumChunks.h"
 
+#include "VectorLevel.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -64,7 +66,9 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
             masks[s][v] = left >= 64 ? ~0ull : (left <= 0 ? 0ull : (1ull << left) - 1ull);
         }
     }
+    // The sums stay in registers only where every loop over them unrolls: else each row stores them.
     __m512i dot[2][kShifts];
+#pragma GCC unroll 4
     for (int s = 0; s < kShifts; ++s) {
         dot[0][s] = _mm512_setzero_si512();
         dot[1][s] = _mm512_setzero_si512();
@@ -101,6 +105,7 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
         _mm512_store_si512(columnSquares + 16 * v, columnSqs[v]);
     }
     alignas(64) std::int32_t lanes[kShifts][16];
+#pragma GCC unroll 4
     for (int s = 0; s < kShifts; ++s) {
         _mm512_store_si512(lanes[s], _mm512_add_epi32(dot[0][s], dot[1][s]));
     }
@@ -212,6 +217,98 @@ TREMOVA_CHUNK_TARGET void HalfChunkKernel(const unsigned char* corner, std::ptrd
     }
 }
 
+// The quarter chunk: 16 windows in one vector, lane j window j, group g's four bytes of it (j + 4 g ..
+// j + 4 g + 3) permuted out of a load, where the whole chunk's shifted loads and lane shifts would take four
+// times the work for the windows asked for. Groups 8 m .. 8 m + 7 take the load from byte 32 m, so eight
+// index vectors serve them all. A sum per group, up to eight: the products of one row would wait on each
+// other's latency in fewer. S and Q from the box sums.
+#define TREMOVA_QUARTER_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni,avx512vbmi")))
+
+constexpr int kQuarterIndices = 8;
+
+struct QuarterIndices {
+    alignas(64) std::uint8_t byte[kQuarterIndices][64];
+};
+
+const QuarterIndices& QuarterIndicesOf()
+{
+    static const QuarterIndices indices = [] {
+        QuarterIndices s{};
+        for (int g = 0; g < kQuarterIndices; ++g) {
+            for (int j = 0; j < 64; ++j) {
+                s.byte[g][j] = static_cast<std::uint8_t>(j / 4 + 4 * g + j % 4);
+            }
+        }
+        return s;
+    }();
+    return indices;
+}
+
+template <int kGroups, int... G>
+TREMOVA_QUARTER_TARGET __attribute__((always_inline)) inline void
+QuarterRow(__m512i (&dot)[kGroups < 8 ? kGroups : 8], const __m512i* loads, const __m512i (&index)[kQuarterIndices],
+           const std::int32_t* t, std::integer_sequence<int, G...>)
+{
+    constexpr int kSums = kGroups < 8 ? kGroups : 8;
+    ((dot[G % kSums] = _mm512_dpbusd_epi32(dot[G % kSums],
+                                           _mm512_permutexvar_epi8(index[G % kQuarterIndices], loads[G / kQuarterIndices]),
+                                           _mm512_set1_epi32(t[G]))),
+     ...);
+}
+
+template <int kGroups>
+TREMOVA_QUARTER_TARGET void QuarterChunkKernel(const unsigned char* corner, std::ptrdiff_t stride, int h,
+                                               const std::int32_t* templ, int available, const std::uint32_t* boxSums,
+                                               const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count,
+                                               std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
+{
+    constexpr int kSums = kGroups < 8 ? kGroups : 8;
+    constexpr int kLoads = (kGroups + kQuarterIndices - 1) / kQuarterIndices;
+    const QuarterIndices& indices = QuarterIndicesOf();
+    __m512i index[kQuarterIndices];
+#pragma GCC unroll 8
+    for (int g = 0; g < kQuarterIndices; ++g) {
+        index[g] = _mm512_load_si512(indices.byte[g]);
+    }
+    // Load m takes bytes 32 m .. 32 m + 63, up to the last the groups reach and never `available` or past it.
+    const int limit = std::min(4 * kGroups + 15, available);
+    __mmask64 masks[kLoads];
+#pragma GCC unroll 4
+    for (int m = 0; m < kLoads; ++m) {
+        const int left = limit - 32 * m;
+        masks[m] = left >= 64 ? ~0ull : (left <= 0 ? 0ull : (1ull << left) - 1ull);
+    }
+    __m512i dot[kSums];
+#pragma GCC unroll 8
+    for (int c = 0; c < kSums; ++c) {
+        dot[c] = _mm512_setzero_si512();
+    }
+    for (int r = 0; r < h; ++r) {
+        const unsigned char* row = corner + static_cast<std::ptrdiff_t>(r) * stride;
+        __m512i loads[kLoads];
+#pragma GCC unroll 4
+        for (int m = 0; m < kLoads; ++m) {
+            loads[m] = _mm512_maskz_loadu_epi8(masks[m], row + 32 * m);
+        }
+        QuarterRow<kGroups>(dot, loads, index, templ + static_cast<std::ptrdiff_t>(r) * kGroups,
+                            std::make_integer_sequence<int, kGroups>());
+    }
+#pragma GCC unroll 8
+    for (int c = 1; c < kSums; ++c) {
+        dot[0] = _mm512_add_epi32(dot[0], dot[c]);
+    }
+    alignas(64) std::int32_t lanes[16];
+    _mm512_store_si512(lanes, dot[0]);
+    for (int k = 0; k < count; ++k) {
+        const int d = offsets[k];
+        products[k] = static_cast<std::int64_t>(lanes[d]) + 128 * static_cast<std::int64_t>(boxSums[d]);
+        sums[k] = boxSums[d];
+        squares[k] = boxSquares[d];
+    }
+}
+
+#undef TREMOVA_QUARTER_TARGET
+
 #undef TREMOVA_CHUNK_TARGET
 
 template <bool kMasked, bool kColumns>
@@ -247,6 +344,21 @@ int ChunkGroups(int w)
     return groups <= 4 ? 4 : groups <= 8 ? 8 : groups <= 16 ? 16 : 32;
 }
 
+bool QuarterChunksFit(int w)
+{
+    return w <= 64 && ProcessorHas(Extension::Vbmi);
+}
+
+void ExactQuarterSums(const unsigned char* corner, std::ptrdiff_t stride, int w, int h, const std::int32_t* templ,
+                      int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
+                      const std::uint8_t* offsets, int count, std::int64_t* products, std::int64_t* sums,
+                      std::int64_t* squares)
+{
+    const int groups = ChunkGroups(w);
+    const auto quarter = groups <= 4 ? QuarterChunkKernel<4> : groups <= 8 ? QuarterChunkKernel<8> : QuarterChunkKernel<16>;
+    quarter(corner, stride, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);
+}
+
 void ExactChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, int h, const std::int32_t* templ,
                     int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
                     const std::uint8_t* offsets, int count, std::int64_t* products, std::int64_t* sums,
@@ -271,6 +383,16 @@ void ExactChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, i
 int ChunkGroups(int w)
 {
     return (w + 3) / 4;
+}
+
+bool QuarterChunksFit(int)
+{
+    return false;
+}
+
+void ExactQuarterSums(const unsigned char*, std::ptrdiff_t, int, int, const std::int32_t*, int, const std::uint32_t*,
+                      const std::uint32_t*, const std::uint8_t*, int, std::int64_t*, std::int64_t*, std::int64_t*)
+{
 }
 
 void ExactChunkSums(const unsigned char*, std::ptrdiff_t, int, int, const std::int32_t*, int, const std::uint32_t*,

@@ -22,4 +22,14 @@ void ExactChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, i
                     const std::uint8_t* offsets, int count, std::int64_t* products, std::int64_t* sums,
                     std::int64_t* squares);
 
+/// True where ExactQuarterSums takes a w-wide template: w <= 64, and the processor permutes bytes.
+bool QuarterChunksFit(int w);
+
+/// ExactChunkSums with the box sums for windows within 16 of the corner (offsets[k] < 16), for about a third
+/// of a whole chunk's time. Only where QuarterChunksFit(w) and DotSumsAvailable().
+void ExactQuarterSums(const unsigned char* corner, std::ptrdiff_t stride, int w, int h, const std::int32_t* templ,
+                      int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
+                      const std::uint8_t* offsets, int count, std::int64_t* products, std::int64_t* sums,
+                      std::int64_t* squares);
+
 }  // namespace tremova

@@ -117,7 +117,7 @@ public:
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t at = static_cast<std::size_t>(positions[i].y) * width + static_cast<std::size_t>(positions[i].x);
             cells[at] = values[i];
-            marks[at] = bounded[i] ? kBounds : kExact;
+            marks[at] = static_cast<std::uint8_t>(kExact + (bounded[i] != 0));  // no branch: about as likely as not
             rows[positions[i].y] = 1;
             anyBound |= bounded[i];
         }

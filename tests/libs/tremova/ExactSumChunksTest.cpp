@@ -1,6 +1,6 @@
-// The chunk sums give every window's exact P, S and Q, whole and half chunks, for template widths on and
-// off the padded group counts and chunks that end at the image's last byte (a guard page after it catches
-// any read past it).
+// The chunk sums give every window's exact P, S and Q, whole, half and quarter chunks (these where the
+// processor takes them), for template widths on and off the padded group counts and chunks that end at the
+// image's last byte (a guard page after it catches any read past it).
 #include "DotSums.h"
 #include "ExactSumChunks.h"
 
@@ -120,9 +120,10 @@ TEST(ExactSumChunks, GiveEveryWindowsExactSums)
                     boxSums[k] = static_cast<std::uint32_t>(wantS[k]);
                     boxSquares[k] = static_cast<std::uint32_t>(wantQ[k]);
                 }
-                // Every window, every third from the second (the columns slid past the skipped ones), and
-                // every second of the first 32 (with the box sums, the half chunk).
-                std::vector<std::uint8_t> every, some, firstHalf;
+                // Every window, every third from the second (the columns slid past the skipped ones), every
+                // second of the first 32 (with the box sums, the half chunk), and the first 16 but one (the
+                // quarter chunk).
+                std::vector<std::uint8_t> every, some, firstHalf, firstQuarter;
                 for (int d = 0; d < windows; ++d) {
                     every.push_back(static_cast<std::uint8_t>(d));
                     if (d % 3 == 1) {
@@ -131,16 +132,22 @@ TEST(ExactSumChunks, GiveEveryWindowsExactSums)
                     if (d % 2 == 0 && d < 32) {
                         firstHalf.push_back(static_cast<std::uint8_t>(d));
                     }
+                    if (d != 1 && d < 16) {
+                        firstQuarter.push_back(static_cast<std::uint8_t>(d));
+                    }
                 }
                 for (bool boxes : {false, true}) {
-                    for (const std::vector<std::uint8_t>* offsets : {&every, &some, &firstHalf}) {
+                    for (const std::vector<std::uint8_t>* offsets : {&every, &some, &firstHalf, &firstQuarter}) {
+                        const char* which = offsets == &some ? ", some windows"
+                                            : offsets == &firstHalf ? ", first half"
+                                            : offsets == &firstQuarter ? ", first quarter" : "";
                         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(x0) + "," +
-                                     std::to_string(y) + (boxes ? ", box sums" : ", column sums") +
-                                     (offsets == &some ? ", some windows" : (offsets == &firstHalf ? ", first half" : "")));
+                                     std::to_string(y) + (boxes ? ", box sums" : ", column sums") + which);
                         const int count = static_cast<int>(offsets->size());
-                        tremova::ExactChunkSums(image.At(x0, y), width, w, h, words.data(), available,
-                                                boxes ? boxSums.data() : nullptr, boxes ? boxSquares.data() : nullptr,
-                                                offsets->data(), count, p.data(), s.data(), q.data());
+                        const bool quarter = boxes && offsets == &firstQuarter && tremova::QuarterChunksFit(w);
+                        const auto sumsOf = quarter ? tremova::ExactQuarterSums : tremova::ExactChunkSums;
+                        sumsOf(image.At(x0, y), width, w, h, words.data(), available, boxes ? boxSums.data() : nullptr,
+                               boxes ? boxSquares.data() : nullptr, offsets->data(), count, p.data(), s.data(), q.data());
                         int off = 0;
                         for (int k = 0; k < count; ++k) {
                             const int d = (*offsets)[static_cast<std::size_t>(k)];

@@ -381,8 +381,9 @@ TEST(SearchReference, BoundedCellsChangeNoResult)
 // of the float rows: wholly (every cell passes, up to the borders), partly with holes and tongues,
 // bright enough that the float sums pass 2^24, with a template mask, and tall enough that the settling
 // of the best match passes over rows whose bounds cannot matter; at every vector level.
-// Small templates' cross-correlations settle the flood's cells by the windows' sums: over a scene whose sums
-// pass 2^24 on its bright side, with thresholds from the scores' spread, so that cells crowd them in places.
+// Small templates' cross-correlations settle the flood's cells by the windows' sums (method 4) or by their
+// exact sums through the box rows (-4): over a scene whose sums pass 2^24 on its bright side, with
+// thresholds from the scores' spread, so that cells crowd them in places.
 TEST(SearchReference, CrossCorrelationFloodsSettledBySumsMatchThePlainVisit)
 {
     // Bumps brightening to the right; and a nearly flat scene, whose scores all crowd the threshold.
@@ -393,35 +394,37 @@ TEST(SearchReference, CrossCorrelationFloodsSettledBySumsMatchThePlainVisit)
         }
     }
     for (const TestImage& image : {bumpy, RandomImage(200, 50, 3, 100, 103)}) {
-        const int side = 32;
-        const TestImage templ = Crop(image, 120, 20, side, side);
-        const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, 4);
-        std::vector<float> scores;
-        for (int y = 0; y + side <= image.Height(); ++y) {
-            for (int x = 0; x + side <= image.Width(); ++x) {
-                scores.push_back(scorer.ScoreFloat(x, y));
+        for (int method : {4, -4}) {
+            const int side = 32;
+            const TestImage templ = Crop(image, 120, 20, side, side);
+            const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method);
+            std::vector<float> scores;
+            for (int y = 0; y + side <= image.Height(); ++y) {
+                for (int x = 0; x + side <= image.Width(); ++x) {
+                    scores.push_back(scorer.ScoreFloat(x, y));
+                }
             }
-        }
-        std::sort(scores.begin(), scores.end());
-        for (double share : {0.05, 0.5, 0.8, 0.97}) {
-            const float t = scores[static_cast<std::size_t>(share * static_cast<double>(scores.size() - 1))];
-            for (int capacity : {1, 8}) {
-                MatchResult plain[8] = {};
-                std::int64_t plainCells = 0;
-                const int step = tremova::StepFromProduct(static_cast<float>(side) * 0.25f, 1);
-                const auto worst = static_cast<float>(tremova::WorstScore(4, side, side));
-                const int m =
-                    PlainMatrixSearch<float>(image, templ, 4, 0, step, worst, t, t, plain, capacity, step, &plainCells);
-                for (tremova::VectorLevel level : Levels()) {
-                    const LevelCap cap(level);
-                    SCOPED_TRACE("share " + std::to_string(share) + " capacity " + std::to_string(capacity) + " " +
-                                 Name(level));
-                    MatchResult ours[8] = {};
-                    std::int64_t ourCells = 0;
-                    const int n = tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), nullptr, 4, 0, 0.25f, t, t, ours,
-                                                            capacity, &ourCells);
-                    ExpectSameResults(ours, n, plain, m);
-                    EXPECT_EQ(ourCells, plainCells);
+            std::sort(scores.begin(), scores.end());
+            for (double share : {0.05, 0.5, 0.8, 0.97}) {
+                const float t = scores[static_cast<std::size_t>(share * static_cast<double>(scores.size() - 1))];
+                for (int capacity : {1, 8}) {
+                    MatchResult plain[8] = {};
+                    std::int64_t plainCells = 0;
+                    const int step = tremova::StepFromProduct(static_cast<float>(side) * 0.25f, 1);
+                    const auto worst = static_cast<float>(tremova::WorstScore(method, side, side));
+                    const int m = PlainMatrixSearch<float>(image, templ, method, 0, step, worst, t, t, plain, capacity,
+                                                           step, &plainCells);
+                    for (tremova::VectorLevel level : Levels()) {
+                        const LevelCap cap(level);
+                        SCOPED_TRACE("method " + std::to_string(method) + " share " + std::to_string(share) +
+                                     " capacity " + std::to_string(capacity) + " " + Name(level));
+                        MatchResult ours[8] = {};
+                        std::int64_t ourCells = 0;
+                        const int n = tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), nullptr, method, 0, 0.25f,
+                                                                t, t, ours, capacity, &ourCells);
+                        ExpectSameResults(ours, n, plain, m);
+                        EXPECT_EQ(ourCells, plainCells);
+                    }
                 }
             }
         }
