@@ -59,6 +59,16 @@ public:
     {
     }
 
+    /// While the evaluator gives every cell its score, the row below's cells are evaluated together with up
+    /// to `left` cells left and `right` cells right of each stretch it needs, held back until the visit asks
+    /// for them: a good area's edges move a cell or a few a row, and the cells just past them would each
+    /// cost a pass of their own later (a pass of one vector takes about half what four take). 0, 0: none.
+    void EvaluateAround(int left, int right)
+    {
+        m_aroundLeft = std::clamp(left, 0, 63);
+        m_aroundRight = std::clamp(right, 0, 63);
+    }
+
     /// Takes each row's bests into rows (null: none) once the visit stores nothing more in it, from the
     /// first bound the matrix holds on.
     void Run(RowBests<T>* rows = nullptr)
@@ -262,8 +272,14 @@ private:
             Collect(*above, m_wide);
         }
         Collect(row, m_sides);
+        const std::size_t needed = m_positions.size();
+        const bool around = below && (m_aroundLeft > 0 || m_aroundRight > 0) && m_cells.ScoresDirectly();
         if (below) {
-            Collect(*below, m_wide);
+            if (around) {
+                CollectAround(*below, m_wide);
+            } else {
+                Collect(*below, m_wide);
+            }
         }
         if (m_positions.empty()) {
             return;
@@ -271,7 +287,63 @@ private:
         m_values.resize(m_positions.size());
         m_boundedValues.resize(m_positions.size());
         m_cells.Evaluate(m_positions.data(), static_cast<int>(m_positions.size()), m_values.data(), m_boundedValues.data());
-        m_matrix.StoreMany(m_positions.data(), m_positions.size(), m_values.data(), m_boundedValues.data());
+        if (!around) {
+            m_matrix.StoreMany(m_positions.data(), m_positions.size(), m_values.data(), m_boundedValues.data());
+            return;
+        }
+        // The cells of the row below that nothing asked for yet go into its line, the others into the matrix.
+        std::size_t kept = needed;
+        for (std::size_t i = needed; i < m_positions.size(); ++i) {
+            const int x = m_positions[i].x;
+            if (m_ahead[i - needed]) {
+                below->value[static_cast<std::size_t>(x)] = m_values[i];
+                below->bounded[static_cast<std::size_t>(x)] = m_boundedValues[i];
+                Set(below->known, x);
+                if (Passes(m_values[i])) {
+                    Set(below->pass, x);
+                }
+            } else {
+                m_positions[kept] = m_positions[i];
+                m_values[kept] = m_values[i];
+                m_boundedValues[kept] = m_boundedValues[i];
+                ++kept;
+            }
+        }
+        m_matrix.StoreMany(m_positions.data(), kept, m_values.data(), m_boundedValues.data());
+    }
+
+    // Collect, and with the cells it needs the cells around them that nothing evaluated yet, in raster
+    // order; m_ahead[i] is set for the i-th of these positions that only goes into the line.
+    void CollectAround(Line& line, const Bits& cells)
+    {
+        m_around.assign(static_cast<std::size_t>(m_words), 0);
+        for (int w = 0; w < m_words; ++w) {
+            const std::size_t i = static_cast<std::size_t>(w);
+            const std::uint64_t previous = w > 0 ? cells[i - 1] : 0;
+            const std::uint64_t next = w + 1 < m_words ? cells[i + 1] : 0;
+            std::uint64_t near = 0;
+            for (int s = 1; s <= m_aroundRight; ++s) {
+                near |= (cells[i] << s) | (previous >> (64 - s));  // cells s to the right of a needed one
+            }
+            for (int s = 1; s <= m_aroundLeft; ++s) {
+                near |= (cells[i] >> s) | (next << (64 - s));
+            }
+            m_around[i] = near & ~cells[i] & WordMask(w);
+        }
+        m_ahead.clear();
+        for (int w = 0; w < m_words; ++w) {
+            const std::size_t i = static_cast<std::size_t>(w);
+            const std::uint64_t add = cells[i] & ~line.scored[i];
+            line.scored[i] |= add;
+            const std::size_t x0 = static_cast<std::size_t>(64 * w);
+            m_matrix.StoreCells(line.y, 64 * w, add & line.known[i], line.value.data() + x0, line.bounded.data() + x0);
+            const std::uint64_t ahead = m_around[i] & ~line.scored[i] & ~line.known[i];
+            for (std::uint64_t rest = (add & ~line.known[i]) | ahead; rest != 0; rest &= rest - 1) {
+                const int k = __builtin_ctzll(rest);
+                m_positions.push_back({64 * w + k, line.y});
+                m_ahead.push_back(static_cast<std::uint8_t>((ahead >> k) & 1));
+            }
+        }
     }
 
     // Cells of `cells` the line's matrix row does not hold yet: known ones go in now, the others join
@@ -366,6 +438,10 @@ private:
     Bits m_seeds;
     Bits m_wide;
     Bits m_sides;
+    Bits m_around;                     // cells of the row below evaluated along with the needed ones
+    std::vector<std::uint8_t> m_ahead;  // per position past the needed ones: only evaluated, not stored
+    int m_aroundLeft = 0;
+    int m_aroundRight = 0;
     std::vector<MatchScorer::Position> m_positions;
     std::vector<int> m_dense;  // first cells of the blocks about to be decided
     std::vector<T> m_values;

@@ -187,8 +187,11 @@ private:
             // The flood evaluates the stretches of every run of a row at once, so short ones fill the passes.
             const int ahead = std::min(AheadFirst(), kFloodAhead);
             m_rowBests = std::make_unique<RowBests<T>>(m_matrix.Height(), LowerIsBetter(m_method));
-            FloodVisit<T>(m_matrix, m_cells, m_method, ahead, m_cells.ScoresDirectly() ? m_floodBlocks : nullptr)
-                .Run(m_rowBests.get());
+            FloodVisit<T> flood(m_matrix, m_cells, m_method, ahead, m_cells.ScoresDirectly() ? m_floodBlocks : nullptr);
+            if (m_method == -4) {
+                flood.EvaluateAround(kAroundLeft, kAroundRight);
+            }
+            flood.Run(m_rowBests.get());
             m_cells.UseRowBests(m_rowBests.get());
             return;
         }
@@ -382,6 +385,10 @@ private:
     std::vector<std::uint8_t> m_bounds;
     static constexpr int kMaxAhead = 64;
     static constexpr int kFloodAhead = 16;
+    // Cross-correlation floods on photographs grow their edges by a cell or two a row: the row below's
+    // cells just past what it needs, evaluated in the same pass, spare a pass of their own later.
+    static constexpr int kAroundLeft = 2;
+    static constexpr int kAroundRight = 4;
     static constexpr int kExactProductsArea = 32 * 32;
     static constexpr int kRowsWholeArea = 40 * 40;  // past it the bounds settle most cells for less
     static constexpr int kGroupedRowsWholeArea = 64 * 64;
