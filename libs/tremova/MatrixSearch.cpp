@@ -189,7 +189,7 @@ private:
             m_rowBests = std::make_unique<RowBests<T>>(m_matrix.Height(), LowerIsBetter(m_method));
             FloodVisit<T> flood(m_matrix, m_cells, m_method, ahead, m_cells.ScoresDirectly() ? m_floodBlocks : nullptr);
             if (m_method == -4) {
-                flood.EvaluateAround(kAroundLeft, kAroundRight);
+                flood.EvaluateAround(kAroundLeft, kAroundRight, NarrowRow());
             }
             flood.Run(m_rowBests.get());
             m_cells.UseRowBests(m_rowBests.get());
@@ -319,6 +319,19 @@ private:
         }
         const std::size_t k = static_cast<std::size_t>(x - m_aheadX);
         Put(x, y, m_ahead[k], m_aheadBounded[k] != 0);
+    }
+
+    // The most cells of a flood row that fill three eighths of -4's row kernel pass, so that the row after it,
+    // with its wider margins, still fits the same pass; 0 where the cells walk in scattered lanes. (Rows of
+    // half a pass already leave little of it idle: on photo 1024 x 1024 t64 taking them too adds more lanes
+    // than it spares passes.)
+    int NarrowRow() const
+    {
+        switch (m_scorer.Level()) {
+        case VectorLevel::Avx512: return kMaxCrossRowVectors * kAvx512Lanes * 3 / 8;
+        case VectorLevel::Avx2: return kMaxRowVectors * kAvx2Lanes * 3 / 8;
+        default: return 0;
+        }
     }
 
     // A row kernel pass of one vector takes about as long as one of four: its additions wait on each
