@@ -491,7 +491,7 @@ private:
     int m_aroundLeft = 0;
     int m_aroundRight = 0;
     int m_narrowCells = 0;
-    static constexpr int kEarlyLeft = 2;   // the early row's margins past the around margins
+    static constexpr int kEarlyLeft = 1;   // the early row's margins past the around margins
     static constexpr int kEarlyRight = 4;
     std::vector<MatchScorer::Position> m_positions;
     std::vector<int> m_dense;  // first cells of the blocks about to be decided

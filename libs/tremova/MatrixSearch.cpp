@@ -401,7 +401,7 @@ private:
     // Cross-correlation floods on photographs grow their edges by a cell or two a row: the row below's
     // cells just past what it needs, evaluated in the same pass, spare a pass of their own later.
     static constexpr int kAroundLeft = 2;
-    static constexpr int kAroundRight = 4;
+    static constexpr int kAroundRight = 3;
     static constexpr int kExactProductsArea = 32 * 32;
     static constexpr int kRowsWholeArea = 40 * 40;  // past it the bounds settle most cells for less
     static constexpr int kGroupedRowsWholeArea = 64 * 64;
