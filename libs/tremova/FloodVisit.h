@@ -59,12 +59,27 @@ public:
     {
     }
 
+    /// While the evaluator gives every cell its score, the row below's cells are evaluated together with up
+    /// to `left` cells left and `right` cells right of each stretch it needs, held back until the visit asks
+    /// for them: a good area's edges move a cell or a few a row, and the cells just past them would each
+    /// cost a pass of their own later (a pass of one vector takes about half what four take). 0, 0: none.
+    /// Where the row below takes at most `narrow` cells so (0: never), the row after it is evaluated in the
+    /// same pass, every other row.
+    void EvaluateAround(int left, int right, int narrow)
+    {
+        m_aroundLeft = std::clamp(left, 0, 63 - kEarlyLeft);
+        m_aroundRight = std::clamp(right, 0, 63 - kEarlyRight);
+        m_narrowCells = std::max(narrow, 0);
+    }
+
     /// Takes each row's bests into rows (null: none) once the visit stores nothing more in it, from the
     /// first bound the matrix holds on.
     void Run(RowBests<T>* rows = nullptr)
     {
         const int height = m_matrix.Height();
         for (Line& line : m_lines) {
+            line.y = -1;
+            line.early = -1;
             line.value.resize(static_cast<std::size_t>(m_width));
             line.bounded.resize(static_cast<std::size_t>(m_width));
             for (Bits* bits : {&line.known, &line.pass, &line.scored}) {
@@ -75,6 +90,7 @@ public:
         Line* above = &m_lines[0];
         Line* row = &m_lines[1];
         Line* below = &m_lines[2];
+        Line* next = &m_lines[3];
         Begin(*row, 0);
         for (int y = 0; y < height; ++y) {
             const bool visits = m_matrix.RowScored(y) && Visit(*row);
@@ -82,7 +98,8 @@ public:
                 Begin(*below, y + 1);
             }
             if (visits) {
-                ScoreNeighbours(y > 0 ? above : nullptr, *row, y + 1 < height ? below : nullptr);
+                ScoreNeighbours(y > 0 ? above : nullptr, *row, y + 1 < height ? below : nullptr,
+                                y + 2 < height ? next : nullptr);
             }
             // Rows after y - 1 store nothing in it, which is still in the cache. Only settling reads the bests,
             // and only where some cell holds a bound: until one does, the rows are left to it.
@@ -92,7 +109,8 @@ public:
             Line* spare = above;
             above = row;
             row = below;
-            below = spare;
+            below = next;
+            next = spare;
         }
         if (rows && height > 0 && m_matrix.AnyBounds()) {
             rows->Take(m_matrix, height - 1);
@@ -111,6 +129,7 @@ private:
         Bits known;   // value and bounded hold the cell's evaluation
         Bits pass;    // known cells that pass
         Bits scored;  // cells the matrix holds
+        int early = -1;  // the row it was last filled for two rows ahead
     };
 
     static constexpr int kMaxAhead = 64;
@@ -157,11 +176,14 @@ private:
         return PackFlags(flags, n);
     }
 
+    // A line filled for row y ahead of time (Line::early) keeps what it was given.
     void Begin(Line& line, int y)
     {
+        if (line.early != y) {
+            std::fill(line.known.begin(), line.known.end(), 0);
+            std::fill(line.pass.begin(), line.pass.end(), 0);
+        }
         line.y = y;
-        std::fill(line.known.begin(), line.known.end(), 0);
-        std::fill(line.pass.begin(), line.pass.end(), 0);
         std::fill(line.scored.begin(), line.scored.end(), 0);
         if (!m_matrix.RowScored(y)) {
             return;
@@ -242,7 +264,7 @@ private:
     }
 
     // Every neighbour of the row's visits: the row above and below (three wide), and left and right.
-    void ScoreNeighbours(Line* above, Line& row, Line* below)
+    void ScoreNeighbours(Line* above, Line& row, Line* below, Line* next)
     {
         m_wide.resize(static_cast<std::size_t>(m_words));
         m_sides.resize(static_cast<std::size_t>(m_words));
@@ -256,6 +278,11 @@ private:
         }
         if (below && m_blocks) {
             DecideDenseBlocks(*below);
+        }
+        const bool around = below && (m_aroundLeft > 0 || m_aroundRight > 0) && m_cells.ScoresDirectly();
+        if (around) {
+            ScoreAround(above, row, *below, next);
+            return;
         }
         // At most three rows of cells: room for them all, filled through a pointer.
         m_neighbours.resize(3 * static_cast<std::size_t>(m_width));
@@ -288,6 +315,117 @@ private:
         m_boundedValues.resize(n);
         m_cells.Evaluate(m_neighbours.data(), static_cast<int>(n), m_values.data(), m_boundedValues.data());
         m_matrix.StoreMany(m_neighbours.data(), n, m_values.data(), m_boundedValues.data());
+    }
+
+    // ScoreNeighbours where the evaluator scores every cell in passes of lanes: the cells around what the
+    // row below needs (and, on narrow rows, around it on the row after) join the pass and wait in their
+    // lines until the visit asks for them.
+    void ScoreAround(Line* above, Line& row, Line& below, Line* next)
+    {
+        m_positions.resize(2 * static_cast<std::size_t>(m_width));
+        MatchScorer::Position* end = m_positions.data();
+        if (above) {
+            end = Collect(*above, m_wide, end);
+        }
+        end = Collect(row, m_sides, end);
+        m_positions.resize(static_cast<std::size_t>(end - m_positions.data()));
+        const std::size_t needed = m_positions.size();
+        CollectAround(below, m_wide);
+        // Every other row, the row after the one below joins the pass, from where the row below lies:
+        // a pass of a few vectors takes about as long as one of twice as many.
+        if (next && below.early != below.y && Narrow(m_positions.size() - needed)) {
+            CollectEarly(*next, below.y + 1, m_wide);
+        }
+        if (m_positions.empty()) {
+            return;
+        }
+        m_values.resize(m_positions.size());
+        m_boundedValues.resize(m_positions.size());
+        m_cells.Evaluate(m_positions.data(), static_cast<int>(m_positions.size()), m_values.data(), m_boundedValues.data());
+        // The cells of the row below that nothing asked for yet go into its line, the others into the matrix.
+        std::size_t kept = needed;
+        for (std::size_t i = needed; i < m_positions.size(); ++i) {
+            const int x = m_positions[i].x;
+            if (m_ahead[i - needed]) {
+                Line& line = m_ahead[i - needed] == 1 ? below : *next;
+                line.value[static_cast<std::size_t>(x)] = m_values[i];
+                line.bounded[static_cast<std::size_t>(x)] = m_boundedValues[i];
+                Set(line.known, x);
+                if (Passes(m_values[i])) {
+                    Set(line.pass, x);
+                }
+            } else {
+                m_positions[kept] = m_positions[i];
+                m_values[kept] = m_values[i];
+                m_boundedValues[kept] = m_boundedValues[i];
+                ++kept;
+            }
+        }
+        m_matrix.StoreMany(m_positions.data(), kept, m_values.data(), m_boundedValues.data());
+    }
+
+    // True when this many cells of a row fill a pass of at most half its vectors.
+    bool Narrow(std::size_t cells) const { return cells <= static_cast<std::size_t>(m_narrowCells); }
+
+    // The cells of the line two rows below the visit around where the row below needs cells now, wide
+    // enough for its good area's edges to move on for two rows; they join the positions with mark 2.
+    void CollectEarly(Line& line, int y, const Bits& cells)
+    {
+        line.early = -1;
+        Begin(line, y);
+        line.early = y;
+        const int left = m_aroundLeft + kEarlyLeft;
+        const int right = m_aroundRight + kEarlyRight;
+        for (int w = 0; w < m_words; ++w) {
+            const std::size_t i = static_cast<std::size_t>(w);
+            const std::uint64_t previous = w > 0 ? cells[i - 1] : 0;
+            const std::uint64_t after = w + 1 < m_words ? cells[i + 1] : 0;
+            std::uint64_t near = cells[i];
+            for (int s = 1; s <= right; ++s) {
+                near |= (cells[i] << s) | (previous >> (64 - s));
+            }
+            for (int s = 1; s <= left; ++s) {
+                near |= (cells[i] >> s) | (after << (64 - s));
+            }
+            for (std::uint64_t rest = near & ~line.scored[i] & WordMask(w); rest != 0; rest &= rest - 1) {
+                m_positions.push_back({64 * w + __builtin_ctzll(rest), line.y});
+                m_ahead.push_back(2);
+            }
+        }
+    }
+
+    // Collect, and with the cells it needs the cells around them that nothing evaluated yet, in raster
+    // order; m_ahead[i] is set for the i-th of these positions that only goes into the line.
+    void CollectAround(Line& line, const Bits& cells)
+    {
+        m_around.assign(static_cast<std::size_t>(m_words), 0);
+        for (int w = 0; w < m_words; ++w) {
+            const std::size_t i = static_cast<std::size_t>(w);
+            const std::uint64_t previous = w > 0 ? cells[i - 1] : 0;
+            const std::uint64_t next = w + 1 < m_words ? cells[i + 1] : 0;
+            std::uint64_t near = 0;
+            for (int s = 1; s <= m_aroundRight; ++s) {
+                near |= (cells[i] << s) | (previous >> (64 - s));  // cells s to the right of a needed one
+            }
+            for (int s = 1; s <= m_aroundLeft; ++s) {
+                near |= (cells[i] >> s) | (next << (64 - s));
+            }
+            m_around[i] = near & ~cells[i] & WordMask(w);
+        }
+        m_ahead.clear();
+        for (int w = 0; w < m_words; ++w) {
+            const std::size_t i = static_cast<std::size_t>(w);
+            const std::uint64_t add = cells[i] & ~line.scored[i];
+            line.scored[i] |= add;
+            const std::size_t x0 = static_cast<std::size_t>(64 * w);
+            m_matrix.StoreCells(line.y, 64 * w, add & line.known[i], line.value.data() + x0, line.bounded.data() + x0);
+            const std::uint64_t ahead = m_around[i] & ~line.scored[i] & ~line.known[i];
+            for (std::uint64_t rest = (add & ~line.known[i]) | ahead; rest != 0; rest &= rest - 1) {
+                const int k = __builtin_ctzll(rest);
+                m_positions.push_back({64 * w + k, line.y});
+                m_ahead.push_back(static_cast<std::uint8_t>((ahead >> k) & 1));
+            }
+        }
     }
 
     // Cells of `cells` the line's matrix row does not hold yet: known ones go in now, the others go to
@@ -378,12 +516,19 @@ private:
     FloodBlocks<T>* m_blocks;
     int m_width;
     int m_words;
-    Line m_lines[3];
+    Line m_lines[4];
     Bits m_visits;  // the passing visits of the row being visited
     Bits m_pass;
     Bits m_seeds;
     Bits m_wide;
     Bits m_sides;
+    Bits m_around;                     // cells of the row below evaluated along with the needed ones
+    std::vector<std::uint8_t> m_ahead;  // per position past the needed ones: only evaluated, not stored
+    int m_aroundLeft = 0;
+    int m_aroundRight = 0;
+    int m_narrowCells = 0;
+    static constexpr int kEarlyLeft = 1;   // the early row's margins past the around margins
+    static constexpr int kEarlyRight = 4;
     std::vector<MatchScorer::Position> m_positions;
     std::vector<MatchScorer::Position> m_neighbours;  // the cells ScoreNeighbours evaluates
     std::vector<int> m_dense;  // first cells of the blocks about to be decided

@@ -129,6 +129,7 @@ private:
     int ScoreExact(const Position* positions, int* which, int count, float* out) const;
     void ScoreManySad(const Position* positions, int n, std::uint32_t* out) const;
     void ScoreScattered(const Position* positions, const int* which, int count, float* out) const;
+    int RowVectors() const;
     double PassesCost(int vectors) const;
     double ScatteredCost(int cells) const;
     // Method -4's scattered windows walk in gathered lanes (GatheredCross).

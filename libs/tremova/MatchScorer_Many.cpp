@@ -197,9 +197,9 @@ void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out) c
             scatteredCount = 0;
         }
     }
-    for (std::size_t b = 0; b < blocks.size(); b += kMaxRowVectors) {
-        ScoreBlocks(positions, blocks.data() + b, static_cast<int>(std::min<std::size_t>(kMaxRowVectors, blocks.size() - b)),
-                    out);
+    const std::size_t passVectors = static_cast<std::size_t>(RowVectors());
+    for (std::size_t b = 0; b < blocks.size(); b += passVectors) {
+        ScoreBlocks(positions, blocks.data() + b, static_cast<int>(std::min(passVectors, blocks.size() - b)), out);
     }
     ScoreScattered(positions, scattered, scatteredCount, out);
 }
@@ -227,9 +227,10 @@ double MatchScorer::PassesCost(int vectors) const
 {
     const bool centred = m_method == 5 || m_method == -5;
     const double extraVector = centred ? (m_method == 5 ? 0.67 : 0.8) : 0.3;
-    const int full = vectors / kMaxRowVectors;
-    const int rest = vectors % kMaxRowVectors;
-    const double pass = 1.0 + extraVector * (kMaxRowVectors - 1);
+    const int most = RowVectors();
+    const int full = vectors / most;
+    const int rest = vectors % most;
+    const double pass = 1.0 + extraVector * (most - 1);
     return full * pass + (rest > 0 ? 1.0 + extraVector * (rest - 1) : 0.0);
 }
 
@@ -263,16 +264,23 @@ RowSums MatchScorer::KernelSums() const
     }
 }
 
-// One row kernel pass over up to kMaxRowVectors blocks, each its own chain of additions.
+// Vectors one row kernel pass takes: -4's two chains a vector wait on their fused multiply-adds' latency
+// up to some eight vectors.
+int MatchScorer::RowVectors() const
+{
+    return m_method == -4 && m_level == VectorLevel::Avx512 ? kMaxCrossRowVectors : kMaxRowVectors;
+}
+
+// One row kernel pass over up to RowVectors() blocks, each its own chain of additions.
 void MatchScorer::ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const
 {
     const bool avx512 = m_level == VectorLevel::Avx512;
     const int lanes = avx512 ? kAvx512Lanes : kAvx2Lanes;
     const RowSums sums = KernelSums();
     const bool centred = m_method == 5 || m_method == -5;
-    float first[kMaxRowVectors * kAvx512Lanes];
-    float second[kMaxRowVectors * kAvx512Lanes];
-    float means[kMaxRowVectors * kAvx512Lanes];
+    float first[kMaxCrossRowVectors * kAvx512Lanes];
+    float second[kMaxCrossRowVectors * kAvx512Lanes];
+    float means[kMaxCrossRowVectors * kAvx512Lanes];
     RowInput input{{}, m_runs.data(), static_cast<int>(m_runs.size()),
                    centred ? m_centred.data() : m_templFloat.data(), centred ? means : nullptr, nullptr};
     std::vector<std::uint32_t> columns;

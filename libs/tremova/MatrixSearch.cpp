@@ -187,8 +187,11 @@ private:
             // The flood evaluates the stretches of every run of a row at once, so short ones fill the passes.
             const int ahead = std::min(AheadFirst(), kFloodAhead);
             m_rowBests = std::make_unique<RowBests<T>>(m_matrix.Height(), LowerIsBetter(m_method));
-            FloodVisit<T>(m_matrix, m_cells, m_method, ahead, m_cells.ScoresDirectly() ? m_floodBlocks : nullptr)
-                .Run(m_rowBests.get());
+            FloodVisit<T> flood(m_matrix, m_cells, m_method, ahead, m_cells.ScoresDirectly() ? m_floodBlocks : nullptr);
+            if (m_method == -4) {
+                flood.EvaluateAround(kAroundLeft, kAroundRight, NarrowRow());
+            }
+            flood.Run(m_rowBests.get());
             m_cells.UseRowBests(m_rowBests.get());
             return;
         }
@@ -318,6 +321,19 @@ private:
         Put(x, y, m_ahead[k], m_aheadBounded[k] != 0);
     }
 
+    // The most cells of a flood row that fill three eighths of -4's row kernel pass, so that the row after it,
+    // with its wider margins, still fits the same pass; 0 where the cells walk in scattered lanes. (Rows of
+    // half a pass already leave little of it idle: on photo 1024 x 1024 t64 taking them too adds more lanes
+    // than it spares passes.)
+    int NarrowRow() const
+    {
+        switch (m_scorer.Level()) {
+        case VectorLevel::Avx512: return kMaxCrossRowVectors * kAvx512Lanes * 3 / 8;
+        case VectorLevel::Avx2: return kMaxRowVectors * kAvx2Lanes * 3 / 8;
+        default: return 0;
+        }
+    }
+
     // A row kernel pass of one vector takes about as long as one of four: its additions wait on each
     // other. So at the wide levels the first stretch already fills a pass.
     int AheadFirst() const
@@ -382,6 +398,10 @@ private:
     std::vector<std::uint8_t> m_bounds;
     static constexpr int kMaxAhead = 64;
     static constexpr int kFloodAhead = 16;
+    // Cross-correlation floods on photographs grow their edges by a cell or two a row: the row below's
+    // cells just past what it needs, evaluated in the same pass, spare a pass of their own later.
+    static constexpr int kAroundLeft = 2;
+    static constexpr int kAroundRight = 3;
     static constexpr int kExactProductsArea = 32 * 32;
     static constexpr int kRowsWholeArea = 40 * 40;  // past it the bounds settle most cells for less
     static constexpr int kGroupedRowsWholeArea = 64 * 64;

@@ -139,6 +139,10 @@ const SumsFunction kAvx512Table[5][kMaxRowVectors] = TREMOVA_KERNEL_TABLE(Avx512
 const SumsFunction kAvx2StridedTable[5][kMaxRowVectors] = TREMOVA_KERNEL_TABLE(Avx2Sums, true);
 const SumsFunction kAvx512StridedTable[5][kMaxRowVectors] = TREMOVA_KERNEL_TABLE(Avx512Sums, true);
 
+const SumsFunction kAvx512CrossTable[kMaxCrossRowVectors - kMaxRowVectors] = {
+    Avx512Sums<RowSums::ProductsAndSquares, 5, false>, Avx512Sums<RowSums::ProductsAndSquares, 6, false>,
+    Avx512Sums<RowSums::ProductsAndSquares, 7, false>, Avx512Sums<RowSums::ProductsAndSquares, 8, false>};
+
 #undef TREMOVA_KERNEL_TABLE
 #undef TREMOVA_ROW_TABLE
 
@@ -151,6 +155,10 @@ void RowSumsAvx2(RowSums sums, const RowInput& input, int vectors, float* first,
 
 void RowSumsAvx512(RowSums sums, const RowInput& input, int vectors, float* first, float* second)
 {
+    if (vectors > kMaxRowVectors) {
+        kAvx512CrossTable[vectors - kMaxRowVectors - 1](input, first, second);
+        return;
+    }
     kAvx512Table[static_cast<int>(sums)][vectors - 1](input, first, second);
 }
 

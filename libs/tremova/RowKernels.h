@@ -24,11 +24,14 @@ enum class RowSums {
 constexpr int kAvx2Lanes = 8;
 constexpr int kAvx512Lanes = 16;
 constexpr int kMaxRowVectors = 4;
+/// Vectors a pass of the products and squares (ProductsAndSquares) may take at the AVX-512 level: with two
+/// chains of fused multiply-adds a vector, four vectors still wait on the additions' latency.
+constexpr int kMaxCrossRowVectors = 8;
 
 /// Vector v holds the windows whose top-left pixels are windows[v] + 0 .. lanes - 1: neighbours on a row.
 /// The vectors' rows are independent of each other, so short stretches of different rows share a pass.
 struct RowInput {
-    const unsigned char* windows[kMaxRowVectors];
+    const unsigned char* windows[kMaxCrossRowVectors];
     const TemplateRun* runs;
     int runCount;
     const float* templ;  // per pixel that takes part: t, or e = t - mean of t for the covariance sums
@@ -51,7 +54,8 @@ struct RowBlock {
 /// single precision, so each sum is the one a walk over that window alone gives: products of 8-bit
 /// values are exact in single precision, so a fused multiply-add adds them as a multiply then an add
 /// would; the covariance terms are not exact, and there multiply and add stay apart.
-/// vectors: 1 .. 4. Call only at the level's own VectorLevel (see VectorLevel.h).
+/// vectors: 1 .. 4, and for RowSumsAvx512's ProductsAndSquares up to kMaxCrossRowVectors. Call only at the
+/// level's own VectorLevel (see VectorLevel.h).
 void RowSumsAvx2(RowSums sums, const RowInput& input, int vectors, float* first, float* second);
 void RowSumsAvx512(RowSums sums, const RowInput& input, int vectors, float* first, float* second);
 /// The same sums with each pixel's lanes found through input.columns instead of next to the previous pixel.

@@ -505,6 +505,53 @@ TEST(SearchReference, FloodsReachThePlainVisitsCellsAtEveryLevel)
     }
 }
 
+// A smooth scene getting brighter along a diagonal, as photographs do: -4's scores crowd near 1, so at a
+// grid cell's own score the good area is wide (rows of more than four vectors) and its edges move by a cell
+// or a few each row, across the matrix's 64-cell words. The cells the flood evaluates just past what the
+// row below needs, held back until the visit asks for them, must leave its cells and results those of the
+// plain visit, at every level.
+TEST(SearchReference, CrossCorrelationFloodsWithMovingEdgesMatchThePlainVisit)
+{
+    TestImage image(280, 90, RIT_GRAY, 0);
+    std::mt19937 rng(29);
+    for (int y = 0; y < image.Height(); ++y) {
+        for (int x = 0; x < image.Width(); ++x) {
+            const double v = 40 + 0.5 * x + 0.8 * y + 30 * std::sin(x / 11.0 - y / 4.0) + rng() % 7;
+            image.At(x, y) = static_cast<std::uint8_t>(std::min(255.0, v));
+        }
+    }
+    struct Case {
+        int tx, ty, tw, th;
+    };
+    for (const Case& c : {Case{70, 30, 20, 14}, Case{130, 20, 12, 24}}) {
+        const TestImage templ = Crop(image, c.tx, c.ty, c.tw, c.th);
+        const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, -4);
+        const int sx = tremova::StepFromProduct(static_cast<float>(c.tw) * 0.25f, 1);
+        const int sy = tremova::StepFromProduct(static_cast<float>(c.th) * 0.25f, 1);
+        const float corner = scorer.ScoreFloat(c.tx / sx * sx, c.ty / sy * sy);
+        const float far = scorer.ScoreFloat(0, image.Height() - c.th);
+        for (const float t : {corner, scorer.ScoreFloat(c.tx + 1, c.ty + 1), corner + (far - corner) * 0.3f}) {
+            for (int capacity : {1, 6}) {
+                MatchResult plain[6] = {};
+                std::int64_t plainCells = 0;
+                const auto worst = static_cast<float>(tremova::WorstScore(-4, c.tw, c.th));
+                const int m = PlainMatrixSearch<float>(image, templ, -4, 0, sx, worst, t, t, plain, capacity, sy, &plainCells);
+                for (tremova::VectorLevel level : Levels()) {
+                    const LevelCap cap(level);
+                    SCOPED_TRACE("template " + std::to_string(c.tw) + " x " + std::to_string(c.th) + " threshold " +
+                                 std::to_string(t) + " capacity " + std::to_string(capacity) + " " + Name(level));
+                    MatchResult ours[6] = {};
+                    std::int64_t ourCells = 0;
+                    const int n = tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), nullptr, -4, 0, 0.25f, t, t, ours,
+                                                            capacity, &ourCells);
+                    ExpectSameResults(ours, n, plain, m);
+                    EXPECT_EQ(ourCells, plainCells);
+                }
+            }
+        }
+    }
+}
+
 // Thresholds at cells' own scores, as a set-up tunes them (the grid cell above and left of the plant,
 // neighbours of the plant): the cells there straddle the threshold in every bound, so the covariance
 // scores' closer run-by-run bounds and the scores settle them; at every vector level.
