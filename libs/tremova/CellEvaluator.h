@@ -7,6 +7,7 @@
 #include "BlockMomentBounds.h"
 #include "CrossBandBounds.h"
 #include "ExactSumBounds.h"
+#include "FloodWords.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
 #include "PeakPicker.h"
@@ -15,6 +16,7 @@
 #include "RunWalkBounds.h"
 #include "ScoreMatrix.h"
 #include "StrideRows.h"
+#include "VectorLevel.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -248,6 +250,14 @@ private:
         m_low.resize(n);
         m_high.resize(n);
         bound(whole ? positions : m_openPositions.data(), static_cast<int>(n), m_low.data(), m_high.data());
+        if constexpr (std::is_same<T, float>::value) {
+            if (whole && m_settlesWide) {
+                // While every cell is open, cell k is open entry k.
+                m_open.resize(static_cast<std::size_t>(SettleWide(m_low.data(), m_high.data(), static_cast<int>(n), m_candidate,
+                                                                  m_lower, value, bounded, m_open.data())));
+                return;
+            }
+        }
         std::size_t kept = 0;
         for (std::size_t k = 0; k < n; ++k) {
             const int i = m_open[k];
@@ -495,6 +505,7 @@ private:
     bool m_sums = false;       // exact-sum bounds (MatchScorer::BoundMany)
     bool m_walks = false;      // then bounds from as much of the walk as the threshold needs (method 4)
     bool m_useRowSums = false;
+    bool m_settlesWide = ActiveVectorLevel() == VectorLevel::Avx512;  // tiers' threshold tests through SettleWide
     StrideRows* m_strideRows = nullptr;
     BoxSums* m_boxSums = nullptr;
     BlockMomentBounds* m_moments = nullptr;

@@ -3,14 +3,17 @@
 #pragma once
 
 #include "CellEvaluator.h"
+#include "FloodWords.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
 #include "RowBests.h"
 #include "ScoreMatrix.h"
+#include "VectorLevel.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace tremova {
@@ -144,6 +147,11 @@ private:
 
     std::uint64_t PassWord(const T* values, int n) const
     {
+        if constexpr (std::is_same<T, float>::value) {
+            if (m_packsWide) {
+                return PassWordWide(values, n, m_candidate, m_lower);
+            }
+        }
         std::uint8_t flags[64];
         if (m_lower) {
             for (int k = 0; k < n; ++k) {
@@ -169,7 +177,8 @@ private:
         const std::uint8_t* marks = m_matrix.ScoredRow(y);
         static_assert(ScoreMatrix<T>::kExact <= 2 && ScoreMatrix<T>::kBounds <= 2, "marks the packing takes");
         for (int w = 0; w < m_words; ++w) {
-            line.scored[static_cast<std::size_t>(w)] = PackFlags(marks + 64 * w, std::min(64, m_width - 64 * w));
+            const int n = std::min(64, m_width - 64 * w);
+            line.scored[static_cast<std::size_t>(w)] = m_packsWide ? MarkedWordWide(marks + 64 * w, n) : PackFlags(marks + 64 * w, n);
         }
     }
 
@@ -358,6 +367,7 @@ private:
     T m_candidate;
     int m_firstAhead;
     FloodBlocks<T>* m_blocks;
+    bool m_packsWide = ActiveVectorLevel() == VectorLevel::Avx512;  // words packed through FloodWords
     int m_width;
     int m_words;
     Line m_lines[3];
