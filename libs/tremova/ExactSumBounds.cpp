@@ -142,10 +142,8 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             }
             m_chunkCost = m_height * (m_groups * 9.0 + (kChunk + m_width + 15) / 16 * 4.0) + 4.0 * (kChunk + m_width);
             m_cellCost = static_cast<double>(m_pieces) * 10.0 + 30.0;
-            // A half chunk runs the whole chunk's instructions on 256-bit vectors: for -4 it costs about as
-            // much (parts 2592 x 1944, 64-pixel template: 85.7 -> 80.6 ms priced so), so it pays only where
-            // every window lies in its half. 5 and -5 keep it at half the price.
-            m_halfChunkCost = method == -4 ? m_chunkCost : m_chunkCost / 2;
+            // A half chunk takes two template rows a pass in the whole chunk's vectors: about half its cost.
+            m_halfChunkCost = m_chunkCost / 2;
         }
     }
     m_templSquares = scorer.TemplateSquares();
@@ -322,13 +320,21 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
         }
         // Windows within a chunk of the first: together where that costs less than one by one; with the box
         // sums, those within half a chunk for half the cost where that spares more.
+        // The chunk's and the half chunk's ends only move right as k does (the x rise along a stretch), so
+        // each call goes on from the last one's.
+        int endAt = i;
+        int halfAt = i;
         const auto chunkEnd = [&](int k) {
-            int end = k + 1;
-            int half = k + 1;
+            int end = std::max(endAt, k + 1);
             while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
-                half += positions[end].x < positions[k].x + kChunk / 2;
                 ++end;
             }
+            int half = std::max(halfAt, k + 1);
+            while (half < end && positions[half].x < positions[k].x + kChunk / 2) {
+                ++half;
+            }
+            endAt = end;
+            halfAt = half;
             if (m_chunkCost <= 0.0) {
                 return k;
             }
