@@ -214,12 +214,14 @@ private:
                 std::uint64_t frontier = next & ~(line.known[static_cast<std::size_t>(w)] | line.scored[static_cast<std::size_t>(w)]);
                 for (; frontier != 0; frontier &= frontier - 1) {
                     const int x0 = 64 * w + __builtin_ctzll(frontier);
-                    for (int x = x0; x < std::min(x0 + ahead, m_width); ++x) {
-                        if (!Has(line.known, x) && !Has(line.scored, x)) {
-                            Set(line.known, x);
-                            m_positions.push_back({x, line.y});
+                    // Cells x0 .. x0 + ahead - 1 (at most 64) that nothing holds yet, a word at a time.
+                    ForEachWordPart(x0, std::min(x0 + ahead, m_width), [&](std::size_t i, int, int, std::uint64_t mask) {
+                        const std::uint64_t add = mask & ~(line.known[i] | line.scored[i]);
+                        line.known[i] |= add;
+                        for (std::uint64_t rest = add; rest != 0; rest &= rest - 1) {
+                            m_positions.push_back({64 * static_cast<int>(i) + __builtin_ctzll(rest), line.y});
                         }
-                    }
+                    });
                 }
             }
             if (m_positions.empty()) {
