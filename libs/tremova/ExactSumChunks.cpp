@@ -32,10 +32,14 @@ GroupProducts(__m512i (&dot)[2][kShifts], const __m512i (&bytes)[kShifts][kVecto
     constexpr int lane = G % 16;
     __m512i (&d)[kShifts] = dot[G % 2];
     const __m512i b = _mm512_set1_epi32(t[G]);
-    d[0] = _mm512_dpbusd_epi32(d[0], _mm512_alignr_epi32(bytes[0][q + 1], bytes[0][q], lane), b);
-    d[1] = _mm512_dpbusd_epi32(d[1], _mm512_alignr_epi32(bytes[1][q + 1], bytes[1][q], lane), b);
-    d[2] = _mm512_dpbusd_epi32(d[2], _mm512_alignr_epi32(bytes[2][q + 1], bytes[2][q], lane), b);
-    d[3] = _mm512_dpbusd_epi32(d[3], _mm512_alignr_epi32(bytes[3][q + 1], bytes[3][q], lane), b);
+#pragma GCC unroll 4
+    for (int s = 0; s < kShifts; ++s) {
+        if constexpr (lane == 0) {
+            d[s] = _mm512_dpbusd_epi32(d[s], bytes[s][q], b);  // a shift by no lanes is the vector itself
+        } else {
+            d[s] = _mm512_dpbusd_epi32(d[s], _mm512_alignr_epi32(bytes[s][q + 1], bytes[s][q], lane), b);
+        }
+    }
 }
 
 template <int... G>
