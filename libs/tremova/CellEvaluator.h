@@ -253,8 +253,9 @@ private:
         if constexpr (std::is_same<T, float>::value) {
             if (whole && m_settlesWide) {
                 // While every cell is open, cell k is open entry k.
-                m_open.resize(static_cast<std::size_t>(SettleWide(m_low.data(), m_high.data(), static_cast<int>(n), m_candidate,
-                                                                  m_lower, value, bounded, m_open.data())));
+                const int kept = SettleWide(m_low.data(), m_high.data(), static_cast<int>(n), m_candidate, m_lower, value,
+                                            bounded, m_open.data());
+                m_open.resize(static_cast<std::size_t>(kept));
                 return;
             }
         }

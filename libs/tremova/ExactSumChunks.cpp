@@ -182,8 +182,8 @@ constexpr int HalfRowVectors(int groups) { return (HalfDwords(groups) + 15) / 16
 // Rows row and next (null: zeros) with template rows first and second.
 template <int kGroups>
 TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
-PairPass(__m512i (&dot)[2][kShifts], const __mmask64 (&masks)[kShifts][HalfRowVectors(kGroups)], const unsigned char* row,
-         const unsigned char* next, const std::int32_t* first, const std::int32_t* second)
+PairPass(__m512i (&dot)[2][kShifts], const __mmask64 (&masks)[kShifts][HalfRowVectors(kGroups)],
+         const unsigned char* row, const unsigned char* next, const std::int32_t* first, const std::int32_t* second)
 {
     constexpr int kRowVectors = HalfRowVectors(kGroups);
     constexpr int kInterleaved = (HalfDwords(kGroups) + 7) / 8;
@@ -297,7 +297,8 @@ void ExactChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, i
     // Unmasked, shift s's first vector takes its bytes s .. s + 63 (or s + 31) whole, the others are masked
     // to what the groups reach.
     if (boxSums && count > 0 && offsets[count - 1] < kChunk / 2) {
-        HalfChunkFor(groups, corner, stride, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);
+        HalfChunkFor(groups, corner, stride, h, templ, available, boxSums, boxSquares, offsets, count, products, sums,
+                     squares);
         return;
     }
     const bool masked = available < kChunk + 3;

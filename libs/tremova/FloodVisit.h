@@ -178,7 +178,8 @@ private:
         static_assert(ScoreMatrix<T>::kExact <= 2 && ScoreMatrix<T>::kBounds <= 2, "marks the packing takes");
         for (int w = 0; w < m_words; ++w) {
             const int n = std::min(64, m_width - 64 * w);
-            line.scored[static_cast<std::size_t>(w)] = m_packsWide ? MarkedWordWide(marks + 64 * w, n) : PackFlags(marks + 64 * w, n);
+            line.scored[static_cast<std::size_t>(w)] =
+                m_packsWide ? MarkedWordWide(marks + 64 * w, n) : PackFlags(marks + 64 * w, n);
         }
     }
 
@@ -215,7 +216,8 @@ private:
                 for (; frontier != 0; frontier &= frontier - 1) {
                     const int x0 = 64 * w + __builtin_ctzll(frontier);
                     // Cells x0 .. x0 + ahead - 1 (at most 64) that nothing holds yet, a word at a time.
-                    ForEachWordPart(x0, std::min(x0 + ahead, m_width), [&](std::size_t i, int, int, std::uint64_t mask) {
+                    const int x1 = std::min(x0 + ahead, m_width);
+                    ForEachWordPart(x0, x1, [&](std::size_t i, int, int, std::uint64_t mask) {
                         const std::uint64_t add = mask & ~(line.known[i] | line.scored[i]);
                         line.known[i] |= add;
                         for (std::uint64_t rest = add; rest != 0; rest &= rest - 1) {

@@ -83,7 +83,8 @@ TEST_F(FloodWords, SettleAsThePlainThresholdTest)
             std::vector<float> value(lo.size() + 1, -7.0f);
             std::vector<std::uint8_t> bounded(lo.size() + 1, 9);
             std::vector<int> open(lo.size() + 1, -1);
-            const int kept = tremova::SettleWide(lo.data(), hi.data(), n, c, lower, value.data(), bounded.data(), open.data());
+            const int kept =
+                tremova::SettleWide(lo.data(), hi.data(), n, c, lower, value.data(), bounded.data(), open.data());
             std::vector<int> wantOpen;
             SCOPED_TRACE(std::to_string(n) + (lower ? " lower" : " higher"));
             for (int k = 0; k < n; ++k) {
