@@ -16,6 +16,7 @@
 #include "RunWalkBounds.h"
 #include "ScoreMatrix.h"
 #include "StrideRows.h"
+#include "VectorLevel.h"
 
 #include <algorithm>
 #include <cstdint>

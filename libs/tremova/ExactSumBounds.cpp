@@ -149,11 +149,8 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             }
             m_chunkCost = m_height * (m_groups * 9.0 + (kChunk + m_width + 15) / 16 * 4.0) + 4.0 * (kChunk + m_width);
             m_cellCost = static_cast<double>(m_pieces) * 10.0 + 30.0;
-            // A half chunk runs the whole chunk's instructions on 256-bit vectors and costs about as much, so
-            // it pays only where every window lies in its half (priced so, -4 on parts 2592 x 1944 with a
-            // 64-pixel template went from 85.7 to 80.6 ms, 5 and -5 on photo 640 x 480 with a 128-pixel one
-            // from 0.92 to 0.84 and from 1.42 to 1.31 ms).
-            m_halfChunkCost = m_chunkCost;
+            // A half chunk takes two template rows a pass in the whole chunk's vectors: about half its cost.
+            m_halfChunkCost = m_chunkCost / 2;
             // A quarter chunk runs a quarter of the whole chunk's products, with a permute each, from one or two
             // loads a row: about a third of the chunk's time. Priced so, -4 on photo 640 x 480 with a 32-pixel
             // template and on parts 2592 x 1944 with a 64-pixel one ran fastest (4% and 9% faster).
@@ -343,22 +340,37 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
         // sums, those within half a chunk for half the cost where that spares more.
         // With quarter chunks (-4), a chunk pays only where the quarters covering its windows would cost more.
         const bool quarters = useBoxes && m_quarterChunkCost > 0.0;
+        // Without quarters, the chunk's and the half chunk's ends only move right as k does (the x rise along
+        // a stretch), so each call goes on from the last one's.
+        int endAt = i;
+        int halfAt = i;
         const auto chunkEnd = [&](int k) {
             int end = k + 1;
             int half = k + 1;
             int quarter = k + 1;
             int covers = 1;  // quarters covering the windows so far, each from the first window it takes
-            int cover = positions[k].x;
-            while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
-                half += positions[end].x < positions[k].x + kChunk / 2;
-                if (quarters) {  // the same every step: no cost to rows without them
+            if (quarters) {
+                int cover = positions[k].x;
+                while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
+                    half += positions[end].x < positions[k].x + kChunk / 2;
                     quarter += positions[end].x < positions[k].x + kChunk / 4;
                     if (positions[end].x >= cover + kChunk / 4) {
                         ++covers;
                         cover = positions[end].x;
                     }
+                    ++end;
                 }
-                ++end;
+            } else {
+                end = std::max(endAt, k + 1);
+                while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
+                    ++end;
+                }
+                half = std::max(halfAt, k + 1);
+                while (half < end && positions[half].x < positions[k].x + kChunk / 2) {
+                    ++half;
+                }
+                endAt = end;
+                halfAt = half;
             }
             if (m_chunkCost <= 0.0) {
                 return k;

@@ -34,10 +34,14 @@ GroupProducts(__m512i (&dot)[2][kShifts], const __m512i (&bytes)[kShifts][kVecto
     constexpr int lane = G % 16;
     __m512i (&d)[kShifts] = dot[G % 2];
     const __m512i b = _mm512_set1_epi32(t[G]);
-    d[0] = _mm512_dpbusd_epi32(d[0], _mm512_alignr_epi32(bytes[0][q + 1], bytes[0][q], lane), b);
-    d[1] = _mm512_dpbusd_epi32(d[1], _mm512_alignr_epi32(bytes[1][q + 1], bytes[1][q], lane), b);
-    d[2] = _mm512_dpbusd_epi32(d[2], _mm512_alignr_epi32(bytes[2][q + 1], bytes[2][q], lane), b);
-    d[3] = _mm512_dpbusd_epi32(d[3], _mm512_alignr_epi32(bytes[3][q + 1], bytes[3][q], lane), b);
+#pragma GCC unroll 4
+    for (int s = 0; s < kShifts; ++s) {
+        if constexpr (lane == 0) {
+            d[s] = _mm512_dpbusd_epi32(d[s], bytes[s][q], b);  // a shift by no lanes is the vector itself
+        } else {
+            d[s] = _mm512_dpbusd_epi32(d[s], _mm512_alignr_epi32(bytes[s][q + 1], bytes[s][q], lane), b);
+        }
+    }
 }
 
 template <int... G>
@@ -145,73 +149,111 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
     }
 }
 
-// The half chunk: 32 windows in 256-bit vectors, for half the work where the windows asked for lie within
-// 32 of the corner; the same steps, lane j of shift s's products belonging to window 4 j + s, group g's
-// bytes lanes g .. g + 7 of the vectors loaded from s. S and Q from the box sums.
-template <int G, int kVectorsHalf>
+// The half chunk: 32 windows, two template rows a pass. The dwords of image rows r and r + 1 loaded from s
+// interleave, row r in the even lanes and row r + 1 in the odd ones, so one 512-bit product takes group g
+// of both rows: lanes 2 j and 2 j + 1 belong to window 4 j + s, and group g's bytes are lanes 2 g .. 2 g + 15
+// of the interleaved vectors (a lane shift of two neighbours, as in the whole chunk). 256-bit vectors, one
+// row a pass, cost as much here as the whole chunk's 512-bit ones. S and Q from the box sums.
+template <int G, int kInterleaved>
 TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
-HalfGroupProducts(__m256i (&dot)[2][kShifts], const __m256i (&bytes)[kShifts][kVectorsHalf], const std::int32_t* t)
+PairGroupProducts(__m512i (&dot)[2][kShifts], const __m512i (&pairs)[kShifts][kInterleaved], const std::int32_t* first,
+                  const std::int32_t* second)
 {
     constexpr int q = G / 8;
-    constexpr int lane = G % 8;
-    __m256i (&d)[kShifts] = dot[G % 2];
-    const __m256i b = _mm256_set1_epi32(t[G]);
-    d[0] = _mm256_dpbusd_epi32(d[0], _mm256_alignr_epi32(bytes[0][q + 1], bytes[0][q], lane), b);
-    d[1] = _mm256_dpbusd_epi32(d[1], _mm256_alignr_epi32(bytes[1][q + 1], bytes[1][q], lane), b);
-    d[2] = _mm256_dpbusd_epi32(d[2], _mm256_alignr_epi32(bytes[2][q + 1], bytes[2][q], lane), b);
-    d[3] = _mm256_dpbusd_epi32(d[3], _mm256_alignr_epi32(bytes[3][q + 1], bytes[3][q], lane), b);
+    constexpr int lane = 2 * (G % 8);
+    __m512i (&d)[kShifts] = dot[G % 2];
+    const __m512i b = _mm512_mask_set1_epi32(_mm512_set1_epi32(first[G]), static_cast<__mmask16>(0xaaaa), second[G]);
+#pragma GCC unroll 4
+    for (int s = 0; s < kShifts; ++s) {
+        if constexpr (lane == 0) {
+            d[s] = _mm512_dpbusd_epi32(d[s], pairs[s][q], b);
+        } else {
+            d[s] = _mm512_dpbusd_epi32(d[s], _mm512_alignr_epi32(pairs[s][q + 1], pairs[s][q], lane), b);
+        }
+    }
 }
 
-template <int kVectorsHalf, int... G>
+template <int kInterleaved, int... G>
 TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
-HalfRowProducts(__m256i (&dot)[2][kShifts], const __m256i (&bytes)[kShifts][kVectorsHalf], const std::int32_t* t,
-                std::integer_sequence<int, G...>)
+PairRowProducts(__m512i (&dot)[2][kShifts], const __m512i (&pairs)[kShifts][kInterleaved], const std::int32_t* first,
+                const std::int32_t* second, std::integer_sequence<int, G...>)
 {
-    (HalfGroupProducts<G, kVectorsHalf>(dot, bytes, t), ...);
+    (PairGroupProducts<G, kInterleaved>(dot, pairs, first, second), ...);
 }
 
-template <bool kMasked, int kGroups>
+constexpr int HalfDwords(int groups) { return groups + 7; }  // a shift's dwords: 8 windows' lanes and the groups
+constexpr int HalfRowVectors(int groups) { return (HalfDwords(groups) + 15) / 16; }
+
+// Rows row and next (null: zeros) with template rows first and second.
+template <int kGroups>
+TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
+PairPass(__m512i (&dot)[2][kShifts], const __mmask64 (&masks)[kShifts][HalfRowVectors(kGroups)],
+         const unsigned char* row, const unsigned char* next, const std::int32_t* first, const std::int32_t* second)
+{
+    constexpr int kRowVectors = HalfRowVectors(kGroups);
+    constexpr int kInterleaved = (HalfDwords(kGroups) + 7) / 8;
+    const __m512i low = _mm512_set_epi32(23, 7, 22, 6, 21, 5, 20, 4, 19, 3, 18, 2, 17, 1, 16, 0);
+    const __m512i high = _mm512_add_epi32(low, _mm512_set1_epi32(8));
+    __m512i pairs[kShifts][kInterleaved];
+#pragma GCC unroll 4
+    for (int s = 0; s < kShifts; ++s) {
+#pragma GCC unroll 4
+        for (int v = 0; v < kRowVectors; ++v) {
+            const __m512i a = _mm512_maskz_loadu_epi8(masks[s][v], row + s + 64 * v);
+            const __m512i b = next ? _mm512_maskz_loadu_epi8(masks[s][v], next + s + 64 * v) : _mm512_setzero_si512();
+            pairs[s][2 * v] = _mm512_permutex2var_epi32(a, low, b);
+            if (2 * v + 1 < kInterleaved) {
+                pairs[s][2 * v + 1] = _mm512_permutex2var_epi32(a, high, b);
+            }
+        }
+    }
+    PairRowProducts(dot, pairs, first, second, std::make_integer_sequence<int, kGroups>());
+}
+
+template <int kGroups>
 TREMOVA_CHUNK_TARGET void HalfChunkKernel(const unsigned char* corner, std::ptrdiff_t stride, int h,
                                           const std::int32_t* templ, int available, const std::uint32_t* boxSums,
                                           const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count,
                                           std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
 {
-    // Shift s reads the bytes s + o for o < 4 (kGroups - 1) + 32, and never `available` or past it.
-    constexpr int kReach = 4 * kGroups + 28;
-    constexpr int kVectorsHalf = (kReach + 31) / 32;
-    __mmask32 masks[kShifts][kVectorsHalf];
+    // Shift s reads the dwords 0 .. kDwords - 1 from s, and never `available` or past it.
+    constexpr int kDwords = HalfDwords(kGroups);
+    constexpr int kRowVectors = HalfRowVectors(kGroups);
+    __mmask64 masks[kShifts][kRowVectors];
     for (int s = 0; s < kShifts; ++s) {
-        const int limit = std::min(kReach, available - s);
-        for (int v = 0; v < kVectorsHalf; ++v) {
-            const int left = limit - 32 * v;
-            masks[s][v] = left >= 32 ? ~0u : (left <= 0 ? 0u : (1u << left) - 1u);
+        const int limit = std::min(4 * kDwords, available - s);
+        for (int v = 0; v < kRowVectors; ++v) {
+            const int left = limit - 64 * v;
+            masks[s][v] = left >= 64 ? ~0ull : (left <= 0 ? 0ull : (1ull << left) - 1ull);
         }
     }
-    __m256i dot[2][kShifts];
+    const std::int32_t zeros[kGroups] = {};
+    __m512i dot[2][kShifts];
     for (int s = 0; s < kShifts; ++s) {
-        dot[0][s] = _mm256_setzero_si256();
-        dot[1][s] = _mm256_setzero_si256();
+        dot[0][s] = _mm512_setzero_si512();
+        dot[1][s] = _mm512_setzero_si512();
     }
-    for (int r = 0; r < h; ++r) {
+    int r = 0;
+    for (; r + 1 < h; r += 2) {
         const unsigned char* row = corner + static_cast<std::ptrdiff_t>(r) * stride;
-        __m256i bytes[kShifts][kVectorsHalf];
-        for (int s = 0; s < kShifts; ++s) {
-            bytes[s][0] = kMasked ? _mm256_maskz_loadu_epi8(masks[s][0], row + s)
-                                  : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + s));
-            for (int v = 1; v < kVectorsHalf; ++v) {
-                bytes[s][v] = _mm256_maskz_loadu_epi8(masks[s][v], row + s + 32 * v);
-            }
-        }
-        HalfRowProducts(dot, bytes, templ + static_cast<std::ptrdiff_t>(r) * kGroups,
-                        std::make_integer_sequence<int, kGroups>());
+        const std::int32_t* first = templ + static_cast<std::ptrdiff_t>(r) * kGroups;
+        PairPass<kGroups>(dot, masks, row, row + stride, first, first + kGroups);
     }
-    alignas(32) std::int32_t lanes[kShifts][8];
+    if (r < h) {
+        // An odd last row pairs with zeros.
+        PairPass<kGroups>(dot, masks, corner + static_cast<std::ptrdiff_t>(r) * stride, nullptr,
+                          templ + static_cast<std::ptrdiff_t>(r) * kGroups, zeros);
+    }
+    // Window 4 j + s: lanes 2 j and 2 j + 1 of shift s.
+    alignas(64) std::int32_t lanes[kShifts][16];
     for (int s = 0; s < kShifts; ++s) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[s]), _mm256_add_epi32(dot[0][s], dot[1][s]));
+        _mm512_store_si512(lanes[s], _mm512_add_epi32(dot[0][s], dot[1][s]));
     }
     for (int k = 0; k < count; ++k) {
         const int d = offsets[k];
-        products[k] = static_cast<std::int64_t>(lanes[d % kShifts][d / kShifts]) + 128 * static_cast<std::int64_t>(boxSums[d]);
+        const int j = d / kShifts;
+        const std::int64_t p = static_cast<std::int64_t>(lanes[d % kShifts][2 * j]) + lanes[d % kShifts][2 * j + 1];
+        products[k] = p + 128 * static_cast<std::int64_t>(boxSums[d]);
         sums[k] = boxSums[d];
         squares[k] = boxSquares[d];
     }
@@ -323,16 +365,15 @@ void ChunkFor(int groups, const unsigned char* corner, std::ptrdiff_t stride, in
     kernel(corner, stride, w, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);
 }
 
-template <bool kMasked>
 void HalfChunkFor(int groups, const unsigned char* corner, std::ptrdiff_t stride, int h, const std::int32_t* templ,
                   int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
                   const std::uint8_t* offsets, int count, std::int64_t* products, std::int64_t* sums,
                   std::int64_t* squares)
 {
-    const auto kernel = groups <= 4 ? HalfChunkKernel<kMasked, 4>
-                        : groups <= 8 ? HalfChunkKernel<kMasked, 8>
-                        : groups <= 16 ? HalfChunkKernel<kMasked, 16>
-                                       : HalfChunkKernel<kMasked, 32>;
+    const auto kernel = groups <= 4 ? HalfChunkKernel<4>
+                        : groups <= 8 ? HalfChunkKernel<8>
+                        : groups <= 16 ? HalfChunkKernel<16>
+                                       : HalfChunkKernel<32>;
     kernel(corner, stride, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);
 }
 
@@ -368,8 +409,8 @@ void ExactChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, i
     // Unmasked, shift s's first vector takes its bytes s .. s + 63 (or s + 31) whole, the others are masked
     // to what the groups reach.
     if (boxSums && count > 0 && offsets[count - 1] < kChunk / 2) {
-        const auto half = available < kChunk / 2 + 3 ? HalfChunkFor<true> : HalfChunkFor<false>;
-        half(groups, corner, stride, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);
+        HalfChunkFor(groups, corner, stride, h, templ, available, boxSums, boxSquares, offsets, count, products, sums,
+                     squares);
         return;
     }
     const bool masked = available < kChunk + 3;

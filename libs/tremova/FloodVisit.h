@@ -3,14 +3,17 @@
 #pragma once
 
 #include "CellEvaluator.h"
+#include "FloodWords.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
 #include "RowBests.h"
 #include "ScoreMatrix.h"
+#include "VectorLevel.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace tremova {
@@ -163,6 +166,11 @@ private:
 
     std::uint64_t PassWord(const T* values, int n) const
     {
+        if constexpr (std::is_same<T, float>::value) {
+            if (m_packsWide) {
+                return PassWordWide(values, n, m_candidate, m_lower);
+            }
+        }
         std::uint8_t flags[64];
         if (m_lower) {
             for (int k = 0; k < n; ++k) {
@@ -191,7 +199,9 @@ private:
         const std::uint8_t* marks = m_matrix.ScoredRow(y);
         static_assert(ScoreMatrix<T>::kExact <= 2 && ScoreMatrix<T>::kBounds <= 2, "marks the packing takes");
         for (int w = 0; w < m_words; ++w) {
-            line.scored[static_cast<std::size_t>(w)] = PackFlags(marks + 64 * w, std::min(64, m_width - 64 * w));
+            const int n = std::min(64, m_width - 64 * w);
+            line.scored[static_cast<std::size_t>(w)] =
+                m_packsWide ? MarkedWordWide(marks + 64 * w, n) : PackFlags(marks + 64 * w, n);
         }
     }
 
@@ -227,12 +237,15 @@ private:
                 std::uint64_t frontier = next & ~(line.known[static_cast<std::size_t>(w)] | line.scored[static_cast<std::size_t>(w)]);
                 for (; frontier != 0; frontier &= frontier - 1) {
                     const int x0 = 64 * w + __builtin_ctzll(frontier);
-                    for (int x = x0; x < std::min(x0 + ahead, m_width); ++x) {
-                        if (!Has(line.known, x) && !Has(line.scored, x)) {
-                            Set(line.known, x);
-                            m_positions.push_back({x, line.y});
+                    // Cells x0 .. x0 + ahead - 1 (at most 64) that nothing holds yet, a word at a time.
+                    const int x1 = std::min(x0 + ahead, m_width);
+                    ForEachWordPart(x0, x1, [&](std::size_t i, int, int, std::uint64_t mask) {
+                        const std::uint64_t add = mask & ~(line.known[i] | line.scored[i]);
+                        line.known[i] |= add;
+                        for (std::uint64_t rest = add; rest != 0; rest &= rest - 1) {
+                            m_positions.push_back({64 * static_cast<int>(i) + __builtin_ctzll(rest), line.y});
                         }
-                    }
+                    });
                 }
             }
             if (m_positions.empty()) {
@@ -514,6 +527,7 @@ private:
     T m_candidate;
     int m_firstAhead;
     FloodBlocks<T>* m_blocks;
+    bool m_packsWide = ActiveVectorLevel() == VectorLevel::Avx512;  // words packed through FloodWords
     int m_width;
     int m_words;
     Line m_lines[4];

@@ -1,5 +1,6 @@
 // The wide settling of a bound tier against the plain rule: bounds on, beside and across the candidate,
-// exact ones, both directions, counts off the vector width; nothing written past the cells.
+// exact ones, signed zeros and infinities, both directions, counts off the vector width; nothing written
+// past the cells.
 #include "BoundSides.h"
 #include "VectorLevel.h"
 
@@ -8,11 +9,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+
+bool Passes(float value, float candidate, bool lower) { return lower ? value <= candidate : value >= candidate; }
 
 TEST(BoundSidesTest, SettlesAsThePlainRule)
 {
@@ -69,6 +74,61 @@ TEST(BoundSidesTest, SettlesAsThePlainRule)
             EXPECT_EQ(value[static_cast<std::size_t>(n)], -7.0f);
             EXPECT_EQ(bounded[static_cast<std::size_t>(n)], 9);
             EXPECT_EQ(open[kept], -3);
+        }
+    }
+}
+
+TEST(BoundSidesTest, SettlesSignedZerosAndInfinitiesAsThePlainRule)
+{
+    if (tremova::DetectedVectorLevel() < tremova::VectorLevel::Avx512) {
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    }
+    const float c = 0.25f;
+    const float below = std::nextafter(c, -1.0f);
+    const float above = std::nextafter(c, 1.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Bounds {
+        float lo;
+        float hi;
+    };
+    // Proved at, below and above the candidate; both bounds on one side, one touching it; straddling by
+    // a step; unbounded.
+    const Bounds cases[] = {{c, c},         {below, below}, {above, above}, {-1.0f, below}, {above, 2.0f},
+                            {-1.0f, c},     {c, 2.0f},      {below, c},     {c, above},     {below, above},
+                            {-inf, inf},    {-0.0f, 0.0f},  {-2.0f, -1.0f}, {1.0f, 3.0f},   {-inf, below}};
+    const int kinds = static_cast<int>(sizeof cases / sizeof cases[0]);
+    std::mt19937 rng(9);
+    for (bool lower : {false, true}) {
+        for (int n = 0; n <= 40; ++n) {
+            std::vector<float> lo(static_cast<std::size_t>(n)), hi(lo.size());
+            for (int k = 0; k < n; ++k) {
+                const Bounds& b = cases[(k + static_cast<int>(rng() % 3)) % kinds];
+                lo[k] = b.lo;
+                hi[k] = b.hi;
+            }
+            std::vector<float> value(lo.size() + 1, -7.0f);
+            std::vector<std::uint8_t> bounded(lo.size() + 1, 9);
+            std::vector<int> open(lo.size() + 1, -1);
+            const int kept = static_cast<int>(tremova::SettleSidesAvx512(lo.data(), hi.data(), static_cast<std::size_t>(n), c, lower,
+                                                                          value.data(), bounded.data(), open.data()));
+            std::vector<int> wantOpen;
+            SCOPED_TRACE(std::to_string(n) + (lower ? " lower" : " higher"));
+            for (int k = 0; k < n; ++k) {
+                const float best = lower ? lo[k] : hi[k];
+                const float other = lower ? hi[k] : lo[k];
+                const bool exact = lo[k] == hi[k];
+                const bool side = Passes(best, c, lower) == Passes(other, c, lower);
+                EXPECT_EQ(value[k], best) << k;
+                EXPECT_EQ(bounded[k], !exact && side ? 1 : 0) << k;
+                if (!exact && !side) {
+                    wantOpen.push_back(k);
+                }
+            }
+            // Nothing past the cells is written.
+            EXPECT_EQ(value[static_cast<std::size_t>(n)], -7.0f);
+            EXPECT_EQ(bounded[static_cast<std::size_t>(n)], 9);
+            ASSERT_EQ(kept, static_cast<int>(wantOpen.size()));
+            EXPECT_EQ(std::vector<int>(open.begin(), open.begin() + kept), wantOpen);
         }
     }
 }

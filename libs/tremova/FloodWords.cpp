@@ -1,0 +1,41 @@
+// A flood word's bits through AVX-512 compares.
+#include "FloodWords.h"
+
+#include "Intrinsics.h"
+
+namespace tremova {
+
+#if defined(__x86_64__) || defined(__i386__)
+
+__attribute__((target("avx512f,avx512bw"))) std::uint64_t MarkedWordWide(const std::uint8_t* marks, int n)
+{
+    const __mmask64 take = n >= 64 ? ~0ull : (1ull << n) - 1ull;
+    const __m512i bytes = _mm512_maskz_loadu_epi8(take, marks);
+    return _mm512_test_epi8_mask(bytes, bytes);
+}
+
+__attribute__((target("avx512f,avx512bw"))) std::uint64_t PassWordWide(const float* values, int n, float candidate,
+                                                                       bool lower)
+{
+    const __m512 c = _mm512_set1_ps(candidate);
+    std::uint64_t bits = 0;
+    for (int q = 0; q < 4 && 16 * q < n; ++q) {
+        const int left = n - 16 * q;
+        const auto take = static_cast<__mmask16>(left >= 16 ? 0xffffu : (1u << left) - 1u);
+        const __m512 v = _mm512_maskz_loadu_ps(take, values + 16 * q);
+        // Ordered compares: a NaN passes neither way, as the plain comparisons give.
+        const __mmask16 pass = lower ? _mm512_mask_cmp_ps_mask(take, v, c, _CMP_LE_OQ)
+                                     : _mm512_mask_cmp_ps_mask(take, v, c, _CMP_GE_OQ);
+        bits |= static_cast<std::uint64_t>(pass) << (16 * q);
+    }
+    return bits;
+}
+
+#else
+
+std::uint64_t MarkedWordWide(const std::uint8_t*, int) { return 0; }
+std::uint64_t PassWordWide(const float*, int, float, bool) { return 0; }
+
+#endif
+
+}  // namespace tremova

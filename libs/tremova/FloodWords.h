@@ -1,0 +1,16 @@
+// A flood's steps over many cells at once through AVX-512 compares, compiled for that level function by
+// function: a word's bits from 64 cells.
+#pragma once
+
+#include <cstdint>
+
+namespace tremova {
+
+/// Bit k: marks[k] != 0, for k < n <= 64. AVX-512 only; reads no mark past n.
+std::uint64_t MarkedWordWide(const std::uint8_t* marks, int n);
+
+/// Bit k: values[k] passes the candidate (at most it where lower is better, else at least it), for k < n <= 64.
+/// AVX-512 only; reads no value past n.
+std::uint64_t PassWordWide(const float* values, int n, float candidate, bool lower);
+
+}  // namespace tremova

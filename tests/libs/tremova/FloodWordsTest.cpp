@@ -1,0 +1,58 @@
+// The flood's wide steps against the plain rules they stand for: a word's marks and passing cells, for
+// every count up to a word and both score directions.
+#include "FloodWords.h"
+#include "VectorLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool Passes(float value, float candidate, bool lower) { return lower ? value <= candidate : value >= candidate; }
+
+class FloodWords : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (tremova::DetectedVectorLevel() < tremova::VectorLevel::Avx512) {
+            GTEST_SKIP() << "no AVX-512 on this processor";
+        }
+    }
+};
+
+TEST_F(FloodWords, PackMarksAndPassingCells)
+{
+    const float candidate = 0.5f;
+    // Values at, beside and far from the candidate, and a NaN, which passes neither way.
+    const float kinds[] = {0.5f, std::nextafter(0.5f, 0.0f), std::nextafter(0.5f, 1.0f), -1.0f, 3.0f,
+                           std::numeric_limits<float>::quiet_NaN()};
+    std::mt19937 rng(5);
+    std::vector<std::uint8_t> marks(64);
+    std::vector<float> values(64);
+    for (int n = 1; n <= 64; ++n) {
+        for (int k = 0; k < 64; ++k) {
+            marks[k] = static_cast<std::uint8_t>(rng() % 3);  // none, a score, a bound
+            values[k] = kinds[rng() % 6];
+        }
+        std::uint64_t marked = 0;
+        std::uint64_t lowerPass = 0;
+        std::uint64_t higherPass = 0;
+        for (int k = 0; k < n; ++k) {
+            marked |= static_cast<std::uint64_t>(marks[k] != 0) << k;
+            lowerPass |= static_cast<std::uint64_t>(Passes(values[k], candidate, true)) << k;
+            higherPass |= static_cast<std::uint64_t>(Passes(values[k], candidate, false)) << k;
+        }
+        SCOPED_TRACE(n);
+        EXPECT_EQ(tremova::MarkedWordWide(marks.data(), n), marked);
+        EXPECT_EQ(tremova::PassWordWide(values.data(), n, candidate, true), lowerPass);
+        EXPECT_EQ(tremova::PassWordWide(values.data(), n, candidate, false), higherPass);
+    }
+}
+
+}  // namespace
