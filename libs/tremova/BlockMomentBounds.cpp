@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Intrinsics.h"
 
@@ -194,6 +195,59 @@ __attribute__((target("avx512f"))) void BlockSumsAvx512(const float* const* sums
     }
 }
 
+#endif
+
+// Whether cell b may join the group of cell a that reached cell b - 1 (`last`): on a's row, right of last
+// and at most kGroupGap from it, within kGroup of a.
+inline bool Joins(const MatchScorer::Position& a, const MatchScorer::Position& last, const MatchScorer::Position& b)
+{
+    return b.y == a.y && b.x > last.x && b.x - last.x <= kGroupGap && b.x - a.x < kGroup;
+}
+
+// The end of the group that starts at cell i: the first cell after it that does not join.
+int GroupEnd(const MatchScorer::Position* positions, int i, int n)
+{
+    int j = i + 1;
+    while (j < n && Joins(positions[i], positions[j - 1], positions[j])) {
+        ++j;
+    }
+    return j;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// GroupEnd eight cells at a time: lanes hold x and y of a cell in turn, and the first cell whose test fails
+// ends the group. Reads no cell at or past n.
+__attribute__((target("avx512f"))) int GroupEndAvx512(const MatchScorer::Position* positions, int i, int n)
+{
+    static_assert(sizeof(MatchScorer::Position) == 2 * sizeof(int), "a cell is its x and y");
+    long long first = 0;
+    std::memcpy(&first, positions + i, sizeof first);
+    const __m512i start = _mm512_set1_epi64(first);  // cell i's x and y in every pair of lanes
+    const __m512i one = _mm512_set1_epi32(1);
+    const __m512i gap = _mm512_set1_epi32(kGroupGap);
+    const __m512i group = _mm512_set1_epi32(kGroup);
+    constexpr __mmask16 kX = 0x5555;  // the x lanes
+    int j = i + 1;
+    while (j < n) {
+        const int cells = n - j < 8 ? n - j : 8;
+        const auto lanes = static_cast<__mmask16>((1u << (2 * cells)) - 1u);
+        const __m512i b = _mm512_maskz_loadu_epi32(lanes, reinterpret_cast<const int*>(positions + j));
+        const __m512i last = _mm512_maskz_loadu_epi32(lanes, reinterpret_cast<const int*>(positions + j - 1));
+        const __m512i step = _mm512_sub_epi32(b, last);
+        const __m512i reach = _mm512_sub_epi32(b, start);
+        const __mmask16 sameRow = _mm512_mask_cmpeq_epi32_mask(static_cast<__mmask16>(~kX), b, start);
+        __mmask16 xs = _mm512_mask_cmpge_epi32_mask(kX, step, one);
+        xs = _mm512_mask_cmple_epi32_mask(xs, step, gap);
+        xs = _mm512_mask_cmplt_epi32_mask(xs, reach, group);
+        const unsigned joins = static_cast<unsigned>(xs & (sameRow >> 1)) & lanes;
+        const unsigned fails = ~joins & kX & lanes;
+        if (fails != 0) {
+            return j + __builtin_ctz(fails) / 2;
+        }
+        j += cells;
+    }
+    return j;
+}
 #endif
 
 // Box sums I and roots of n Q - I^2 (n times the sum of squared deviations) along one plane row, from
@@ -474,11 +528,11 @@ void BlockMomentBounds::Bound(const MatchScorer::Position* positions, int n, flo
     float spanHi[kGroup];
     for (int i = 0; i < n;) {
         // Cells of a row with few others between them share the vectors, which bound those others too.
-        int j = i + 1;
-        while (j < n && positions[j].y == positions[i].y && positions[j].x > positions[j - 1].x &&
-               positions[j].x - positions[j - 1].x <= kGroupGap && positions[j].x - positions[i].x < kGroup) {
-            ++j;
-        }
+#if defined(__x86_64__) || defined(__i386__)
+        const int j = m_level == VectorLevel::Avx512 ? GroupEndAvx512(positions, i, n) : GroupEnd(positions, i, n);
+#else
+        const int j = GroupEnd(positions, i, n);
+#endif
         const int count = positions[j - 1].x - positions[i].x + 1;
         const bool whole = count == j - i;
         // The tiles the blocks of a run need lie within one span of the plane row: the gaps between the

@@ -12,8 +12,8 @@
 
 namespace tremova {
 
-BoxSums::BoxSums(const ZkImageData& image, int w, int h)
-    : m_image(image), m_w(w), m_h(h), m_cellsPerRow(image.width - w + 1)
+BoxSums::BoxSums(const ZkImageData& image, int w, int h, bool squares)
+    : m_image(image), m_w(w), m_h(h), m_squares(squares), m_cellsPerRow(image.width - w + 1)
 {
 }
 
@@ -55,12 +55,12 @@ void BoxSums::Row(int y, const std::uint32_t** sums, const std::uint32_t** squar
         m_next = (m_next + 1) % kKeptRows;
         kept.y = y;
         kept.sums.resize(static_cast<std::size_t>(m_cellsPerRow));
-        kept.squares.resize(static_cast<std::size_t>(m_cellsPerRow));
+        kept.squares.resize(m_squares ? static_cast<std::size_t>(m_cellsPerRow) : 0);
         WindowRow(kept.sums.data(), kept.squares.data());
         found = &kept;
     }
     *sums = found->sums.data();
-    *squares = found->squares.data();
+    *squares = m_squares ? found->squares.data() : nullptr;
 }
 
 // Carries the column sums up or down while that is cheaper than summing the h rows afresh.
@@ -76,7 +76,7 @@ void BoxSums::MoveTo(int y)
         return;
     }
     m_columns.assign(static_cast<std::size_t>(m_image.width), 0);
-    m_columnSquares.assign(static_cast<std::size_t>(m_image.width), 0);
+    m_columnSquares.assign(m_squares ? static_cast<std::size_t>(m_image.width) : 0, 0);
     for (int r = 0; r < m_h; ++r) {
         AddRow(y + r, true);
     }
@@ -86,7 +86,7 @@ void BoxSums::MoveTo(int y)
 namespace {
 
 // Adds (or takes away) one image row's pixels and squares; the unsigned sums wrap alike both ways.
-template <bool kAdd>
+template <bool kAdd, bool kSquares = true>
 __attribute__((always_inline)) inline void AddRowBody(const unsigned char* __restrict p, int n,
                                                       std::uint32_t* __restrict columns,
                                                       std::uint32_t* __restrict squares)
@@ -95,11 +95,25 @@ __attribute__((always_inline)) inline void AddRowBody(const unsigned char* __res
         const std::uint32_t v = p[c];
         if (kAdd) {
             columns[c] += v;
-            squares[c] += v * v;
+            if (kSquares) {
+                squares[c] += v * v;
+            }
         } else {
             columns[c] -= v;
-            squares[c] -= v * v;
+            if (kSquares) {
+                squares[c] -= v * v;
+            }
         }
+    }
+}
+
+// The column sums of pixels alone: one row in, one out.
+__attribute__((always_inline)) inline void StepSumsBody(const unsigned char* __restrict in,
+                                                        const unsigned char* __restrict out, int n,
+                                                        std::uint32_t* __restrict columns)
+{
+    for (int c = 0; c < n; ++c) {
+        columns[c] += static_cast<std::uint32_t>(in[c]) - static_cast<std::uint32_t>(out[c]);
     }
 }
 
@@ -110,16 +124,23 @@ __attribute__((target("avx512f,avx512bw"))) void StepRowAvx512(const unsigned ch
     SlideColumnsBody(in, out, n, columns, squares);
 }
 
-template <bool kAdd>
+template <bool kAdd, bool kSquares>
 __attribute__((target("avx512f,avx512bw"))) void AddRowAvx512(const unsigned char* p, int n, std::uint32_t* columns,
                                                               std::uint32_t* squares)
 {
-    AddRowBody<kAdd>(p, n, columns, squares);
+    AddRowBody<kAdd, kSquares>(p, n, columns, squares);
+}
+
+__attribute__((target("avx512f,avx512bw"))) void StepSumsAvx512(const unsigned char* in, const unsigned char* out, int n,
+                                                                std::uint32_t* columns)
+{
+    StepSumsBody(in, out, n, columns);
 }
 #endif
 
 // sums[x] = the sum of columns x .. x + w - 1, for x = 0 .. n - 1, and so for squares: the first window's
 // sum, then each next one a column in and a column out (the unsigned sums wrap alike both ways).
+template <bool kSquares = true>
 __attribute__((always_inline)) inline void WindowRowBody(const std::uint32_t* columns, const std::uint32_t* columnSquares,
                                                          int w, int n, std::uint32_t* sums, std::uint32_t* squares)
 {
@@ -127,16 +148,22 @@ __attribute__((always_inline)) inline void WindowRowBody(const std::uint32_t* co
     std::uint32_t square = 0;
     for (int c = 0; c < w; ++c) {
         sum += columns[c];
-        square += columnSquares[c];
+        if (kSquares) {
+            square += columnSquares[c];
+        }
     }
     for (int x = 0;; ++x) {
         sums[x] = sum;
-        squares[x] = square;
+        if (kSquares) {
+            squares[x] = square;
+        }
         if (x + 1 == n) {
             break;
         }
         sum += columns[x + w] - columns[x];
-        square += columnSquares[x + w] - columnSquares[x];
+        if (kSquares) {
+            square += columnSquares[x + w] - columnSquares[x];
+        }
     }
 }
 
@@ -152,32 +179,37 @@ __attribute__((target("avx512f"))) inline __m512i ScanLanes(__m512i v)
     return _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 8));
 }
 
+template <bool kSquares>
 __attribute__((target("avx512f"))) void WindowRowAvx512(const std::uint32_t* columns, const std::uint32_t* columnSquares,
                                                         int w, int n, std::uint32_t* sums, std::uint32_t* squares)
 {
-    WindowRowBody(columns, columnSquares, w, n < 17 ? n : 1, sums, squares);
+    WindowRowBody<kSquares>(columns, columnSquares, w, n < 17 ? n : 1, sums, squares);
     if (n < 17) {
         return;
     }
     const __m512i last = _mm512_set1_epi32(15);
     __m512i sum = _mm512_set1_epi32(static_cast<int>(sums[0]));
-    __m512i square = _mm512_set1_epi32(static_cast<int>(squares[0]));
+    __m512i square = _mm512_set1_epi32(kSquares ? static_cast<int>(squares[0]) : 0);
     int x = 1;  // windows x .. x + 15 add the differences of columns x - 1 .. x + 14
     for (; x + 16 <= n; x += 16) {
         const __m512i in = _mm512_loadu_si512(columns + x - 1 + w);
         const __m512i out = _mm512_loadu_si512(columns + x - 1);
-        const __m512i inSq = _mm512_loadu_si512(columnSquares + x - 1 + w);
-        const __m512i outSq = _mm512_loadu_si512(columnSquares + x - 1);
         sum = _mm512_add_epi32(sum, ScanLanes(_mm512_sub_epi32(in, out)));
-        square = _mm512_add_epi32(square, ScanLanes(_mm512_sub_epi32(inSq, outSq)));
         _mm512_storeu_si512(sums + x, sum);
-        _mm512_storeu_si512(squares + x, square);
         sum = _mm512_permutexvar_epi32(last, sum);
-        square = _mm512_permutexvar_epi32(last, square);
+        if (kSquares) {
+            const __m512i inSq = _mm512_loadu_si512(columnSquares + x - 1 + w);
+            const __m512i outSq = _mm512_loadu_si512(columnSquares + x - 1);
+            square = _mm512_add_epi32(square, ScanLanes(_mm512_sub_epi32(inSq, outSq)));
+            _mm512_storeu_si512(squares + x, square);
+            square = _mm512_permutexvar_epi32(last, square);
+        }
     }
     for (; x < n; ++x) {
         sums[x] = sums[x - 1] + columns[x - 1 + w] - columns[x - 1];
-        squares[x] = squares[x - 1] + columnSquares[x - 1 + w] - columnSquares[x - 1];
+        if (kSquares) {
+            squares[x] = squares[x - 1] + columnSquares[x - 1 + w] - columnSquares[x - 1];
+        }
     }
 }
 #endif
@@ -188,11 +220,13 @@ void BoxSums::WindowRow(std::uint32_t* sums, std::uint32_t* squares) const
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (m_level == VectorLevel::Avx512) {
-        WindowRowAvx512(m_columns.data(), m_columnSquares.data(), m_w, m_cellsPerRow, sums, squares);
+        (m_squares ? WindowRowAvx512<true> : WindowRowAvx512<false>)(m_columns.data(), m_columnSquares.data(), m_w,
+                                                                     m_cellsPerRow, sums, squares);
         return;
     }
 #endif
-    WindowRowBody(m_columns.data(), m_columnSquares.data(), m_w, m_cellsPerRow, sums, squares);
+    (m_squares ? WindowRowBody<true> : WindowRowBody<false>)(m_columns.data(), m_columnSquares.data(), m_w,
+                                                             m_cellsPerRow, sums, squares);
 }
 
 void BoxSums::AddRow(int imageRow, bool add)
@@ -202,12 +236,18 @@ void BoxSums::AddRow(int imageRow, bool add)
     std::uint32_t* squares = m_columnSquares.data();
 #if defined(__x86_64__) || defined(__i386__)
     if (m_level == VectorLevel::Avx512) {
-        add ? AddRowAvx512<true>(p, m_image.width, columns, squares)
-            : AddRowAvx512<false>(p, m_image.width, columns, squares);
+        (add ? (m_squares ? AddRowAvx512<true, true> : AddRowAvx512<true, false>)
+             : (m_squares ? AddRowAvx512<false, true> : AddRowAvx512<false, false>))(p, m_image.width, columns, squares);
         return;
     }
 #endif
-    add ? AddRowBody<true>(p, m_image.width, columns, squares) : AddRowBody<false>(p, m_image.width, columns, squares);
+    if (add) {
+        m_squares ? AddRowBody<true, true>(p, m_image.width, columns, squares)
+                  : AddRowBody<true, false>(p, m_image.width, columns, squares);
+    } else {
+        m_squares ? AddRowBody<false, true>(p, m_image.width, columns, squares)
+                  : AddRowBody<false, false>(p, m_image.width, columns, squares);
+    }
 }
 
 void BoxSums::StepRow(int inRow, int outRow)
@@ -218,11 +258,12 @@ void BoxSums::StepRow(int inRow, int outRow)
     std::uint32_t* squares = m_columnSquares.data();
 #if defined(__x86_64__) || defined(__i386__)
     if (m_level == VectorLevel::Avx512) {
-        StepRowAvx512(in, out, m_image.width, columns, squares);
+        m_squares ? StepRowAvx512(in, out, m_image.width, columns, squares)
+                  : StepSumsAvx512(in, out, m_image.width, columns);
         return;
     }
 #endif
-    SlideColumnsBody(in, out, m_image.width, columns, squares);
+    m_squares ? SlideColumnsBody(in, out, m_image.width, columns, squares) : StepSumsBody(in, out, m_image.width, columns);
 }
 
 }  // namespace tremova

@@ -16,8 +16,8 @@ namespace tremova {
 /// squares below 2^32. Borrows the image; one thread.
 class BoxSums {
 public:
-    /// w x h windows; the image at least as large.
-    BoxSums(const ZkImageData& image, int w, int h);
+    /// w x h windows; the image at least as large. Without squares, Row gives the pixels' sums only.
+    BoxSums(const ZkImageData& image, int w, int h, bool squares = true);
 
     /// About what readying row y costs, in image pixels touched: none for a kept row. A fresh start counts
     /// an eighth of its rows, as the rows after it come at the price of a step each.
@@ -25,8 +25,8 @@ public:
     /// What readying row y costs now, in image pixels touched, with no share of a fresh start left to the
     /// rows after it: none for a kept row, a step's passes for a near one, every template row afresh.
     std::int64_t StepCost(int y) const;
-    /// The sums of the windows at (x, y) for every x: pixels in sums[x], squares in squares[x]. Valid until
-    /// the next call.
+    /// The sums of the windows at (x, y) for every x: pixels in sums[x], squares in squares[x] (null
+    /// without squares). Valid until the next call.
     void Row(int y, const std::uint32_t** sums, const std::uint32_t** squares);
 
 private:
@@ -47,6 +47,7 @@ private:
     VectorLevel m_level = ActiveVectorLevel();
     int m_w;
     int m_h;
+    bool m_squares;
     int m_cellsPerRow;
     int m_y = -1;                          // the row of corners the column sums stand for
     std::vector<std::uint32_t> m_columns;  // per image column: the sum of its h pixels from row m_y

@@ -434,7 +434,7 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     const bool bounds = !scorer.PacksBits();
     search.UseRowSums(bounds);
     StrideRows strideRows(image, sx);
-    BoxSums boxSums(image, templ.width, templ.height);
+    BoxSums boxSums(image, templ.width, templ.height, method != 4);  // 4's bounds take the pixels' sums alone
     search.UseBoxSums(&boxSums);
     std::unique_ptr<FloodBlocks<T>> floodBlocks;
     CellBounds* gridBounds = nullptr;

@@ -120,4 +120,57 @@ TEST(BlockMoments, PlanesBuiltInAnyOrderGiveTheBoundsOfFreshOnes)
     }
 }
 
+// Cells bounded in one call, which groups neighbours of a row, get the bits each gets alone: the lists
+// change rows, step back along a row, leave gaps just inside and just past a group's, run on past a
+// group's width, and are cut short at every length up to 24.
+TEST(BlockMoments, CellsGroupedInOneCallGetTheirOwnBounds)
+{
+    const TestImage image = RandomImage(560, 170, 41);
+    const TestImage templ = RandomImage(48, 40, 42);
+    const int mw = image.Width() - templ.Width() + 1;
+    Group runs;  // a run of 300 cells, on past a group's 256
+    for (int x = 100; x < 400; ++x) {
+        runs.push_back({x, 20});
+    }
+    Group gaps;  // steps of 16 join a group, steps of 17 and back along the row do not
+    for (int x : {0, 16, 32, 49, 50, 51, 40, 56, 72, 73}) {
+        gaps.push_back({x, 7});
+    }
+    Group rows;  // the row changes while x goes on to the right, or back, or stays
+    const struct {
+        int y, x0, cells;
+    } pieces[] = {{5, 30, 5}, {6, 44, 7}, {5, 62, 4}, {9, 66, 9}, {9, 10, 3}, {10, 12, 1}, {3, 12, 11}};
+    for (const auto& piece : pieces) {
+        for (int k = 0; k < piece.cells; ++k) {
+            rows.push_back({piece.x0 + 2 * k, piece.y});
+        }
+    }
+    const struct {
+        const char* what;
+        const Group* cells;
+    } lists[] = {{"a long run", &runs}, {"gaps", &gaps}, {"rows", &rows}};
+    for (VectorLevel level : Levels()) {
+        const LevelCap cap(level);
+        for (const auto& list : lists) {
+            for (int n = 1; n <= static_cast<int>(list.cells->size()); n += n < 24 ? 1 : 37) {
+                SCOPED_TRACE(Name(level) + ", " + list.what + ", " + std::to_string(n) + " cells");
+                tremova::BlockMomentBounds bounds(image.Rec(), templ.Rec(), nullptr, 4, 16);
+                ASSERT_TRUE(bounds.Usable());
+                std::vector<float> lo(static_cast<std::size_t>(n)), hi(static_cast<std::size_t>(n));
+                bounds.Bound(list.cells->data(), n, lo.data(), hi.data());
+                int off = 0;
+                for (int k = 0; k < n; ++k) {
+                    ASSERT_LT((*list.cells)[static_cast<std::size_t>(k)].x, mw);
+                    float aloneLo = 0.0f;
+                    float aloneHi = 0.0f;
+                    bounds.Bound(list.cells->data() + k, 1, &aloneLo, &aloneHi);
+                    off += Bits(lo[static_cast<std::size_t>(k)]) != Bits(aloneLo) ||
+                           Bits(hi[static_cast<std::size_t>(k)]) != Bits(aloneHi);
+                }
+                EXPECT_EQ(off, 0);
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -45,25 +45,29 @@ TEST(BoxSums, EveryWindowsSumsInAnyRowOrder)
                      std::to_string(c.h));
         // The last case: 65536 bright pixels, whose sum of squares comes close to 2^32.
         const TestImage image = RandomImage(c.width, c.height, static_cast<unsigned>(c.w * 7 + c.h), c.lo, 255);
-        BoxSums boxes(image.Rec(), c.w, c.h);
-        int off = 0;
-        for (int y : RowOrder(c.height - c.h + 1)) {
-            const std::uint32_t* sums = nullptr;
-            const std::uint32_t* squares = nullptr;
-            boxes.Row(y, &sums, &squares);
-            for (int x = 0; x <= c.width - c.w; x += c.w > 100 ? 11 : 1) {
-                std::uint64_t sum = 0;
-                std::uint64_t square = 0;
-                for (int r = 0; r < c.h; ++r) {
-                    for (int k = 0; k < c.w; ++k) {
-                        sum += image.At(x + k, y + r);
-                        square += static_cast<std::uint64_t>(image.At(x + k, y + r)) * image.At(x + k, y + r);
+        for (bool withSquares : {true, false}) {  // the pixels' sums are the same without the squares
+            SCOPED_TRACE(withSquares ? "with squares" : "pixels alone");
+            BoxSums boxes(image.Rec(), c.w, c.h, withSquares);
+            int off = 0;
+            for (int y : RowOrder(c.height - c.h + 1)) {
+                const std::uint32_t* sums = nullptr;
+                const std::uint32_t* squares = nullptr;
+                boxes.Row(y, &sums, &squares);
+                ASSERT_EQ(squares != nullptr, withSquares);
+                for (int x = 0; x <= c.width - c.w; x += c.w > 100 ? 11 : 1) {
+                    std::uint64_t sum = 0;
+                    std::uint64_t square = 0;
+                    for (int r = 0; r < c.h; ++r) {
+                        for (int k = 0; k < c.w; ++k) {
+                            sum += image.At(x + k, y + r);
+                            square += static_cast<std::uint64_t>(image.At(x + k, y + r)) * image.At(x + k, y + r);
+                        }
                     }
+                    off += sums[x] != sum || (withSquares && squares[x] != square);
                 }
-                off += sums[x] != sum || squares[x] != square;
             }
+            EXPECT_EQ(off, 0);
         }
-        EXPECT_EQ(off, 0);
     }
 }
 
