@@ -201,6 +201,27 @@ void ExpectSameResults(const MatchResult* a, int na, const MatchResult* b, int n
     }
 }
 
+// The coarse search at ratio 0.25 (steps sx, sy) with both thresholds t, at every vector level, against the
+// plain visit: the same results and the same count of scored cells.
+void ExpectEveryLevelAsThePlainVisit(const TestImage& image, const TestImage& templ, int method, int sx, int sy, float t,
+                                     int capacity, const std::string& what)
+{
+    std::vector<MatchResult> plain(static_cast<std::size_t>(capacity));
+    std::int64_t plainCells = 0;
+    const auto worst = static_cast<float>(tremova::WorstScore(method, templ.Width(), templ.Height()));
+    const int m = PlainMatrixSearch<float>(image, templ, method, 0, sx, worst, t, t, plain.data(), capacity, sy, &plainCells);
+    for (tremova::VectorLevel level : Levels()) {
+        const LevelCap cap(level);
+        SCOPED_TRACE(what + " threshold " + std::to_string(t) + " capacity " + std::to_string(capacity) + " " + Name(level));
+        std::vector<MatchResult> ours(static_cast<std::size_t>(capacity));
+        std::int64_t ourCells = 0;
+        const int n = tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), nullptr, method, 0, 0.25f, t, t, ours.data(),
+                                                capacity, &ourCells);
+        ExpectSameResults(ours.data(), n, plain.data(), m);
+        EXPECT_EQ(ourCells, plainCells);
+    }
+}
+
 TEST(SearchReference, MatrixSearchMatchesThePlainVisit)
 {
     for (unsigned seed = 1; seed <= 6; ++seed) {
@@ -408,23 +429,9 @@ TEST(SearchReference, CrossCorrelationFloodsSettledBySumsMatchThePlainVisit)
             for (double share : {0.05, 0.5, 0.8, 0.97}) {
                 const float t = scores[static_cast<std::size_t>(share * static_cast<double>(scores.size() - 1))];
                 for (int capacity : {1, 8}) {
-                    MatchResult plain[8] = {};
-                    std::int64_t plainCells = 0;
                     const int step = tremova::StepFromProduct(static_cast<float>(side) * 0.25f, 1);
-                    const auto worst = static_cast<float>(tremova::WorstScore(method, side, side));
-                    const int m = PlainMatrixSearch<float>(image, templ, method, 0, step, worst, t, t, plain, capacity,
-                                                           step, &plainCells);
-                    for (tremova::VectorLevel level : Levels()) {
-                        const LevelCap cap(level);
-                        SCOPED_TRACE("method " + std::to_string(method) + " share " + std::to_string(share) +
-                                     " capacity " + std::to_string(capacity) + " " + Name(level));
-                        MatchResult ours[8] = {};
-                        std::int64_t ourCells = 0;
-                        const int n = tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), nullptr, method, 0, 0.25f,
-                                                                t, t, ours, capacity, &ourCells);
-                        ExpectSameResults(ours, n, plain, m);
-                        EXPECT_EQ(ourCells, plainCells);
-                    }
+                    ExpectEveryLevelAsThePlainVisit(image, templ, method, step, step, t, capacity,
+                                                    "method " + std::to_string(method) + " share " + std::to_string(share));
                 }
             }
         }
@@ -532,21 +539,8 @@ TEST(SearchReference, CrossCorrelationFloodsWithMovingEdgesMatchThePlainVisit)
         const float far = scorer.ScoreFloat(0, image.Height() - c.th);
         for (const float t : {corner, scorer.ScoreFloat(c.tx + 1, c.ty + 1), corner + (far - corner) * 0.3f}) {
             for (int capacity : {1, 6}) {
-                MatchResult plain[6] = {};
-                std::int64_t plainCells = 0;
-                const auto worst = static_cast<float>(tremova::WorstScore(-4, c.tw, c.th));
-                const int m = PlainMatrixSearch<float>(image, templ, -4, 0, sx, worst, t, t, plain, capacity, sy, &plainCells);
-                for (tremova::VectorLevel level : Levels()) {
-                    const LevelCap cap(level);
-                    SCOPED_TRACE("template " + std::to_string(c.tw) + " x " + std::to_string(c.th) + " threshold " +
-                                 std::to_string(t) + " capacity " + std::to_string(capacity) + " " + Name(level));
-                    MatchResult ours[6] = {};
-                    std::int64_t ourCells = 0;
-                    const int n = tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), nullptr, -4, 0, 0.25f, t, t, ours,
-                                                            capacity, &ourCells);
-                    ExpectSameResults(ours, n, plain, m);
-                    EXPECT_EQ(ourCells, plainCells);
-                }
+                ExpectEveryLevelAsThePlainVisit(image, templ, -4, sx, sy, t, capacity,
+                                                "template " + std::to_string(c.tw) + " x " + std::to_string(c.th));
             }
         }
     }
@@ -573,22 +567,8 @@ TEST(SearchReference, ThresholdsAtACellsScoreMatchThePlainVisit)
             const float corner = scorer.ScoreFloat(s.tx / step * step, s.ty / step * step);
             for (float t : {corner, scorer.ScoreFloat(s.tx + 1, s.ty), scorer.ScoreFloat(s.tx + 2, s.ty + 1)}) {
                 for (int capacity : {1, 6}) {
-                    MatchResult plain[6] = {};
-                    std::int64_t plainCells = 0;
-                    const auto worst = static_cast<float>(tremova::WorstScore(method, s.side, s.side));
-                    const int m = PlainMatrixSearch<float>(s.image, templ, method, 0, step, worst, t, t, plain, capacity,
-                                                           step, &plainCells);
-                    for (tremova::VectorLevel level : Levels()) {
-                        const LevelCap cap(level);
-                        SCOPED_TRACE(std::string(s.what) + " method " + std::to_string(method) + " threshold " +
-                                     std::to_string(t) + " capacity " + std::to_string(capacity) + " " + Name(level));
-                        MatchResult ours[6] = {};
-                        std::int64_t ourCells = 0;
-                        const int n = tremova::MatchMatrixFloat(s.image.Rec(), templ.Rec(), nullptr, method, 0, 0.25f, t,
-                                                                t, ours, capacity, &ourCells);
-                        ExpectSameResults(ours, n, plain, m);
-                        EXPECT_EQ(ourCells, plainCells);
-                    }
+                    ExpectEveryLevelAsThePlainVisit(s.image, templ, method, step, step, t, capacity,
+                                                    std::string(s.what) + " method " + std::to_string(method));
                 }
             }
         }
