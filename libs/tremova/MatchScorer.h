@@ -167,11 +167,11 @@ private:
     std::vector<float> m_templFloat;     // m_templ as floats, for the row kernels
     std::vector<std::int16_t> m_templ16; // m_templ widened, for the exact integer sums
     int m_count = 0;
-    unsigned m_imageBits = 0;
+    unsigned m_imageBits = 0;            // OR of every byte of the image and of the template's pixels
     bool m_dot = false;                  // exact sums through DotSums (method 3)
     std::vector<std::int8_t> m_shifted;  // t - 128 per pixel that takes part, for DotSums
     std::vector<std::int32_t> m_chunkTempl;  // t - 128 in ExactChunkSums' groups, method 3 (else empty)
-    std::int64_t m_sumTemplSq = 0;       // sum of t^2, method 3 through DotSums            // OR of every byte of the image and of the template's pixels
+    std::int64_t m_sumTemplSq = 0;       // sum of t^2, method 3 through DotSums
     CrossAllowance m_walkAllowance;      // the roundings of a walk of m_count non-negative terms
     std::vector<Run> m_runs;
     std::shared_ptr<const PackedXor> m_packed;  // methods 1 and -1 with Windows::Many, where the level allows
