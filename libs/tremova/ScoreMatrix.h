@@ -29,8 +29,8 @@ class ScoreMatrix {
 public:
     ScoreMatrix(int width, int height, T worst)
         : m_width(width), m_height(height), m_worst(worst),
-          m_cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), worst),
-          m_scored(m_cells.size(), 0), m_rowScored(static_cast<std::size_t>(height), 0)
+          m_cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)), m_scored(m_cells.size()),
+          m_rowScored(static_cast<std::size_t>(height), 0), m_rowReady(static_cast<std::size_t>(height), 0)
     {
     }
 
@@ -39,16 +39,25 @@ public:
     T Worst() const { return m_worst; }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
 
-    T At(int x, int y) const { return m_cells[Index(x, y)]; }
+    T At(int x, int y) const { return m_rowReady[static_cast<std::size_t>(y)] ? m_cells[Index(x, y)] : m_worst; }
     /// The cells of row y, Width() of them.
-    const T* Row(int y) const { return m_cells.data() + Index(0, y); }
+    const T* Row(int y) const
+    {
+        Ready(y);
+        return m_cells.data() + Index(0, y);
+    }
     /// Per cell of row y: non-zero where it holds a score or a bound.
-    const std::uint8_t* ScoredRow(int y) const { return m_scored.data() + Index(0, y); }
-    bool Scored(int x, int y) const { return m_scored[Index(x, y)] != 0; }
+    const std::uint8_t* ScoredRow(int y) const
+    {
+        Ready(y);
+        return m_scored.data() + Index(0, y);
+    }
+    bool Scored(int x, int y) const { return m_rowReady[static_cast<std::size_t>(y)] && m_scored[Index(x, y)] != 0; }
     /// False when no cell of the row was scored, so scans may pass over it.
     bool RowScored(int y) const { return m_rowScored[static_cast<std::size_t>(y)] != 0; }
     void Store(int x, int y, T value)
     {
+        Ready(y);
         m_cells[Index(x, y)] = value;
         m_scored[Index(x, y)] = kExact;
         m_rowScored[static_cast<std::size_t>(y)] = 1;
@@ -57,6 +66,10 @@ public:
     /// Stores the scores of cells 0 .. n - 1 of row y.
     void StoreRow(int y, const T* values, int n)
     {
+        if (n == m_width) {
+            m_rowReady[static_cast<std::size_t>(y)] = 1;  // every cell is written here
+        }
+        Ready(y);
         std::copy(values, values + n, m_cells.begin() + static_cast<std::ptrdiff_t>(Index(0, y)));
         std::fill_n(m_scored.begin() + static_cast<std::ptrdiff_t>(Index(0, y)), n, kExact);
         m_rowScored[static_cast<std::size_t>(y)] = 1;
@@ -65,6 +78,7 @@ public:
     /// Stores a bound of a cell's score: `best` is what the score can at best be, and becomes the value.
     void StoreBound(int x, int y, T best)
     {
+        Ready(y);
         m_cells[Index(x, y)] = best;
         m_scored[Index(x, y)] = kBounds;
         m_rowScored[static_cast<std::size_t>(y)] = 1;
@@ -76,6 +90,7 @@ public:
         if (cells == 0) {
             return;
         }
+        Ready(y);
         T* row = m_cells.data() + Index(x0, y);
         std::uint8_t* marks = m_scored.data() + Index(x0, y);
         std::uint8_t anyBound = 0;
@@ -115,6 +130,7 @@ public:
         const std::size_t width = static_cast<std::size_t>(m_width);  // the marks' stores could reach the member
         std::uint8_t anyBound = 0;
         for (std::size_t i = 0; i < n; ++i) {
+            Ready(positions[i].y);
             const std::size_t at = static_cast<std::size_t>(positions[i].y) * width + static_cast<std::size_t>(positions[i].x);
             cells[at] = values[i];
             marks[at] = static_cast<std::uint8_t>(kExact + (bounded[i] != 0));  // no branch: about as likely as not
@@ -125,15 +141,20 @@ public:
     }
 
     /// True when the cell holds a bound (StoreBound) rather than its score.
-    bool HoldsBound(int x, int y) const { return m_scored[Index(x, y)] == kBounds; }
+    bool HoldsBound(int x, int y) const { return Scored(x, y) && m_scored[Index(x, y)] == kBounds; }
     bool AnyBounds() const { return m_anyBounds; }
 
     /// Cells that hold a score.
     std::int64_t ScoredCount() const
     {
         std::int64_t n = 0;
-        for (std::uint8_t scored : m_scored) {
-            n += scored != 0;
+        for (int y = 0; y < m_height; ++y) {
+            if (m_rowScored[static_cast<std::size_t>(y)]) {
+                const std::uint8_t* marks = ScoredRow(y);
+                for (int x = 0; x < m_width; ++x) {
+                    n += marks[x] != 0;
+                }
+            }
         }
         return n;
     }
@@ -141,6 +162,7 @@ public:
     /// Scores the cell unless it already holds a score; returns its value.
     template <typename Score> T ScoreOnce(int x, int y, const Score& score)
     {
+        Ready(y);
         const std::size_t i = Index(x, y);
         if (!m_scored[i]) {
             m_cells[i] = score(x, y);
@@ -155,6 +177,26 @@ public:
     static constexpr std::uint8_t kBounds = 2;
 
 private:
+    // Rows get their worst scores and clear marks when something first reads or stores them: most rows of a
+    // coarse search's matrix never are, and filling a camera image's matrix whole took a fifth of a search.
+    template <typename U> struct UnfilledAllocator : LargeBufferAllocator<U> {
+        using value_type = U;
+        template <typename V> struct rebind {
+            using other = UnfilledAllocator<V>;
+        };
+        UnfilledAllocator() = default;
+        template <typename V> UnfilledAllocator(const UnfilledAllocator<V>&) {}
+        template <typename V> void construct(V* p) { ::new (static_cast<void*>(p)) V; }
+    };
+
+    void Ready(int y) const
+    {
+        if (!m_rowReady[static_cast<std::size_t>(y)]) {
+            std::fill_n(m_cells.data() + Index(0, y), m_width, m_worst);
+            std::fill_n(m_scored.data() + Index(0, y), m_width, std::uint8_t{0});
+            m_rowReady[static_cast<std::size_t>(y)] = 1;
+        }
+    }
 
     std::size_t Index(int x, int y) const
     {
@@ -164,9 +206,10 @@ private:
     int m_width;
     int m_height;
     T m_worst;
-    std::vector<T, LargeBufferAllocator<T>> m_cells;
-    std::vector<std::uint8_t, LargeBufferAllocator<std::uint8_t>> m_scored;
+    mutable std::vector<T, UnfilledAllocator<T>> m_cells;
+    mutable std::vector<std::uint8_t, UnfilledAllocator<std::uint8_t>> m_scored;
     std::vector<std::uint8_t> m_rowScored;
+    mutable std::vector<std::uint8_t> m_rowReady;  // the row's cells and marks are set
     bool m_anyBounds = false;
     bool m_wide = ActiveVectorLevel() == VectorLevel::Avx512;  // StoreCells through StoreCellsWide
 };
