@@ -176,16 +176,21 @@ ShiftedSums(const std::int8_t* templ, const unsigned char* first, const Template
 
 bool g_shiftsAllowed = true;
 
-template <bool kPaired>
+// W lanes for count <= W windows, the lanes past them repeating the last.
+template <int W, bool kPaired>
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
-Gathered(const std::int8_t* templ, const unsigned char* const* windows, const TemplateRun* runs, int runCount,
-         std::int64_t* out)
+Gathered(const std::int8_t* templ, const unsigned char* const* windows, int count, const TemplateRun* runs,
+         int runCount, std::int64_t* out)
 {
     Anywhere lanes;
-    for (int c = 0; c < kGatheredWindows; ++c) {
-        lanes.windows[c] = windows[c];
+    for (int c = 0; c < W; ++c) {
+        lanes.windows[c] = windows[c < count ? c : count - 1];
     }
-    Sums<kGatheredWindows, kPaired>(templ, lanes, runs, runCount, out);
+    std::int64_t sums[W];
+    Sums<W, kPaired>(templ, lanes, runs, runCount, sums);
+    for (int c = 0; c < count; ++c) {
+        out[c] = sums[c];
+    }
 }
 
 template <int W>
@@ -236,13 +241,17 @@ void DotStretch(const std::int8_t* shiftedTempl, const unsigned char* firstWindo
     }
 }
 
-void DotGathered(const std::int8_t* shiftedTempl, const unsigned char* const* windows, const TemplateRun* runs,
-                 int runCount, bool paired, std::int64_t* out)
+// Half the lanes for half the windows or fewer: a pass costs about its lanes' products and loads.
+void DotGathered(const std::int8_t* shiftedTempl, const unsigned char* const* windows, int count,
+                 const TemplateRun* runs, int runCount, bool paired, std::int64_t* out)
 {
+    constexpr int kHalf = kGatheredWindows / 2;
     if (paired) {
-        Gathered<true>(shiftedTempl, windows, runs, runCount, out);
+        (count <= kHalf ? Gathered<kHalf, true> : Gathered<kGatheredWindows, true>)(shiftedTempl, windows, count, runs,
+                                                                                   runCount, out);
     } else {
-        Gathered<false>(shiftedTempl, windows, runs, runCount, out);
+        (count <= kHalf ? Gathered<kHalf, false> : Gathered<kGatheredWindows, false>)(shiftedTempl, windows, count,
+                                                                                     runs, runCount, out);
     }
 }
 
@@ -261,9 +270,10 @@ void DotStretch(const std::int8_t*, const unsigned char*, const TemplateRun*, in
         out[c] = 0;
     }
 }
-void DotGathered(const std::int8_t*, const unsigned char* const*, const TemplateRun*, int, bool, std::int64_t* out)
+void DotGathered(const std::int8_t*, const unsigned char* const*, int count, const TemplateRun*, int, bool,
+                 std::int64_t* out)
 {
-    for (int c = 0; c < kGatheredWindows; ++c) {
+    for (int c = 0; c < count; ++c) {
         out[c] = 0;
     }
 }

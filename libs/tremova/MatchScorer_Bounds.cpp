@@ -143,10 +143,7 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
                 dots[c] = DotProducts(m_shifted.data(), waiting[c], m_runs.data(), runCount);
             }
         } else {
-            for (int c = waitingCount; c < kGatheredWindows; ++c) {
-                waiting[c] = waiting[waitingCount - 1];  // spare lanes repeat a window that takes part
-            }
-            DotGathered(m_shifted.data(), waiting, m_runs.data(), runCount, pairs, dots);
+            DotGathered(m_shifted.data(), waiting, waitingCount, m_runs.data(), runCount, pairs, dots);
         }
         for (int c = 0; c < waitingCount; ++c) {
             const int k = waitingCell[c];
