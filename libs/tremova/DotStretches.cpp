@@ -246,12 +246,15 @@ void DotGathered(const std::int8_t* shiftedTempl, const unsigned char* const* wi
                  const TemplateRun* runs, int runCount, bool paired, std::int64_t* out)
 {
     constexpr int kHalf = kGatheredWindows / 2;
+    constexpr int kQuarter = kGatheredWindows / 4;
     if (paired) {
-        (count <= kHalf ? Gathered<kHalf, true> : Gathered<kGatheredWindows, true>)(shiftedTempl, windows, count, runs,
-                                                                                   runCount, out);
+        (count <= kQuarter ? Gathered<kQuarter, true>
+                           : count <= kHalf ? Gathered<kHalf, true> : Gathered<kGatheredWindows, true>)(
+            shiftedTempl, windows, count, runs, runCount, out);
     } else {
-        (count <= kHalf ? Gathered<kHalf, false> : Gathered<kGatheredWindows, false>)(shiftedTempl, windows, count,
-                                                                                     runs, runCount, out);
+        (count <= kQuarter ? Gathered<kQuarter, false>
+                           : count <= kHalf ? Gathered<kHalf, false> : Gathered<kGatheredWindows, false>)(
+            shiftedTempl, windows, count, runs, runCount, out);
     }
 }
 

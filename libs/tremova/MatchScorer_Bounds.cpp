@@ -137,8 +137,9 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
     const auto flush = [&] {
         std::int64_t dots[kGatheredWindows];
         // One window alone costs a third of a pass of eight for rows of 64 and more, and more than half of one
-        // for paired rows.
-        if (waitingCount == 1 || (waitingCount == 2 && !pairs)) {
+        // for paired rows. Two windows of rows longer than a piece take a pass of two lanes, for about three
+        // quarters of what the two cost alone.
+        if (waitingCount == 1 || (waitingCount == 2 && !pairs && pieces <= runCount)) {
             for (int c = 0; c < waitingCount; ++c) {
                 dots[c] = DotProducts(m_shifted.data(), waiting[c], m_runs.data(), runCount);
             }
