@@ -29,7 +29,7 @@ class ScoreMatrix {
 public:
     ScoreMatrix(int width, int height, T worst)
         : m_width(width), m_height(height), m_worst(worst),
-          m_cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)), m_scored(m_cells.size()),
+          m_cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)), m_scored(m_cells.size(), 0),
           m_rowScored(static_cast<std::size_t>(height), 0), m_rowReady(static_cast<std::size_t>(height), 0)
     {
     }
@@ -39,7 +39,8 @@ public:
     T Worst() const { return m_worst; }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
 
-    T At(int x, int y) const { return m_rowReady[static_cast<std::size_t>(y)] ? m_cells[Index(x, y)] : m_worst; }
+    /// A cell nothing stored holds the worst score (read from its mark: its row may not be set yet).
+    T At(int x, int y) const { return m_scored[Index(x, y)] != 0 ? m_cells[Index(x, y)] : m_worst; }
     /// The cells of row y, Width() of them.
     const T* Row(int y) const
     {
@@ -47,12 +48,8 @@ public:
         return m_cells.data() + Index(0, y);
     }
     /// Per cell of row y: non-zero where it holds a score or a bound.
-    const std::uint8_t* ScoredRow(int y) const
-    {
-        Ready(y);
-        return m_scored.data() + Index(0, y);
-    }
-    bool Scored(int x, int y) const { return m_rowReady[static_cast<std::size_t>(y)] && m_scored[Index(x, y)] != 0; }
+    const std::uint8_t* ScoredRow(int y) const { return m_scored.data() + Index(0, y); }
+    bool Scored(int x, int y) const { return m_scored[Index(x, y)] != 0; }
     /// False when no cell of the row was scored, so scans may pass over it.
     bool RowScored(int y) const { return m_rowScored[static_cast<std::size_t>(y)] != 0; }
     void Store(int x, int y, T value)
@@ -129,8 +126,12 @@ public:
         std::uint8_t* rows = m_rowScored.data();
         const std::size_t width = static_cast<std::size_t>(m_width);  // the marks' stores could reach the member
         std::uint8_t anyBound = 0;
+        int readyRow = -1;  // the row Ready took last
         for (std::size_t i = 0; i < n; ++i) {
-            Ready(positions[i].y);
+            if (positions[i].y != readyRow) {
+                readyRow = positions[i].y;
+                Ready(readyRow);
+            }
             const std::size_t at = static_cast<std::size_t>(positions[i].y) * width + static_cast<std::size_t>(positions[i].x);
             cells[at] = values[i];
             marks[at] = static_cast<std::uint8_t>(kExact + (bounded[i] != 0));  // no branch: about as likely as not
@@ -141,20 +142,15 @@ public:
     }
 
     /// True when the cell holds a bound (StoreBound) rather than its score.
-    bool HoldsBound(int x, int y) const { return Scored(x, y) && m_scored[Index(x, y)] == kBounds; }
+    bool HoldsBound(int x, int y) const { return m_scored[Index(x, y)] == kBounds; }
     bool AnyBounds() const { return m_anyBounds; }
 
     /// Cells that hold a score.
     std::int64_t ScoredCount() const
     {
         std::int64_t n = 0;
-        for (int y = 0; y < m_height; ++y) {
-            if (m_rowScored[static_cast<std::size_t>(y)]) {
-                const std::uint8_t* marks = ScoredRow(y);
-                for (int x = 0; x < m_width; ++x) {
-                    n += marks[x] != 0;
-                }
-            }
+        for (std::uint8_t scored : m_scored) {
+            n += scored != 0;
         }
         return n;
     }
@@ -177,8 +173,9 @@ public:
     static constexpr std::uint8_t kBounds = 2;
 
 private:
-    // Rows get their worst scores and clear marks when something first reads or stores them: most rows of a
-    // coarse search's matrix never are, and filling a camera image's matrix whole took a fifth of a search.
+    // Rows get their worst scores when something first reads or stores them: most rows of a coarse search's
+    // matrix never are, and filling a camera image's matrix whole took a sixth of a search. (The marks, a
+    // byte a cell, are cleared whole: a check on each of the many reads of one mark would cost more.)
     template <typename U> struct UnfilledAllocator : LargeBufferAllocator<U> {
         using value_type = U;
         template <typename V> struct rebind {
@@ -193,7 +190,6 @@ private:
     {
         if (!m_rowReady[static_cast<std::size_t>(y)]) {
             std::fill_n(m_cells.data() + Index(0, y), m_width, m_worst);
-            std::fill_n(m_scored.data() + Index(0, y), m_width, std::uint8_t{0});
             m_rowReady[static_cast<std::size_t>(y)] = 1;
         }
     }
@@ -207,9 +203,9 @@ private:
     int m_height;
     T m_worst;
     mutable std::vector<T, UnfilledAllocator<T>> m_cells;
-    mutable std::vector<std::uint8_t, UnfilledAllocator<std::uint8_t>> m_scored;
+    std::vector<std::uint8_t, LargeBufferAllocator<std::uint8_t>> m_scored;
     std::vector<std::uint8_t> m_rowScored;
-    mutable std::vector<std::uint8_t> m_rowReady;  // the row's cells and marks are set
+    mutable std::vector<std::uint8_t> m_rowReady;  // the row's cells are set
     bool m_anyBounds = false;
     bool m_wide = ActiveVectorLevel() == VectorLevel::Avx512;  // StoreCells through StoreCellsWide
 };

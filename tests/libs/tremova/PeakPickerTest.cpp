@@ -195,9 +195,9 @@ TEST(ScoreMatrixBuffers, SmallAndCameraSizedMatricesHoldTheirCells)
     EXPECT_EQ(grown[(3 << 20) - 1], 11);
 }
 
-// A matrix's rows get their worst scores and clear marks only once something reads or stores them, in
-// buffers a search before may have left full: whatever touches a row first, its other cells read as the
-// worst score, unscored, and the rows nothing touched do too.
+// A matrix's rows get their worst scores only once something reads or stores them, in buffers a search
+// before may have left full: whatever touches a row first, its other cells read as the worst score,
+// unscored, and the rows nothing touched do too.
 TEST(ScoreMatrixBuffers, RowsReadOrStoredFirstHoldOnlyWhatWasStored)
 {
     const int w = 2529, h = 1881;
