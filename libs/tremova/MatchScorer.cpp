@@ -3,6 +3,7 @@
 #include "MatchScorer.h"
 
 #include "ByteSums.h"
+#include "DotStretches.h"
 #include "DotSums.h"
 #include "ExactSumChunks.h"
 #include "ProductWalk.h"
@@ -43,6 +44,10 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
     }
     m_count = static_cast<int>(m_templ.size());
     m_walkAllowance = CrossAllowance(m_count, Gamma(m_count - 1.0), 0.0f);
+    m_pairsRuns = PairsRuns(m_runs.data(), static_cast<int>(m_runs.size()));
+    for (const Run& run : m_runs) {
+        m_pieces += (run.length + 63) / 64;
+    }
     m_fullRows = static_cast<int>(m_runs.size()) == templ.height &&
                  std::all_of(m_runs.begin(), m_runs.end(), [&](const Run& run) { return run.length == templ.width; });
     if (method == 3 || method == 4 || method == -4) {
