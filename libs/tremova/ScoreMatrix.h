@@ -121,22 +121,21 @@ public:
     template <typename Position>
     void StoreMany(const Position* positions, std::size_t n, const T* values, const std::uint8_t* bounded)
     {
-        T* cells = m_cells.data();
-        std::uint8_t* marks = m_scored.data();
-        std::uint8_t* rows = m_rowScored.data();
-        const std::size_t width = static_cast<std::size_t>(m_width);  // the marks' stores could reach the member
         std::uint8_t anyBound = 0;
-        int readyRow = -1;  // the row Ready took last
-        for (std::size_t i = 0; i < n; ++i) {
-            if (positions[i].y != readyRow) {
-                readyRow = positions[i].y;
-                Ready(readyRow);
+        // A stretch of positions on one row at a time: the row is readied once, and its cells and marks are
+        // reached from the row's start.
+        for (std::size_t i = 0; i < n;) {
+            const int y = positions[i].y;
+            Ready(y);
+            m_rowScored[static_cast<std::size_t>(y)] = 1;
+            T* cells = m_cells.data() + Index(0, y);
+            std::uint8_t* marks = m_scored.data() + Index(0, y);
+            for (; i < n && positions[i].y == y; ++i) {
+                const std::size_t x = static_cast<std::size_t>(positions[i].x);
+                cells[x] = values[i];
+                marks[x] = static_cast<std::uint8_t>(kExact + (bounded[i] != 0));  // no branch: about as likely as not
+                anyBound |= bounded[i];
             }
-            const std::size_t at = static_cast<std::size_t>(positions[i].y) * width + static_cast<std::size_t>(positions[i].x);
-            cells[at] = values[i];
-            marks[at] = static_cast<std::uint8_t>(kExact + (bounded[i] != 0));  // no branch: about as likely as not
-            rows[positions[i].y] = 1;
-            anyBound |= bounded[i];
         }
         m_anyBounds = m_anyBounds || anyBound != 0;
     }
