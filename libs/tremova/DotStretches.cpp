@@ -6,6 +6,8 @@
 
 #include "VectorLevel.h"
 
+#include <utility>
+
 #include "Intrinsics.h"
 
 namespace tremova {
@@ -106,29 +108,36 @@ Sums(const std::int8_t* templ, const Lanes& lanes, const TemplateRun* runs, int 
     }
 }
 
+// Window c's bytes of a piece from the piece's bytes a and the 16 after them, next (a lane shift of the two
+// loads): within each 128-bit lane, bytes c .. c + 15 of a's lane and next's, for c < 16.
+template <int c>
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i WindowBytes(__m512i a, __m512i next)
+{
+    if constexpr (c == 0) {
+        return a;
+    } else {
+        return _mm512_alignr_epi8(next, a, c);
+    }
+}
+
+template <int W, int... C>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline void
+PieceProducts(__m512i (&acc)[W], __m512i a, __m512i b, __m512i tk, std::integer_sequence<int, C...>)
+{
+    const __m512i next = _mm512_alignr_epi32(b, a, 4);
+    ((acc[C] = _mm512_dpbusd_epi32(acc[C], WindowBytes<C>(a, next), tk)), ...);
+}
+
 // Sums for W neighbouring windows and unpaired runs, the windows' bytes of each piece taken from two loads
-// by byte permutes: each window's own load would straddle two cache lines, and those loads cost more
-// than the permutes. The second load takes only the W - 1 bytes the last window reaches past the first.
+// by byte shifts within the 128-bit lanes: each window's own load would straddle two cache lines, and
+// those loads cost more than the shifts. The second load takes only the W - 1 bytes the last window
+// reaches past the first.
 template <int W>
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni,avx512vbmi"))) void
-PermutedSums(const std::int8_t* templ, const unsigned char* first, const TemplateRun* runs, int runCount,
-             std::int64_t* out)
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
+ShiftedSums(const std::int8_t* templ, const unsigned char* first, const TemplateRun* runs, int runCount,
+            std::int64_t* out)
 {
     static_assert(W >= 2 && W <= 16, "one load past the piece holds the windows' extra bytes");
-    // Byte j of window c is byte c + j of the two loads; the indices stay in memory (aligned loads), as
-    // sixteen accumulators and sixteen index registers would not fit the register file.
-    struct alignas(64) Shifts {
-        std::uint8_t index[16][64];
-    };
-    static const Shifts kShifts = [] {
-        Shifts s{};
-        for (int c = 0; c < 16; ++c) {
-            for (int j = 0; j < 64; ++j) {
-                s.index[c][j] = static_cast<std::uint8_t>(c + j);
-            }
-        }
-        return s;
-    }();
     __m512i acc[W];
 #pragma GCC unroll 16
     for (int c = 0; c < W; ++c) {
@@ -144,10 +153,7 @@ PermutedSums(const std::int8_t* templ, const unsigned char* first, const Templat
             const __m512i tk = _mm512_loadu_si512(t + k);
             const __m512i a = _mm512_loadu_si512(p + k);
             const __m512i b = _mm512_maskz_loadu_epi8(kPast, p + k + 64);
-#pragma GCC unroll 16
-            for (int c = 0; c < W; ++c) {
-                acc[c] = _mm512_dpbusd_epi32(acc[c], _mm512_permutex2var_epi8(a, _mm512_load_si512(kShifts.index[c]), b), tk);
-            }
+            PieceProducts<W>(acc, a, b, tk, std::make_integer_sequence<int, W>());
         }
         if (k < n) {
             // Template bytes past the run read as 0, so what the windows hold there does not count: the loads
@@ -159,10 +165,7 @@ PermutedSums(const std::int8_t* templ, const unsigned char* first, const Templat
             const __m512i tk = _mm512_maskz_loadu_epi8(take, t + k);
             const __m512i a = _mm512_maskz_loadu_epi8(own, p + k);
             const __m512i b = _mm512_maskz_loadu_epi8(past, p + k + 64);
-#pragma GCC unroll 16
-            for (int c = 0; c < W; ++c) {
-                acc[c] = _mm512_dpbusd_epi32(acc[c], _mm512_permutex2var_epi8(a, _mm512_load_si512(kShifts.index[c]), b), tk);
-            }
+            PieceProducts<W>(acc, a, b, tk, std::make_integer_sequence<int, W>());
         }
     }
 #pragma GCC unroll 16
@@ -171,23 +174,23 @@ PermutedSums(const std::int8_t* templ, const unsigned char* first, const Templat
     }
 }
 
-bool g_permutesAllowed = true;
+bool g_shiftsAllowed = true;
 
-bool PermutesBytes()
-{
-    return ProcessorHas(Extension::Vbmi) && g_permutesAllowed;
-}
-
-template <bool kPaired>
+// W lanes for count <= W windows, the lanes past them repeating the last.
+template <int W, bool kPaired>
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
-Gathered(const std::int8_t* templ, const unsigned char* const* windows, const TemplateRun* runs, int runCount,
-         std::int64_t* out)
+Gathered(const std::int8_t* templ, const unsigned char* const* windows, int count, const TemplateRun* runs,
+         int runCount, std::int64_t* out)
 {
     Anywhere lanes;
-    for (int c = 0; c < kGatheredWindows; ++c) {
-        lanes.windows[c] = windows[c];
+    for (int c = 0; c < W; ++c) {
+        lanes.windows[c] = windows[c < count ? c : count - 1];
     }
-    Sums<kGatheredWindows, kPaired>(templ, lanes, runs, runCount, out);
+    std::int64_t sums[W];
+    Sums<W, kPaired>(templ, lanes, runs, runCount, sums);
+    for (int c = 0; c < count; ++c) {
+        out[c] = sums[c];
+    }
 }
 
 template <int W>
@@ -197,8 +200,8 @@ StretchOf(const std::int8_t* templ, const unsigned char* window, const TemplateR
 {
     if (paired) {
         Sums<W, true>(templ, Neighbours{window}, runs, runCount, out);
-    } else if (PermutesBytes()) {
-        PermutedSums<W>(templ, window, runs, runCount, out);
+    } else if (g_shiftsAllowed) {
+        ShiftedSums<W>(templ, window, runs, runCount, out);
     } else {
         Sums<W, false>(templ, Neighbours{window}, runs, runCount, out);
     }
@@ -211,9 +214,9 @@ int StretchWidth(int span, bool paired)
     return span <= 4 ? 4 : (span <= 8 || paired ? 8 : kStretchWindows);
 }
 
-void AllowStretchPermutes(bool allowed)
+void AllowStretchShifts(bool allowed)
 {
-    g_permutesAllowed = allowed;
+    g_shiftsAllowed = allowed;
 }
 
 bool PairsRuns(const TemplateRun* runs, int runCount)
@@ -238,13 +241,20 @@ void DotStretch(const std::int8_t* shiftedTempl, const unsigned char* firstWindo
     }
 }
 
-void DotGathered(const std::int8_t* shiftedTempl, const unsigned char* const* windows, const TemplateRun* runs,
-                 int runCount, bool paired, std::int64_t* out)
+// Half the lanes for half the windows or fewer: a pass costs about its lanes' products and loads.
+void DotGathered(const std::int8_t* shiftedTempl, const unsigned char* const* windows, int count,
+                 const TemplateRun* runs, int runCount, bool paired, std::int64_t* out)
 {
+    constexpr int kHalf = kGatheredWindows / 2;
+    constexpr int kQuarter = kGatheredWindows / 4;
     if (paired) {
-        Gathered<true>(shiftedTempl, windows, runs, runCount, out);
+        (count <= kQuarter ? Gathered<kQuarter, true>
+                           : count <= kHalf ? Gathered<kHalf, true> : Gathered<kGatheredWindows, true>)(
+            shiftedTempl, windows, count, runs, runCount, out);
     } else {
-        Gathered<false>(shiftedTempl, windows, runs, runCount, out);
+        (count <= kQuarter ? Gathered<kQuarter, false>
+                           : count <= kHalf ? Gathered<kHalf, false> : Gathered<kGatheredWindows, false>)(
+            shiftedTempl, windows, count, runs, runCount, out);
     }
 }
 
@@ -256,16 +266,17 @@ namespace tremova {
 
 int StretchWidth(int span, bool paired) { return span <= 4 ? 4 : (span <= 8 || paired ? 8 : kStretchWindows); }
 bool PairsRuns(const TemplateRun*, int) { return false; }
-void AllowStretchPermutes(bool) {}
+void AllowStretchShifts(bool) {}
 void DotStretch(const std::int8_t*, const unsigned char*, const TemplateRun*, int, int width, bool, std::int64_t* out)
 {
     for (int c = 0; c < width; ++c) {
         out[c] = 0;
     }
 }
-void DotGathered(const std::int8_t*, const unsigned char* const*, const TemplateRun*, int, bool, std::int64_t* out)
+void DotGathered(const std::int8_t*, const unsigned char* const*, int count, const TemplateRun*, int, bool,
+                 std::int64_t* out)
 {
-    for (int c = 0; c < kGatheredWindows; ++c) {
+    for (int c = 0; c < count; ++c) {
         out[c] = 0;
     }
 }

@@ -26,16 +26,17 @@ bool PairsRuns(const TemplateRun* runs, int runCount);
 void DotStretch(const std::int8_t* shiftedTempl, const unsigned char* firstWindow, const TemplateRun* runs,
                 int runCount, int width, bool paired, std::int64_t* out);
 
-/// Unpaired stretches take the windows' bytes from two loads by byte permutes where the processor has them
-/// (same sums); false keeps them to a load per window, as on processors without them. For tests; one thread.
-void AllowStretchPermutes(bool allowed);
+/// Unpaired stretches take the windows' bytes from two loads by byte shifts (same sums); false keeps them to
+/// a load per window. For tests; one thread.
+void AllowStretchShifts(bool allowed);
 
 /// The windows one DotGathered call takes.
 constexpr int kGatheredWindows = 8;
 
-/// out[c] = the sum of (t - 128) x i, as DotStretch forms it, against windows[c] for c = 0 .. kGatheredWindows
-/// - 1: any windows inside the image, which share each template vector's load as neighbours do.
-void DotGathered(const std::int8_t* shiftedTempl, const unsigned char* const* windows, const TemplateRun* runs,
-                 int runCount, bool paired, std::int64_t* out);
+/// out[c] = the sum of (t - 128) x i, as DotStretch forms it, against windows[c] for c = 0 .. count - 1, count
+/// at most kGatheredWindows: any windows inside the image, which share each template vector's load as
+/// neighbours do.
+void DotGathered(const std::int8_t* shiftedTempl, const unsigned char* const* windows, int count,
+                 const TemplateRun* runs, int runCount, bool paired, std::int64_t* out);
 
 }  // namespace tremova

@@ -24,15 +24,15 @@ constexpr int kVectors = 3;  // a row's bytes s .. s + 191 from the corner hold 
 // The product terms of template groups G .. groups - 1 against one image row: group g's four t - 128,
 // broadcast, meet the row's bytes 4 g + s .. 4 g + s + 63, which are 32-bit lanes g .. g + 15 of the
 // row's vectors loaded from s (a lane shift of two neighbouring vectors).
-// Even and odd groups add into separate sums (dot[G % 2]), so eight chains of products are in flight: one
-// chain of four would wait on the instruction's latency.
-template <int G>
+// Groups take turns over N sets of sums (dot[G % N]), so 4 N chains of products are in flight: one chain
+// of four would wait on the instruction's latency.
+template <int G, int N>
 TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
-GroupProducts(__m512i (&dot)[2][kShifts], const __m512i (&bytes)[kShifts][kVectors], const std::int32_t* t)
+GroupProducts(__m512i (&dot)[N][kShifts], const __m512i (&bytes)[kShifts][kVectors], const std::int32_t* t)
 {
     constexpr int q = G / 16;
     constexpr int lane = G % 16;
-    __m512i (&d)[kShifts] = dot[G % 2];
+    __m512i (&d)[kShifts] = dot[G % N];
     const __m512i b = _mm512_set1_epi32(t[G]);
 #pragma GCC unroll 4
     for (int s = 0; s < kShifts; ++s) {
@@ -44,12 +44,12 @@ GroupProducts(__m512i (&dot)[2][kShifts], const __m512i (&bytes)[kShifts][kVecto
     }
 }
 
-template <int... G>
+template <int N, int... G>
 TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
-RowProducts(__m512i (&dot)[2][kShifts], const __m512i (&bytes)[kShifts][kVectors], const std::int32_t* t,
+RowProducts(__m512i (&dot)[N][kShifts], const __m512i (&bytes)[kShifts][kVectors], const std::int32_t* t,
             std::integer_sequence<int, G...>)
 {
-    (GroupProducts<G>(dot, bytes, t), ...);
+    (GroupProducts<G, N>(dot, bytes, t), ...);
 }
 
 // kMasked: the row ends within the bytes the groups reach. kColumns: S and Q from the chunk's column
@@ -70,12 +70,17 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
             masks[s][v] = left >= 64 ? ~0ull : (left <= 0 ? 0ull : (1ull << left) - 1ull);
         }
     }
-    // The sums stay in registers only where every loop over them unrolls: else each row stores them.
-    __m512i dot[2][kShifts];
+    // The sums stay in registers only where every loop over them unrolls: else each row stores them. The
+    // widest rows without column sums keep sixteen chains in flight, where eight leave the products waiting
+    // (3% of the chunk at 128 pixels); the others' registers hold only eight.
+    constexpr int kSums = kGroups >= 32 && !kColumns ? 4 : 2;
+    __m512i dot[kSums][kShifts];
 #pragma GCC unroll 4
     for (int s = 0; s < kShifts; ++s) {
-        dot[0][s] = _mm512_setzero_si512();
-        dot[1][s] = _mm512_setzero_si512();
+#pragma GCC unroll 4
+        for (int c = 0; c < kSums; ++c) {
+            dot[c][s] = _mm512_setzero_si512();
+        }
     }
     const int span = std::min(available, kChunk + w - 1);
     const int spanVectors = kColumns ? (span + 15) / 16 : 0;
@@ -111,7 +116,12 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
     alignas(64) std::int32_t lanes[kShifts][16];
 #pragma GCC unroll 4
     for (int s = 0; s < kShifts; ++s) {
-        _mm512_store_si512(lanes[s], _mm512_add_epi32(dot[0][s], dot[1][s]));
+        __m512i total = dot[0][s];
+#pragma GCC unroll 4
+        for (int c = 1; c < kSums; ++c) {
+            total = _mm512_add_epi32(total, dot[c][s]);
+        }
+        _mm512_store_si512(lanes[s], total);
     }
     // P = sum (t - 128) i + 128 S, window d's sum in lane d / 4 of shift d % 4.
     if (!kColumns) {

@@ -3,6 +3,7 @@
 #include "MatchScorer.h"
 
 #include "ByteSums.h"
+#include "DotStretches.h"
 #include "DotSums.h"
 #include "ExactSumChunks.h"
 #include "ProductWalk.h"
@@ -10,6 +11,7 @@
 #include "ScoreTerms.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 
@@ -42,6 +44,10 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
     }
     m_count = static_cast<int>(m_templ.size());
     m_walkAllowance = CrossAllowance(m_count, Gamma(m_count - 1.0), 0.0f);
+    m_pairsRuns = PairsRuns(m_runs.data(), static_cast<int>(m_runs.size()));
+    for (const Run& run : m_runs) {
+        m_pieces += (run.length + 63) / 64;
+    }
     m_fullRows = static_cast<int>(m_runs.size()) == templ.height &&
                  std::all_of(m_runs.begin(), m_runs.end(), [&](const Run& run) { return run.length == templ.width; });
     if (method == 3 || method == 4 || method == -4) {
@@ -57,16 +63,14 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
         // Method 3's dense flood rows take the chunk sums where the template is wider than 64: at 64 and below
         // the stretch passes cost about as much a window (4 gains nothing: its block moments leave it few).
         if (method == 3 && m_dot && m_fullRows && templ.width > 64 && templ.width <= 128) {
+            // Each row's bytes copied whole: the dot-product processors keep words little-endian, byte b of a
+            // group in bits 8 b.
             const int groups = ChunkGroups(templ.width);
+            m_chunkTempl.assign(static_cast<std::size_t>(groups) * static_cast<std::size_t>(templ.height), 0);
             for (int r = 0; r < templ.height; ++r) {
-                for (int g = 0; g < groups; ++g) {
-                    std::uint32_t word = 0;
-                    for (int b = 0; b < 4 && 4 * g + b < templ.width; ++b) {
-                        const std::int8_t v = m_shifted[static_cast<std::size_t>(r * templ.width + 4 * g + b)];
-                        word |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(v)) << (8 * b);
-                    }
-                    m_chunkTempl.push_back(static_cast<std::int32_t>(word));
-                }
+                std::memcpy(m_chunkTempl.data() + static_cast<std::ptrdiff_t>(r) * groups,
+                            m_shifted.data() + static_cast<std::ptrdiff_t>(r) * templ.width,
+                            static_cast<std::size_t>(templ.width));
             }
         }
     }

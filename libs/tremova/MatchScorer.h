@@ -170,6 +170,8 @@ private:
     unsigned m_imageBits = 0;            // OR of every byte of the image and of the template's pixels
     bool m_dot = false;                  // exact sums through DotSums (method 3)
     std::vector<std::int8_t> m_shifted;  // t - 128 per pixel that takes part, for DotSums
+    bool m_pairsRuns = false;            // PairsRuns of the runs
+    std::int64_t m_pieces = 0;           // 64-byte pieces of one window's runs
     std::vector<std::int32_t> m_chunkTempl;  // t - 128 in ExactChunkSums' groups, method 3 (else empty)
     std::int64_t m_sumTemplSq = 0;       // sum of t^2, method 3 through DotSums
     CrossAllowance m_walkAllowance;      // the roundings of a walk of m_count non-negative terms

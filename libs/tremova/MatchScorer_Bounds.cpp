@@ -87,24 +87,27 @@ constexpr int kChunkWindows = 64;
 constexpr int kChunkCells = 30;
 
 // The width of the stretch pass (StretchWidth) that the cells from positions[k] on (up to j, one row)
-// fill best, if they fill at least four fifths of it; 0 where none is filled so well.
+// fill best, if they fill at least four fifths of it; 0 where none is filled so well. One scan counts the
+// cells within each width, the fills compared exactly.
 int DenseStretch(const MatchScorer::Position* positions, int k, int j, bool paired)
 {
+    const int widths[] = {4, 8, kStretchWindows};
+    int within[] = {1, 1, 1};
+    const int x = positions[k].x;
+    for (int c = k + 1; c < j && positions[c].x > positions[c - 1].x && positions[c].x < x + kStretchWindows; ++c) {
+        const int d = positions[c].x - x;
+        within[0] += d < widths[0];
+        within[1] += d < widths[1];
+        ++within[2];
+    }
     int best = 0;
-    double bestFill = 0.8;
-    for (int width : {4, 8, kStretchWindows}) {
-        if (StretchWidth(width, paired) != width) {
-            continue;
-        }
-        int cells = 1;
-        while (k + cells < j && positions[k + cells].x > positions[k + cells - 1].x &&
-               positions[k + cells].x < positions[k].x + width) {
-            ++cells;
-        }
-        const double fill = static_cast<double>(cells) / width;
-        if (fill >= bestFill) {
-            best = width;
-            bestFill = fill;
+    int bestCells = 4;  // a fill of four fifths
+    int bestWidth = 5;
+    for (int w = 0; w < 3; ++w) {
+        if (StretchWidth(widths[w], paired) == widths[w] && within[w] * bestWidth >= bestCells * widths[w]) {
+            best = widths[w];
+            bestCells = within[w];
+            bestWidth = widths[w];
         }
     }
     return best;
@@ -122,11 +125,8 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
         return;
     }
     const int runCount = static_cast<int>(m_runs.size());
-    const bool pairs = PairsRuns(m_runs.data(), runCount);
-    std::int64_t pieces = 0;  // 64-byte pieces of one window
-    for (const Run& run : m_runs) {
-        pieces += (run.length + 63) / 64;
-    }
+    const bool pairs = m_pairsRuns;
+    const std::int64_t pieces = m_pieces;
     // Cells left over from the stretches wait here, with what their sums add to the dot product: a cell's
     // sum is base + factor x dot.
     const std::int64_t factor = m_method == 4 ? 1 : -2;
@@ -137,16 +137,14 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
     const auto flush = [&] {
         std::int64_t dots[kGatheredWindows];
         // One window alone costs a third of a pass of eight for rows of 64 and more, and more than half of one
-        // for paired rows.
-        if (waitingCount == 1 || (waitingCount == 2 && !pairs)) {
+        // for paired rows. Two windows of rows longer than a piece take a pass of two lanes, for about three
+        // quarters of what the two cost alone.
+        if (waitingCount == 1 || (waitingCount == 2 && !pairs && pieces <= runCount)) {
             for (int c = 0; c < waitingCount; ++c) {
                 dots[c] = DotProducts(m_shifted.data(), waiting[c], m_runs.data(), runCount);
             }
         } else {
-            for (int c = waitingCount; c < kGatheredWindows; ++c) {
-                waiting[c] = waiting[waitingCount - 1];  // spare lanes repeat a window that takes part
-            }
-            DotGathered(m_shifted.data(), waiting, m_runs.data(), runCount, pairs, dots);
+            DotGathered(m_shifted.data(), waiting, waitingCount, m_runs.data(), runCount, pairs, dots);
         }
         for (int c = 0; c < waitingCount; ++c) {
             const int k = waitingCell[c];
@@ -174,15 +172,17 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
             return m_method == 4 ? 128 * static_cast<std::int64_t>(sums[x])
                                  : m_sumTemplSq - 256 * static_cast<std::int64_t>(sums[x]) + squares[x];
         };
+        int chunkEnd = i;  // the chunk's end from an earlier cell, where the scan from a later one goes on
         for (int k = i; k < j;) {
             // Where a chunk from the cell on holds enough of the row's cells, the chunk sums give the P of all
             // its windows at about half a stretch pass's price a window.
             if (!m_chunkTempl.empty()) {
-                int end = k + 1;
+                int end = std::max(chunkEnd, k + 1);
                 while (end < j && positions[end].x > positions[end - 1].x &&
                        positions[end].x < positions[k].x + kChunkWindows) {
                     ++end;
                 }
+                chunkEnd = end;
                 if (end - k >= kChunkCells) {
                     const int x0 = positions[k].x;
                     std::uint8_t offsets[kChunkWindows];

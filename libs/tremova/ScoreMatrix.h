@@ -29,8 +29,8 @@ class ScoreMatrix {
 public:
     ScoreMatrix(int width, int height, T worst)
         : m_width(width), m_height(height), m_worst(worst),
-          m_cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), worst),
-          m_scored(m_cells.size(), 0), m_rowScored(static_cast<std::size_t>(height), 0)
+          m_cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)), m_scored(m_cells.size(), 0),
+          m_rowScored(static_cast<std::size_t>(height), 0), m_rowReady(static_cast<std::size_t>(height), 0)
     {
     }
 
@@ -39,9 +39,14 @@ public:
     T Worst() const { return m_worst; }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
 
-    T At(int x, int y) const { return m_cells[Index(x, y)]; }
+    /// A cell nothing stored holds the worst score (read from its mark: its row may not be set yet).
+    T At(int x, int y) const { return m_scored[Index(x, y)] != 0 ? m_cells[Index(x, y)] : m_worst; }
     /// The cells of row y, Width() of them.
-    const T* Row(int y) const { return m_cells.data() + Index(0, y); }
+    const T* Row(int y) const
+    {
+        Ready(y);
+        return m_cells.data() + Index(0, y);
+    }
     /// Per cell of row y: non-zero where it holds a score or a bound.
     const std::uint8_t* ScoredRow(int y) const { return m_scored.data() + Index(0, y); }
     bool Scored(int x, int y) const { return m_scored[Index(x, y)] != 0; }
@@ -49,6 +54,7 @@ public:
     bool RowScored(int y) const { return m_rowScored[static_cast<std::size_t>(y)] != 0; }
     void Store(int x, int y, T value)
     {
+        Ready(y);
         m_cells[Index(x, y)] = value;
         m_scored[Index(x, y)] = kExact;
         m_rowScored[static_cast<std::size_t>(y)] = 1;
@@ -57,6 +63,10 @@ public:
     /// Stores the scores of cells 0 .. n - 1 of row y.
     void StoreRow(int y, const T* values, int n)
     {
+        if (n == m_width) {
+            m_rowReady[static_cast<std::size_t>(y)] = 1;  // every cell is written here
+        }
+        Ready(y);
         std::copy(values, values + n, m_cells.begin() + static_cast<std::ptrdiff_t>(Index(0, y)));
         std::fill_n(m_scored.begin() + static_cast<std::ptrdiff_t>(Index(0, y)), n, kExact);
         m_rowScored[static_cast<std::size_t>(y)] = 1;
@@ -65,6 +75,7 @@ public:
     /// Stores a bound of a cell's score: `best` is what the score can at best be, and becomes the value.
     void StoreBound(int x, int y, T best)
     {
+        Ready(y);
         m_cells[Index(x, y)] = best;
         m_scored[Index(x, y)] = kBounds;
         m_rowScored[static_cast<std::size_t>(y)] = 1;
@@ -76,6 +87,7 @@ public:
         if (cells == 0) {
             return;
         }
+        Ready(y);
         T* row = m_cells.data() + Index(x0, y);
         std::uint8_t* marks = m_scored.data() + Index(x0, y);
         std::uint8_t anyBound = 0;
@@ -109,17 +121,21 @@ public:
     template <typename Position>
     void StoreMany(const Position* positions, std::size_t n, const T* values, const std::uint8_t* bounded)
     {
-        T* cells = m_cells.data();
-        std::uint8_t* marks = m_scored.data();
-        std::uint8_t* rows = m_rowScored.data();
-        const std::size_t width = static_cast<std::size_t>(m_width);  // the marks' stores could reach the member
         std::uint8_t anyBound = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t at = static_cast<std::size_t>(positions[i].y) * width + static_cast<std::size_t>(positions[i].x);
-            cells[at] = values[i];
-            marks[at] = static_cast<std::uint8_t>(kExact + (bounded[i] != 0));  // no branch: about as likely as not
-            rows[positions[i].y] = 1;
-            anyBound |= bounded[i];
+        // A stretch of positions on one row at a time: the row is readied once, and its cells and marks are
+        // reached from the row's start.
+        for (std::size_t i = 0; i < n;) {
+            const int y = positions[i].y;
+            Ready(y);
+            m_rowScored[static_cast<std::size_t>(y)] = 1;
+            T* cells = m_cells.data() + Index(0, y);
+            std::uint8_t* marks = m_scored.data() + Index(0, y);
+            for (; i < n && positions[i].y == y; ++i) {
+                const std::size_t x = static_cast<std::size_t>(positions[i].x);
+                cells[x] = values[i];
+                marks[x] = static_cast<std::uint8_t>(kExact + (bounded[i] != 0));  // no branch: about as likely as not
+                anyBound |= bounded[i];
+            }
         }
         m_anyBounds = m_anyBounds || anyBound != 0;
     }
@@ -141,6 +157,7 @@ public:
     /// Scores the cell unless it already holds a score; returns its value.
     template <typename Score> T ScoreOnce(int x, int y, const Score& score)
     {
+        Ready(y);
         const std::size_t i = Index(x, y);
         if (!m_scored[i]) {
             m_cells[i] = score(x, y);
@@ -155,6 +172,26 @@ public:
     static constexpr std::uint8_t kBounds = 2;
 
 private:
+    // Rows get their worst scores when something first reads or stores them: most rows of a coarse search's
+    // matrix never are, and filling a camera image's matrix whole took a sixth of a search. (The marks, a
+    // byte a cell, are cleared whole: a check on each of the many reads of one mark would cost more.)
+    template <typename U> struct UnfilledAllocator : LargeBufferAllocator<U> {
+        using value_type = U;
+        template <typename V> struct rebind {
+            using other = UnfilledAllocator<V>;
+        };
+        UnfilledAllocator() = default;
+        template <typename V> UnfilledAllocator(const UnfilledAllocator<V>&) {}
+        template <typename V> void construct(V* p) { ::new (static_cast<void*>(p)) V; }
+    };
+
+    void Ready(int y) const
+    {
+        if (!m_rowReady[static_cast<std::size_t>(y)]) {
+            std::fill_n(m_cells.data() + Index(0, y), m_width, m_worst);
+            m_rowReady[static_cast<std::size_t>(y)] = 1;
+        }
+    }
 
     std::size_t Index(int x, int y) const
     {
@@ -164,9 +201,10 @@ private:
     int m_width;
     int m_height;
     T m_worst;
-    std::vector<T, LargeBufferAllocator<T>> m_cells;
+    mutable std::vector<T, UnfilledAllocator<T>> m_cells;
     std::vector<std::uint8_t, LargeBufferAllocator<std::uint8_t>> m_scored;
     std::vector<std::uint8_t> m_rowScored;
+    mutable std::vector<std::uint8_t> m_rowReady;  // the row's cells are set
     bool m_anyBounds = false;
     bool m_wide = ActiveVectorLevel() == VectorLevel::Avx512;  // StoreCells through StoreCellsWide
 };

@@ -110,17 +110,17 @@ TEST(BoxSums, ExactSumBoundsAreThoseOfEveryWindowsOwnSums)
             std::vector<float> lo(positions.size()), hi(positions.size());
             std::vector<float> boxLo(positions.size()), boxHi(positions.size());
             scorer.BoundMany(positions.data(), n, lo.data(), hi.data());
-            for (bool permutes : {true, false}) {  // the stretches' windows by byte permutes, or a load each
-                tremova::AllowStretchPermutes(permutes);
+            for (bool shifts : {true, false}) {  // the stretches' windows by byte shifts, or a load each
+                tremova::AllowStretchShifts(shifts);
                 BoxSums boxes(image.Rec(), c.w, c.h);
                 scorer.BoundMany(positions.data(), n, boxLo.data(), boxHi.data(), &boxes);
                 int off = 0;
                 for (int i = 0; i < n; ++i) {
                     off += Bits(lo[i]) != Bits(boxLo[i]) || Bits(hi[i]) != Bits(boxHi[i]);
                 }
-                EXPECT_EQ(off, 0) << "of " << n << " positions, byte permutes " << permutes;
+                EXPECT_EQ(off, 0) << "of " << n << " positions, byte shifts " << shifts;
             }
-            tremova::AllowStretchPermutes(true);
+            tremova::AllowStretchShifts(true);
         }
     }
 }

@@ -195,6 +195,102 @@ TEST(ScoreMatrixBuffers, SmallAndCameraSizedMatricesHoldTheirCells)
     EXPECT_EQ(grown[(3 << 20) - 1], 11);
 }
 
+// A matrix's rows get their worst scores only once something reads or stores them, in buffers a search
+// before may have left full: whatever touches a row first, its other cells read as the worst score,
+// unscored, and the rows nothing touched do too.
+TEST(ScoreMatrixBuffers, RowsReadOrStoredFirstHoldOnlyWhatWasStored)
+{
+    const int w = 2529, h = 1881;
+    {
+        ScoreMatrix<float> used(w, h, 3.0f);  // leaves its blocks, full of scores and marks, to the next matrix
+        std::vector<float> row(static_cast<std::size_t>(w), 7.0f);
+        for (int y = 0; y < h; ++y) {
+            used.StoreRow(y, row.data(), w);
+            used.StoreBound(y % w, y, 9.0f);
+        }
+    }
+    ScoreMatrix<float> m(w, h, -1.0f);
+    struct Written {
+        int x;
+        float value;
+        bool bound;
+    };
+    const float values[64] = {0.5f, 0.25f};
+    const std::uint8_t bounded[64] = {0, 1};
+    const struct {
+        int x, y;
+    } pair[2] = {{5, 6}, {w - 1, 6}};
+    const float pairValues[2] = {1.5f, 2.5f};
+    const std::uint8_t pairBounded[2] = {1, 0};
+    std::vector<float> half(static_cast<std::size_t>(w / 2), 4.0f);
+    const struct {
+        const char* first;
+        int y;
+        std::vector<Written> written;
+    } cases[] = {
+        {"At", 1, {}},
+        {"Row", 2, {}},
+        {"ScoredRow", 3, {}},
+        {"Store", 4, {{w / 3, 0.75f, false}}},
+        {"StoreBound", 5, {{0, 0.125f, true}}},
+        {"StoreMany", 6, {{5, 1.5f, true}, {w - 1, 2.5f, false}}},
+        {"StoreCells", 7, {{64, 0.5f, false}, {65, 0.25f, true}}},
+        {"StoreRow of half the row", 8, {}},
+        {"ScoreOnce", 9, {{w - 2, 0.625f, false}}},
+    };
+    for (const auto& c : cases) {
+        const std::string first = c.first;
+        if (first == "At") {
+            EXPECT_EQ(m.At(w / 2, c.y), -1.0f);
+        } else if (first == "Row") {
+            EXPECT_EQ(m.Row(c.y)[w / 2], -1.0f);
+        } else if (first == "ScoredRow") {
+            EXPECT_EQ(m.ScoredRow(c.y)[w / 2], 0);
+        } else if (first == "Store") {
+            m.Store(c.written[0].x, c.y, c.written[0].value);
+        } else if (first == "StoreBound") {
+            m.StoreBound(c.written[0].x, c.y, c.written[0].value);
+        } else if (first == "StoreMany") {
+            m.StoreMany(pair, 2, pairValues, pairBounded);
+        } else if (first == "StoreCells") {
+            m.StoreCells(c.y, 64, 3, values, bounded);
+        } else if (first == "StoreRow of half the row") {
+            m.StoreRow(c.y, half.data(), w / 2);
+        } else {
+            m.ScoreOnce(c.written[0].x, c.y, [](int, int) { return 0.625f; });
+        }
+    }
+    std::int64_t scored = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        std::vector<float> want(static_cast<std::size_t>(w), -1.0f);
+        std::vector<std::uint8_t> marks(static_cast<std::size_t>(w), 0);
+        for (const Written& cell : c.written) {
+            want[static_cast<std::size_t>(cell.x)] = cell.value;
+            marks[static_cast<std::size_t>(cell.x)] = cell.bound ? ScoreMatrix<float>::kBounds : ScoreMatrix<float>::kExact;
+        }
+        if (std::string(c.first) == "StoreRow of half the row") {
+            std::fill(want.begin(), want.begin() + w / 2, 4.0f);
+            std::fill(marks.begin(), marks.begin() + w / 2, ScoreMatrix<float>::kExact);
+        }
+        int off = 0;
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(x);
+            off += m.At(x, c.y) != want[i] || m.Row(c.y)[x] != want[i] || m.ScoredRow(c.y)[x] != marks[i] ||
+                   m.Scored(x, c.y) != (marks[i] != 0) || m.HoldsBound(x, c.y) != (marks[i] == ScoreMatrix<float>::kBounds);
+            scored += marks[i] != 0;
+        }
+        EXPECT_EQ(off, 0);
+    }
+    for (int y : {0, 10, h / 2, h - 1}) {  // rows nothing touched
+        EXPECT_FALSE(m.RowScored(y));
+        EXPECT_EQ(m.At(w - 1, y), -1.0f);
+        EXPECT_FALSE(m.Scored(w - 1, y));
+        EXPECT_FALSE(m.HoldsBound(0, y));
+    }
+    EXPECT_EQ(m.ScoredCount(), scored);
+}
+
 TEST(PeakPicker, OnePeakPerRegionBestFirst)
 {
     ScoreMatrix<float> m(10, 6, FLT_MAX);
