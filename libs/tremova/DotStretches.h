@@ -30,6 +30,11 @@ void DotStretch(const std::int8_t* shiftedTempl, const unsigned char* firstWindo
 /// (same sums); false keeps them to a load per window, as on processors without them. For tests; one thread.
 void AllowStretchPermutes(bool allowed);
 
+/// out[c] = the sum of (t - 128) x i, as DotStretch forms it, against windows[c] for c < count (1 or 2): any
+/// windows inside the image, paired runs only (PairsRuns). Only when DotSumsAvailable().
+void DotFew(const std::int8_t* shiftedTempl, const unsigned char* const* windows, int count, const TemplateRun* runs,
+            int runCount, std::int64_t* out);
+
 /// The windows one DotGathered call takes.
 constexpr int kGatheredWindows = 8;
 
