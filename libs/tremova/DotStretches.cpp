@@ -193,6 +193,72 @@ Gathered(const std::int8_t* templ, const unsigned char* const* windows, int coun
     }
 }
 
+// One or two windows anywhere, paired runs: a pass of eight lanes would leave most of them idle, and one
+// sum per window would wait on the instruction's latency, so each window's run pairs take turns over
+// 4 / W sums of their own.
+template <int W>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
+FewPaired(const std::int8_t* templ, const unsigned char* const* windows, const TemplateRun* runs, int runCount,
+          std::int64_t* out)
+{
+    constexpr int kChains = 4 / W;
+    __m512i acc[W][kChains];
+#pragma GCC unroll 4
+    for (int c = 0; c < W; ++c) {
+#pragma GCC unroll 4
+        for (int h = 0; h < kChains; ++h) {
+            acc[c][h] = _mm512_setzero_si512();
+        }
+    }
+    const int pairs = (runCount + 1) / 2;
+    for (int first = 0; first < pairs; first += kChains) {
+#pragma GCC unroll 4
+        for (int h = 0; h < kChains; ++h) {
+            const int r = 2 * (first + h);
+            if (r >= runCount) {
+                break;
+            }
+            const TemplateRun& a = runs[r];
+            const bool two = r + 1 < runCount;
+            const TemplateRun& b = runs[two ? r + 1 : r];
+            if (two && a.length == 32 && b.length == 32) {  // whole halves: plain loads
+                const __m512i t = _mm512_inserti64x4(
+                    _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(templ + a.templateStart))),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(templ + b.templateStart)), 1);
+#pragma GCC unroll 2
+                for (int c = 0; c < W; ++c) {
+                    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(windows[c] + a.imageOffset));
+                    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(windows[c] + b.imageOffset));
+                    acc[c][h] = _mm512_dpbusd_epi32(acc[c][h], _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1), t);
+                }
+                continue;
+            }
+            const __mmask32 takeA = Take32(a.length);
+            const __mmask32 takeB = two ? Take32(b.length) : 0u;  // a lone last run leaves the upper half 0
+            const __m512i t = _mm512_inserti64x4(
+                _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(takeA, templ + a.templateStart)),
+                _mm256_maskz_loadu_epi8(takeB, templ + b.templateStart), 1);
+#pragma GCC unroll 2
+            for (int c = 0; c < W; ++c) {
+                const __m256i low = _mm256_maskz_loadu_epi8(takeA, windows[c] + a.imageOffset);
+                const __m256i high = _mm256_maskz_loadu_epi8(takeB, windows[c] + b.imageOffset);
+                acc[c][h] = _mm512_dpbusd_epi32(acc[c][h], _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1), t);
+            }
+        }
+    }
+#pragma GCC unroll 2
+    for (int c = 0; c < W; ++c) {
+        // Each lane of every sum stays below 2^31 as in Sums; Total widens before adding them.
+        __m512i lo = _mm512_setzero_si512();
+#pragma GCC unroll 4
+        for (int h = 0; h < kChains; ++h) {
+            lo = _mm512_add_epi64(lo, _mm512_cvtepi32_epi64(_mm512_castsi512_si256(acc[c][h])));
+            lo = _mm512_add_epi64(lo, _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(acc[c][h], 1)));
+        }
+        out[c] = _mm512_reduce_add_epi64(lo);
+    }
+}
+
 template <int W>
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
 StretchOf(const std::int8_t* templ, const unsigned char* window, const TemplateRun* runs, int runCount, bool paired,
@@ -258,6 +324,16 @@ void DotGathered(const std::int8_t* shiftedTempl, const unsigned char* const* wi
     }
 }
 
+void DotFew(const std::int8_t* shiftedTempl, const unsigned char* const* windows, int count, const TemplateRun* runs,
+            int runCount, std::int64_t* out)
+{
+    if (count == 1) {
+        FewPaired<1>(shiftedTempl, windows, runs, runCount, out);
+    } else {
+        FewPaired<2>(shiftedTempl, windows, runs, runCount, out);
+    }
+}
+
 }  // namespace tremova
 
 #else
@@ -275,6 +351,12 @@ void DotStretch(const std::int8_t*, const unsigned char*, const TemplateRun*, in
 }
 void DotGathered(const std::int8_t*, const unsigned char* const*, int count, const TemplateRun*, int, bool,
                  std::int64_t* out)
+{
+    for (int c = 0; c < count; ++c) {
+        out[c] = 0;
+    }
+}
+void DotFew(const std::int8_t*, const unsigned char* const*, int count, const TemplateRun*, int, std::int64_t* out)
 {
     for (int c = 0; c < count; ++c) {
         out[c] = 0;

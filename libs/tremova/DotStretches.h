@@ -30,6 +30,11 @@ void DotStretch(const std::int8_t* shiftedTempl, const unsigned char* firstWindo
 /// a load per window. For tests; one thread.
 void AllowStretchShifts(bool allowed);
 
+/// out[c] = the sum of (t - 128) x i, as DotStretch forms it, against windows[c] for c < count (1 or 2): any
+/// windows inside the image, paired runs only (PairsRuns). Only when DotSumsAvailable().
+void DotFew(const std::int8_t* shiftedTempl, const unsigned char* const* windows, int count, const TemplateRun* runs,
+            int runCount, std::int64_t* out);
+
 /// The windows one DotGathered call takes.
 constexpr int kGatheredWindows = 8;
 

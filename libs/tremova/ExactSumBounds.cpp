@@ -466,10 +466,18 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
                 }
             }
             if (useBoxes && !m_shifted.empty() && cells <= 2) {
-                // One or two windows alone cost less than the pieces' pass over four.
+                // One or two windows alone cost less than the pieces' pass over four; with paired runs, half
+                // again.
+                const int runCount = static_cast<int>(m_runs.size());
+                if (m_pairedRuns) {
+                    DotFew(m_shifted.data(), windows, cells, m_runs.data(), runCount, p);
+                } else {
+                    for (int c = 0; c < cells; ++c) {
+                        p[c] = DotProducts(m_shifted.data(), windows[c], m_runs.data(), runCount);
+                    }
+                }
                 for (int c = 0; c < cells; ++c) {
-                    p[c] = DotProducts(m_shifted.data(), windows[c], m_runs.data(), static_cast<int>(m_runs.size())) +
-                           128 * s[c];
+                    p[c] += 128 * s[c];
                 }
             } else {
                 GroupSums(windows, cells, !useBoxes, p, s, q);

@@ -41,6 +41,9 @@ std::vector<Case> BoundCases()
     add("odd 37 x 23", bumpy, Crop(bumpy, 11, 5, 37, 23));
     add("odd 37 x 23, masked", bumpy, Crop(bumpy, 11, 5, 37, 23), true);
     add("one row of 70", bumpy, Crop(bumpy, 3, 9, 70, 1));
+    // Rows two to a vector, an odd last one alone; short rows.
+    add("32 x 31", bumpy, Crop(bumpy, 4, 2, 32, 31));
+    add("20 x 9", bumpy, Crop(bumpy, 30, 7, 20, 9));
     add("masked 64 x 20", RandomImage(140, 30, 6), RandomImage(64, 20, 7), true);
     // Bright windows: every sum far past 2^24.
     add("bright 128", RandomImage(200, 140, 8, 230, 255), RandomImage(128, 128, 9, 230, 255));
@@ -76,12 +79,24 @@ std::vector<Case> BoundCases()
     return cases;
 }
 
-// Windows of the case: whole rows (the chunk path), single cells, and short runs of neighbours up to the
-// row's end (four corners from the first one's loads).
+// Windows of the case: whole rows (the chunk path), single cells, short runs of neighbours up to the
+// row's end (four corners from the first one's loads), and windows too far apart to share a pass, alone
+// or two at a time.
 std::vector<MatchScorer::Position> AllPositions(int mw, int mh)
 {
     std::vector<MatchScorer::Position> positions;
     for (int y = 0; y < mh; ++y) {
+        if (y % 6 == 3) {
+            // Two apart, a pair of neighbours (a stretch), one apart, a pair: the lone ones go one or two alone.
+            for (int x = 0; x < mw; x += 57) {
+                for (int d : {0, 11, 22, 23, 34, 45, 46}) {
+                    if (x + d < mw) {
+                        positions.push_back({x + d, y});
+                    }
+                }
+            }
+            continue;
+        }
         if (y % 3 == 1 && y > 1) {
             for (int x = 0; x < mw; ++x) {
                 if (x % 7 < 3 || x % 7 == 5 || x + 2 >= mw) {
