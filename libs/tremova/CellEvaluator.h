@@ -175,13 +175,18 @@ public:
                         m_bands->Bound(p, count, lo, hi);
                     });
                 }
-                if (!m_exactAlone && m_exactTried >= m_exactSums->TrialCells() &&
-                    static_cast<double>(m_exactSettled) < m_exactSums->BreakEven() * static_cast<double>(m_exactTried)) {
-                    if (m_exactSums->StaysAlone()) {
-                        m_exactAlone = true;
-                        m_bands = nullptr;
-                    } else {
-                        m_exactSums = nullptr;
+                if (!m_exactAlone && m_exactTried >= m_exactSums->TrialCells()) {
+                    const bool first = !m_exactJudged;
+                    m_exactJudged = true;
+                    if (static_cast<double>(m_exactSettled) < m_exactSums->BreakEven() * static_cast<double>(m_exactTried)) {
+                        // Alone only where the trial itself falls short: a share that sinks later, as the flood
+                        // reaches its edges, leaves too few cells for the sums to pay at all.
+                        if (first && m_exactSums->StaysAlone()) {
+                            m_exactAlone = true;
+                            m_bands = nullptr;
+                        } else {
+                            m_exactSums = nullptr;
+                        }
                     }
                 }
                 if (m_runWalks && !m_open.empty()) {
@@ -534,6 +539,7 @@ private:
     CellBounds* m_first = nullptr;
     RowBests<T>* m_keptBests = nullptr;
     RunWalkBounds* m_runWalks = nullptr;
+    bool m_exactJudged = false;    // the exact sums' share was judged once
     bool m_exactAlone = false;     // the exact sums stay on past their break-even, without the band bounds
     std::size_t m_exactTried = 0;  // cells the exact sums bounded, and those they settled
     std::size_t m_exactSettled = 0;
