@@ -66,6 +66,12 @@ public:
     void UseRowSums(bool on) { m_useRowSums = on && m_rowSums.Usable(); }
     /// True when Evaluate gives every cell its score, through no bounds.
     bool ScoresDirectly() const { return !m_useRowSums && !m_sums && !m_moments && !m_exactSums && !m_first; }
+    /// True when a cell evaluated ahead of need costs little beyond its lane in a pass: Evaluate scores every
+    /// cell, or the exact sums alone bound first (ExactSumBounds::StaysAlone) and only the cells they leave
+    /// open take the passes.
+    bool EvaluatesAheadCheaply() const { return ScoresDirectly() || m_exactAlone; }
+    /// True while the exact sums alone bound first: the passes then take the few cells they leave open.
+    bool BoundsAlone() const { return m_exactAlone; }
     /// Scores cells a stride apart on a row from these regrouped rows (single precision; null: never).
     void UseStrideRows(StrideRows* rows) { m_strideRows = rows; }
     /// Window sums of the image for the exact-sum bounds (null: never).
@@ -169,9 +175,19 @@ public:
                         m_bands->Bound(p, count, lo, hi);
                     });
                 }
-                if (m_exactTried >= m_exactSums->TrialCells() &&
-                    static_cast<double>(m_exactSettled) < m_exactSums->BreakEven() * static_cast<double>(m_exactTried)) {
-                    m_exactSums = nullptr;
+                if (!m_exactAlone && m_exactTried >= m_exactSums->TrialCells()) {
+                    const bool first = !m_exactJudged;
+                    m_exactJudged = true;
+                    if (static_cast<double>(m_exactSettled) < m_exactSums->BreakEven() * static_cast<double>(m_exactTried)) {
+                        // Alone only where the trial itself falls short: a share that sinks later, as the flood
+                        // reaches its edges, leaves too few cells for the sums to pay at all.
+                        if (first && m_exactSums->StaysAlone()) {
+                            m_exactAlone = true;
+                            m_bands = nullptr;
+                        } else {
+                            m_exactSums = nullptr;
+                        }
+                    }
                 }
                 if (m_runWalks && !m_open.empty()) {
                     Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
@@ -523,6 +539,8 @@ private:
     CellBounds* m_first = nullptr;
     RowBests<T>* m_keptBests = nullptr;
     RunWalkBounds* m_runWalks = nullptr;
+    bool m_exactJudged = false;    // the exact sums' share was judged once
+    bool m_exactAlone = false;     // the exact sums stay on past their break-even, without the band bounds
     std::size_t m_exactTried = 0;  // cells the exact sums bounded, and those they settled
     std::size_t m_exactSettled = 0;
     int m_method = 0;

@@ -48,6 +48,14 @@ public:
     /// templates settle 91-92% (with the allowance by binades) and run 5-20% slower, parts settle 96-99.9%
     /// and run 10-30% faster. A covariance score costs some five times its bounds.
     double BreakEven() const { return m_method == -4 ? 0.92 : 0.2; }
+    /// True where the bounds stay on alone when their trial settles less than BreakEven(): -4 with templates
+    /// of kAloneTemplate pixels or more. A walk of those costs so much more than the cell's exact sums that
+    /// sparing the walks of the two thirds of a photograph's flood the sums settle pays, where the band bounds
+    /// after them, which cost some five times the sums, do not (photo 640 x 480 with a 128-pixel template 15%
+    /// faster; with the bands, or with the bounds off, no faster than walking every cell). Where the share
+    /// falls short only later, they go off (photo 1024 x 1024 and 2592 x 1944: 5% slower alone).
+    bool StaysAlone() const { return m_method == -4 && m_count >= kAloneTemplate; }
+    static constexpr int kAloneTemplate = 128 * 128;
     /// Cells to bound before judging the share they settle: some 4 million pixels' worth.
     std::size_t TrialCells() const { return static_cast<std::size_t>(std::max(256, (1 << 22) / std::max(m_count, 1))); }
 

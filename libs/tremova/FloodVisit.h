@@ -62,12 +62,13 @@ public:
     {
     }
 
-    /// While the evaluator gives every cell its score, the row below's cells are evaluated together with up
-    /// to `left` cells left and `right` cells right of each stretch it needs, held back until the visit asks
-    /// for them: a good area's edges move a cell or a few a row, and the cells just past them would each
-    /// cost a pass of their own later (a pass of one vector takes about half what four take). 0, 0: none.
-    /// Where the row below takes at most `narrow` cells so (0: never), the row after it is evaluated in the
-    /// same pass, every other row.
+    /// While evaluating cells ahead of need costs little (CellEvaluator::EvaluatesAheadCheaply), the row
+    /// below's cells are evaluated together with up to `left` cells left and `right` cells right of each
+    /// stretch it needs, held back until the visit asks for them: a good area's edges move a cell or a few a
+    /// row, and the cells just past them would each cost a pass of their own later (a pass of one vector
+    /// takes about half what four take). 0, 0: none. Where the row below takes at most `narrow` cells so
+    /// (0: never), or any number while the exact sums bound alone, the row after it is evaluated in the same
+    /// pass, every other row.
     void EvaluateAround(int left, int right, int narrow)
     {
         m_aroundLeft = std::clamp(left, 0, 63 - kEarlyLeft);
@@ -292,7 +293,7 @@ private:
         if (below && m_blocks) {
             DecideDenseBlocks(*below);
         }
-        const bool around = below && (m_aroundLeft > 0 || m_aroundRight > 0) && m_cells.ScoresDirectly();
+        const bool around = below && (m_aroundLeft > 0 || m_aroundRight > 0) && m_cells.EvaluatesAheadCheaply();
         if (around) {
             ScoreAround(above, row, *below, next);
             return;
@@ -330,9 +331,9 @@ private:
         m_matrix.StoreMany(m_neighbours.data(), n, m_values.data(), m_boundedValues.data());
     }
 
-    // ScoreNeighbours where the evaluator scores every cell in passes of lanes: the cells around what the
-    // row below needs (and, on narrow rows, around it on the row after) join the pass and wait in their
-    // lines until the visit asks for them.
+    // ScoreNeighbours where the evaluator scores every cell in passes of lanes, or bounds them by their exact
+    // sums first: the cells around what the row below needs (and, on narrow rows, around it on the row after)
+    // join the pass and wait in their lines, scores or bounds, until the visit asks for them.
     void ScoreAround(Line* above, Line& row, Line& below, Line* next)
     {
         m_positions.resize(2 * static_cast<std::size_t>(m_width));
@@ -377,8 +378,12 @@ private:
         m_matrix.StoreMany(m_positions.data(), kept, m_values.data(), m_boundedValues.data());
     }
 
-    // True when this many cells of a row fill a pass of at most half its vectors.
-    bool Narrow(std::size_t cells) const { return cells <= static_cast<std::size_t>(m_narrowCells); }
+    // True when this many cells of a row fill a pass of at most half its vectors; any row where the exact
+    // sums bound alone, whose passes take only the few cells they leave open.
+    bool Narrow(std::size_t cells) const
+    {
+        return cells <= static_cast<std::size_t>(m_narrowCells) || (m_narrowCells > 0 && m_cells.BoundsAlone());
+    }
 
     // The cells of the line two rows below the visit around where the row below needs cells now, wide
     // enough for its good area's edges to move on for two rows; they join the positions with mark 2.

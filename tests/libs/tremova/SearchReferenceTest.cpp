@@ -546,6 +546,66 @@ TEST(SearchReference, CrossCorrelationFloodsWithMovingEdgesMatchThePlainVisit)
     }
 }
 
+// Smooth noise at three scales (random grids of 64, 16 and 4 pixels, interpolated) over a slight gradient, as
+// photographs look to a 128-pixel template.
+TestImage PhotoLikeScene(int width, int height)
+{
+    std::mt19937 rng(43);
+    std::vector<double> v(static_cast<std::size_t>(width) * height, 0.0);
+    for (const int cell : {64, 16, 4}) {
+        const int gw = width / cell + 2;
+        const int gh = height / cell + 2;
+        std::vector<double> grid(static_cast<std::size_t>(gw) * gh);
+        for (double& g : grid) {
+            g = (rng() % 1000) / 1000.0;
+        }
+        const double amplitude = cell == 64 ? 120 : (cell == 16 ? 40 : 12);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int ix = x / cell;
+                const int iy = y / cell;
+                const double fx = static_cast<double>(x) / cell - ix;
+                const double fy = static_cast<double>(y) / cell - iy;
+                const auto at = [&](int gx, int gy) { return grid[static_cast<std::size_t>(gy) * gw + gx]; };
+                const double top = at(ix, iy) * (1 - fx) + at(ix + 1, iy) * fx;
+                const double bottom = at(ix, iy + 1) * (1 - fx) + at(ix + 1, iy + 1) * fx;
+                v[static_cast<std::size_t>(y) * width + x] += amplitude * (top * (1 - fy) + bottom * fy);
+            }
+        }
+    }
+    TestImage image(width, height, RIT_GRAY, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.At(x, y) = static_cast<std::uint8_t>(std::min(255.0, 20 + v[static_cast<std::size_t>(y) * width + x] + 0.1 * x));
+        }
+    }
+    return image;
+}
+
+// A 128-pixel template cut from a photograph-like scene, which then brightens by 3; at the grid corner's
+// score the exact sums settle too
+// few of the flood's cells to pay alone, so they stay on without the band bounds, and hundreds of the cells
+// evaluated just past what the row below needs (or on the row after it) wait there holding bounds until
+// the visit asks for them. The cells and results must still be the plain visit's, at every level.
+TEST(SearchReference, LargeCrossCorrelationFloodsBoundByExactSumsMatchThePlainVisit)
+{
+    const int tx = 100;
+    const int ty = 50;
+    TestImage image = PhotoLikeScene(360, 260);
+    const TestImage templ = Crop(image, tx, ty, 128, 128);
+    for (int y = 0; y < image.Height(); ++y) {
+        for (int x = 0; x < image.Width(); ++x) {
+            image.At(x, y) = static_cast<std::uint8_t>(std::min(255, image.At(x, y) + 3));
+        }
+    }
+    const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, -4);
+    const int step = tremova::StepFromProduct(128 * 0.25f, 1);
+    const float corner = scorer.ScoreFloat(tx / step * step, ty / step * step);
+    for (int capacity : {1, 6}) {
+        ExpectEveryLevelAsThePlainVisit(image, templ, -4, step, step, corner, capacity, "photo-like, 128 x 128");
+    }
+}
+
 // Thresholds at cells' own scores, as a set-up tunes them (the grid cell above and left of the plant,
 // neighbours of the plant): the cells there straddle the threshold in every bound, so the covariance
 // scores' closer run-by-run bounds and the scores settle them; at every vector level.
