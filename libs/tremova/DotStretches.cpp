@@ -31,7 +31,7 @@ struct Neighbours {
     const unsigned char* At(int c) const { return first + c; }
 };
 struct Anywhere {
-    const unsigned char* windows[kGatheredWindows];
+    const unsigned char* windows[kGatheredWindows];  // the first lanes the call takes
     const unsigned char* At(int c) const { return windows[c]; }
 };
 
@@ -178,16 +178,16 @@ bool PermutesBytes()
     return ProcessorHas(Extension::Vbmi) && g_permutesAllowed;
 }
 
-template <bool kPaired>
+template <int W, bool kPaired>
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
 Gathered(const std::int8_t* templ, const unsigned char* const* windows, const TemplateRun* runs, int runCount,
          std::int64_t* out)
 {
     Anywhere lanes;
-    for (int c = 0; c < kGatheredWindows; ++c) {
+    for (int c = 0; c < W; ++c) {
         lanes.windows[c] = windows[c];
     }
-    Sums<kGatheredWindows, kPaired>(templ, lanes, runs, runCount, out);
+    Sums<W, kPaired>(templ, lanes, runs, runCount, out);
 }
 
 template <int W>
@@ -242,9 +242,19 @@ void DotGathered(const std::int8_t* shiftedTempl, const unsigned char* const* wi
                  int runCount, bool paired, std::int64_t* out)
 {
     if (paired) {
-        Gathered<true>(shiftedTempl, windows, runs, runCount, out);
+        Gathered<kGatheredWindows, true>(shiftedTempl, windows, runs, runCount, out);
     } else {
-        Gathered<false>(shiftedTempl, windows, runs, runCount, out);
+        Gathered<kGatheredWindows, false>(shiftedTempl, windows, runs, runCount, out);
+    }
+}
+
+void DotGatheredHalf(const std::int8_t* shiftedTempl, const unsigned char* const* windows, const TemplateRun* runs,
+                     int runCount, bool paired, std::int64_t* out)
+{
+    if (paired) {
+        Gathered<kGatheredWindows / 2, true>(shiftedTempl, windows, runs, runCount, out);
+    } else {
+        Gathered<kGatheredWindows / 2, false>(shiftedTempl, windows, runs, runCount, out);
     }
 }
 
@@ -266,6 +276,12 @@ void DotStretch(const std::int8_t*, const unsigned char*, const TemplateRun*, in
 void DotGathered(const std::int8_t*, const unsigned char* const*, const TemplateRun*, int, bool, std::int64_t* out)
 {
     for (int c = 0; c < kGatheredWindows; ++c) {
+        out[c] = 0;
+    }
+}
+void DotGatheredHalf(const std::int8_t*, const unsigned char* const*, const TemplateRun*, int, bool, std::int64_t* out)
+{
+    for (int c = 0; c < kGatheredWindows / 2; ++c) {
         out[c] = 0;
     }
 }

@@ -38,4 +38,8 @@ constexpr int kGatheredWindows = 8;
 void DotGathered(const std::int8_t* shiftedTempl, const unsigned char* const* windows, const TemplateRun* runs,
                  int runCount, bool paired, std::int64_t* out);
 
+/// DotGathered for the first kGatheredWindows / 2 windows alone, for about half the price.
+void DotGatheredHalf(const std::int8_t* shiftedTempl, const unsigned char* const* windows, const TemplateRun* runs,
+                     int runCount, bool paired, std::int64_t* out);
+
 }  // namespace tremova

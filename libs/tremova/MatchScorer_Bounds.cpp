@@ -136,9 +136,19 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
     int waitingCount = 0;
     const auto flush = [&] {
         std::int64_t dots[kGatheredWindows];
-        // One window alone costs a third of a pass of eight for rows of 64 and more, and more than half of one
-        // for paired rows.
-        if (waitingCount == 1 || (waitingCount == 2 && !pairs)) {
+        // One window alone costs a quarter of a pass of eight for rows of 64 and more, and more than half of one
+        // for paired rows; a pass of four about 0.55 of one, and two windows alone about 0.55 of four.
+        constexpr int kHalf = kGatheredWindows / 2;
+        const int half = pairs || waitingCount < 3 || waitingCount > kHalf + 1 ? 0 : kHalf;
+        if (half > 0) {
+            for (int c = waitingCount; c < half; ++c) {
+                waiting[c] = waiting[waitingCount - 1];  // spare lanes repeat a window that takes part
+            }
+            DotGatheredHalf(m_shifted.data(), waiting, m_runs.data(), runCount, pairs, dots);
+            for (int c = half; c < waitingCount; ++c) {
+                dots[c] = DotProducts(m_shifted.data(), waiting[c], m_runs.data(), runCount);
+            }
+        } else if (waitingCount == 1 || (waitingCount == 2 && !pairs)) {
             for (int c = 0; c < waitingCount; ++c) {
                 dots[c] = DotProducts(m_shifted.data(), waiting[c], m_runs.data(), runCount);
             }
