@@ -108,33 +108,39 @@ Sums(const std::int8_t* templ, const Lanes& lanes, const TemplateRun* runs, int 
 
 // Sums for W neighbouring windows and unpaired runs, the windows' bytes of each piece taken from two loads
 // by byte permutes: each window's own load would straddle two cache lines, and those loads cost more
-// than the permutes. The second load takes only the W - 1 bytes the last window reaches past the first.
+// than the permutes. The second load holds the W - 1 bytes the last window reaches past the first: for a
+// whole piece, a plain load that ends on the last of them (masked loads cost more even with every byte
+// taken, and the bytes it takes lie within the stretch's windows); for a run's last part, a masked one.
 template <int W>
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni,avx512vbmi"))) void
 PermutedSums(const std::int8_t* templ, const unsigned char* first, const TemplateRun* runs, int runCount,
              std::int64_t* out)
 {
     static_assert(W >= 2 && W <= 16, "one load past the piece holds the windows' extra bytes");
-    // Byte j of window c is byte c + j of the two loads; the indices stay in memory (aligned loads), as
-    // sixteen accumulators and sixteen index registers would not fit the register file.
+    // Byte j of window c is byte c + j past the piece's start: of the first load below 64, else of the second,
+    // which starts W - 1 bytes in for a whole piece (kWhole) and 64 bytes in for a run's last part (kShifts).
+    // The indices stay in memory (aligned loads), as sixteen accumulators and sixteen index registers would not
+    // fit the register file.
     struct alignas(64) Shifts {
         std::uint8_t index[16][64];
     };
-    static const Shifts kShifts = [] {
+    const auto shifts = [](int secondStart) {
         Shifts s{};
         for (int c = 0; c < 16; ++c) {
             for (int j = 0; j < 64; ++j) {
-                s.index[c][j] = static_cast<std::uint8_t>(c + j);
+                const int m = c + j;
+                s.index[c][j] = static_cast<std::uint8_t>(m < 64 ? m : 64 + m - secondStart);
             }
         }
         return s;
-    }();
+    };
+    static const Shifts kShifts = shifts(64);
+    static const Shifts kWhole = shifts(W - 1);
     __m512i acc[W];
 #pragma GCC unroll 16
     for (int c = 0; c < W; ++c) {
         acc[c] = _mm512_setzero_si512();
     }
-    constexpr __mmask64 kPast = (1ull << (W - 1)) - 1ull;
     for (int r = 0; r < runCount; ++r) {
         const std::int8_t* t = templ + runs[r].templateStart;
         const unsigned char* p = first + runs[r].imageOffset;
@@ -143,10 +149,10 @@ PermutedSums(const std::int8_t* templ, const unsigned char* first, const Templat
         for (; k + 64 <= n; k += 64) {
             const __m512i tk = _mm512_loadu_si512(t + k);
             const __m512i a = _mm512_loadu_si512(p + k);
-            const __m512i b = _mm512_maskz_loadu_epi8(kPast, p + k + 64);
+            const __m512i b = _mm512_loadu_si512(p + k + W - 1);
 #pragma GCC unroll 16
             for (int c = 0; c < W; ++c) {
-                acc[c] = _mm512_dpbusd_epi32(acc[c], _mm512_permutex2var_epi8(a, _mm512_load_si512(kShifts.index[c]), b), tk);
+                acc[c] = _mm512_dpbusd_epi32(acc[c], _mm512_permutex2var_epi8(a, _mm512_load_si512(kWhole.index[c]), b), tk);
             }
         }
         if (k < n) {
