@@ -187,7 +187,11 @@ TEST(BoxSums, LoneWindowsGiveTheBoundsOfTheirOwnSumsHoweverManyWait)
     const struct {
         const char* what;
         int w, h, imageLo, templHi;
-    } cases[] = {{"41 x 41", 41, 41, 0, 255}, {"128 x 20, past 2^24", 128, 20, 170, 255}, {"96 x 10", 96, 10, 0, 255}};
+    } cases[] = {{"41 x 41", 41, 41, 0, 255},
+                 {"128 x 20, past 2^24", 128, 20, 170, 255},
+                 {"96 x 10", 96, 10, 0, 255},
+                 {"127 x 9, a byte short of two whole pieces", 127, 9, 0, 255},
+                 {"63 x 12, a byte short of one", 63, 12, 0, 255}};
     for (const auto& c : cases) {
         const int width = c.w + 330;
         const TestImage image = RandomImage(width, c.h + 3, static_cast<unsigned>(c.w + 7), c.imageLo, 255);
