@@ -91,21 +91,28 @@ constexpr int kChunkCells = 30;
 // fill best, if they fill at least four fifths of it; 0 where none is filled so well.
 int DenseStretch(const MatchScorer::Position* positions, int k, int j, bool paired)
 {
+    // One scan counts the cells within each width; fills compare as integers (cells x width' against
+    // cells' x width), where the quotients of such small numbers would order them alike.
+    constexpr int kWidths[] = {4, 8, kStretchWindows};
+    int within[3] = {1, 1, 1};
+    for (int c = k + 1; c < j && positions[c].x > positions[c - 1].x; ++c) {
+        const int offset = positions[c].x - positions[k].x;
+        if (offset >= kStretchWindows) {
+            break;
+        }
+        for (int w = 0; w < 3; ++w) {
+            within[w] += offset < kWidths[w];
+        }
+    }
     int best = 0;
-    double bestFill = 0.8;
-    for (int width : {4, 8, kStretchWindows}) {
-        if (StretchWidth(width, paired) != width) {
-            continue;
-        }
-        int cells = 1;
-        while (k + cells < j && positions[k + cells].x > positions[k + cells - 1].x &&
-               positions[k + cells].x < positions[k].x + width) {
-            ++cells;
-        }
-        const double fill = static_cast<double>(cells) / width;
-        if (fill >= bestFill) {
+    int bestCells = 4;  // a fill of four fifths at least
+    int bestWidth = 5;
+    for (int w = 0; w < 3; ++w) {
+        const int width = kWidths[w];
+        if (StretchWidth(width, paired) == width && within[w] * bestWidth >= bestCells * width) {
             best = width;
-            bestFill = fill;
+            bestCells = within[w];
+            bestWidth = width;
         }
     }
     return best;
