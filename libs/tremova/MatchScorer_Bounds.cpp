@@ -91,25 +91,30 @@ constexpr int kChunkCells = 30;
 // fill best, if they fill at least four fifths of it; 0 where none is filled so well.
 int DenseStretch(const MatchScorer::Position* positions, int k, int j, bool paired)
 {
-    // One scan counts the cells within each width; fills compare as integers (cells x width' against
-    // cells' x width), where the quotients of such small numbers would order them alike.
+    // One scan counts the cells within each width a pass takes; fills compare as integers (cells x width'
+    // against cells' x width), where the quotients of such small numbers would order them alike.
     constexpr int kWidths[] = {4, 8, kStretchWindows};
-    int within[3] = {1, 1, 1};
+    const int widths = StretchWidth(kStretchWindows, paired) == kStretchWindows ? 3 : 2;
+    const int reach = kWidths[widths - 1];
+    int within4 = 1;
+    int within8 = 1;
+    int within16 = 1;
     for (int c = k + 1; c < j && positions[c].x > positions[c - 1].x; ++c) {
         const int offset = positions[c].x - positions[k].x;
-        if (offset >= kStretchWindows) {
+        if (offset >= reach) {
             break;
         }
-        for (int w = 0; w < 3; ++w) {
-            within[w] += offset < kWidths[w];
-        }
+        within4 += offset < 4;
+        within8 += offset < 8;
+        ++within16;
     }
+    const int within[3] = {within4, within8, within16};
     int best = 0;
     int bestCells = 4;  // a fill of four fifths at least
     int bestWidth = 5;
-    for (int w = 0; w < 3; ++w) {
+    for (int w = 0; w < widths; ++w) {
         const int width = kWidths[w];
-        if (StretchWidth(width, paired) == width && within[w] * bestWidth >= bestCells * width) {
+        if (within[w] * bestWidth >= bestCells * width) {
             best = width;
             bestCells = within[w];
             bestWidth = width;
