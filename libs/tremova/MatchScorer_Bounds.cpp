@@ -136,10 +136,8 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
     }
     const int runCount = static_cast<int>(m_runs.size());
     const bool pairs = PairsRuns(m_runs.data(), runCount);
-    std::int64_t pieces = 0;  // 64-byte pieces of one window
-    for (const Run& run : m_runs) {
-        pieces += (run.length + 63) / 64;
-    }
+    // 64-byte pieces of one window, whose runs are whole template rows
+    const std::int64_t pieces = static_cast<std::int64_t>(runCount) * ((m_templWidth + 63) / 64);
     // Cells left over from the stretches wait here, with what their sums add to the dot product: a cell's
     // sum is base + factor x dot.
     const std::int64_t factor = m_method == 4 ? 1 : -2;
