@@ -148,7 +148,8 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
     const auto flush = [&] {
         std::int64_t dots[kGatheredWindows];
         // One window alone costs a quarter of a pass of eight for rows of 64 and more, and more than half of one
-        // for paired rows; a pass of four about 0.55 of one, and two windows alone about 0.55 of four.
+        // for paired rows; a pass of four about 0.55 of one. So two windows go alone, three to five take a pass
+        // of four (the fifth alone), six or more one of eight.
         constexpr int kHalf = kGatheredWindows / 2;
         const int half = pairs || waitingCount < 3 || waitingCount > kHalf + 1 ? 0 : kHalf;
         if (half > 0) {
