@@ -152,7 +152,8 @@ PermutedSums(const std::int8_t* templ, const unsigned char* first, const Templat
             const __m512i b = _mm512_loadu_si512(p + k + W - 1);
 #pragma GCC unroll 16
             for (int c = 0; c < W; ++c) {
-                acc[c] = _mm512_dpbusd_epi32(acc[c], _mm512_permutex2var_epi8(a, _mm512_load_si512(kWhole.index[c]), b), tk);
+                const __m512i bytes = _mm512_permutex2var_epi8(a, _mm512_load_si512(kWhole.index[c]), b);
+                acc[c] = _mm512_dpbusd_epi32(acc[c], bytes, tk);
             }
         }
         if (k < n) {

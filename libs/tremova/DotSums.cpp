@@ -27,10 +27,11 @@ AddRun(Chain& chain, const std::int8_t* t, const unsigned char* p, int n)
 {
     const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
     for (int k = 0; k < n; k += 64) {
-        // Masked loads cost more than plain ones even with every byte taken: whole pieces load plainly.
+        // Masked loads cost more than plain ones even with every byte taken: whole pieces load plainly. Bytes
+        // past the run read as 0.
         const bool whole = n - k >= 64;
         const __mmask64 take = whole ? ~0ull : ((1ull << (n - k)) - 1ull);
-        const __m512i i = whole ? _mm512_loadu_si512(p + k) : _mm512_maskz_loadu_epi8(take, p + k);  // bytes past the run read as 0
+        const __m512i i = whole ? _mm512_loadu_si512(p + k) : _mm512_maskz_loadu_epi8(take, p + k);
         const __m512i tk = whole ? _mm512_loadu_si512(t + k) : _mm512_maskz_loadu_epi8(take, t + k);
         chain.products = _mm512_dpbusd_epi32(chain.products, i, tk);
         if (kBytes) {
