@@ -27,9 +27,12 @@ AddRun(Chain& chain, const std::int8_t* t, const unsigned char* p, int n)
 {
     const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
     for (int k = 0; k < n; k += 64) {
-        const __mmask64 take = n - k >= 64 ? ~0ull : ((1ull << (n - k)) - 1ull);
-        const __m512i i = _mm512_maskz_loadu_epi8(take, p + k);  // bytes past the run read as 0
-        const __m512i tk = _mm512_maskz_loadu_epi8(take, t + k);
+        // Masked loads cost more than plain ones even with every byte taken: whole pieces load plainly. Bytes
+        // past the run read as 0.
+        const bool whole = n - k >= 64;
+        const __mmask64 take = whole ? ~0ull : ((1ull << (n - k)) - 1ull);
+        const __m512i i = whole ? _mm512_loadu_si512(p + k) : _mm512_maskz_loadu_epi8(take, p + k);
+        const __m512i tk = whole ? _mm512_loadu_si512(t + k) : _mm512_maskz_loadu_epi8(take, t + k);
         chain.products = _mm512_dpbusd_epi32(chain.products, i, tk);
         if (kBytes) {
             chain.bytes = _mm512_add_epi64(chain.bytes, _mm512_sad_epu8(i, _mm512_setzero_si512()));

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace tremova {
@@ -245,9 +246,21 @@ void MatchScorer::BoundScore(std::uint32_t sum, float* lo, float* hi) const
         *lo = *hi = static_cast<float>(sum);
         return;
     }
+    // FloatBelow and FloatAbove of values far above 0, whose float steps are its bits' steps: without the
+    // branches, which the cells' sums take either way about as often.
     const double off = m_walkAllowance.Of(sum);
-    *lo = FloatBelow(static_cast<double>(sum) - off);
-    *hi = FloatAbove(static_cast<double>(sum) + off);
+    const double low = static_cast<double>(sum) - off;
+    const double high = static_cast<double>(sum) + off;
+    const float lowNear = static_cast<float>(low);
+    const float highNear = static_cast<float>(high);
+    std::uint32_t lowBits = 0;
+    std::uint32_t highBits = 0;
+    std::memcpy(&lowBits, &lowNear, sizeof lowBits);
+    std::memcpy(&highBits, &highNear, sizeof highBits);
+    lowBits -= static_cast<std::uint32_t>(static_cast<double>(lowNear) > low);
+    highBits += static_cast<std::uint32_t>(static_cast<double>(highNear) < high);
+    std::memcpy(lo, &lowBits, sizeof lowBits);
+    std::memcpy(hi, &highBits, sizeof highBits);
 }
 
 void MatchScorer::BoundByWalk(const Position* positions, int n, float threshold, float* lo, float* hi) const

@@ -27,6 +27,13 @@ float WalkPiece(float sum, const std::uint8_t* templ, const unsigned char* windo
 
 #if defined(__x86_64__) || defined(__i386__)
 
+// A piece's n bytes (at most 64), those past it read as 0. Masked loads cost more than plain ones even with
+// every byte taken: a whole piece loads plainly.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i LoadPiece(const void* bytes, int n)
+{
+    return n >= 64 ? _mm512_loadu_si512(bytes) : _mm512_maskz_loadu_epi8((1ull << n) - 1, bytes);
+}
+
 // Terms 32 part .. 32 part + 31 of a piece's bytes, as 16-bit products (at most 65025).
 __attribute__((target("avx512f,avx512bw"))) inline __m512i Products16(__m512i templ, __m512i window, int part)
 {
@@ -39,9 +46,8 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i Products16(__m512i te
 __attribute__((target("avx512f,avx512bw,bmi2,popcnt"))) std::uint32_t PieceSum(const std::uint8_t* templ,
                                                                                 const unsigned char* window, int n)
 {
-    const __mmask64 lanes = n >= 64 ? ~0ull : (1ull << n) - 1;
-    const __m512i templBytes = _mm512_maskz_loadu_epi8(lanes, templ);
-    const __m512i windowBytes = _mm512_maskz_loadu_epi8(lanes, window);
+    const __m512i templBytes = LoadPiece(templ, n);
+    const __m512i windowBytes = LoadPiece(window, n);
     // Pairs of products summed into 32 bits, unsigned (_mm512_madd_epi16 would take them as signed).
     __m512i sum = _mm512_setzero_si512();
     const __m512i mask = _mm512_set1_epi32(0xffff);
@@ -82,9 +88,8 @@ __attribute__((target("avx512f,avx512bw,bmi2,popcnt"))) Steps PieceSteps(const s
     const __m512i half = _mm512_set1_epi16(static_cast<short>(1u << (shift - 1)));
     const __m512i one = _mm512_set1_epi16(1);
     const __m128i count = _mm_cvtsi32_si128(shift);
-    const __mmask64 lanes = n >= 64 ? ~0ull : (1ull << n) - 1;
-    const __m512i templBytes = _mm512_maskz_loadu_epi8(lanes, templ);
-    const __m512i windowBytes = _mm512_maskz_loadu_epi8(lanes, window);
+    const __m512i templBytes = LoadPiece(templ, n);
+    const __m512i windowBytes = LoadPiece(window, n);
     const __m512i a0 = Products16(templBytes, windowBytes, 0);  // past n: 0, which adds nothing, no tie
     const __m512i a1 = Products16(templBytes, windowBytes, 1);
     const __m512i r0 = _mm512_and_si512(a0, low);
@@ -230,9 +235,8 @@ __attribute__((target("avx512f,avx512bw,avx512vnni"))) inline std::int64_t Piece
                                                                                            const unsigned char* window,
                                                                                            int n)
 {
-    const __mmask64 lanes = n >= 64 ? ~0ull : (1ull << n) - 1;
-    const __m512i w = _mm512_maskz_loadu_epi8(lanes, window);
-    const __m512i t = _mm512_maskz_loadu_epi8(lanes, shifted);
+    const __m512i w = LoadPiece(window, n);
+    const __m512i t = LoadPiece(shifted, n);
     const __m512i dots = _mm512_dpbusd_epi32(_mm512_setzero_si512(), w, t);
     // The byte sums' 64-bit lanes, read as pairs of 32-bit lanes, hold their sums in the low halves.
     const __m512i bytes = _mm512_slli_epi32(_mm512_sad_epu8(w, _mm512_setzero_si512()), 7);
@@ -297,17 +301,25 @@ BoundPieces(const std::uint8_t* templ, const std::int8_t* shifted, const unsigne
         }
     }
     // What the additions of pieces c .. may round by: pieces first[k] .. first[k + 1] - 1 have exponent 24 + k,
-    // so each of their additions rounds by at most 2^k.
+    // so each of their additions rounds by at most 2^k. fromLevel[k]: what those of levels k .. may round by.
+    // Integers times powers of two far below 2^53: exact, in any order. The walk asks for c rising, so the
+    // level of c moves up from where it was.
+    double fromLevel[kLevels + 1];
+    fromLevel[levels] = 0.0;
+    for (int k = levels - 1; k >= 0; --k) {
+        fromLevel[k] = fromLevel[k + 1] + static_cast<double>(before[first[k + 1]] - before[first[k]]) *
+                                              static_cast<double>(1ull << k);
+    }
+    int level = 0;  // the last level whose first piece is at most c
     const auto allowance = [&](int c) {
-        double sum = 0.0;
-        for (int k = 0; k < levels; ++k) {
-            const int from = first[k] > c ? first[k] : c;
-            const int to = first[k + 1];
-            if (to > from) {
-                sum += static_cast<double>(before[to] - before[from]) * static_cast<double>(1ull << k);
-            }
+        if (levels == 0 || c < first[0]) {
+            return fromLevel[0];
         }
-        return sum;  // integers times powers of two far below 2^53: exact
+        while (level + 1 < levels && first[level + 1] <= c) {
+            ++level;
+        }
+        return static_cast<double>(before[first[level + 1]] - before[c]) * static_cast<double>(1ull << level) +
+               fromLevel[level + 1];
     };
     // The largest float at most estimate - off reaches the threshold (a float) where estimate - off does; the
     // smallest float at least estimate + off stays below it only where estimate + off does, so the float

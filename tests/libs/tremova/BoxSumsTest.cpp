@@ -180,4 +180,55 @@ TEST(BoxSums, DenseRowsGiveTheBoundsOfEveryWindowsOwnSums)
     }
 }
 
+// Lone windows wait for one pass of windows anywhere; however many wait when the call ends (one to nine: alone,
+// a pass of four, four and one alone, a pass of eight, eight and one), each gets the bounds of its own sums.
+TEST(BoxSums, LoneWindowsGiveTheBoundsOfTheirOwnSumsHoweverManyWait)
+{
+    const struct {
+        const char* what;
+        int w, h, imageLo, templHi;
+    } cases[] = {{"41 x 41", 41, 41, 0, 255},
+                 {"128 x 20, past 2^24", 128, 20, 170, 255},
+                 {"96 x 10", 96, 10, 0, 255},
+                 {"127 x 9, a byte short of two whole pieces", 127, 9, 0, 255},
+                 {"63 x 12, a byte short of one", 63, 12, 0, 255}};
+    for (const auto& c : cases) {
+        const int width = c.w + 330;
+        const TestImage image = RandomImage(width, c.h + 3, static_cast<unsigned>(c.w + 7), c.imageLo, 255);
+        const TestImage templ = RandomImage(c.w, c.h, static_cast<unsigned>(c.h + 1), 0, c.templHi);
+        for (int method : {3, 4}) {
+            const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method, MatchScorer::Windows::Many);
+            if (!scorer.HasBounds()) {
+                continue;
+            }
+            for (int lone = 1; lone <= 9; ++lone) {
+                SCOPED_TRACE(std::string(c.what) + ", method " + std::to_string(method) + ", " + std::to_string(lone) +
+                             " lone");
+                // A full stretch first, so the row takes the box sums; then lone cells 20 or more apart, on two
+                // rows.
+                std::vector<MatchScorer::Position> positions;
+                for (int y : {1, 3}) {
+                    for (int x = 0; x < 40; ++x) {
+                        positions.push_back({x, y});
+                    }
+                    for (int k = y == 1 ? 0 : lone / 2; k < (y == 1 ? lone / 2 : lone); ++k) {
+                        positions.push_back({60 + 29 * k + k % 3, y});
+                    }
+                }
+                const int n = static_cast<int>(positions.size());
+                std::vector<float> lo(positions.size()), hi(positions.size());
+                std::vector<float> boxLo(positions.size()), boxHi(positions.size());
+                scorer.BoundMany(positions.data(), n, lo.data(), hi.data());
+                BoxSums boxes(image.Rec(), c.w, c.h);
+                scorer.BoundMany(positions.data(), n, boxLo.data(), boxHi.data(), &boxes);
+                int off = 0;
+                for (int i = 0; i < n; ++i) {
+                    off += Bits(lo[i]) != Bits(boxLo[i]) || Bits(hi[i]) != Bits(boxHi[i]);
+                }
+                EXPECT_EQ(off, 0) << "of " << n << " positions";
+            }
+        }
+    }
+}
+
 }  // namespace

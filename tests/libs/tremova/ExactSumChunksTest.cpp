@@ -1,6 +1,8 @@
 // The chunk sums give every window's exact P, S and Q, whole, half and quarter chunks (these where the
 // processor takes them), for template widths on and off the padded group counts and chunks that end at the
-// image's last byte (a guard page after it catches any read past it).
+// image's last byte (a guard page after it catches any read past it). So do the stretch passes of neighbouring
+// windows.
+#include "DotStretches.h"
 #include "DotSums.h"
 #include "ExactSumChunks.h"
 
@@ -157,6 +159,57 @@ TEST(ExactSumChunks, GiveEveryWindowsExactSums)
                     }
                 }
             }
+        }
+    }
+}
+
+// Stretches of 4, 8 and 16 windows whose last window ends on the image's last byte, for whole pieces, a
+// piece and a part, and a part alone: each window's sum of (t - 128) x i, with byte permutes and without.
+TEST(ExactSumChunks, StretchesEndingAtTheImagesLastByteGiveEachWindowsSums)
+{
+    if (!tremova::DotSumsAvailable()) {
+        GTEST_SKIP() << "no 8-bit dot products on this processor";
+    }
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (const int w : {128, 64, 100, 40}) {
+        const int h = 5;
+        for (const int stretch : {4, 8, 16}) {
+            const int width = w + stretch + 3;
+            GuardedImage image(width, h);
+            ASSERT_TRUE(image.Valid());
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    *image.At(x, y) = static_cast<unsigned char>(byte(rng));
+                }
+            }
+            std::vector<std::int8_t> templ(static_cast<std::size_t>(w) * h);
+            for (auto& t : templ) {
+                t = static_cast<std::int8_t>(byte(rng) - 128);
+            }
+            std::vector<tremova::TemplateRun> runs;
+            for (int r = 0; r < h; ++r) {
+                runs.push_back({static_cast<std::ptrdiff_t>(r) * width, r * w, w});
+            }
+            const int x0 = width - w - stretch + 1;  // the last window's last byte is the image's last
+            for (const bool shifts : {true, false}) {
+                SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(stretch) + " windows, permutes " +
+                             std::to_string(shifts));
+                tremova::AllowStretchShifts(shifts);
+                std::int64_t out[tremova::kStretchWindows] = {};
+                tremova::DotStretch(templ.data(), image.At(x0, 0), runs.data(), h, stretch, false, out);
+                for (int c = 0; c < stretch; ++c) {
+                    std::int64_t expected = 0;
+                    for (int r = 0; r < h; ++r) {
+                        for (int k = 0; k < w; ++k) {
+                            expected += static_cast<std::int64_t>(templ[static_cast<std::size_t>(r * w + k)]) *
+                                        *image.At(x0 + c + k, r);
+                        }
+                    }
+                    EXPECT_EQ(out[c], expected) << "window " << c;
+                }
+            }
+            tremova::AllowStretchShifts(true);
         }
     }
 }

@@ -72,6 +72,15 @@ std::vector<WalkCase> Cases()
     cases.push_back(Rows("odd products, every term a tie", 100, 100, 1, odd));
     cases.push_back(Rows("halfway at larger steps", 160, 97, 2, halves));
     cases.push_back(Rows("runs off the piece width", 131, 37, 9, bright));
+    // Runs a byte short of two whole pieces, bright bytes between them: a piece that took one byte past its run
+    // would add it.
+    WalkCase short63 = Rows("runs a byte short of two whole pieces", 60, 127, 4, bright);
+    for (std::size_t r = 0; r < short63.runs.size(); ++r) {
+        for (int g = 0; g < 4; ++g) {
+            short63.image[r * 131 + 127 + g] = 250;
+        }
+    }
+    cases.push_back(short63);
     cases.push_back(Rows("one run of 65536", 1, 65536, 0, any));
     cases.push_back(Rows("dark: stays below 2^24", 64, 64, 0, dark));
     cases.push_back(Rows("a single pixel", 1, 1, 0, full));
