@@ -487,7 +487,7 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
 #if defined(__x86_64__) || defined(__i386__)
     if (m_dot) {
         k = FinishAvx512(m_products.data(), m_sums.data(), m_squares.data(), n, lo, hi);
-        if (k < n && m_method != -4) {
+        if (k < n) {
             // The last few windows through the lanes too, the spare lanes repeating the first of them: each
             // lane's bounds are its own window's.
             std::int64_t p[8], s[8], q[8];
