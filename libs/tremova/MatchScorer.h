@@ -134,6 +134,7 @@ private:
     double ScatteredCost(int cells) const;
     // Method -4's scattered windows walk in gathered lanes (GatheredCross).
     bool GathersCross() const;
+    double LoneCrossCost() const;
     bool ExactScore(const unsigned char* window, float* out) const;
     void BoundScore(std::uint32_t sum, float* lo, float* hi) const;
     void ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const;
