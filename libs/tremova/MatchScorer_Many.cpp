@@ -132,7 +132,7 @@ void CutIntoBlocks(const MatchScorer::Position* positions, int i, int j, int lan
 
 }  // namespace
 
-void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out) const
+void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out, bool tryExact) const
 {
     if (!HasLaneKernel()) {
         for (int i = 0; i < n; ++i) {
@@ -176,7 +176,9 @@ void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out) c
         }
         i = j;
     }
-    scatteredCount = ScoreExact(positions, scattered, scatteredCount, out);
+    if (tryExact) {
+        scatteredCount = ScoreExact(positions, scattered, scatteredCount, out);
+    }
     if (vectors && scatteredCount > 0) {
         // The short groups still holding a cell, as vectors of their own: they may fill the passes' spare
         // vectors for less than the scattered lanes cost. Their cells the exact sums gave get the same again.

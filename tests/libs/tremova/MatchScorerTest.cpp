@@ -212,7 +212,8 @@ TEST_F(MatchScorerWindows, ScoringManyWindowsAtOnceGivesEachWindowsOwnScore)
 }
 
 // -4's window scored alone, its two walks passing 2^24 early, late or never, through templates on both sides
-// of the size from which they walk by binades, masked too: the literal walk's float, and ScoreMany's.
+// of the size from which they walk by binades, masked too: the literal walk's float, and ScoreMany's, with
+// and (past 2^24) without the exact sums tried first.
 TEST(MatchScorer, LoneCrossWindowsGiveTheLiteralWalk)
 {
     struct Case {
@@ -242,6 +243,14 @@ TEST(MatchScorer, LoneCrossWindowsGiveTheLiteralWalk)
             scorer.ScoreMany(&p, 1, &many);
             EXPECT_EQ(scorer.ScoreFloat(p.x, p.y), literal) << p.x << "," << p.y;
             EXPECT_EQ(many, literal) << p.x << "," << p.y;
+            long long products = 0;
+            long long squares = 0;
+            Window{image, templ, m, p.x, p.y}.Walk([&](int t, int i) { products += t * i, squares += i * i; });
+            if (products >= (1 << 24) || squares >= (1 << 24)) {
+                float walked = 0.0f;
+                scorer.ScoreManyPastExact(&p, 1, &walked);
+                EXPECT_EQ(walked, literal) << p.x << "," << p.y;
+            }
         }
     }
 }
