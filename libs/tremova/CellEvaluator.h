@@ -64,6 +64,8 @@ public:
         return m_direction.Passes(m_matrix.Worst(), m_candidate) && m_scorer.ScoresPass(m_candidate);
     }
     void UseRowSums(bool on) { m_useRowSums = on && m_rowSums.Usable(); }
+    /// True while the exact-sum bounds (-4, 5, -5) bound the cells.
+    bool BoundsByExactSums() const { return m_exactSums != nullptr; }
     /// True when Evaluate gives every cell its score, through no bounds.
     bool ScoresDirectly() const { return !m_useRowSums && !m_sums && !m_moments && !m_exactSums && !m_first; }
     /// Scores cells a stride apart on a row from these regrouped rows (single precision; null: never).
