@@ -64,6 +64,8 @@ public:
         return m_direction.Passes(m_matrix.Worst(), m_candidate) && m_scorer.ScoresPass(m_candidate);
     }
     void UseRowSums(bool on) { m_useRowSums = on && m_rowSums.Usable(); }
+    /// True while the exact-sum bounds (-4, 5, -5) bound the cells.
+    bool BoundsByExactSums() const { return m_exactSums != nullptr; }
     /// True when Evaluate gives every cell its score, through no bounds.
     bool ScoresDirectly() const { return !m_useRowSums && !m_sums && !m_moments && !m_exactSums && !m_first; }
     /// True when a cell evaluated ahead of need costs little beyond its lane in a pass: Evaluate scores every
@@ -128,6 +130,7 @@ public:
     /// sure to fall on the same side of the candidate threshold.
     void Evaluate(const Position* positions, int n, T* value, std::uint8_t* bounded)
     {
+        m_pastExact = false;
         std::fill(bounded, bounded + n, std::uint8_t{0});
         if (ScoresDirectly()) {
             Score(positions, n, value);  // nothing bounds: every cell gets its score
@@ -166,6 +169,7 @@ public:
                 Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
                     m_exactSums->Bound(p, count, lo, hi, m_boxSums);
                 });
+                m_pastExact = m_method == -4;  // -4's bounds are its score where both sums stay below 2^24
                 // Where scores crowd the threshold the bounds settle too few cells to pay: stop there.
                 m_exactTried += tried;
                 m_exactSettled += tried - m_open.size();
@@ -246,6 +250,10 @@ private:
         if constexpr (std::is_same<T, float>::value) {
             if (m_strideRows) {
                 m_scorer.ScoreStrided(*m_strideRows, positions, n, out);
+                return;
+            }
+            if (m_pastExact) {
+                m_scorer.ScoreManyPastExact(positions, n, out);
                 return;
             }
         }
@@ -531,6 +539,7 @@ private:
     bool m_sums = false;       // exact-sum bounds (MatchScorer::BoundMany)
     bool m_walks = false;      // then bounds from as much of the walk as the threshold needs (method 4)
     bool m_useRowSums = false;
+    bool m_pastExact = false;  // the cells Evaluate scores left -4's exact-sum bounds open
     StrideRows* m_strideRows = nullptr;
     BoxSums* m_boxSums = nullptr;
     BlockMomentBounds* m_moments = nullptr;

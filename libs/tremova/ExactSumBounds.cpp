@@ -324,11 +324,12 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
         // The box sums spare a byte sum, a flip and a dot product per 64-byte piece of each window, and the
         // chunks' column sums, and they open the half chunks. For 5 and -5, whose floods evaluate most cells
         // of a photograph's rows, that pays from a quarter of the pieces' count (photographs 640 x 480 and
-        // 1024 x 1024 with 32- and 64-pixel templates 10-15% faster). -4 pays from an eighth, against what the
-        // row costs now: its coarse grid's rows lie too far apart to share a fresh start (photo 640 x 480 and
-        // parts 2592 x 1944 with 32-pixel templates 11-13% faster, parts 1024 x 1024 no slower).
+        // 1024 x 1024 with 32- and 64-pixel templates 10-15% faster). -4 pays from a sixteenth, against what
+        // the row costs now: its coarse grid's rows lie too far apart to share a fresh start, and its flood
+        // asks for a few cells ahead of its runs, which the box rows kept serve again (photo 1024 x 1024 t64 and
+        // parts 640 x 480 t32 7-9% faster than from an eighth, no row slower).
         const bool cross = m_method == -4;
-        const std::int64_t weight = cross ? 8 : 4;
+        const std::int64_t weight = cross ? 16 : 4;
         const std::int64_t rowCost = boxes ? (cross ? boxes->StepCost(y) : boxes->Cost(y)) : 0;
         const bool useBoxes = boxes && m_fullRows && static_cast<std::int64_t>(j - i) * m_pieces * weight > rowCost;
         const std::uint32_t* boxSums = nullptr;
@@ -495,7 +496,7 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
 #if defined(__x86_64__) || defined(__i386__)
     if (m_dot) {
         k = FinishAvx512(m_products.data(), m_sums.data(), m_squares.data(), n, lo, hi);
-        if (k < n && m_method != -4) {
+        if (k < n) {
             // The last few windows through the lanes too, the spare lanes repeating the first of them: each
             // lane's bounds are its own window's.
             std::int64_t p[8], s[8], q[8];

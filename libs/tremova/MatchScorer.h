@@ -55,6 +55,10 @@ public:
     /// scores them. The same scores.
     void ScoreStrided(StrideRows& rows, const Position* positions, int n, float* out) const;
 
+    /// ScoreMany of single-precision scores for -4 windows some exact sum of which is known to pass 2^24 (the
+    /// exact-sum bounds left them open): the walks give the scores without the exact sums tried first.
+    void ScoreManyPastExact(const Position* positions, int n, float* out) const { ScoreManyFloat(positions, n, out, false); }
+
     /// True when every score these images allow passes the threshold (false when that is not known). The
     /// XOR form reads the whole image.
     bool ScoresPass(std::uint32_t threshold) const;
@@ -125,7 +129,7 @@ private:
     float WindowMean(const unsigned char* window) const;
     bool HasLaneKernel() const;
     float FinishScore(float first, float second) const;
-    void ScoreManyFloat(const Position* positions, int n, float* out) const;
+    void ScoreManyFloat(const Position* positions, int n, float* out, bool tryExact = true) const;
     int ScoreExact(const Position* positions, int* which, int count, float* out) const;
     void ScoreManySad(const Position* positions, int n, std::uint32_t* out) const;
     void ScoreScattered(const Position* positions, const int* which, int count, float* out) const;
@@ -134,6 +138,7 @@ private:
     double ScatteredCost(int cells) const;
     // Method -4's scattered windows walk in gathered lanes (GatheredCross).
     bool GathersCross() const;
+    double LoneCrossCost() const;
     bool ExactScore(const unsigned char* window, float* out) const;
     void BoundScore(std::uint32_t sum, float* lo, float* hi) const;
     void ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const;

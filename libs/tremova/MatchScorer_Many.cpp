@@ -132,7 +132,7 @@ void CutIntoBlocks(const MatchScorer::Position* positions, int i, int j, int lan
 
 }  // namespace
 
-void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out) const
+void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out, bool tryExact) const
 {
     if (!HasLaneKernel()) {
         for (int i = 0; i < n; ++i) {
@@ -176,7 +176,9 @@ void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out) c
         }
         i = j;
     }
-    scatteredCount = ScoreExact(positions, scattered, scatteredCount, out);
+    if (tryExact) {
+        scatteredCount = ScoreExact(positions, scattered, scatteredCount, out);
+    }
     if (vectors && scatteredCount > 0) {
         // The short groups still holding a cell, as vectors of their own: they may fill the passes' spare
         // vectors for less than the scattered lanes cost. Their cells the exact sums gave get the same again.
@@ -239,12 +241,27 @@ double MatchScorer::ScatteredCost(int cells) const
     if (GathersCross()) {
         const int groups = cells / GatheredCross::kWindows;
         const int rest = cells % GatheredCross::kWindows;
-        return groups * kGatheredLanes + (rest == 1 ? 2.0 : (rest > 0 ? kGatheredLanes : 0.0));
+        return groups * kGatheredLanes + (rest == 1 ? LoneCrossCost() : (rest > 0 ? kGatheredLanes : 0.0));
     }
     const bool centred = m_method == 5 || m_method == -5;
     const double lanes = centred ? 2.4 : (m_method == -4 ? 3.2 : 2.5);
     const double single = centred ? 1.0 : (m_method == -4 ? 2.0 : 1.0);
     return (cells / kLanes) * lanes + (cells % kLanes == 1 ? single : (cells % kLanes > 1 ? lanes : 0.0));
+}
+
+// A -4 window scored alone (ScoreFloat), against a row kernel pass of one vector, on photographs' windows the
+// exact sums leave open: a 32 x 32 window's runs mostly add exactly (0.37 against 1.1 us), larger ones walk
+// by binades (64 x 64: 1.9 against 3.1 us, 128 x 128: 11.4 against 12.9 us) or one addition after another
+// (twice a pass).
+double MatchScorer::LoneCrossCost() const
+{
+    if (m_count <= 32 * 32) {
+        return 0.35;
+    }
+    if (!WalksByBinades()) {
+        return 2.0;
+    }
+    return m_count <= 64 * 64 ? 0.6 : 0.9;
 }
 
 bool MatchScorer::GathersCross() const

@@ -187,8 +187,12 @@ private:
             // The flood evaluates the stretches of every run of a row at once, so short ones fill the passes.
             // Where each cell takes its own dot products, a run mostly ends a few cells past those the row
             // above's visit evaluated: a first stretch of four spares the cells a wider pass would take for
-            // nothing, and longer runs double it.
-            const int ahead = m_cells.BoundsCellByCell() ? kCellByCellAhead : std::min(AheadFirst(), kFloodAhead);
+            // nothing, and longer runs double it. -4's exact sums take them in chunks, a quarter of which holds
+            // a stretch: cells past what the run reaches only cost.
+            const bool exact = m_method == -4 && m_cells.BoundsByExactSums();
+            const int ahead = m_cells.BoundsCellByCell() ? kCellByCellAhead
+                              : exact                    ? kExactFloodAhead
+                                                         : std::min(AheadFirst(), kFloodAhead);
             m_rowBests = std::make_unique<RowBests<T>>(m_matrix.Height(), LowerIsBetter(m_method));
             FloodVisit<T> flood(m_matrix, m_cells, m_method, ahead, m_cells.ScoresDirectly() ? m_floodBlocks : nullptr);
             if (m_method == -4) {
@@ -402,6 +406,7 @@ private:
     static constexpr int kMaxAhead = 64;
     static constexpr int kFloodAhead = 16;
     static constexpr int kCellByCellAhead = 4;
+    static constexpr int kExactFloodAhead = 8;
     // Cross-correlation floods on photographs grow their edges by a cell or two a row: the row below's
     // cells just past what it needs, evaluated in the same pass, spare a pass of their own later.
     static constexpr int kAroundLeft = 2;

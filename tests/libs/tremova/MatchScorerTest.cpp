@@ -211,6 +211,50 @@ TEST_F(MatchScorerWindows, ScoringManyWindowsAtOnceGivesEachWindowsOwnScore)
     }
 }
 
+// -4's window scored alone, its two walks passing 2^24 early, late or never, through templates on both sides
+// of the size from which they walk by binades, masked too: the literal walk's float, and ScoreMany's, with
+// and (past 2^24) without the exact sums tried first.
+TEST(MatchScorer, LoneCrossWindowsGiveTheLiteralWalk)
+{
+    struct Case {
+        const char* what;
+        int side;
+        int imageLow, imageHigh, templLow, templHigh;
+        bool masked;
+    };
+    const Case cases[] = {
+        {"32 x 32, bright: both past 2^24 a third of the way", 32, 200, 255, 200, 255, false},
+        {"33 x 33, bright image: the squares pass 2^24 first", 33, 200, 255, 90, 160, false},
+        {"64 x 64, dark image: the squares stay exact", 64, 0, 60, 180, 255, false},
+        {"64 x 64, half masked", 64, 0, 255, 0, 255, true},
+        {"100 x 100, products past 2^24 early", 100, 120, 255, 120, 255, false},
+        {"128 x 128, dark: both stay below 2^24", 128, 0, 15, 0, 15, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TestImage image = RandomImage(c.side + 9, c.side + 5, 31, c.imageLow, c.imageHigh);
+        const TestImage templ = RandomImage(c.side, c.side, 32, c.templLow, c.templHigh);
+        const TestImage mask = RandomImage(c.side, c.side, 33, 0, 1);
+        const TestImage* m = c.masked ? &mask : nullptr;
+        const MatchScorer scorer(image.Rec(), templ.Rec(), m ? m->Get() : nullptr, -4);
+        for (const MatchScorer::Position& p : {MatchScorer::Position{0, 0}, {9, 5}, {4, 2}}) {
+            const float literal = LiteralFloatScore(-4, Window{image, templ, m, p.x, p.y});
+            float many = 0.0f;
+            scorer.ScoreMany(&p, 1, &many);
+            EXPECT_EQ(scorer.ScoreFloat(p.x, p.y), literal) << p.x << "," << p.y;
+            EXPECT_EQ(many, literal) << p.x << "," << p.y;
+            long long products = 0;
+            long long squares = 0;
+            Window{image, templ, m, p.x, p.y}.Walk([&](int t, int i) { products += t * i, squares += i * i; });
+            if (products >= (1 << 24) || squares >= (1 << 24)) {
+                float walked = 0.0f;
+                scorer.ScoreManyPastExact(&p, 1, &walked);
+                EXPECT_EQ(walked, literal) << p.x << "," << p.y;
+            }
+        }
+    }
+}
+
 TEST(MatchScorer, SquaredDifferencesRoundEachAddition)
 {
     const TestImage zeros(100, 100);
