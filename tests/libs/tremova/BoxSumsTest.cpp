@@ -35,6 +35,23 @@ std::vector<int> RowOrder(int mh)
     return rows;
 }
 
+// Cells of the positions whose bounds through the box sums differ in any bit from those without them.
+int BoundsOffWithBoxes(const MatchScorer& scorer, const TestImage& image, int w, int h,
+                       const std::vector<MatchScorer::Position>& positions)
+{
+    const int n = static_cast<int>(positions.size());
+    std::vector<float> lo(positions.size()), hi(positions.size());
+    std::vector<float> boxLo(positions.size()), boxHi(positions.size());
+    scorer.BoundMany(positions.data(), n, lo.data(), hi.data());
+    BoxSums boxes(image.Rec(), w, h);
+    scorer.BoundMany(positions.data(), n, boxLo.data(), boxHi.data(), &boxes);
+    int off = 0;
+    for (int i = 0; i < n; ++i) {
+        off += Bits(lo[i]) != Bits(boxLo[i]) || Bits(hi[i]) != Bits(boxHi[i]);
+    }
+    return off;
+}
+
 TEST(BoxSums, EveryWindowsSumsInAnyRowOrder)
 {
     const struct {
@@ -165,23 +182,14 @@ TEST(BoxSums, DenseRowsGiveTheBoundsOfEveryWindowsOwnSums)
             if (!scorer.HasBounds()) {
                 continue;
             }
-            const int n = static_cast<int>(positions.size());
-            std::vector<float> lo(positions.size()), hi(positions.size());
-            std::vector<float> boxLo(positions.size()), boxHi(positions.size());
-            scorer.BoundMany(positions.data(), n, lo.data(), hi.data());
-            BoxSums boxes(image.Rec(), c.w, c.h);
-            scorer.BoundMany(positions.data(), n, boxLo.data(), boxHi.data(), &boxes);
-            int off = 0;
-            for (int i = 0; i < n; ++i) {
-                off += Bits(lo[i]) != Bits(boxLo[i]) || Bits(hi[i]) != Bits(boxHi[i]);
-            }
-            EXPECT_EQ(off, 0) << "of " << n << " positions";
+            EXPECT_EQ(BoundsOffWithBoxes(scorer, image, c.w, c.h, positions), 0)
+                << "of " << positions.size() << " positions";
         }
     }
 }
 
 // Lone windows wait for one pass of windows anywhere; however many wait when the call ends (one to nine: alone,
-// a pass of four, four and one alone, a pass of eight, eight and one), each gets the bounds of its own sums.
+// passes of two, four and eight lanes, eight and one), each gets the bounds of its own sums.
 TEST(BoxSums, LoneWindowsGiveTheBoundsOfTheirOwnSumsHoweverManyWait)
 {
     const struct {
@@ -215,17 +223,8 @@ TEST(BoxSums, LoneWindowsGiveTheBoundsOfTheirOwnSumsHoweverManyWait)
                         positions.push_back({60 + 29 * k + k % 3, y});
                     }
                 }
-                const int n = static_cast<int>(positions.size());
-                std::vector<float> lo(positions.size()), hi(positions.size());
-                std::vector<float> boxLo(positions.size()), boxHi(positions.size());
-                scorer.BoundMany(positions.data(), n, lo.data(), hi.data());
-                BoxSums boxes(image.Rec(), c.w, c.h);
-                scorer.BoundMany(positions.data(), n, boxLo.data(), boxHi.data(), &boxes);
-                int off = 0;
-                for (int i = 0; i < n; ++i) {
-                    off += Bits(lo[i]) != Bits(boxLo[i]) || Bits(hi[i]) != Bits(boxHi[i]);
-                }
-                EXPECT_EQ(off, 0) << "of " << n << " positions";
+                EXPECT_EQ(BoundsOffWithBoxes(scorer, image, c.w, c.h, positions), 0)
+                    << "of " << positions.size() << " positions";
             }
         }
     }
