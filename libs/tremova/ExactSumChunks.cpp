@@ -35,7 +35,7 @@ constexpr bool FullRows(int available) { return available >= kLoadedReach; }
 // row's vectors loaded from s (a lane shift of two neighbouring vectors).
 // Groups take turns over N sets of sums (dot[G % N]), so 4 N chains of products are in flight: one chain
 // of four would wait on the instruction's latency.
-// kLoads: the row's bytes past the groups' reach can be read, so four lane shifts in sixteen load their
+// kLoads: the row can be read as far as the loads reach (FullRows), so four lane shifts in sixteen load their
 // bytes instead, the loads taking work off the shuffles, which are busier than the products.
 template <int G, int N, bool kLoads>
 TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
