@@ -19,6 +19,15 @@ constexpr int kShifts = 4;   // byte shifts s: lane j of shift s's products belo
 constexpr int kChunk = 64;   // windows of a chunk
 constexpr int kVectors = 3;  // a row's bytes s .. s + 191 from the corner hold every group of 32
 
+// The lane shifts of 32 groups that load their bytes instead (see GroupProducts), and the bytes from the
+// corner those loads reach: the last loaded group's 64 from shift 3.
+constexpr bool LoadedLane(int lane) { return lane % 4 == 2; }
+constexpr int kLoadedReach = kShifts - 1 + 4 * 30 + 64;
+static_assert(LoadedLane(30 % 16) && !LoadedLane(31 % 16), "group 30 is the last loaded");
+
+// Whether the loads stay before `available`: then they read only what the masked row loads take.
+constexpr bool FullRows(int available) { return available >= kLoadedReach; }
+
 #define TREMOVA_CHUNK_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni")))
 
 // The product terms of template groups G .. groups - 1 against one image row: group g's four t - 128,
@@ -26,9 +35,12 @@ constexpr int kVectors = 3;  // a row's bytes s .. s + 191 from the corner hold 
 // row's vectors loaded from s (a lane shift of two neighbouring vectors).
 // Groups take turns over N sets of sums (dot[G % N]), so 4 N chains of products are in flight: one chain
 // of four would wait on the instruction's latency.
-template <int G, int N>
+// kLoads: the row can be read as far as the loads reach (FullRows), so four lane shifts in sixteen load their
+// bytes instead, the loads taking work off the shuffles, which are busier than the products.
+template <int G, int N, bool kLoads>
 TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
-GroupProducts(__m512i (&dot)[N][kShifts], const __m512i (&bytes)[kShifts][kVectors], const std::int32_t* t)
+GroupProducts(__m512i (&dot)[N][kShifts], const __m512i (&bytes)[kShifts][kVectors], const std::int32_t* t,
+              const unsigned char* row)
 {
     constexpr int q = G / 16;
     constexpr int lane = G % 16;
@@ -38,23 +50,26 @@ GroupProducts(__m512i (&dot)[N][kShifts], const __m512i (&bytes)[kShifts][kVecto
     for (int s = 0; s < kShifts; ++s) {
         if constexpr (lane == 0) {
             d[s] = _mm512_dpbusd_epi32(d[s], bytes[s][q], b);  // a shift by no lanes is the vector itself
+        } else if constexpr (kLoads && LoadedLane(lane)) {
+            d[s] = _mm512_dpbusd_epi32(d[s], _mm512_loadu_si512(row + s + 4 * G), b);
         } else {
             d[s] = _mm512_dpbusd_epi32(d[s], _mm512_alignr_epi32(bytes[s][q + 1], bytes[s][q], lane), b);
         }
     }
 }
 
-template <int N, int... G>
+template <int N, bool kLoads, int... G>
 TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
 RowProducts(__m512i (&dot)[N][kShifts], const __m512i (&bytes)[kShifts][kVectors], const std::int32_t* t,
-            std::integer_sequence<int, G...>)
+            const unsigned char* row, std::integer_sequence<int, G...>)
 {
-    (GroupProducts<G, N>(dot, bytes, t), ...);
+    (GroupProducts<G, N, kLoads>(dot, bytes, t, row), ...);
 }
 
 // kMasked: the row ends within the bytes the groups reach. kColumns: S and Q from the chunk's column
-// sums, else from the box sums. kGroups: the template rows' groups, padded (ChunkGroups).
-template <bool kMasked, bool kColumns, int kGroups>
+// sums, else from the box sums. kGroups: the template rows' groups, padded (ChunkGroups). kLoads: see
+// GroupProducts (FullRows).
+template <bool kMasked, bool kColumns, int kGroups, bool kLoads = false>
 TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_t stride, int w, int h,
                                       const std::int32_t* templ, int available, const std::uint32_t* boxSums,
                                       const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count,
@@ -100,7 +115,8 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
             bytes[s][1] = _mm512_maskz_loadu_epi8(masks[s][1], row + s + 64);
             bytes[s][2] = kWide ? _mm512_maskz_loadu_epi8(masks[s][2], row + s + 128) : _mm512_setzero_si512();
         }
-        RowProducts(dot, bytes, templ + static_cast<std::ptrdiff_t>(r) * kGroups, std::make_integer_sequence<int, kGroups>());
+        RowProducts<kSums, kLoads>(dot, bytes, templ + static_cast<std::ptrdiff_t>(r) * kGroups, row,
+                                   std::make_integer_sequence<int, kGroups>());
         for (int v = 0; v < spanVectors; ++v) {
             const int left = span - 16 * v;
             const __mmask16 take = left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << left) - 1u);
@@ -368,6 +384,12 @@ void ChunkFor(int groups, const unsigned char* corner, std::ptrdiff_t stride, in
               int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares, const std::uint8_t* offsets,
               int count, std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
 {
+    // The widest groups without column sums are the ones where the shuffles limit the kernel.
+    if (!kMasked && !kColumns && groups > 16 && FullRows(available)) {
+        ChunkKernel<false, false, 32, true>(corner, stride, w, h, templ, available, boxSums, boxSquares, offsets, count,
+                                            products, sums, squares);
+        return;
+    }
     const auto kernel = groups <= 4 ? ChunkKernel<kMasked, kColumns, 4>
                         : groups <= 8 ? ChunkKernel<kMasked, kColumns, 8>
                         : groups <= 16 ? ChunkKernel<kMasked, kColumns, 16>

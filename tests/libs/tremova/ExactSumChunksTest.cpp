@@ -100,7 +100,7 @@ TEST(ExactSumChunks, GiveEveryWindowsExactSums)
         // Chunks on the last rows of corners that reach the image's end at every distance that changes the
         // loads, and one well inside.
         for (int y : {0, image.Height() - h}) {
-            for (int left : {w, w + 1, w + 3, w + 31, w + 34, w + 40, w + 63, w + 66, 34, 35, 67, width}) {
+            for (int left : {w, w + 1, w + 3, w + 31, w + 34, w + 40, w + 58, w + 59, w + 63, w + 66, 34, 35, 67, width}) {
                 const int x0 = width - std::min(left, width);
                 const int available = width - x0;
                 if (available < w) {
