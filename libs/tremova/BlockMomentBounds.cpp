@@ -75,50 +75,68 @@ void SlideColumns(VectorLevel level, const unsigned char* in, const unsigned cha
     SlideColumnsBody(in, out, n, sums, squares);
 }
 
-// out[0] = 0 and out[k + 1] = out[k] + in[k], wrapping in 32 bits as the box sums' differences allow.
-void PrefixSumsPortable(const std::uint32_t* in, int n, std::uint32_t* out)
+// out[0] = 0 and out[k + 1] = out[k] + in[k], wrapping in 32 bits as the box sums' differences allow, for
+// the sums and the squares in one loop: the two chains of additions are independent and overlap.
+void PrefixPairPortable(const std::uint32_t* in, const std::uint32_t* inSq, int n, std::uint32_t* out,
+                        std::uint32_t* outSq)
 {
+    std::uint32_t sum = 0;
+    std::uint32_t sumSq = 0;
     out[0] = 0;
+    outSq[0] = 0;
     for (int x = 0; x < n; ++x) {
-        out[x + 1] = out[x] + in[x];
+        sum += in[x];
+        sumSq += inSq[x];
+        out[x + 1] = sum;
+        outSq[x + 1] = sumSq;
     }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// Sixteen sums a vector: each lane adds the lanes 1, 2, 4 and 8 before it, then the total before the vector.
-__attribute__((target("avx512f"))) void PrefixSumsAvx512(const std::uint32_t* in, int n, std::uint32_t* out)
+// Lane k gets the sum of lanes 0 .. k: each lane adds the lanes 1, 2, 4 and 8 before it.
+__attribute__((target("avx512f"), always_inline)) inline __m512i LanePrefix(__m512i v)
 {
     const __m512i zero = _mm512_setzero_si512();
+    v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 15));  // lane k gets lane k - 1, lanes below 0
+    v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 14));
+    v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 12));
+    return _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 8));
+}
+
+// Sixteen sums a vector, the last vector masked. The total carried from vector to vector grows by the
+// vector's own total, broadcast off the chain, so the chain is one addition a vector for each of the two.
+__attribute__((target("avx512f"))) void PrefixPairAvx512(const std::uint32_t* in, const std::uint32_t* inSq, int n,
+                                                         std::uint32_t* out, std::uint32_t* outSq)
+{
     const __m512i last = _mm512_set1_epi32(15);
-    __m512i before = zero;  // every lane: the sum of the inputs before this vector
+    __m512i before = _mm512_setzero_si512();  // every lane: the sum of the inputs before this vector
+    __m512i beforeSq = before;
     out[0] = 0;
-    int x = 0;
-    for (; x + 16 <= n; x += 16) {
-        __m512i v = _mm512_loadu_si512(in + x);
-        v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 15));  // lane k gets lane k - 1, lanes below 0
-        v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 14));
-        v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 12));
-        v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 8));
-        v = _mm512_add_epi32(v, before);
-        _mm512_storeu_si512(out + x + 1, v);
-        before = _mm512_permutexvar_epi32(last, v);
-    }
-    for (; x < n; ++x) {
-        out[x + 1] = out[x] + in[x];
+    outSq[0] = 0;
+    for (int x = 0; x < n; x += 16) {
+        const __mmask16 lanes = n - x >= 16 ? static_cast<__mmask16>(0xffff)
+                                            : static_cast<__mmask16>((1u << (n - x)) - 1u);
+        const __m512i v = LanePrefix(_mm512_maskz_loadu_epi32(lanes, in + x));
+        const __m512i w = LanePrefix(_mm512_maskz_loadu_epi32(lanes, inSq + x));
+        _mm512_mask_storeu_epi32(out + x + 1, lanes, _mm512_add_epi32(v, before));
+        _mm512_mask_storeu_epi32(outSq + x + 1, lanes, _mm512_add_epi32(w, beforeSq));
+        before = _mm512_add_epi32(before, _mm512_permutexvar_epi32(last, v));
+        beforeSq = _mm512_add_epi32(beforeSq, _mm512_permutexvar_epi32(last, w));
     }
 }
 #endif
 
-void PrefixSums(VectorLevel level, const std::uint32_t* in, int n, std::uint32_t* out)
+void PrefixPair(VectorLevel level, const std::uint32_t* in, const std::uint32_t* inSq, int n, std::uint32_t* out,
+                std::uint32_t* outSq)
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (level == VectorLevel::Avx512) {
-        PrefixSumsAvx512(in, n, out);
+        PrefixPairAvx512(in, inSq, n, out, outSq);
         return;
     }
 #endif
     (void)level;
-    PrefixSumsPortable(in, n, out);
+    PrefixPairPortable(in, inSq, n, out, outSq);
 }
 
 // Per cell k: means[k] = sum_b weight_b x sums_b[k], spreads[k] = sum_b spread_b x spreadRows_b[k], each in
@@ -440,8 +458,7 @@ void BlockMomentBounds::BuildTile(Shape& shape, int y, int tile)
     const TileColumns& columns = ColumnsFor(shape, y, tile, span);
     m_prefix.resize(static_cast<std::size_t>(span) + 1);
     m_prefixSq.resize(static_cast<std::size_t>(span) + 1);
-    PrefixSums(m_level, columns.sums.data(), span, m_prefix.data());
-    PrefixSums(m_level, columns.squares.data(), span, m_prefixSq.data());
+    PrefixPair(m_level, columns.sums.data(), columns.squares.data(), span, m_prefix.data(), m_prefixSq.data());
     const std::size_t slot = static_cast<std::size_t>(y) % shape.slots;
     const std::size_t offset = slot * static_cast<std::size_t>(shape.planeWidth) + static_cast<std::size_t>(first);
     const double n = static_cast<double>(shape.width) * shape.height;
