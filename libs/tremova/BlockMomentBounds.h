@@ -22,16 +22,7 @@ namespace tremova {
 class BlockMomentBounds {
     // Plane rows are written whole before they are read, so the planes skip the zero fill (and its page
     // faults over rows no cell needs).
-    template <typename T> struct PlaneAllocator : LargeBufferAllocator<T> {
-        using value_type = T;
-        template <typename U> struct rebind {
-            using other = PlaneAllocator<U>;
-        };
-        PlaneAllocator() = default;
-        template <typename U> PlaneAllocator(const PlaneAllocator<U>&) {}
-        template <typename U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
-    };
-    using Plane = std::vector<float, PlaneAllocator<float>>;
+    using Plane = std::vector<float, UnfilledLargeBufferAllocator<float>>;
 
 public:
     /// Blocks of blockSide x blockSide pixels (the last block of a row or column takes the rest). Usable()

@@ -69,4 +69,16 @@ private:
     static constexpr std::size_t kHuge = std::size_t{2} << 20;
 };
 
+/// LargeBufferAllocator that leaves the elements of a vector it sizes unset, for buffers whose parts are
+/// written before they are read: the zero fill would cost page faults over parts no search reaches.
+template <typename T> struct UnfilledLargeBufferAllocator : LargeBufferAllocator<T> {
+    using value_type = T;
+    template <typename U> struct rebind {
+        using other = UnfilledLargeBufferAllocator<U>;
+    };
+    UnfilledLargeBufferAllocator() = default;
+    template <typename U> UnfilledLargeBufferAllocator(const UnfilledLargeBufferAllocator<U>&) {}
+    template <typename U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
+};
+
 }  // namespace tremova

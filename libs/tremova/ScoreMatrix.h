@@ -175,16 +175,6 @@ private:
     // Rows get their worst scores when something first reads or stores them: most rows of a coarse search's
     // matrix never are, and filling a camera image's matrix whole took a sixth of a search. (The marks, a
     // byte a cell, are cleared whole: a check on each of the many reads of one mark would cost more.)
-    template <typename U> struct UnfilledAllocator : LargeBufferAllocator<U> {
-        using value_type = U;
-        template <typename V> struct rebind {
-            using other = UnfilledAllocator<V>;
-        };
-        UnfilledAllocator() = default;
-        template <typename V> UnfilledAllocator(const UnfilledAllocator<V>&) {}
-        template <typename V> void construct(V* p) { ::new (static_cast<void*>(p)) V; }
-    };
-
     void Ready(int y) const
     {
         if (!m_rowReady[static_cast<std::size_t>(y)]) {
@@ -201,7 +191,7 @@ private:
     int m_width;
     int m_height;
     T m_worst;
-    mutable std::vector<T, UnfilledAllocator<T>> m_cells;
+    mutable std::vector<T, UnfilledLargeBufferAllocator<T>> m_cells;
     std::vector<std::uint8_t, LargeBufferAllocator<std::uint8_t>> m_scored;
     std::vector<std::uint8_t> m_rowScored;
     mutable std::vector<std::uint8_t> m_rowReady;  // the row's cells are set
