@@ -27,6 +27,23 @@ __attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline __mma
     return n >= 32 ? ~0u : ((1u << n) - 1u);
 }
 
+// A run pair's bytes side by side in one vector: those at p + a in the lower half, at p + b in the upper.
+// Whole 32-byte halves load plainly; otherwise the masks take each run's bytes (none for a lone last run).
+__attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline __m512i
+PairWhole(const void* p, std::ptrdiff_t a, std::ptrdiff_t b)
+{
+    const auto* bytes = static_cast<const unsigned char*>(p);
+    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + a))),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + b)), 1);
+}
+__attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline __m512i
+PairMasked(const void* p, std::ptrdiff_t a, std::ptrdiff_t b, __mmask32 takeA, __mmask32 takeB)
+{
+    const auto* bytes = static_cast<const unsigned char*>(p);
+    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi8(takeA, bytes + a)),
+                              _mm256_maskz_loadu_epi8(takeB, bytes + b), 1);
+}
+
 // Where lane c's window lies: next to the first one, or anywhere.
 struct Neighbours {
     const unsigned char* first;
@@ -55,27 +72,19 @@ Sums(const std::int8_t* templ, const Lanes& lanes, const TemplateRun* runs, int 
             const bool two = r + 1 < runCount;
             const TemplateRun& b = runs[two ? r + 1 : r];
             if (two && a.length == 32 && b.length == 32) {  // whole halves: plain loads
-                const __m512i t = _mm512_inserti64x4(
-                    _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(templ + a.templateStart))),
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(templ + b.templateStart)), 1);
+                const __m512i t = PairWhole(templ, a.templateStart, b.templateStart);
 #pragma GCC unroll 16
                 for (int c = 0; c < W; ++c) {
-                    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.At(c) + a.imageOffset));
-                    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.At(c) + b.imageOffset));
-                    acc[c] = _mm512_dpbusd_epi32(acc[c], _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1), t);
+                    acc[c] = _mm512_dpbusd_epi32(acc[c], PairWhole(lanes.At(c), a.imageOffset, b.imageOffset), t);
                 }
                 continue;
             }
             const __mmask32 takeA = Take32(a.length);
             const __mmask32 takeB = two ? Take32(b.length) : 0u;  // a lone last run leaves the upper half 0
-            const __m512i t = _mm512_inserti64x4(
-                _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(takeA, templ + a.templateStart)),
-                _mm256_maskz_loadu_epi8(takeB, templ + b.templateStart), 1);
+            const __m512i t = PairMasked(templ, a.templateStart, b.templateStart, takeA, takeB);
 #pragma GCC unroll 16
             for (int c = 0; c < W; ++c) {
-                const __m256i low = _mm256_maskz_loadu_epi8(takeA, lanes.At(c) + a.imageOffset);
-                const __m256i high = _mm256_maskz_loadu_epi8(takeB, lanes.At(c) + b.imageOffset);
-                const __m512i i = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+                const __m512i i = PairMasked(lanes.At(c), a.imageOffset, b.imageOffset, takeA, takeB);
                 acc[c] = _mm512_dpbusd_epi32(acc[c], i, t);
             }
         }
@@ -222,27 +231,20 @@ FewPaired(const std::int8_t* templ, const unsigned char* const* windows, const T
             const bool two = r + 1 < runCount;
             const TemplateRun& b = runs[two ? r + 1 : r];
             if (two && a.length == 32 && b.length == 32) {  // whole halves: plain loads
-                const __m512i t = _mm512_inserti64x4(
-                    _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(templ + a.templateStart))),
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(templ + b.templateStart)), 1);
+                const __m512i t = PairWhole(templ, a.templateStart, b.templateStart);
 #pragma GCC unroll 2
                 for (int c = 0; c < W; ++c) {
-                    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(windows[c] + a.imageOffset));
-                    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(windows[c] + b.imageOffset));
-                    acc[c][h] = _mm512_dpbusd_epi32(acc[c][h], _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1), t);
+                    acc[c][h] = _mm512_dpbusd_epi32(acc[c][h], PairWhole(windows[c], a.imageOffset, b.imageOffset), t);
                 }
                 continue;
             }
             const __mmask32 takeA = Take32(a.length);
             const __mmask32 takeB = two ? Take32(b.length) : 0u;  // a lone last run leaves the upper half 0
-            const __m512i t = _mm512_inserti64x4(
-                _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(takeA, templ + a.templateStart)),
-                _mm256_maskz_loadu_epi8(takeB, templ + b.templateStart), 1);
+            const __m512i t = PairMasked(templ, a.templateStart, b.templateStart, takeA, takeB);
 #pragma GCC unroll 2
             for (int c = 0; c < W; ++c) {
-                const __m256i low = _mm256_maskz_loadu_epi8(takeA, windows[c] + a.imageOffset);
-                const __m256i high = _mm256_maskz_loadu_epi8(takeB, windows[c] + b.imageOffset);
-                acc[c][h] = _mm512_dpbusd_epi32(acc[c][h], _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1), t);
+                const __m512i i = PairMasked(windows[c], a.imageOffset, b.imageOffset, takeA, takeB);
+                acc[c][h] = _mm512_dpbusd_epi32(acc[c][h], i, t);
             }
         }
     }
