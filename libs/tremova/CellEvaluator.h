@@ -66,6 +66,8 @@ public:
     void UseRowSums(bool on) { m_useRowSums = on && m_rowSums.Usable(); }
     /// True while the exact-sum bounds (-4, 5, -5) bound the cells.
     bool BoundsByExactSums() const { return m_exactSums != nullptr; }
+    /// True where the exact sums may stay on alone after their trial (ExactSumBounds::StaysAlone).
+    bool ExactSumsMayStayAlone() const { return m_exactSums && m_exactSums->StaysAlone(); }
     /// True when Evaluate gives every cell its score, through no bounds.
     bool ScoresDirectly() const { return !m_useRowSums && !m_sums && !m_moments && !m_exactSums && !m_first; }
     /// True when a cell evaluated ahead of need costs little beyond its lane in a pass: Evaluate scores every

@@ -188,8 +188,10 @@ private:
             // Where each cell takes its own dot products, a run mostly ends a few cells past those the row
             // above's visit evaluated: a first stretch of four spares the cells a wider pass would take for
             // nothing, and longer runs double it. -4's exact sums take them in chunks, a quarter of which holds
-            // a stretch: cells past what the run reaches only cost.
-            const bool exact = m_method == -4 && m_cells.BoundsByExactSums();
+            // a stretch: cells past what the run reaches only cost. Where they may stay on alone, the passes
+            // the cells they leave open take fill better with the wider stretches (photo 640 x 480 with a
+            // 128-pixel template 2.9 against 2.4 ms).
+            const bool exact = m_method == -4 && m_cells.BoundsByExactSums() && !m_cells.ExactSumsMayStayAlone();
             const int ahead = m_cells.BoundsCellByCell() ? kCellByCellAhead
                               : exact                    ? kExactFloodAhead
                                                          : std::min(AheadFirst(), kFloodAhead);
