@@ -385,6 +385,23 @@ private:
         return cells <= static_cast<std::size_t>(m_narrowCells) || (m_narrowCells > 0 && m_cells.BoundsAlone());
     }
 
+    // Word w of cells, with the cells up to `left` columns left and `right` columns right of each (both
+    // below 64), across the word's edges.
+    std::uint64_t Spread(const Bits& cells, int w, int left, int right) const
+    {
+        const std::size_t i = static_cast<std::size_t>(w);
+        const std::uint64_t previous = w > 0 ? cells[i - 1] : 0;
+        const std::uint64_t after = w + 1 < m_words ? cells[i + 1] : 0;
+        std::uint64_t near = cells[i];
+        for (int s = 1; s <= right; ++s) {
+            near |= (cells[i] << s) | (previous >> (64 - s));  // cells s to the right of a given one
+        }
+        for (int s = 1; s <= left; ++s) {
+            near |= (cells[i] >> s) | (after << (64 - s));
+        }
+        return near;
+    }
+
     // The cells of the line two rows below the visit around where the row below needs cells now, wide
     // enough for its good area's edges to move on for two rows; they join the positions with mark 2.
     void CollectEarly(Line& line, int y, const Bits& cells)
@@ -396,15 +413,7 @@ private:
         const int right = m_aroundRight + kEarlyRight;
         for (int w = 0; w < m_words; ++w) {
             const std::size_t i = static_cast<std::size_t>(w);
-            const std::uint64_t previous = w > 0 ? cells[i - 1] : 0;
-            const std::uint64_t after = w + 1 < m_words ? cells[i + 1] : 0;
-            std::uint64_t near = cells[i];
-            for (int s = 1; s <= right; ++s) {
-                near |= (cells[i] << s) | (previous >> (64 - s));
-            }
-            for (int s = 1; s <= left; ++s) {
-                near |= (cells[i] >> s) | (after << (64 - s));
-            }
+            const std::uint64_t near = Spread(cells, w, left, right);
             for (std::uint64_t rest = near & ~line.scored[i] & WordMask(w); rest != 0; rest &= rest - 1) {
                 m_positions.push_back({64 * w + __builtin_ctzll(rest), line.y});
                 m_ahead.push_back(2);
@@ -419,16 +428,7 @@ private:
         m_around.assign(static_cast<std::size_t>(m_words), 0);
         for (int w = 0; w < m_words; ++w) {
             const std::size_t i = static_cast<std::size_t>(w);
-            const std::uint64_t previous = w > 0 ? cells[i - 1] : 0;
-            const std::uint64_t next = w + 1 < m_words ? cells[i + 1] : 0;
-            std::uint64_t near = 0;
-            for (int s = 1; s <= m_aroundRight; ++s) {
-                near |= (cells[i] << s) | (previous >> (64 - s));  // cells s to the right of a needed one
-            }
-            for (int s = 1; s <= m_aroundLeft; ++s) {
-                near |= (cells[i] >> s) | (next << (64 - s));
-            }
-            m_around[i] = near & ~cells[i] & WordMask(w);
+            m_around[i] = Spread(cells, w, m_aroundLeft, m_aroundRight) & ~cells[i] & WordMask(w);
         }
         m_ahead.clear();
         for (int w = 0; w < m_words; ++w) {

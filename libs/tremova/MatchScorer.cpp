@@ -11,7 +11,6 @@
 #include "ScoreTerms.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -240,7 +239,8 @@ float MatchScorer::CrossNormalised(const unsigned char* window) const
 {
     if (WalksByBinades() && m_count >= kBinadeWalkPixels) {
         // The squares' walk is the products' walk against the window's own pixels laid out as the template.
-        std::vector<std::uint8_t> own(m_templ.size());
+        thread_local std::vector<std::uint8_t> own;  // a lone window's copy, kept for the thread's next one
+        own.resize(m_templ.size());
         for (const Run& run : m_runs) {
             std::memcpy(own.data() + run.templateStart, window + run.imageOffset, static_cast<std::size_t>(run.length));
         }
