@@ -5,6 +5,7 @@
 #include "ByteSums.h"
 #include "FloatRows.h"
 #include "GatheredCross.h"
+#include "PairRows.h"
 #include "ScoreTerms.h"
 
 #if defined(__SSE2__)
@@ -307,7 +308,13 @@ void MatchScorer::ScoreBlocks(const Position* positions, const RowBlock* blocks,
             RowMeans(input.windows[v], lanes, 1, columns, means + lanes * v);
         }
     }
-    if (avx512) {
+    if (avx512 && m_walksPairs) {
+        if (!m_pairRows) {
+            m_pairRows = std::make_shared<PairRows>(m_image, m_imageStride, m_cellsPerRow + m_templWidth - 1,
+                                                    m_imageHeight, m_runs, m_templ);
+        }
+        m_pairRows->Sums(input.windows, count, first, second);
+    } else if (avx512) {
         RowSumsAvx512(sums, input, count, first, second);
     } else {
         RowSumsAvx2(sums, input, count, first, second);

@@ -77,6 +77,7 @@ bool ProcessorHas(Extension extension)
         __builtin_cpu_supports("avx512vpopcntdq") != 0,
         __builtin_cpu_supports("bmi2") != 0,
         __builtin_cpu_supports("popcnt") != 0,
+        __builtin_cpu_supports("avx512bf16") != 0,
     };
     return has[static_cast<int>(extension)];
 #else

@@ -17,7 +17,7 @@ void SetVectorLevelCap(VectorLevel cap);
 VectorLevel VectorLevelCap();
 
 /// Instruction sets beyond a level's own that some kernels take.
-enum class Extension { Vnni, Vbmi, Vbmi2, Vpopcntdq, Bmi2, Popcnt };
+enum class Extension { Vnni, Vbmi, Vbmi2, Vpopcntdq, Bmi2, Popcnt, Bf16 };
 /// Whether this processor has the extension, checked once per process (false off x86). Any thread; the
 /// cap does not lower it, so callers also ask for their level.
 bool ProcessorHas(Extension extension);
