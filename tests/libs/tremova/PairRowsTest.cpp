@@ -96,4 +96,35 @@ TEST(PairRows, EachLaneSumsItsWindowAsTheWalkDoes)
     }
 }
 
+// Through the scorer, whose passes take the pairs from 128 x 128-pixel templates on: stretches of
+// neighbours that fill one vector to eight, at the right end of a row, with and without a mask, every level.
+TEST(PairRows, ScorerPassesGiveEachWindowsOwnScore)
+{
+    const TestImage image = RandomImage(300, 150, 31, 60, 255);
+    const TestImage templ = RandomImage(128, 128, 37, 0, 255);
+    const TestImage mask = RandomImage(128, 128, 41, 0, 3);
+    std::vector<MatchScorer::Position> positions;
+    const int cells = 300 - 128 + 1;
+    for (const auto& stretch : {std::make_pair(0, 16), std::make_pair(5, 40), std::make_pair(30, 128),
+                                std::make_pair(cells - 21, 21)}) {
+        for (int k = 0; k < stretch.second; ++k) {
+            positions.push_back({stretch.first + k, (stretch.first * 7 + stretch.second) % 23});
+        }
+    }
+    for (VectorLevel level : Levels()) {
+        const LevelCap cap(level);
+        for (const ZkImage m : {static_cast<ZkImage>(nullptr), mask.Get()}) {
+            SCOPED_TRACE(Name(level) + (m ? " masked" : ""));
+            const MatchScorer scorer(image.Rec(), templ.Rec(), m, -4);
+            std::vector<float> many(positions.size());
+            scorer.ScoreMany(positions.data(), static_cast<int>(positions.size()), many.data());
+            int off = 0;
+            for (std::size_t i = 0; i < positions.size(); ++i) {
+                off += Bits(many[i]) != Bits(scorer.ScoreFloat(positions[i].x, positions[i].y));
+            }
+            EXPECT_EQ(off, 0);
+        }
+    }
+}
+
 }  // namespace
