@@ -76,6 +76,43 @@ __attribute__((target("avx512f,avx512bw"))) void GatheredSums(const unsigned cha
     _mm512_storeu_ps(squares, q);
 }
 
+// GatheredSums two pixels a bfloat16 dot product (see PairRows): a float of an 8-bit value has its low half
+// clear, so pixel j's float bits with pixel j + 1's shifted into that half make the pair.
+__attribute__((target("avx512f,avx512bw,avx512bf16"))) void
+GatheredPairSums(const unsigned char* const* windows, const TemplateRun* runs, int runCount,
+                 const std::uint32_t* templPairs, float* products, float* squares)
+{
+    __m512 p = _mm512_setzero_ps();
+    __m512 q = _mm512_setzero_ps();
+    for (int r = 0; r < runCount; ++r) {
+        const TemplateRun& run = runs[r];
+        const std::uint32_t* t = templPairs + run.templateStart;
+        for (int k = 0; k < run.length; k += 16) {
+            const int n = std::min(16, run.length - k);
+            const __mmask64 lanes = (1ull << n) - 1ull;
+            __m128i rows[16];
+            for (int w = 0; w < 16; ++w) {
+                const unsigned char* at = windows[w] + run.imageOffset + k;
+                rows[w] = n == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at))
+                                  : _mm512_castsi512_si128(_mm512_maskz_loadu_epi8(lanes, at));
+            }
+            __m128i pixels[16];
+            Transpose16(rows, pixels);
+            for (int j = 0; j < n; j += 2) {
+                // Past a run's last pixel the masked loads gave zeros: a lone last pixel pairs with 0.
+                const __m512i high = _mm512_castps_si512(_mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(pixels[j])));
+                const __m512i low = _mm512_castps_si512(_mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(pixels[j + 1])));
+                const __m512i pair = _mm512_or_si512(high, _mm512_srli_epi32(low, 16));
+                const __m512bh tk = reinterpret_cast<__m512bh>(_mm512_set1_epi32(static_cast<int>(t[(k + j) / 2])));
+                p = _mm512_dpbf16_ps(p, reinterpret_cast<__m512bh>(pair), tk);
+                q = _mm512_dpbf16_ps(q, reinterpret_cast<__m512bh>(pair), reinterpret_cast<__m512bh>(pair));
+            }
+        }
+    }
+    _mm512_storeu_ps(products, p);
+    _mm512_storeu_ps(squares, q);
+}
+
 #endif
 
 }  // namespace
@@ -100,6 +137,24 @@ void GatheredCross::Sums(const unsigned char* image, const std::int32_t* offsets
     std::copy(q, q + count, squares);
 #else
     (void)image, (void)offsets, (void)count, (void)runs, (void)runCount, (void)templ, (void)products, (void)squares;
+#endif
+}
+
+void GatheredCross::PairSums(const unsigned char* image, const std::int32_t* offsets, int count, const TemplateRun* runs,
+                             int runCount, const std::uint32_t* templPairs, float* products, float* squares)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    const unsigned char* lanes[kWindows];
+    for (int k = 0; k < kWindows; ++k) {
+        lanes[k] = image + offsets[k < count ? k : 0];  // spare lanes repeat the first
+    }
+    alignas(64) float p[kWindows];
+    alignas(64) float q[kWindows];
+    GatheredPairSums(lanes, runs, runCount, templPairs, p, q);
+    std::copy(p, p + count, products);
+    std::copy(q, q + count, squares);
+#else
+    (void)image, (void)offsets, (void)count, (void)runs, (void)runCount, (void)templPairs, (void)products, (void)squares;
 #endif
 }
 

@@ -27,6 +27,10 @@ public:
     /// Only where Usable().
     static void Sums(const unsigned char* image, const std::int32_t* offsets, int count, const TemplateRun* runs,
                      int runCount, const float* templ, float* products, float* squares);
+    /// Sums through the bfloat16 dot products, two pixels an instruction, with runs and template pairs as
+    /// PairRows holds them (a run's templateStart counts pairs). Only where PairRows::Usable() too.
+    static void PairSums(const unsigned char* image, const std::int32_t* offsets, int count, const TemplateRun* runs,
+                         int runCount, const std::uint32_t* templPairs, float* products, float* squares);
 };
 
 }  // namespace tremova

@@ -140,6 +140,7 @@ private:
     // Method -4's scattered windows walk in gathered lanes (GatheredCross).
     bool GathersCross() const;
     double LoneCrossCost() const;
+    PairRows& Pairs() const;  // made at the first pass that takes them
     bool ExactScore(const unsigned char* window, float* out) const;
     void BoundScore(std::uint32_t sum, float* lo, float* hi) const;
     void ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const;

@@ -289,6 +289,15 @@ int MatchScorer::RowVectors() const
     return m_method == -4 && m_level == VectorLevel::Avx512 ? kMaxCrossRowVectors : kMaxRowVectors;
 }
 
+PairRows& MatchScorer::Pairs() const
+{
+    if (!m_pairRows) {
+        m_pairRows = std::make_shared<PairRows>(m_image, m_imageStride, m_cellsPerRow + m_templWidth - 1, m_imageHeight,
+                                                m_runs, m_templ);
+    }
+    return *m_pairRows;
+}
+
 // One row kernel pass over up to RowVectors() blocks, each its own chain of additions.
 void MatchScorer::ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const
 {
@@ -309,11 +318,7 @@ void MatchScorer::ScoreBlocks(const Position* positions, const RowBlock* blocks,
         }
     }
     if (avx512 && m_walksPairs) {
-        if (!m_pairRows) {
-            m_pairRows = std::make_shared<PairRows>(m_image, m_imageStride, m_cellsPerRow + m_templWidth - 1,
-                                                    m_imageHeight, m_runs, m_templ);
-        }
-        m_pairRows->Sums(input.windows, count, first, second);
+        Pairs().Sums(input.windows, count, first, second);
     } else if (avx512) {
         RowSumsAvx512(sums, input, count, first, second);
     } else {
@@ -360,8 +365,12 @@ void MatchScorer::ScoreScattered(const Position* positions, const int* rest, int
             }
             float products[kGathered];
             float squares[kGathered];
-            GatheredCross::Sums(m_image, offsets, group, m_runs.data(), static_cast<int>(m_runs.size()), m_templFloat.data(),
-                                products, squares);
+            if (m_walksPairs) {
+                Pairs().GatheredSums(offsets, group, products, squares);
+            } else {
+                GatheredCross::Sums(m_image, offsets, group, m_runs.data(), static_cast<int>(m_runs.size()),
+                                    m_templFloat.data(), products, squares);
+            }
             for (int k = 0; k < group; ++k) {
                 out[rest[start + k]] = FinishScore(products[k], squares[k]);
             }

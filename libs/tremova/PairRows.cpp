@@ -1,6 +1,8 @@
 // The bfloat16 pair kernels of -4 and the check that the processor rounds their additions one by one.
 #include "PairRows.h"
 
+#include "GatheredCross.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -188,6 +190,12 @@ void PairRows::Sums(const unsigned char* const* windows, int vectors, float* pro
     (void)products;
     (void)squares;
 #endif
+}
+
+void PairRows::GatheredSums(const std::int32_t* offsets, int count, float* products, float* squares) const
+{
+    GatheredCross::PairSums(m_image, offsets, count, m_runs.data(), static_cast<int>(m_runs.size()), m_templPairs.data(),
+                            products, squares);
 }
 
 }  // namespace tremova

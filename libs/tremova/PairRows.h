@@ -36,6 +36,11 @@ public:
     /// image), v < vectors <= kMaxCrossRowVectors; every lane's window lies inside the image.
     void Sums(const unsigned char* const* windows, int vectors, float* products, float* squares);
 
+    /// products[k], squares[k] of the windows at offsets[k] from the image's first pixel, k < count <= 16,
+    /// anywhere inside the image: GatheredCross's transposed lanes, paired (gathers of the pairs take
+    /// longer).
+    void GatheredSums(const std::int32_t* offsets, int count, float* products, float* squares) const;
+
 private:
     void PrepareRows(int first, int last);
 

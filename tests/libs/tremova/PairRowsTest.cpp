@@ -96,8 +96,9 @@ TEST(PairRows, EachLaneSumsItsWindowAsTheWalkDoes)
     }
 }
 
-// Through the scorer, whose passes take the pairs from 128 x 128-pixel templates on: stretches of
-// neighbours that fill one vector to eight, at the right end of a row, with and without a mask, every level.
+// Through the scorer, which takes the pairs from 128 x 128-pixel templates on: stretches of neighbours
+// that fill one vector to eight, at the right end of a row, and lone cells that walk in gathered lanes
+// (a full group and a partial one), with and without a mask, every level.
 TEST(PairRows, ScorerPassesGiveEachWindowsOwnScore)
 {
     const TestImage image = RandomImage(300, 150, 31, 60, 255);
@@ -110,6 +111,9 @@ TEST(PairRows, ScorerPassesGiveEachWindowsOwnScore)
         for (int k = 0; k < stretch.second; ++k) {
             positions.push_back({stretch.first + k, (stretch.first * 7 + stretch.second) % 23});
         }
+    }
+    for (int k = 0; k < 19; ++k) {
+        positions.push_back({(37 * k) % cells, (11 * k) % 23});
     }
     for (VectorLevel level : Levels()) {
         const LevelCap cap(level);
