@@ -109,7 +109,7 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
         }
     } else if (method == -4) {
         m_sumTemplSqFloat = AddIntegerTerms(0.0f, t, t, m_count, Product{});
-        m_walksPairs = m_count >= PairRows::kLeastPixels && PairRows::Usable(m_level);
+        m_walksPairs = PairRows::Pays(m_count, m_imageStride * m_imageHeight) && PairRows::Usable(m_level);
     } else if (method == -3) {
         std::uint64_t sum = 0;  // integer sums below 2^53 are exact in double
         for (int k = 0; k < m_count; ++k) {

@@ -23,10 +23,14 @@ public:
     PairRows(const unsigned char* image, std::ptrdiff_t stride, int width, int height,
              const std::vector<TemplateRun>& runs, const std::vector<std::uint8_t>& templ);
 
-    /// Templates that take the pairs: the walks of 128 x 128-pixel windows run 10-25% faster; those of 32
-    /// and 64 pixels gain little on small images and lose on camera images, whose pairs (four bytes a pixel)
-    /// do not stay in the cache for the many short walks.
-    static constexpr int kLeastPixels = 128 * 128;
+    /// True where the pairs pay: templates of 128 x 128 pixels or more, whose walks run 10-25% faster
+    /// (those of 32 and 64 pixels gain little on small images and lose on camera images, their many short
+    /// walks leaving the pairs, four bytes a pixel, out of the cache), over images of up to 2^21 pixels (a
+    /// camera image's pairs take fresh pages each search, which cost more than its few walks save).
+    static bool Pays(int templPixels, std::ptrdiff_t imagePixels)
+    {
+        return templPixels >= 128 * 128 && imagePixels <= (std::ptrdiff_t{1} << 21);
+    }
 
     /// True at the AVX-512 level where the processor has the bfloat16 dot products and they round each of
     /// their two additions in turn (checked once per process).
