@@ -161,6 +161,9 @@ bool PairRows::Usable(VectorLevel level)
 
 void PairRows::PrepareRows(int first, int last)
 {
+    if (first >= m_readyFirst && last <= m_readyLast) {
+        return;  // the rows the passes just took, most often
+    }
     for (int y = std::max(first, 0); y <= std::min(last, m_height - 1); ++y) {
         if (m_ready[static_cast<std::size_t>(y)]) {
             continue;
@@ -171,6 +174,8 @@ void PairRows::PrepareRows(int first, int last)
                 m_pairs.data() + static_cast<std::ptrdiff_t>(y) * m_stride);
 #endif
     }
+    m_readyFirst = first;
+    m_readyLast = last;
 }
 
 void PairRows::Sums(const unsigned char* const* windows, int vectors, float* products, float* squares)

@@ -56,6 +56,8 @@ private:
     int m_lastRow = 0;
     std::vector<std::uint32_t, UnfilledLargeBufferAllocator<std::uint32_t>> m_pairs;  // per pixel, row by row
     std::vector<std::uint8_t> m_ready;         // per image row: its pairs are in place
+    int m_readyFirst = 0;                      // rows last made ready together (none yet)
+    int m_readyLast = -1;
     std::vector<TemplateRun> m_runs;           // imageOffset as in the image; templateStart in pairs
     std::vector<std::uint32_t> m_templPairs;   // per run, t_k high and t_(k+1) low (0 past the run)
 };
