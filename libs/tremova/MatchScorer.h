@@ -23,7 +23,8 @@ class SadRows;
 
 /// Scores one template (and optional template mask) against windows of one image by one method.
 /// Template-only sums are taken once here, in the same order the per-window sums would take them, so
-/// every score equals the one a pixel-by-pixel walk gives. Borrows the images for its lifetime; any thread.
+/// every score equals the one a pixel-by-pixel walk gives. Borrows the images for its lifetime; any thread,
+/// one at a time (-4's pair rows, PairRows, are made and filled as its passes first need them).
 class MatchScorer {
 public:
     /// How many windows the scorer's user scores: for Many it also packs the images' bits for the XOR

@@ -152,7 +152,9 @@ bool PairRows::Usable(VectorLevel level)
 {
 #if defined(__x86_64__) || defined(__i386__)
     static const bool rounds = ProcessorHas(Extension::Bf16) && RoundsInTurn();
-    return level == VectorLevel::Avx512 && rounds;
+    // The dot products round to nearest whatever the rounding mode, the walks as the mode says.
+    constexpr unsigned kRoundingBits = 0x6000u;
+    return level == VectorLevel::Avx512 && rounds && (_mm_getcsr() & kRoundingBits) == 0;
 #else
     (void)level;
     return false;

@@ -33,7 +33,8 @@ public:
     }
 
     /// True at the AVX-512 level where the processor has the bfloat16 dot products and they round each of
-    /// their two additions in turn (checked once per process).
+    /// their two additions in turn (checked once per process), while the rounding mode in force is to
+    /// nearest.
     static bool Usable(VectorLevel level);
 
     /// products[16 v + k], squares[16 v + k]: the sums of the window at windows[v] + k (a pointer into the
