@@ -190,7 +190,7 @@ private:
     std::vector<float> m_centred;        // float(t - mean of t), methods 5 and -5
     float m_sumCentredSq = 0.0f;         // sum of the squares of m_centred
     float m_sumTemplSqFloat = 0.0f;      // method -4
-    bool m_walksPairs = false;           // -4's row kernel passes go through PairRows
+    bool m_walksPairs = false;           // -4's passes and gathered lanes add bfloat16 pairs (PairRows)
     mutable std::shared_ptr<PairRows> m_pairRows;  // made at the first such pass
     double m_sumTemplSqDouble = 0.0;     // method -3
 };

@@ -4,7 +4,6 @@
 #include "GatheredCross.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
