@@ -274,8 +274,10 @@ private:
         if (!whole) {
             Gather(positions);
         }
-        m_low.resize(n);
-        m_high.resize(n);
+        if (m_low.size() < n) {
+            m_low.resize(n);  // only grows: sizing it down and up again would zero it each time
+            m_high.resize(n);
+        }
         bound(whole ? positions : m_openPositions.data(), static_cast<int>(n), m_low.data(), m_high.data());
         // Locals the stores through value and bounded cannot reach, and one loop per direction.
         const T* low = m_low.data();

@@ -304,9 +304,12 @@ void ExactSumBounds::PortableSums(const unsigned char* window, std::int64_t* pro
 
 void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes)
 {
-    m_products.resize(static_cast<std::size_t>(std::max(n, 0)));
-    m_sums.resize(m_products.size());
-    m_squares.resize(m_products.size());
+    // Scratch that only grows: sizing it down and up again between calls would zero it each time.
+    if (m_products.size() < static_cast<std::size_t>(std::max(n, 0))) {
+        m_products.resize(static_cast<std::size_t>(n));
+        m_sums.resize(m_products.size());
+        m_squares.resize(m_products.size());
+    }
     for (int i = 0; i < n;) {
         int j = i + 1;
         while (j < n && positions[j].y == positions[i].y) {

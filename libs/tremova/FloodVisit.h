@@ -325,8 +325,7 @@ private:
                 }
             }
         }
-        m_values.resize(n);
-        m_boundedValues.resize(n);
+        GrowValues(n);
         m_cells.Evaluate(m_neighbours.data(), static_cast<int>(n), m_values.data(), m_boundedValues.data());
         m_matrix.StoreMany(m_neighbours.data(), n, m_values.data(), m_boundedValues.data());
     }
@@ -353,8 +352,7 @@ private:
         if (m_positions.empty()) {
             return;
         }
-        m_values.resize(m_positions.size());
-        m_boundedValues.resize(m_positions.size());
+        GrowValues(m_positions.size());
         m_cells.Evaluate(m_positions.data(), static_cast<int>(m_positions.size()), m_values.data(), m_boundedValues.data());
         // The cells of the row below that nothing asked for yet go into its line, the others into the matrix.
         std::size_t kept = needed;
@@ -510,8 +508,7 @@ private:
     // Evaluates m_positions (all on the line's row) into the line.
     void EvaluateInto(Line& line)
     {
-        m_values.resize(m_positions.size());
-        m_boundedValues.resize(m_positions.size());
+        GrowValues(m_positions.size());
         m_cells.Evaluate(m_positions.data(), static_cast<int>(m_positions.size()), m_values.data(), m_boundedValues.data());
         for (std::size_t i = 0; i < m_positions.size(); ++i) {
             const std::size_t x = static_cast<std::size_t>(m_positions[i].x);
@@ -520,6 +517,15 @@ private:
             if (Passes(m_values[i])) {
                 Set(line.pass, m_positions[i].x);
             }
+        }
+    }
+
+    // The evaluation's scratch only grows: sizing it down and up again between rows would zero it each time.
+    void GrowValues(std::size_t n)
+    {
+        if (m_values.size() < n) {
+            m_values.resize(n);
+            m_boundedValues.resize(n);
         }
     }
 
