@@ -6,6 +6,7 @@
 #include "FloodWords.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
+#include "MomentTiles.h"
 #include "RowBests.h"
 #include "ScoreMatrix.h"
 #include "VectorLevel.h"
@@ -75,6 +76,10 @@ public:
         m_aroundRight = std::clamp(right, 0, 63 - kEarlyRight);
         m_narrowCells = std::max(narrow, 0);
     }
+
+    /// Settles the cells of whole tiles at once where a tile's bound puts every cell on one side of the candidate
+    /// threshold (single precision only; null: cells one by one). Borrowed.
+    void UseTiles(MomentTiles* tiles) { m_tiles = tiles; }
 
     /// Takes each row's bests into rows (null: none) once the visit stores nothing more in it, from the
     /// first bound the matrix holds on.
@@ -230,6 +235,7 @@ private:
             RunsRight(pass, seeds, m_visits);
             // Cells right of a visit that nothing evaluated yet: the walk needs them now.
             m_positions.clear();
+            bool grew = false;  // tiles settled passing cells the walk may go on through
             std::uint64_t carry = 0;
             for (int w = 0; w < m_words; ++w) {
                 const std::uint64_t e = m_visits[static_cast<std::size_t>(w)];
@@ -241,7 +247,13 @@ private:
                     // Cells x0 .. x0 + ahead - 1 (at most 64) that nothing holds yet, a word at a time.
                     const int x1 = std::min(x0 + ahead, m_width);
                     ForEachWordPart(x0, x1, [&](std::size_t i, int, int, std::uint64_t mask) {
-                        const std::uint64_t add = mask & ~(line.known[i] | line.scored[i]);
+                        std::uint64_t add = mask & ~(line.known[i] | line.scored[i]);
+                        if (m_tiles && add != 0) {
+                            const std::uint64_t passing = SettleByTiles(line, i, add) & line.pass[i];
+                            pass[i] |= passing;
+                            grew = grew || passing != 0;
+                            add &= ~line.known[i];
+                        }
                         line.known[i] |= add;
                         for (std::uint64_t rest = add; rest != 0; rest &= rest - 1) {
                             m_positions.push_back({64 * static_cast<int>(i) + __builtin_ctzll(rest), line.y});
@@ -250,6 +262,9 @@ private:
                 }
             }
             if (m_positions.empty()) {
+                if (grew) {
+                    continue;
+                }
                 return true;
             }
             EvaluateInto(line);
@@ -454,6 +469,9 @@ private:
         for (int w = 0; w < m_words; ++w) {
             const std::size_t i = static_cast<std::size_t>(w);
             const std::uint64_t add = cells[i] & ~line.scored[i];
+            if (m_tiles && (add & ~line.known[i]) != 0) {
+                SettleByTiles(line, i, add & ~line.known[i]);
+            }
             line.scored[i] |= add;
             const std::size_t x0 = static_cast<std::size_t>(64 * w);
             m_matrix.StoreCells(y, 64 * w, add & line.known[i], line.value.data() + x0, line.bounded.data() + x0);
@@ -507,6 +525,48 @@ private:
         }
     }
 
+    // The cells of `need` (word i of the line) whose tile settles them join the line's known cells, each with the
+    // tile's bound, and with them the rest of the tile's row that nothing holds yet; returns those cells.
+    std::uint64_t SettleByTiles(Line& line, std::size_t i, std::uint64_t need)
+    {
+        static_assert(64 % MomentTiles::kSide == 0, "tiles within words");
+        std::uint64_t settled = 0;
+        if constexpr (std::is_same<T, float>::value) {
+            constexpr int kSide = MomentTiles::kSide;
+            constexpr std::uint64_t kTileBits = (1ull << kSide) - 1;
+            const int ty = line.y / kSide;
+            const std::uint64_t free = ~(line.known[i] | line.scored[i]) & WordMask(static_cast<int>(i));
+            for (std::uint64_t rest = need; rest != 0;) {
+                const int k = __builtin_ctzll(rest) / kSide * kSide;  // the tile's first bit
+                rest &= ~(kTileBits << k);
+                const int tx = (64 * static_cast<int>(i) + k) / kSide;
+                const MomentTiles::Side side = m_tiles->Decide(tx, ty);
+                if (side != MomentTiles::Side::Passes && side != MomentTiles::Side::Fails) {
+                    continue;
+                }
+                const std::uint64_t cells = free & (kTileBits << k);
+                settled |= cells;
+                if (side == MomentTiles::Side::Passes) {
+                    line.pass[i] |= cells;
+                }
+                const float value = m_tiles->Value(tx, ty);
+                const std::size_t x0 = 64 * i + static_cast<std::size_t>(k);
+                if (cells == (kTileBits << k)) {
+                    std::fill_n(line.value.data() + x0, kSide, value);
+                    std::fill_n(line.bounded.data() + x0, kSide, std::uint8_t{1});
+                    continue;
+                }
+                for (std::uint64_t bits = cells; bits != 0; bits &= bits - 1) {
+                    const std::size_t x = 64 * i + static_cast<std::size_t>(__builtin_ctzll(bits));
+                    line.value[x] = value;
+                    line.bounded[x] = 1;
+                }
+            }
+            line.known[i] |= settled;
+        }
+        return settled;
+    }
+
     // Evaluates m_positions (all on the line's row) into the line.
     void EvaluateInto(Line& line)
     {
@@ -532,6 +592,7 @@ private:
     T m_candidate;
     int m_firstAhead;
     FloodBlocks<T>* m_blocks;
+    MomentTiles* m_tiles = nullptr;
     bool m_packsWide = ActiveVectorLevel() == VectorLevel::Avx512;  // words packed through FloodWords
     int m_width;
     int m_words;
