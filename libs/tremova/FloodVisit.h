@@ -541,9 +541,12 @@ private:
                 rest &= ~(kTileBits << k);
                 const int tx = (64 * static_cast<int>(i) + k) / kSide;
                 const MomentTiles::Side side = m_tiles->Decide(tx, ty);
+                const int needed = __builtin_popcountll(need & (kTileBits << k));
                 if (side != MomentTiles::Side::Passes && side != MomentTiles::Side::Fails) {
+                    m_tiles->Count(needed, 0);
                     continue;
                 }
+                m_tiles->Count(needed, needed);
                 const std::uint64_t cells = free & (kTileBits << k);
                 settled |= cells;
                 if (side == MomentTiles::Side::Passes) {
@@ -563,6 +566,9 @@ private:
                 }
             }
             line.known[i] |= settled;
+            if (!m_tiles->Pay()) {
+                m_tiles = nullptr;  // the tiles decided so far keep what they settled
+            }
         }
         return settled;
     }

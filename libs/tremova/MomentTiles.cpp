@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Intrinsics.h"
+
 namespace tremova {
 
 namespace {
@@ -14,6 +16,114 @@ constexpr int kSpan = 256;  // plane columns pooled together: a flood over a sma
 constexpr int kPooledSpan = kSpan / MomentTiles::kSide;
 constexpr std::size_t kFirstTiles = 4;   // tiles bounded cell by cell before the first scores
 constexpr std::size_t kScoredFirst = 8;  // the best bounded of them, scored
+
+
+// Per plane column x < count: the largest and least box sums and the largest spread over `rows` plane rows.
+void ColumnExtremes(const float* const* sums, const float* const* spreads, int rows, int count, float* high,
+                    float* low, float* spreadHigh)
+{
+    std::fill(high, high + count, 0.0f);
+    std::fill(low, low + count, INFINITY);
+    std::fill(spreadHigh, spreadHigh + count, 0.0f);
+    for (int r = 0; r < rows; ++r) {
+        const float* s = sums[r];
+        const float* d = spreads[r];
+        for (int x = 0; x < count; ++x) {
+            high[x] = std::max(high[x], s[x]);
+            low[x] = std::min(low[x], s[x]);
+            spreadHigh[x] = std::max(spreadHigh[x], d[x]);
+        }
+    }
+}
+
+// Of each kSide columns, k < ceil(count / kSide): the extremes of ColumnExtremes' output.
+void PoolColumns(const float* high, const float* low, const float* spreadHigh, int count, float* outHigh,
+                 float* outLow, float* outSpread)
+{
+    constexpr int kSide = MomentTiles::kSide;
+    for (int k = 0; k * kSide < count; ++k) {
+        const int end = std::min(count, (k + 1) * kSide);
+        float h = 0.0f;
+        float l = INFINITY;
+        float s = 0.0f;
+        for (int x = k * kSide; x < end; ++x) {
+            h = std::max(h, high[x]);
+            l = std::min(l, low[x]);
+            s = std::max(s, spreadHigh[x]);
+        }
+        outHigh[k] = h;
+        outLow[k] = l;
+        outSpread[k] = s;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Lanes 7 and 15 get the extreme of lanes 0 .. 7 and 8 .. 15: each lane takes the lanes 1, 2 and 4 before it.
+template <bool kMax> __attribute__((target("avx512f"), always_inline)) inline __m512 EighthExtremes(__m512 v)
+{
+    for (int shift : {1, 2, 4}) {
+        const __m512i lanes = _mm512_castps_si512(v);
+        __m512 before;
+        switch (shift) {
+        case 1: before = _mm512_castsi512_ps(_mm512_alignr_epi32(lanes, lanes, 15)); break;
+        case 2: before = _mm512_castsi512_ps(_mm512_alignr_epi32(lanes, lanes, 14)); break;
+        default: before = _mm512_castsi512_ps(_mm512_alignr_epi32(lanes, lanes, 12)); break;
+        }
+        v = kMax ? _mm512_max_ps(v, before) : _mm512_min_ps(v, before);
+    }
+    return v;
+}
+
+// ColumnExtremes and PoolColumns in one pass of sixteen columns a vector; columns past count take values that
+// change no extreme.
+__attribute__((target("avx512f"))) void PoolRowsAvx512(const float* const* sums, const float* const* spreads, int rows,
+                                                       int count, float* outHigh, float* outLow, float* outSpread)
+{
+    static_assert(MomentTiles::kSide == 8, "two pooled columns a vector");
+    const __m512 zero = _mm512_setzero_ps();
+    const __m512 infinity = _mm512_set1_ps(INFINITY);
+    for (int x = 0; x < count; x += 16) {
+        const __mmask16 lanes = count - x >= 16 ? static_cast<__mmask16>(0xffff)
+                                                : static_cast<__mmask16>((1u << (count - x)) - 1u);
+        __m512 high = zero;
+        __m512 low = infinity;
+        __m512 spread = zero;
+        for (int r = 0; r < rows; ++r) {
+            const __m512 s = _mm512_maskz_loadu_ps(lanes, sums[r] + x);
+            high = _mm512_max_ps(high, s);
+            low = _mm512_min_ps(low, _mm512_mask_loadu_ps(infinity, lanes, sums[r] + x));
+            spread = _mm512_max_ps(spread, _mm512_maskz_loadu_ps(lanes, spreads[r] + x));
+        }
+        const __mmask16 outputs = count - x > 8 ? static_cast<__mmask16>(0x8080) : static_cast<__mmask16>(0x0080);
+        _mm512_mask_compressstoreu_ps(outHigh + x / 8, outputs, EighthExtremes<true>(high));
+        _mm512_mask_compressstoreu_ps(outLow + x / 8, outputs, EighthExtremes<false>(low));
+        _mm512_mask_compressstoreu_ps(outSpread + x / 8, outputs, EighthExtremes<true>(spread));
+    }
+}
+
+// The float sums of MomentTiles::DecideGroup for sixteen tiles in lanes, block by block, each lane as the
+// scalar loop adds it.
+__attribute__((target("avx512f"))) void TileSumsAvx512(const float* const* high, const float* const* low,
+                                                       const float* const* spread, const float* weights,
+                                                       const float* spreads, int blocks, int tiles, float* meansHigh,
+                                                       float* meansLow, float* deviations)
+{
+    const __mmask16 lanes = tiles >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << tiles) - 1u);
+    __m512 mh = _mm512_setzero_ps();
+    __m512 ml = mh;
+    __m512 d = mh;
+    for (int b = 0; b < blocks; ++b) {
+        const __m512 w = _mm512_set1_ps(weights[b]);
+        const __m512 s = _mm512_set1_ps(spreads[b]);
+        mh = _mm512_add_ps(mh, _mm512_mul_ps(w, _mm512_maskz_loadu_ps(lanes, high[b])));
+        ml = _mm512_add_ps(ml, _mm512_mul_ps(w, _mm512_maskz_loadu_ps(lanes, low[b])));
+        d = _mm512_add_ps(d, _mm512_mul_ps(s, _mm512_maskz_loadu_ps(lanes, spread[b])));
+    }
+    _mm512_storeu_ps(meansHigh, mh);
+    _mm512_storeu_ps(meansLow, ml);
+    _mm512_storeu_ps(deviations, d);
+}
+#endif
 
 }  // namespace
 
@@ -56,39 +166,31 @@ void MomentTiles::BuildPooled(int shapeIndex, int row, int span)
     const int planeHeight = m_moments.m_image.height - shape.height + 1;
     const int x0 = span * kSpan;
     const int count = std::min(kSpan, shape.planeWidth - x0);
-    m_columnHigh.assign(static_cast<std::size_t>(count), 0.0f);
-    m_columnLow.assign(static_cast<std::size_t>(count), INFINITY);
-    m_columnSpread.assign(static_cast<std::size_t>(count), 0.0f);
-    float* high = m_columnHigh.data();
-    float* low = m_columnLow.data();
-    float* spreadHigh = m_columnSpread.data();
     const int y1 = std::min(planeHeight, (row + 1) * kSide);
+    const float* sums[kSide];
+    const float* spreads[kSide];
     for (int y = row * kSide; y < y1; ++y) {
         const std::size_t slot = static_cast<std::size_t>(y) % shape.slots;
         const std::size_t at = m_moments.PlaneRow(shape, y, slot, x0, count) + static_cast<std::size_t>(x0);
-        const float* sums = shape.sums.data() + at;
-        const float* spread = shape.spread.data() + at;
-        for (int x = 0; x < count; ++x) {
-            high[x] = std::max(high[x], sums[x]);
-            low[x] = std::min(low[x], sums[x]);
-            spreadHigh[x] = std::max(spreadHigh[x], spread[x]);
-        }
+        sums[y - row * kSide] = shape.sums.data() + at;
+        spreads[y - row * kSide] = shape.spread.data() + at;
     }
+    const int rows = y1 - row * kSide;
     const std::size_t out = static_cast<std::size_t>(row) * static_cast<std::size_t>(pooled.width) +
                             static_cast<std::size_t>(x0 / kSide);
-    for (int k = 0; k * kSide < count; ++k) {
-        const int end = std::min(count, (k + 1) * kSide);
-        float h = 0.0f;
-        float l = INFINITY;
-        float s = 0.0f;
-        for (int x = k * kSide; x < end; ++x) {
-            h = std::max(h, high[x]);
-            l = std::min(l, low[x]);
-            s = std::max(s, spreadHigh[x]);
-        }
-        pooled.sumsHigh[out + static_cast<std::size_t>(k)] = h;
-        pooled.sumsLow[out + static_cast<std::size_t>(k)] = l;
-        pooled.spreadHigh[out + static_cast<std::size_t>(k)] = s;
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_moments.m_level == VectorLevel::Avx512) {
+        PoolRowsAvx512(sums, spreads, rows, count, pooled.sumsHigh.data() + out, pooled.sumsLow.data() + out,
+                       pooled.spreadHigh.data() + out);
+    } else
+#endif
+    {
+        m_columnHigh.resize(static_cast<std::size_t>(count));
+        m_columnLow.resize(static_cast<std::size_t>(count));
+        m_columnSpread.resize(static_cast<std::size_t>(count));
+        ColumnExtremes(sums, spreads, rows, count, m_columnHigh.data(), m_columnLow.data(), m_columnSpread.data());
+        PoolColumns(m_columnHigh.data(), m_columnLow.data(), m_columnSpread.data(), count, pooled.sumsHigh.data() + out,
+                    pooled.sumsLow.data() + out, pooled.spreadHigh.data() + out);
     }
     pooled.built[static_cast<std::size_t>(row) * static_cast<std::size_t>(pooled.spans) + static_cast<std::size_t>(span)] = 1;
 }
@@ -100,9 +202,9 @@ void MomentTiles::DecideGroup(int tx0, int ty)
 {
     const std::vector<BlockMomentBounds::Block>& blocks = m_moments.m_blocks;
     const int tiles = std::min(kGroup, m_tilesWide - tx0);
-    float meansHigh[kGroup] = {};
-    float meansLow[kGroup] = {};
-    float deviations[kGroup] = {};
+    m_highRows.resize(blocks.size());
+    m_lowRows.resize(blocks.size());
+    m_spreadRows.resize(blocks.size());
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const BlockMomentBounds::Block& block = blocks[b];
         Pooled& pooled = m_pooled[static_cast<std::size_t>(block.shape)];
@@ -116,18 +218,28 @@ void MomentTiles::DecideGroup(int tx0, int ty)
             }
         }
         const std::size_t at = static_cast<std::size_t>(py) * static_cast<std::size_t>(pooled.width) + static_cast<std::size_t>(px);
-        const float* high = pooled.sumsHigh.data() + at;
-        const float* low = pooled.sumsLow.data() + at;
-        const float* spread = pooled.spreadHigh.data() + at;
-        const float w = m_moments.m_weights[b];
-        const float s = m_moments.m_spreads[b];
-        if (tiles == kGroup) {
-            for (int k = 0; k < kGroup; ++k) {
-                meansHigh[k] += w * high[k];
-                meansLow[k] += w * low[k];
-                deviations[k] += s * spread[k];
-            }
-        } else {
+        m_highRows[b] = pooled.sumsHigh.data() + at;
+        m_lowRows[b] = pooled.sumsLow.data() + at;
+        m_spreadRows[b] = pooled.spreadHigh.data() + at;
+    }
+    float meansHigh[kGroup] = {};
+    float meansLow[kGroup] = {};
+    float deviations[kGroup] = {};
+    const int count = static_cast<int>(blocks.size());
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_moments.m_level == VectorLevel::Avx512) {
+        static_assert(kGroup == 16, "a group is a vector");
+        TileSumsAvx512(m_highRows.data(), m_lowRows.data(), m_spreadRows.data(), m_moments.m_weights.data(),
+                       m_moments.m_spreads.data(), count, tiles, meansHigh, meansLow, deviations);
+    } else
+#endif
+    {
+        for (int b = 0; b < count; ++b) {
+            const float w = m_moments.m_weights[static_cast<std::size_t>(b)];
+            const float s = m_moments.m_spreads[static_cast<std::size_t>(b)];
+            const float* high = m_highRows[static_cast<std::size_t>(b)];
+            const float* low = m_lowRows[static_cast<std::size_t>(b)];
+            const float* spread = m_spreadRows[static_cast<std::size_t>(b)];
             for (int k = 0; k < tiles; ++k) {
                 meansHigh[k] += w * high[k];
                 meansLow[k] += w * low[k];
@@ -135,7 +247,6 @@ void MomentTiles::DecideGroup(int tx0, int ty)
             }
         }
     }
-    const double count = static_cast<double>(blocks.size());
     const double meanError = Gamma(count + 1.0);
     const double spreadGrowth = 1.0 + 2.0 * Gamma(count);
     const double walk = Gamma(m_moments.m_count);

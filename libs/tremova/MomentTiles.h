@@ -3,6 +3,7 @@
 #pragma once
 
 #include "BlockMomentBounds.h"
+#include "LargeBuffer.h"
 #include "RowBests.h"
 #include "ScoreMatrix.h"
 
@@ -42,6 +43,16 @@ public:
     }
     float Value(int tx, int ty) const { return m_values[Index(tx, ty)]; }
 
+    /// Counts cells a flood needed from tiles, and those the tiles settled.
+    void Count(int needed, int settled)
+    {
+        m_neededCells += static_cast<std::size_t>(needed);
+        m_settledCells += static_cast<std::size_t>(settled);
+    }
+    /// False once the tiles settled too few of the cells a flood needed to pay for their decisions (narrow floods,
+    /// scores that crowd the threshold): the flood then takes its cells one by one.
+    bool Pay() const { return m_neededCells < kTrialCells || 2 * m_settledCells >= m_neededCells; }
+
     /// Before settling for one result (CellEvaluator::Settle, capacity 1): every bounded cell of a settled tile
     /// that could reach the best score gets its own block-moment bound, the one the cell-by-cell path gives it;
     /// `held` is the best score the matrix holds. The tiles come in order of their bounds: the cells of the best
@@ -52,10 +63,13 @@ public:
     void TightenPassing(ScoreMatrix<float>& matrix, float accept, RowBests<float>* rows);
 
 private:
+        // Written before they are read: no zero fill, nor its page faults over areas no flood reaches.
+    using Values = std::vector<float, UnfilledLargeBufferAllocator<float>>;
+
     struct Pooled {
-        std::vector<float> sumsHigh;   // per pooled position: the largest box sum
-        std::vector<float> sumsLow;    // the least
-        std::vector<float> spreadHigh;  // the largest spread
+        Values sumsHigh;    // per pooled position: the largest box sum
+        Values sumsLow;     // the least
+        Values spreadHigh;  // the largest spread
         std::vector<std::uint8_t> built;  // per pooled row and span of plane tiles
         int width = 0;   // pooled positions of a row
         int height = 0;
@@ -67,6 +81,7 @@ private:
         return static_cast<std::size_t>(ty) * static_cast<std::size_t>(m_tilesWide) + static_cast<std::size_t>(tx);
     }
     static constexpr int kGroup = 16;  // tiles of a band decided together, lane by lane
+    static constexpr std::size_t kTrialCells = 4096;
 
     void DecideGroup(int tx0, int ty);
     void BuildPooled(int shape, int row, int span);
@@ -82,8 +97,13 @@ private:
     int m_tilesWide;
     int m_tilesHigh;
     std::vector<Side> m_sides;
-    std::vector<float> m_values;
+    Values m_values;
+    std::size_t m_neededCells = 0;   // cells a flood asked the tiles for
+    std::size_t m_settledCells = 0;  // those they settled
     std::vector<Pooled> m_pooled;  // per shape
+    std::vector<const float*> m_highRows;  // a group's pooled rows, block by block
+    std::vector<const float*> m_lowRows;
+    std::vector<const float*> m_spreadRows;
     std::vector<float> m_columnHigh;  // pooling scratch: per plane column, over a pooled row's plane rows
     std::vector<float> m_columnLow;
     std::vector<float> m_columnSpread;
