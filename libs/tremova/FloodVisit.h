@@ -79,7 +79,9 @@ public:
 
     /// Settles the cells of whole tiles at once where a tile's bound puts every cell on one side of the candidate
     /// threshold (single precision only; null: cells one by one). Borrowed.
-    void UseTiles(MomentTiles* tiles) { m_tiles = tiles; }
+    /// Small floods, whose cells would each cost a tile its plane rows, keep to their cells: the tiles join once
+    /// the flood has evaluated kTilesFrom cells one by one.
+    void UseTiles(MomentTiles* tiles) { m_waitingTiles = tiles; }
 
     /// Takes each row's bests into rows (null: none) once the visit stores nothing more in it, from the
     /// first bound the matrix holds on.
@@ -342,6 +344,7 @@ private:
         }
         m_values.resize(n);
         m_boundedValues.resize(n);
+        CountOneByOne(n);
         m_cells.Evaluate(m_neighbours.data(), static_cast<int>(n), m_values.data(), m_boundedValues.data());
         m_matrix.StoreMany(m_neighbours.data(), n, m_values.data(), m_boundedValues.data());
     }
@@ -535,18 +538,24 @@ private:
             constexpr int kSide = MomentTiles::kSide;
             constexpr std::uint64_t kTileBits = (1ull << kSide) - 1;
             const int ty = line.y / kSide;
-            const std::uint64_t free = ~(line.known[i] | line.scored[i]) & WordMask(static_cast<int>(i));
+            const std::uint64_t inside = WordMask(static_cast<int>(i));
+            const std::uint64_t free = ~(line.known[i] | line.scored[i]) & inside;
             for (std::uint64_t rest = need; rest != 0;) {
                 const int k = __builtin_ctzll(rest) / kSide * kSide;  // the tile's first bit
                 rest &= ~(kTileBits << k);
                 const int tx = (64 * static_cast<int>(i) + k) / kSide;
-                const MomentTiles::Side side = m_tiles->Decide(tx, ty);
-                const int needed = __builtin_popcountll(need & (kTileBits << k));
-                if (side != MomentTiles::Side::Passes && side != MomentTiles::Side::Fails) {
-                    m_tiles->Count(needed, 0);
+                // A tile is decided where a flood needs a whole row of it: small floods, whose few cells would
+                // each cost the tile its plane rows, take theirs one by one.
+                const std::uint64_t row = (kTileBits << k) & inside;
+                if ((need & row) != row && !m_tiles->Decided(tx, ty)) {
                     continue;
                 }
-                m_tiles->Count(needed, needed);
+                const MomentTiles::Side side = m_tiles->Decide(tx, ty);
+                if (side != MomentTiles::Side::Passes && side != MomentTiles::Side::Fails) {
+                    m_tiles->Count(false);
+                    continue;
+                }
+                m_tiles->Count(true);
                 const std::uint64_t cells = free & (kTileBits << k);
                 settled |= cells;
                 if (side == MomentTiles::Side::Passes) {
@@ -573,9 +582,21 @@ private:
         return settled;
     }
 
+    void CountOneByOne(std::size_t cells)
+    {
+        if (m_waitingTiles) {
+            m_oneByOne += cells;
+            if (m_oneByOne >= kTilesFrom) {
+                m_tiles = m_waitingTiles;
+                m_waitingTiles = nullptr;
+            }
+        }
+    }
+
     // Evaluates m_positions (all on the line's row) into the line.
     void EvaluateInto(Line& line)
     {
+        CountOneByOne(m_positions.size());
         m_values.resize(m_positions.size());
         m_boundedValues.resize(m_positions.size());
         m_cells.Evaluate(m_positions.data(), static_cast<int>(m_positions.size()), m_values.data(), m_boundedValues.data());
@@ -599,6 +620,9 @@ private:
     int m_firstAhead;
     FloodBlocks<T>* m_blocks;
     MomentTiles* m_tiles = nullptr;
+    MomentTiles* m_waitingTiles = nullptr;  // until the flood evaluated kTilesFrom cells one by one
+    std::size_t m_oneByOne = 0;
+    static constexpr std::size_t kTilesFrom = 16384;
     bool m_packsWide = ActiveVectorLevel() == VectorLevel::Avx512;  // words packed through FloodWords
     int m_width;
     int m_words;

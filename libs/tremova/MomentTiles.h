@@ -41,17 +41,18 @@ public:
         }
         return m_sides[i];
     }
+    bool Decided(int tx, int ty) const { return m_sides[Index(tx, ty)] != Side::Unknown; }
     float Value(int tx, int ty) const { return m_values[Index(tx, ty)]; }
 
-    /// Counts cells a flood needed from tiles, and those the tiles settled.
-    void Count(int needed, int settled)
+    /// Counts a row of a tile that a flood needed cells of, and whether the tile settled them.
+    void Count(bool settled)
     {
-        m_neededCells += static_cast<std::size_t>(needed);
-        m_settledCells += static_cast<std::size_t>(settled);
+        ++m_neededRows;
+        m_settledRows += settled;
     }
-    /// False once the tiles settled too few of the cells a flood needed to pay for their decisions (narrow floods,
-    /// scores that crowd the threshold): the flood then takes its cells one by one.
-    bool Pay() const { return m_neededCells < kTrialCells || 2 * m_settledCells >= m_neededCells; }
+    /// False once the tiles settled too few of the tile rows a flood needed to pay for their decisions (narrow
+    /// floods, scores that crowd the threshold): the flood then takes its cells one by one.
+    bool Pay() const { return m_neededRows < kTrialRows || 2 * m_settledRows >= m_neededRows; }
 
     /// Before settling for one result (CellEvaluator::Settle, capacity 1): every bounded cell of a settled tile
     /// that could reach the best score gets its own block-moment bound, the one the cell-by-cell path gives it;
@@ -81,7 +82,7 @@ private:
         return static_cast<std::size_t>(ty) * static_cast<std::size_t>(m_tilesWide) + static_cast<std::size_t>(tx);
     }
     static constexpr int kGroup = 16;  // tiles of a band decided together, lane by lane
-    static constexpr std::size_t kTrialCells = 4096;
+    static constexpr std::size_t kTrialRows = 512;
 
     void DecideGroup(int tx0, int ty);
     void BuildPooled(int shape, int row, int span);
@@ -98,8 +99,8 @@ private:
     int m_tilesHigh;
     std::vector<Side> m_sides;
     Values m_values;
-    std::size_t m_neededCells = 0;   // cells a flood asked the tiles for
-    std::size_t m_settledCells = 0;  // those they settled
+    std::size_t m_neededRows = 0;   // tile rows a flood asked the tiles for
+    std::size_t m_settledRows = 0;  // those they settled
     std::vector<Pooled> m_pooled;  // per shape
     std::vector<const float*> m_highRows;  // a group's pooled rows, block by block
     std::vector<const float*> m_lowRows;
