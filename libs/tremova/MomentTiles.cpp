@@ -205,22 +205,24 @@ void MomentTiles::DecideGroup(int tx0, int ty)
     m_highRows.resize(blocks.size());
     m_lowRows.resize(blocks.size());
     m_spreadRows.resize(blocks.size());
-    for (std::size_t b = 0; b < blocks.size(); ++b) {
-        const BlockMomentBounds::Block& block = blocks[b];
-        Pooled& pooled = m_pooled[static_cast<std::size_t>(block.shape)];
-        const int px = tx0 + block.dx / kSide;
-        const int py = ty + block.dy / kSide;
-        const int last = px + tiles - 1;
-        for (int span = px / kPooledSpan; span <= last / kPooledSpan; ++span) {
-            if (!pooled.built[static_cast<std::size_t>(py) * static_cast<std::size_t>(pooled.spans) +
-                              static_cast<std::size_t>(span)]) {
-                BuildPooled(block.shape, py, span);
+    // The blocks of a run read one pooled row, over the spans from its first block's tiles to its last's.
+    for (const BlockMomentBounds::BlockRun& run : m_moments.m_runs) {
+        Pooled& pooled = m_pooled[static_cast<std::size_t>(run.shape)];
+        const int py = ty + run.dy / kSide;
+        const std::size_t row = static_cast<std::size_t>(py) * static_cast<std::size_t>(pooled.width);
+        const std::uint8_t* built = pooled.built.data() + static_cast<std::size_t>(py) * static_cast<std::size_t>(pooled.spans);
+        const int last = tx0 + run.dxLast / kSide + tiles - 1;
+        for (int span = (tx0 + run.dxFirst / kSide) / kPooledSpan; span <= last / kPooledSpan; ++span) {
+            if (!built[span]) {
+                BuildPooled(run.shape, py, span);
             }
         }
-        const std::size_t at = static_cast<std::size_t>(py) * static_cast<std::size_t>(pooled.width) + static_cast<std::size_t>(px);
-        m_highRows[b] = pooled.sumsHigh.data() + at;
-        m_lowRows[b] = pooled.sumsLow.data() + at;
-        m_spreadRows[b] = pooled.spreadHigh.data() + at;
+        for (int b = run.first; b < run.last; ++b) {
+            const std::size_t at = row + static_cast<std::size_t>(tx0 + blocks[static_cast<std::size_t>(b)].dx / kSide);
+            m_highRows[static_cast<std::size_t>(b)] = pooled.sumsHigh.data() + at;
+            m_lowRows[static_cast<std::size_t>(b)] = pooled.sumsLow.data() + at;
+            m_spreadRows[static_cast<std::size_t>(b)] = pooled.spreadHigh.data() + at;
+        }
     }
     float meansHigh[kGroup] = {};
     float meansLow[kGroup] = {};
