@@ -646,8 +646,9 @@ TEST(SearchReference, CrossCorrelationFloodsSettledByTilesMatchThePlainVisit)
     struct Scene {
         const char* what;
         int width, height, tx, ty, tw, th;
+        bool every;  // every case, or those that reach the tiles' own paths (the larger template's cells are dear)
     };
-    for (const Scene& s : {Scene{"64 x 64", 301, 245, 150, 90, 64, 64}, Scene{"128 x 96", 285, 247, 60, 110, 128, 96}}) {
+    for (const Scene& s : {Scene{"64 x 64", 301, 245, 150, 90, 64, 64, true}, Scene{"128 x 96", 285, 247, 60, 110, 128, 96, false}}) {
         const TestImage image = PhotoLikeScene(s.width, s.height);
         const TestImage templ = Crop(image, s.tx, s.ty, s.tw, s.th);
         TestImage whole(s.tw, s.th);
@@ -673,15 +674,19 @@ TEST(SearchReference, CrossCorrelationFloodsSettledByTilesMatchThePlainVisit)
             float threshold;
             int capacity;
             const TestImage* mask;
+            bool tiles;  // the tiles settle cells of this case's flood
         };
         const Case cases[] = {
-            {"a fifth below", scores[scores.size() / 5], 1, nullptr},
-            {"half below", scores[scores.size() / 2], 6, nullptr},
-            {"the grid corner's score", scorer.ScoreFloat(s.tx / sx * sx, s.ty / sy * sy), 1, nullptr},
-            {"a third below, whole mask", scores[scores.size() / 3], 1, &whole},
-            {"a third below, mask with a hole", scores[scores.size() / 3], 1, &holes},
+            {"a fifth below", scores[scores.size() / 5], 1, nullptr, true},
+            {"half below", scores[scores.size() / 2], 6, nullptr, true},
+            {"the grid corner's score", scorer.ScoreFloat(s.tx / sx * sx, s.ty / sy * sy), 1, nullptr, false},
+            {"a third below, whole mask", scores[scores.size() / 3], 1, &whole, true},
+            {"a third below, mask with a hole", scores[scores.size() / 3], 1, &holes, false},
         };
         for (const Case& c : cases) {
+            if (!s.every && !c.tiles) {
+                continue;
+            }
             ExpectEveryLevelAsThePlainVisit(image, templ, 4, sx, sy, c.threshold, c.capacity,
                                             std::string(s.what) + ", " + c.what, c.mask ? &c.mask->Rec() : nullptr);
         }
