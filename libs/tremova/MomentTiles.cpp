@@ -197,7 +197,8 @@ void MomentTiles::BuildPooled(int shapeIndex, int row, int span)
 
 // The sums of BlockMomentBounds::Bound over each tile's extremes, then its allowances: the upper bound from the
 // largest sums and spreads, the lower from the least sums and largest spreads, both with the walk's allowance
-// wherever any cell's upper bound reaches 2^24. Tiles past the matrix take the last tile's pooled values.
+// wherever any cell's upper bound reaches 2^24. The pooled values of a tile cut by the matrix's edges cover plane
+// positions of cells past them too, which only widens its bounds.
 void MomentTiles::DecideGroup(int tx0, int ty)
 {
     const std::vector<BlockMomentBounds::Block>& blocks = m_moments.m_blocks;

@@ -64,7 +64,7 @@ public:
     void TightenPassing(ScoreMatrix<float>& matrix, float accept, RowBests<float>* rows);
 
 private:
-        // Written before they are read: no zero fill, nor its page faults over areas no flood reaches.
+    // Written before they are read: no zero fill, nor its page faults over areas no flood reaches.
     using Values = std::vector<float, UnfilledLargeBufferAllocator<float>>;
 
     struct Pooled {
