@@ -300,11 +300,9 @@ void MomentTiles::BestFirst(std::size_t count)
 
 void MomentTiles::Tighten(ScoreMatrix<float>& matrix, std::size_t first, std::size_t last, RowBests<float>* rows)
 {
-    // In raster order: the moments' plane rows then come in the order they build them best.
-    m_part.assign(m_order.begin() + static_cast<std::ptrdiff_t>(first), m_order.begin() + static_cast<std::ptrdiff_t>(last));
-    std::sort(m_part.begin(), m_part.end());
     m_cells.clear();
-    for (std::size_t i : m_part) {
+    for (std::size_t k = first; k < last; ++k) {
+        const std::size_t i = m_order[k];
         const int tx = static_cast<int>(i % static_cast<std::size_t>(m_tilesWide));
         const int ty = static_cast<int>(i / static_cast<std::size_t>(m_tilesWide));
         const int x1 = std::min(matrix.Width(), (tx + 1) * kSide);
@@ -321,6 +319,10 @@ void MomentTiles::Tighten(ScoreMatrix<float>& matrix, std::size_t first, std::si
     if (m_cells.empty()) {
         return;
     }
+    // In raster order: the moments' plane rows then come in the order they build them best, and each row once.
+    std::sort(m_cells.begin(), m_cells.end(), [](const MatchScorer::Position& a, const MatchScorer::Position& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
     m_low.resize(m_cells.size());
     m_high.resize(m_cells.size());
     m_moments.Bound(m_cells.data(), static_cast<int>(m_cells.size()), m_low.data(), m_high.data());
@@ -333,11 +335,9 @@ void MomentTiles::Tighten(ScoreMatrix<float>& matrix, std::size_t first, std::si
         }
     }
     if (rows) {
-        int taken = -1;  // the cells come in raster order
-        for (const MatchScorer::Position& p : m_cells) {
-            if (p.y > taken) {
-                taken = p.y;
-                rows->Take(matrix, p.y);
+        for (std::size_t k = 0; k < m_cells.size(); ++k) {
+            if (k == 0 || m_cells[k].y != m_cells[k - 1].y) {
+                rows->Take(matrix, m_cells[k].y);
             }
         }
     }

@@ -109,7 +109,6 @@ private:
     std::vector<float> m_columnLow;
     std::vector<float> m_columnSpread;
     std::vector<std::size_t> m_order;  // tiles to tighten
-    std::vector<std::size_t> m_part;
     std::vector<MatchScorer::Position> m_cells;  // Tighten's cells, and their bounds
     std::vector<float> m_low;
     std::vector<float> m_high;

@@ -2,6 +2,7 @@
 #include "BlockMomentBounds.h"
 #include "MatchScorer.h"
 #include "MomentTiles.h"
+#include "RowBests.h"
 #include "ScoreMatrix.h"
 #include "TestImages.h"
 #include "VectorTestSupport.h"
@@ -159,7 +160,7 @@ TEST(MomentTiles, SettledTilesKeepTheirCellsSidesAndBoundThem)
 // Before settling, the bounded cells of settled tiles that could matter get the bound the cell-by-cell path
 // gives them, bit for bit: for many results every tile whose bound passes the accept threshold, for one result
 // every tile whose bound reaches the best score the matrix then holds (the call scores a few cells to raise it);
-// cells the flood never reached stay unscored, and cells holding scores keep them.
+// cells the flood never reached stay unscored, cells holding scores keep them, and the rows' bests follow.
 TEST(MomentTiles, TightenedCellsHoldTheirOwnBounds)
 {
     const TestImage image = SmoothScene(171, 133, 11, 6, 20, 230);
@@ -198,6 +199,7 @@ TEST(MomentTiles, TightenedCellsHoldTheirOwnBounds)
                 }
             }
             const float accept = sorted[sorted.size() * 3 / 4];
+            tremova::RowBests<float> rows(matrix, false);  // taken as the flood leaves the rows
             if (one) {
                 float held = 0.0f;
                 for (int y = 0; y < mh; y += 16) {
@@ -205,9 +207,15 @@ TEST(MomentTiles, TightenedCellsHoldTheirOwnBounds)
                         held = std::max(held, matrix.At(x, y));
                     }
                 }
-                tiles.TightenForBest(matrix, scorer, held, nullptr);
+                tiles.TightenForBest(matrix, scorer, held, &rows);
             } else {
-                tiles.TightenPassing(matrix, accept, nullptr);
+                tiles.TightenPassing(matrix, accept, &rows);
+            }
+            // Every row that changed was taken again: the bests are those of the matrix now.
+            const tremova::RowBests<float> fresh(matrix, false);
+            for (int y = 0; y < mh; ++y) {
+                EXPECT_EQ(Bits(rows.Exact(y)), Bits(fresh.Exact(y))) << "row " << y;
+                EXPECT_EQ(Bits(rows.Bound(y)), Bits(fresh.Bound(y))) << "row " << y;
             }
             float best = 0.0f;
             for (int y = 0; y < mh; ++y) {
