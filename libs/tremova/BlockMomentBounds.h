@@ -36,6 +36,8 @@ public:
     void Bound(const MatchScorer::Position* positions, int n, float* lo, float* hi);
 
 private:
+    friend class MomentTiles;  // pools the planes over tiles of cells
+
     struct TileColumns {
         std::vector<std::uint32_t> sums;     // over the box's rows, per column of a tile's span: i
         std::vector<std::uint32_t> squares;  // and i^2

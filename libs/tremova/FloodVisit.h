@@ -6,6 +6,7 @@
 #include "FloodWords.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
+#include "MomentTiles.h"
 #include "RowBests.h"
 #include "ScoreMatrix.h"
 #include "VectorLevel.h"
@@ -75,6 +76,12 @@ public:
         m_aroundRight = std::clamp(right, 0, 63 - kEarlyRight);
         m_narrowCells = std::max(narrow, 0);
     }
+
+    /// Settles the cells of whole tiles at once where a tile's bound puts every cell on one side of the candidate
+    /// threshold (single precision only; null: cells one by one). Borrowed.
+    /// Small floods, whose cells would each cost a tile its plane rows, keep to their cells: the tiles join once
+    /// the flood has evaluated kTilesFrom cells one by one.
+    void UseTiles(MomentTiles* tiles) { m_waitingTiles = tiles; }
 
     /// Takes each row's bests into rows (null: none) once the visit stores nothing more in it, from the
     /// first bound the matrix holds on.
@@ -230,6 +237,7 @@ private:
             RunsRight(pass, seeds, m_visits);
             // Cells right of a visit that nothing evaluated yet: the walk needs them now.
             m_positions.clear();
+            bool grew = false;  // tiles settled passing cells the walk may go on through
             std::uint64_t carry = 0;
             for (int w = 0; w < m_words; ++w) {
                 const std::uint64_t e = m_visits[static_cast<std::size_t>(w)];
@@ -241,7 +249,13 @@ private:
                     // Cells x0 .. x0 + ahead - 1 (at most 64) that nothing holds yet, a word at a time.
                     const int x1 = std::min(x0 + ahead, m_width);
                     ForEachWordPart(x0, x1, [&](std::size_t i, int, int, std::uint64_t mask) {
-                        const std::uint64_t add = mask & ~(line.known[i] | line.scored[i]);
+                        std::uint64_t add = mask & ~(line.known[i] | line.scored[i]);
+                        if (m_tiles && add != 0) {
+                            const std::uint64_t passing = SettleByTiles(line, i, add) & line.pass[i];
+                            pass[i] |= passing;
+                            grew = grew || passing != 0;
+                            add &= ~line.known[i];
+                        }
                         line.known[i] |= add;
                         for (std::uint64_t rest = add; rest != 0; rest &= rest - 1) {
                             m_positions.push_back({64 * static_cast<int>(i) + __builtin_ctzll(rest), line.y});
@@ -250,6 +264,9 @@ private:
                 }
             }
             if (m_positions.empty()) {
+                if (grew) {
+                    continue;
+                }
                 return true;
             }
             EvaluateInto(line);
@@ -326,6 +343,7 @@ private:
             }
         }
         GrowValues(n);
+        CountOneByOne(n);
         m_cells.Evaluate(m_neighbours.data(), static_cast<int>(n), m_values.data(), m_boundedValues.data());
         m_matrix.StoreMany(m_neighbours.data(), n, m_values.data(), m_boundedValues.data());
     }
@@ -452,6 +470,9 @@ private:
         for (int w = 0; w < m_words; ++w) {
             const std::size_t i = static_cast<std::size_t>(w);
             const std::uint64_t add = cells[i] & ~line.scored[i];
+            if (m_tiles && (add & ~line.known[i]) != 0) {
+                SettleByTiles(line, i, add & ~line.known[i]);
+            }
             line.scored[i] |= add;
             const std::size_t x0 = static_cast<std::size_t>(64 * w);
             m_matrix.StoreCells(y, 64 * w, add & line.known[i], line.value.data() + x0, line.bounded.data() + x0);
@@ -505,9 +526,75 @@ private:
         }
     }
 
+    // The cells of `need` (word i of the line) whose tile settles them join the line's known cells, each with the
+    // tile's bound, and with them the rest of the tile's row that nothing holds yet; returns those cells.
+    std::uint64_t SettleByTiles(Line& line, std::size_t i, std::uint64_t need)
+    {
+        static_assert(64 % MomentTiles::kSide == 0, "tiles within words");
+        std::uint64_t settled = 0;
+        if constexpr (std::is_same<T, float>::value) {
+            constexpr int kSide = MomentTiles::kSide;
+            constexpr std::uint64_t kTileBits = (1ull << kSide) - 1;
+            const int ty = line.y / kSide;
+            const std::uint64_t inside = WordMask(static_cast<int>(i));
+            const std::uint64_t free = ~(line.known[i] | line.scored[i]) & inside;
+            for (std::uint64_t rest = need; rest != 0;) {
+                const int k = __builtin_ctzll(rest) / kSide * kSide;  // the tile's first bit
+                rest &= ~(kTileBits << k);
+                const int tx = (64 * static_cast<int>(i) + k) / kSide;
+                // A tile is decided where a flood needs a whole row of it: small floods, whose few cells would
+                // each cost the tile its plane rows, take theirs one by one.
+                const std::uint64_t row = (kTileBits << k) & inside;
+                if ((need & row) != row && !m_tiles->Decided(tx, ty)) {
+                    continue;
+                }
+                const MomentTiles::Side side = m_tiles->Decide(tx, ty);
+                if (side != MomentTiles::Side::Passes && side != MomentTiles::Side::Fails) {
+                    m_tiles->Count(false);
+                    continue;
+                }
+                m_tiles->Count(true);
+                const std::uint64_t cells = free & (kTileBits << k);
+                settled |= cells;
+                if (side == MomentTiles::Side::Passes) {
+                    line.pass[i] |= cells;
+                }
+                const float value = m_tiles->Value(tx, ty);
+                const std::size_t x0 = 64 * i + static_cast<std::size_t>(k);
+                if (cells == (kTileBits << k)) {
+                    std::fill_n(line.value.data() + x0, kSide, value);
+                    std::fill_n(line.bounded.data() + x0, kSide, std::uint8_t{1});
+                    continue;
+                }
+                for (std::uint64_t bits = cells; bits != 0; bits &= bits - 1) {
+                    const std::size_t x = 64 * i + static_cast<std::size_t>(__builtin_ctzll(bits));
+                    line.value[x] = value;
+                    line.bounded[x] = 1;
+                }
+            }
+            line.known[i] |= settled;
+            if (!m_tiles->Pay()) {
+                m_tiles = nullptr;  // the tiles decided so far keep what they settled
+            }
+        }
+        return settled;
+    }
+
+    void CountOneByOne(std::size_t cells)
+    {
+        if (m_waitingTiles) {
+            m_oneByOne += cells;
+            if (m_oneByOne >= kTilesFrom) {
+                m_tiles = m_waitingTiles;
+                m_waitingTiles = nullptr;
+            }
+        }
+    }
+
     // Evaluates m_positions (all on the line's row) into the line.
     void EvaluateInto(Line& line)
     {
+        CountOneByOne(m_positions.size());
         GrowValues(m_positions.size());
         m_cells.Evaluate(m_positions.data(), static_cast<int>(m_positions.size()), m_values.data(), m_boundedValues.data());
         for (std::size_t i = 0; i < m_positions.size(); ++i) {
@@ -538,6 +625,10 @@ private:
     T m_candidate;
     int m_firstAhead;
     FloodBlocks<T>* m_blocks;
+    MomentTiles* m_tiles = nullptr;
+    MomentTiles* m_waitingTiles = nullptr;  // until the flood evaluated kTilesFrom cells one by one
+    std::size_t m_oneByOne = 0;
+    static constexpr std::size_t kTilesFrom = 16384;
     bool m_packsWide = ActiveVectorLevel() == VectorLevel::Avx512;  // words packed through FloodWords
     int m_width;
     int m_words;

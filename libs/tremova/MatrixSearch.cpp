@@ -18,6 +18,7 @@
 #include "FloatRows.h"
 #include "FloatRowBlocks.h"
 #include "FloodVisit.h"
+#include "MomentTiles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -154,7 +155,25 @@ public:
         }
     }
 
-    void SettleBounds(T accept, int capacity) { m_cells.Settle(accept, capacity); }
+    void SettleBounds(T accept, int capacity)
+    {
+        if constexpr (std::is_same<T, float>::value) {
+            if (m_tiles && m_rowBests) {
+                // Only cells that can reach what settling looks for need their own bounds back.
+                if (capacity > 1) {
+                    m_tiles->TightenPassing(m_matrix, accept, m_rowBests.get());
+                } else {
+                    m_rowBests->TakeMissing(m_matrix);
+                    T held = m_matrix.Worst();
+                    for (int y = 0; y < m_matrix.Height(); ++y) {
+                        held = std::max(held, m_rowBests->Exact(y));
+                    }
+                    m_tiles->TightenForBest(m_matrix, m_scorer, held, m_rowBests.get());
+                }
+            }
+        }
+        m_cells.Settle(accept, capacity);
+    }
     const RowCeilings<T>* Ceilings() const { return m_cells.Ceilings(); }
 
     void UseStrideRows(StrideRows* rows) { m_cells.UseStrideRows(rows); }
@@ -162,7 +181,14 @@ public:
 
     /// Bounds from row sums cost little beside a grid that scores most cells.
     void UseRowSums(bool on) { m_cells.UseRowSums(on); }
-    void UseMoments(BlockMomentBounds* moments) { m_cells.UseMoments(moments); }
+    void UseMoments(BlockMomentBounds* moments)
+    {
+        m_cells.UseMoments(moments);
+        m_moments = moments;
+    }
+    /// Lets the flood settle whole tiles of cells by the moments' tile bounds (MomentTiles) while the moments
+    /// are the evaluator's first bounds (method 4 only).
+    void UseMomentTiles(bool on) { m_useTiles = on; }
     /// Decides dense blocks of the re-scoring where the cells get their scores directly (null: never).
     void UseFloodBlocks(FloodBlocks<T>* blocks) { m_floodBlocks = blocks; }
     void UseExactSums(ExactSumBounds* bounds) { m_cells.UseExactSums(bounds); }
@@ -199,6 +225,15 @@ private:
             FloodVisit<T> flood(m_matrix, m_cells, m_method, ahead, m_cells.ScoresDirectly() ? m_floodBlocks : nullptr);
             if (m_method == -4) {
                 flood.EvaluateAround(kAroundLeft, kAroundRight, NarrowRow());
+            }
+            if constexpr (std::is_same<T, float>::value) {
+                if (m_useTiles && m_method == 4 && m_moments && m_moments->Usable()) {
+                    m_tiles = std::make_unique<MomentTiles>(*m_moments, m_matrix.Width(), m_matrix.Height(), candidate);
+                    flood.UseTiles(m_tiles->Usable() ? m_tiles.get() : nullptr);
+                    if (!m_tiles->Usable()) {
+                        m_tiles.reset();
+                    }
+                }
             }
             flood.Run(m_rowBests.get());
             m_cells.UseRowBests(m_rowBests.get());
@@ -425,6 +460,9 @@ private:
     int m_aheadY = -1;
     FloodBlocks<T>* m_floodBlocks = nullptr;
     std::unique_ptr<RowBests<T>> m_rowBests;  // taken by the flood as it finished each row
+    BlockMomentBounds* m_moments = nullptr;
+    bool m_useTiles = false;
+    std::unique_ptr<MomentTiles> m_tiles;  // the flood's tile bounds, tightened before settling
 };
 
 template <typename T>
@@ -474,6 +512,8 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
         // than the sums they spare (the rows are built whole).
         const bool moments = static_cast<std::int64_t>(templ.width) * templ.height >= kMomentTemplate;
         search.UseMoments(moments ? &blockMoments : nullptr);
+        // Tile bounds stand in for the moments where those bound first, with no row sums before them.
+        search.UseMomentTiles(moments && static_cast<std::int64_t>(sx) * sy > kDenseGrid);
         // The grid's cells on a row lie sx apart: regrouped rows score them side by side. The neighbours the
         // re-scoring adds rarely do, and sorting them out would cost more than it finds.
         // Nor do grid cells that bounds settle first: the few left are scored as they come.

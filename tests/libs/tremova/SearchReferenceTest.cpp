@@ -204,18 +204,19 @@ void ExpectSameResults(const MatchResult* a, int na, const MatchResult* b, int n
 // The coarse search at ratio 0.25 (steps sx, sy) with both thresholds t, at every vector level, against the
 // plain visit: the same results and the same count of scored cells.
 void ExpectEveryLevelAsThePlainVisit(const TestImage& image, const TestImage& templ, int method, int sx, int sy, float t,
-                                     int capacity, const std::string& what)
+                                     int capacity, const std::string& what, ZkImage mask = nullptr)
 {
     std::vector<MatchResult> plain(static_cast<std::size_t>(capacity));
     std::int64_t plainCells = 0;
     const auto worst = static_cast<float>(tremova::WorstScore(method, templ.Width(), templ.Height()));
-    const int m = PlainMatrixSearch<float>(image, templ, method, 0, sx, worst, t, t, plain.data(), capacity, sy, &plainCells);
+    const int m =
+        PlainMatrixSearch<float>(image, templ, method, 0, sx, worst, t, t, plain.data(), capacity, sy, &plainCells, mask);
     for (tremova::VectorLevel level : Levels()) {
         const LevelCap cap(level);
         SCOPED_TRACE(what + " threshold " + std::to_string(t) + " capacity " + std::to_string(capacity) + " " + Name(level));
         std::vector<MatchResult> ours(static_cast<std::size_t>(capacity));
         std::int64_t ourCells = 0;
-        const int n = tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), nullptr, method, 0, 0.25f, t, t, ours.data(),
+        const int n = tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), mask, method, 0, 0.25f, t, t, ours.data(),
                                                 capacity, &ourCells);
         ExpectSameResults(ours.data(), n, plain.data(), m);
         EXPECT_EQ(ourCells, plainCells);
@@ -631,6 +632,63 @@ TEST(SearchReference, ThresholdsAtACellsScoreMatchThePlainVisit)
                                                     std::string(s.what) + " method " + std::to_string(method));
                 }
             }
+        }
+    }
+}
+
+// Floods over most of a photograph-like scene, large enough for method 4's flood to settle whole tiles of 8 x 8
+// cells by the moment planes' extremes: matrices whose right and bottom edges cut tiles, floods that enter tiles
+// in part and leave open the tiles along their edges, thresholds at a cell's score, sums past 2^24, one result
+// (the tiles' cells that may beat the best get their own bounds back) and many, and masks that keep every pixel
+// (the tiles stay on) or leave some out (the moments, and with them the tiles, are off).
+TEST(SearchReference, CrossCorrelationFloodsSettledByTilesMatchThePlainVisit)
+{
+    struct Scene {
+        const char* what;
+        int width, height, tx, ty, tw, th;
+        bool every;  // every case, or those that reach the tiles' own paths (the larger template's cells are dear)
+    };
+    for (const Scene& s : {Scene{"64 x 64", 301, 245, 150, 90, 64, 64, true}, Scene{"128 x 96", 285, 247, 60, 110, 128, 96, false}}) {
+        const TestImage image = PhotoLikeScene(s.width, s.height);
+        const TestImage templ = Crop(image, s.tx, s.ty, s.tw, s.th);
+        TestImage whole(s.tw, s.th);
+        for (int y = 0; y < s.th; ++y) {
+            for (int x = 0; x < s.tw; ++x) {
+                whole.At(x, y) = 255;
+            }
+        }
+        TestImage holes = whole;
+        holes.At(s.tw / 2, s.th / 3) = 0;
+        const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, 4);
+        const int sx = tremova::StepFromProduct(static_cast<float>(s.tw) * 0.25f, 1);
+        const int sy = tremova::StepFromProduct(static_cast<float>(s.th) * 0.25f, 1);
+        std::vector<float> scores;
+        for (int y = 0; y + s.th <= image.Height(); y += 3) {
+            for (int x = 0; x + s.tw <= image.Width(); x += 3) {
+                scores.push_back(scorer.ScoreFloat(x, y));
+            }
+        }
+        std::sort(scores.begin(), scores.end());
+        struct Case {
+            const char* what;
+            float threshold;
+            int capacity;
+            const TestImage* mask;
+            bool tiles;  // the tiles settle cells of this case's flood
+        };
+        const Case cases[] = {
+            {"a fifth below", scores[scores.size() / 5], 1, nullptr, true},
+            {"half below", scores[scores.size() / 2], 6, nullptr, true},
+            {"the grid corner's score", scorer.ScoreFloat(s.tx / sx * sx, s.ty / sy * sy), 1, nullptr, false},
+            {"a third below, whole mask", scores[scores.size() / 3], 1, &whole, true},
+            {"a third below, mask with a hole", scores[scores.size() / 3], 1, &holes, false},
+        };
+        for (const Case& c : cases) {
+            if (!s.every && !c.tiles) {
+                continue;
+            }
+            ExpectEveryLevelAsThePlainVisit(image, templ, 4, sx, sy, c.threshold, c.capacity,
+                                            std::string(s.what) + ", " + c.what, c.mask ? &c.mask->Rec() : nullptr);
         }
     }
 }
