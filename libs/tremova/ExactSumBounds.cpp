@@ -353,7 +353,7 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
             if (quarters) {
                 int cover = positions[k].x;
                 while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
-                    half += positions[end].x < positions[k].x + kChunk / 2;
+                    half += positions[end].x < positions[k].x + kHalfChunk;
                     quarter += positions[end].x < positions[k].x + kChunk / 4;
                     if (positions[end].x >= cover + kChunk / 4) {
                         ++covers;
@@ -367,7 +367,7 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
                     ++end;
                 }
                 half = std::max(halfAt, k + 1);
-                while (half < end && positions[half].x < positions[k].x + kChunk / 2) {
+                while (half < end && positions[half].x < positions[k].x + kHalfChunk) {
                     ++half;
                 }
                 endAt = end;

@@ -6,6 +6,9 @@
 
 namespace tremova {
 
+/// The windows from the corner that ExactChunkSums takes at half the work, with the box sums.
+constexpr int kHalfChunk = 28;
+
 /// Words of four template bytes per template row that the chunk sums take for a row of w bytes: (w + 3) / 4
 /// rounded up to 4, 8, 16 or 32 (their kernels are unrolled for these counts), the words past the row 0.
 int ChunkGroups(int w);
@@ -16,7 +19,7 @@ int ChunkGroups(int w);
 /// reach `available` bytes from the corner at most (in each image row, the rows `stride` apart), which
 /// must hold every window asked for: offsets[k] + w <= available. boxSums and boxSquares (both or neither)
 /// hold the S and Q of the windows at corner + d in [d]; without them the chunk sums its columns. With them
-/// and every window asked for within 32 of the corner, half the work. Only where DotSumsAvailable().
+/// and every window asked for within kHalfChunk of the corner, half the work. Only where DotSumsAvailable().
 void ExactChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, int h, const std::int32_t* templ,
                     int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
                     const std::uint8_t* offsets, int count, std::int64_t* products, std::int64_t* sums,

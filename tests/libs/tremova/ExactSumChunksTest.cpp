@@ -123,15 +123,18 @@ TEST(ExactSumChunks, GiveEveryWindowsExactSums)
                     boxSquares[k] = static_cast<std::uint32_t>(wantQ[k]);
                 }
                 // Every window, every third from the second (the columns slid past the skipped ones), every
-                // second of the first 32 (with the box sums, the half chunk), and the first 16 but one (the
-                // quarter chunk).
-                std::vector<std::uint8_t> every, some, firstHalf, firstQuarter;
+                // window and every second of the half chunk's (with the box sums, the half chunk), and the
+                // first 16 but one (the quarter chunk).
+                std::vector<std::uint8_t> every, some, half, firstHalf, firstQuarter;
                 for (int d = 0; d < windows; ++d) {
                     every.push_back(static_cast<std::uint8_t>(d));
                     if (d % 3 == 1) {
                         some.push_back(static_cast<std::uint8_t>(d));
                     }
-                    if (d % 2 == 0 && d < 32) {
+                    if (d < tremova::kHalfChunk) {
+                        half.push_back(static_cast<std::uint8_t>(d));
+                    }
+                    if (d % 2 == 0 && d < tremova::kHalfChunk) {
                         firstHalf.push_back(static_cast<std::uint8_t>(d));
                     }
                     if (d != 1 && d < 16) {
@@ -139,8 +142,9 @@ TEST(ExactSumChunks, GiveEveryWindowsExactSums)
                     }
                 }
                 for (bool boxes : {false, true}) {
-                    for (const std::vector<std::uint8_t>* offsets : {&every, &some, &firstHalf, &firstQuarter}) {
+                    for (const std::vector<std::uint8_t>* offsets : {&every, &some, &half, &firstHalf, &firstQuarter}) {
                         const char* which = offsets == &some ? ", some windows"
+                                            : offsets == &half ? ", half"
                                             : offsets == &firstHalf ? ", first half"
                                             : offsets == &firstQuarter ? ", first quarter" : "";
                         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(x0) + "," +
