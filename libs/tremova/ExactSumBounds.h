@@ -111,6 +111,7 @@ private:
     double m_halfChunkCost = 0.0; // and of a half chunk's
     double m_quarterChunkCost = 0.0; // and of a quarter chunk's (0: none)
     std::vector<Position> m_run;           // BoundRun's cells
+    std::vector<std::int32_t> m_rowXs;     // Bound's scratch: the x of a row's corners
     std::vector<std::int64_t> m_products;  // Bound's scratch: the cells' P, S and Q
     std::vector<std::int64_t> m_sums;
     std::vector<std::int64_t> m_squares;
