@@ -367,7 +367,9 @@ void ExactSumBounds::ChunkSums(const unsigned char* corner, int available, const
                                std::int64_t* products, std::int64_t* sums, std::int64_t* squares) const
 {
 #if defined(__x86_64__) || defined(__i386__)
-    const auto sumsOf = quarter ? ExactQuarterSums : ExactChunkSums;
+    // Windows past the half chunk's take the paired groups where they may (see PairedChunks).
+    const bool paired = PairedChunks() && boxSums && count > 0 && offsets[count - 1] >= kHalfChunk;
+    const auto sumsOf = quarter ? ExactQuarterSums : paired ? ExactPairedChunkSums : ExactChunkSums;
     sumsOf(corner, m_stride, m_width, m_height, m_groupTempl.data(), available, boxSums, boxSquares, offsets, count,
            products, sums, squares);
 #else
@@ -452,6 +454,7 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
             xs = m_rowXs.data() - i;
         }
 #endif
+        const int chunk = useBoxes && PairedChunks() ? kPairedChunk : kChunk;
         const auto chunkEnd = [&](int k) {
             int end = k + 1;
             int half = k + 1;
@@ -469,15 +472,15 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
                     ++end;
                 }
             } else if (rising) {
-                // Corners past k + kChunk - 1 lie at least kChunk right of k's.
+                // Corners past k + chunk - 1 lie at least chunk right of k's.
                 const int x = xs[k];
-                end = FirstAtLeast(xs, std::max(endAt, k + 1), std::min(j, k + kChunk), x + kChunk);
+                end = FirstAtLeast(xs, std::max(endAt, k + 1), std::min(j, k + chunk), x + chunk);
                 half = FirstAtLeast(xs, std::max(halfAt, k + 1), std::min(end, k + kHalfChunk), x + kHalfChunk);
                 endAt = end;
                 halfAt = half;
             } else {
                 end = std::max(endAt, k + 1);
-                while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
+                while (end < j && positions[end].x < positions[k].x + chunk && positions[end].x > positions[end - 1].x) {
                     ++end;
                 }
                 half = std::max(halfAt, k + 1);

@@ -5,6 +5,7 @@
 #include "VectorLevel.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "Intrinsics.h"
@@ -37,13 +38,17 @@ constexpr bool FullRows(int available) { return available >= kLoadedReach; }
 // of four would wait on the instruction's latency.
 // kLoads: the row can be read as far as the loads reach (FullRows), so four lane shifts in sixteen load their
 // bytes instead, the loads taking work off the shuffles, which are busier than the products.
-template <int G, int N, bool kLoads>
+// kPaired (N = 2): groups 2 m and 2 m + 1 share the lane shift by 2 m, the odd group's sums holding window
+// 4 j + s in lane j + 1 (see ExactPairedChunkSums).
+template <int G, int N, bool kLoads, bool kPaired>
 TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
 GroupProducts(__m512i (&dot)[N][kShifts], const __m512i (&bytes)[kShifts][kVectors], const std::int32_t* t,
               const unsigned char* row)
 {
-    constexpr int q = G / 16;
-    constexpr int lane = G % 16;
+    static_assert(!kPaired || (N == 2 && !kLoads), "paired groups take turns over two sets of sums");
+    constexpr int shift = kPaired ? G - G % 2 : G;
+    constexpr int q = shift / 16;
+    constexpr int lane = shift % 16;
     __m512i (&d)[kShifts] = dot[G % N];
     const __m512i b = _mm512_set1_epi32(t[G]);
 #pragma GCC unroll 4
@@ -58,12 +63,12 @@ GroupProducts(__m512i (&dot)[N][kShifts], const __m512i (&bytes)[kShifts][kVecto
     }
 }
 
-template <int N, bool kLoads, int... G>
+template <int N, bool kLoads, bool kPaired, int... G>
 TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
 RowProducts(__m512i (&dot)[N][kShifts], const __m512i (&bytes)[kShifts][kVectors], const std::int32_t* t,
             const unsigned char* row, std::integer_sequence<int, G...>)
 {
-    (GroupProducts<G, N, kLoads>(dot, bytes, t, row), ...);
+    (GroupProducts<G, N, kLoads, kPaired>(dot, bytes, t, row), ...);
 }
 
 // products[k], sums[k] and squares[k] of the windows d = offsets[k] (increasing, below 64), window 4 j + s
@@ -121,7 +126,7 @@ StoreWindows(const __m512i (&totals)[kShifts], const std::uint32_t* boxSums, con
 // kMasked: the row ends within the bytes the groups reach. kColumns: S and Q from the chunk's column
 // sums, else from the box sums. kGroups: the template rows' groups, padded (ChunkGroups). kLoads: see
 // GroupProducts (FullRows).
-template <bool kMasked, bool kColumns, int kGroups, bool kLoads = false>
+template <bool kMasked, bool kColumns, int kGroups, bool kLoads = false, bool kPaired = false>
 TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_t stride, int w, int h,
                                       const std::int32_t* templ, int available, const std::uint32_t* boxSums,
                                       const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count,
@@ -167,8 +172,8 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
             bytes[s][1] = _mm512_maskz_loadu_epi8(masks[s][1], row + s + 64);
             bytes[s][2] = kWide ? _mm512_maskz_loadu_epi8(masks[s][2], row + s + 128) : _mm512_setzero_si512();
         }
-        RowProducts<kSums, kLoads>(dot, bytes, templ + static_cast<std::ptrdiff_t>(r) * kGroups, row,
-                                   std::make_integer_sequence<int, kGroups>());
+        RowProducts<kSums, kLoads, kPaired>(dot, bytes, templ + static_cast<std::ptrdiff_t>(r) * kGroups, row,
+                                            std::make_integer_sequence<int, kGroups>());
         for (int v = 0; v < spanVectors; ++v) {
             const int left = span - 16 * v;
             const __mmask16 take = left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << left) - 1u);
@@ -184,10 +189,14 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
     __m512i totals[kShifts];
 #pragma GCC unroll 4
     for (int s = 0; s < kShifts; ++s) {
-        totals[s] = dot[0][s];
+        if constexpr (kPaired) {
+            totals[s] = _mm512_add_epi32(dot[0][s], _mm512_alignr_epi32(_mm512_setzero_si512(), dot[1][s], 1));
+        } else {
+            totals[s] = dot[0][s];
 #pragma GCC unroll 4
-        for (int c = 1; c < kSums; ++c) {
-            totals[s] = _mm512_add_epi32(totals[s], dot[c][s]);
+            for (int c = 1; c < kSums; ++c) {
+                totals[s] = _mm512_add_epi32(totals[s], dot[c][s]);
+            }
         }
     }
     // P = sum (t - 128) i + 128 S, window d's sum in lane d / 4 of shift d % 4.
@@ -463,6 +472,28 @@ void HalfChunkFor(int groups, const unsigned char* corner, std::ptrdiff_t stride
 
 }  // namespace
 
+bool PairedChunksFit(int w)
+{
+    // Four groups take three lane shifts in the whole chunk: pairing them only lengthens the products' chains.
+    const int groups = ChunkGroups(w);
+    return groups == 8 || groups == 16;
+}
+
+void ExactPairedChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, int h, const std::int32_t* templ,
+                          int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
+                          const std::uint8_t* offsets, int count, std::int64_t* products, std::int64_t* sums,
+                          std::int64_t* squares)
+{
+    const int groups = ChunkGroups(w);
+    const bool masked = available < kChunk + 3;
+    const auto pick = [&](auto masking) {
+        constexpr bool kMasked = decltype(masking)::value;
+        return groups <= 8 ? ChunkKernel<kMasked, false, 8, false, true> : ChunkKernel<kMasked, false, 16, false, true>;
+    };
+    const auto kernel = masked ? pick(std::true_type{}) : pick(std::false_type{});
+    kernel(corner, stride, w, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);
+}
+
 int ChunkGroups(int w)
 {
     const int groups = (w + 3) / 4;
@@ -513,6 +544,16 @@ int ChunkGroups(int w)
 bool QuarterChunksFit(int)
 {
     return false;
+}
+
+bool PairedChunksFit(int)
+{
+    return false;
+}
+
+void ExactPairedChunkSums(const unsigned char*, std::ptrdiff_t, int, int, const std::int32_t*, int, const std::uint32_t*,
+                          const std::uint32_t*, const std::uint8_t*, int, std::int64_t*, std::int64_t*, std::int64_t*)
+{
 }
 
 void ExactQuarterSums(const unsigned char*, std::ptrdiff_t, int, int, const std::int32_t*, int, const std::uint32_t*,

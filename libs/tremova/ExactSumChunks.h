@@ -25,6 +25,22 @@ void ExactChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, i
                     const std::uint8_t* offsets, int count, std::int64_t* products, std::int64_t* sums,
                     std::int64_t* squares);
 
+/// Windows from the corner that ExactPairedChunkSums takes.
+constexpr int kPairedChunk = 60;
+
+/// True where ExactPairedChunkSums takes a w-wide template and pays: 17 <= w <= 64.
+bool PairedChunksFit(int w);
+
+/// ExactChunkSums with the box sums for windows within kPairedChunk of the corner (offsets[k] < 60), for some
+/// seven eighths of a whole chunk's time (t32, t64): groups 2 m and 2 m + 1 take one lane shift of the row's vectors, by
+/// 2 m lanes, the odd group adding into sums of its own that hold window 4 j + s in lane j + 1, moved down
+/// once a chunk. So a row takes a lane shift per two groups, where the shuffles bound the whole chunk; lane 15
+/// of the odd sums holds no whole window. Only where PairedChunksFit(w) and DotSumsAvailable().
+void ExactPairedChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, int h, const std::int32_t* templ,
+                          int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
+                          const std::uint8_t* offsets, int count, std::int64_t* products, std::int64_t* sums,
+                          std::int64_t* squares);
+
 /// True where ExactQuarterSums takes a w-wide template: w <= 64, and the processor permutes bytes.
 bool QuarterChunksFit(int w);
 

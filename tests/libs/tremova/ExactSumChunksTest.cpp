@@ -1,7 +1,7 @@
-// The chunk sums give every window's exact P, S and Q, whole, half and quarter chunks (these where the
-// processor takes them), for template widths on and off the padded group counts and chunks that end at the
-// image's last byte (a guard page after it catches any read past it). So do the stretch passes of neighbouring
-// windows.
+// The chunk sums give every window's exact P, S and Q, whole, half, quarter and paired-group chunks (these
+// where the processor takes them), for template widths on and off the padded group counts and chunks that end
+// at the image's last byte (a guard page after it catches any read past it). So do the stretch passes of
+// neighbouring windows.
 #include "DotStretches.h"
 #include "DotSums.h"
 #include "ExactSumChunks.h"
@@ -160,6 +160,20 @@ TEST(ExactSumChunks, GiveEveryWindowsExactSums)
                             off += p[k] != wantP[d] || s[k] != wantS[d] || q[k] != wantQ[d];
                         }
                         EXPECT_EQ(off, 0);
+                        // The paired groups' chunk over the same windows, up to its span.
+                        if (boxes && tremova::PairedChunksFit(w)) {
+                            const int within = static_cast<int>(
+                                std::lower_bound(offsets->begin(), offsets->end(), tremova::kPairedChunk) - offsets->begin());
+                            tremova::ExactPairedChunkSums(image.At(x0, y), width, w, h, words.data(), available,
+                                                          boxSums.data(), boxSquares.data(), offsets->data(), within,
+                                                          p.data(), s.data(), q.data());
+                            int pairedOff = 0;
+                            for (int k = 0; k < within; ++k) {
+                                const int d = (*offsets)[static_cast<std::size_t>(k)];
+                                pairedOff += p[k] != wantP[d] || s[k] != wantS[d] || q[k] != wantQ[d];
+                            }
+                            EXPECT_EQ(pairedOff, 0) << "paired groups";
+                        }
                     }
                 }
             }
