@@ -455,6 +455,20 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
         }
 #endif
         const int chunk = useBoxes && PairedChunks() ? kPairedChunk : kChunk;
+        // The fewest corners for which a whole chunk, or a half chunk, costs less than the corners alone.
+        int wholeCells = 1;
+        int halfCells = 1;
+        if (rising) {
+            while (wholeCells <= chunk && wholeCells * m_cellCost - m_chunkCost <= 0.0) {
+                ++wholeCells;
+            }
+            while (useBoxes && halfCells <= kHalfChunk && halfCells * m_cellCost - m_halfChunkCost <= 0.0) {
+                ++halfCells;
+            }
+            if (!useBoxes) {
+                halfCells = kHalfChunk + 1;
+            }
+        }
         const auto chunkEnd = [&](int k) {
             int end = k + 1;
             int half = k + 1;
@@ -472,8 +486,14 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
                     ++end;
                 }
             } else if (rising) {
-                // Corners past k + chunk - 1 lie at least chunk right of k's.
+                // Corners past k + chunk - 1 lie at least chunk right of k's. Where too few lie within either
+                // chunk's reach for it to pay, the corner goes on alone without the scans.
                 const int x = xs[k];
+                const bool fewWhole = k + wholeCells > j || xs[k + wholeCells - 1] >= x + chunk;
+                const bool fewHalf = k + halfCells > j || xs[k + halfCells - 1] >= x + kHalfChunk;
+                if (fewWhole && fewHalf) {
+                    return k;
+                }
                 end = FirstAtLeast(xs, std::max(endAt, k + 1), std::min(j, k + chunk), x + chunk);
                 half = FirstAtLeast(xs, std::max(halfAt, k + 1), std::min(end, k + kHalfChunk), x + kHalfChunk);
                 endAt = end;
