@@ -451,7 +451,7 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
         if (!quarters && m_chunkCost > 0.0) {
             m_rowXs.resize(static_cast<std::size_t>(j - i));
             rising = RowXsAvx512(positions + i, j - i, m_rowXs.data());
-            xs = m_rowXs.data() - i;
+            xs = m_rowXs.data();
         }
 #endif
         const int chunk = useBoxes && PairedChunks() ? kPairedChunk : kChunk;
@@ -488,14 +488,14 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
             } else if (rising) {
                 // Corners past k + chunk - 1 lie at least chunk right of k's. Where too few lie within either
                 // chunk's reach for it to pay, the corner goes on alone without the scans.
-                const int x = xs[k];
-                const bool fewWhole = k + wholeCells > j || xs[k + wholeCells - 1] >= x + chunk;
-                const bool fewHalf = k + halfCells > j || xs[k + halfCells - 1] >= x + kHalfChunk;
+                const int x = xs[k - i];
+                const bool fewWhole = k + wholeCells > j || xs[k - i + wholeCells - 1] >= x + chunk;
+                const bool fewHalf = k + halfCells > j || xs[k - i + halfCells - 1] >= x + kHalfChunk;
                 if (fewWhole && fewHalf) {
                     return k;
                 }
-                end = FirstAtLeast(xs, std::max(endAt, k + 1), std::min(j, k + chunk), x + chunk);
-                half = FirstAtLeast(xs, std::max(halfAt, k + 1), std::min(end, k + kHalfChunk), x + kHalfChunk);
+                end = i + FirstAtLeast(xs, std::max(endAt, k + 1) - i, std::min(j, k + chunk) - i, x + chunk);
+                half = i + FirstAtLeast(xs, std::max(halfAt, k + 1) - i, std::min(end, k + kHalfChunk) - i, x + kHalfChunk);
                 endAt = end;
                 halfAt = half;
             } else {
@@ -530,7 +530,7 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
                 std::uint8_t offsets[kChunk];
                 const int x0 = positions[k].x;
                 if (rising) {
-                    Offsets(xs + k, end - k, x0, offsets);
+                    Offsets(xs + (k - i), end - k, x0, offsets);
                 } else {
                     for (int c = k; c < end; ++c) {
                         offsets[c - k] = static_cast<std::uint8_t>(positions[c].x - x0);
