@@ -101,7 +101,98 @@ PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ
     }
 }
 
+// The first of positions[i + 1 ..] before n on another row than positions[i], eight at a time.
+__attribute__((target("avx512f"))) int RowEndAvx512(const CellPosition* positions, int i, int n)
+{
+    const __m512i y = _mm512_set1_epi32(positions[i].y);
+    for (int j = i + 1; j < n; j += 8) {
+        const int left = n - j;
+        const auto take = left >= 8 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << (2 * left)) - 1u);
+        const __m512i cells = _mm512_maskz_loadu_epi32(take, positions + j);
+        const auto other = static_cast<unsigned>(_mm512_mask_cmpneq_epi32_mask(take & 0xaaaa, cells, y));
+        if (other != 0) {
+            return j + __builtin_ctz(other) / 2;
+        }
+    }
+    return n;
+}
+
+// xs[k] = positions[k].x for k < count, sixteen at a time; true when they rise strictly.
+__attribute__((target("avx512f"))) bool RowXsAvx512(const CellPosition* positions, int count, std::int32_t* xs)
+{
+    const __m512i evens = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
+    const auto lanes = [](int left) {
+        return left >= 16 ? static_cast<__mmask16>(0xffff) : (left <= 0 ? static_cast<__mmask16>(0) : static_cast<__mmask16>((1u << left) - 1u));
+    };
+    for (int k = 0; k < count; k += 16) {
+        const int left = count - k;
+        const __m512i first = _mm512_maskz_loadu_epi32(lanes(2 * left), positions + k);
+        const __m512i second = _mm512_maskz_loadu_epi32(lanes(2 * left - 16), positions + k + 8);
+        _mm512_mask_storeu_epi32(xs + k, lanes(left), _mm512_permutex2var_epi32(first, evens, second));
+    }
+    for (int k = 0; k + 1 < count; k += 16) {
+        const __mmask16 take = lanes(count - 1 - k);
+        const __m512i x = _mm512_maskz_loadu_epi32(take, xs + k);
+        const __m512i next = _mm512_maskz_loadu_epi32(take, xs + k + 1);
+        if (_mm512_mask_cmple_epi32_mask(take, next, x) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first k in [from, to) with xs[k] >= limit (to where none is), xs rising.
+__attribute__((target("avx512f"))) int FirstAtLeastAvx512(const std::int32_t* xs, int from, int to, int limit)
+{
+    const __m512i bound = _mm512_set1_epi32(limit);
+    for (int k = from; k < to; k += 16) {
+        const int left = to - k;
+        const auto take = left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << left) - 1u);
+        const auto at = static_cast<unsigned>(_mm512_mask_cmpge_epi32_mask(take, _mm512_maskz_loadu_epi32(take, xs + k), bound));
+        if (at != 0) {
+            return k + __builtin_ctz(at);
+        }
+    }
+    return to;
+}
+
+// offsets[k] = xs[k] - x0 for k < count (each below 256).
+__attribute__((target("avx512f"))) void OffsetsAvx512(const std::int32_t* xs, int count, int x0, std::uint8_t* offsets)
+{
+    const __m512i first = _mm512_set1_epi32(x0);
+    for (int k = 0; k < count; k += 16) {
+        const int left = count - k;
+        const auto take = left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << left) - 1u);
+        _mm512_mask_cvtepi32_storeu_epi8(offsets + k, take, _mm512_sub_epi32(_mm512_maskz_loadu_epi32(take, xs + k), first));
+    }
+}
+
 #endif
+
+// FirstAtLeastAvx512 and OffsetsAvx512 where the processor has them (the rising rows' paths take them only
+// with the dot products).
+int FirstAtLeast(const std::int32_t* xs, int from, int to, int limit)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return FirstAtLeastAvx512(xs, from, to, limit);
+#else
+    while (from < to && xs[from] < limit) {
+        ++from;
+    }
+    return from;
+#endif
+}
+
+void Offsets(const std::int32_t* xs, int count, int x0, std::uint8_t* offsets)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    OffsetsAvx512(xs, count, x0, offsets);
+#else
+    for (int k = 0; k < count; ++k) {
+        offsets[k] = static_cast<std::uint8_t>(xs[k] - x0);
+    }
+#endif
+}
 
 }  // namespace
 
@@ -276,7 +367,9 @@ void ExactSumBounds::ChunkSums(const unsigned char* corner, int available, const
                                std::int64_t* products, std::int64_t* sums, std::int64_t* squares) const
 {
 #if defined(__x86_64__) || defined(__i386__)
-    const auto sumsOf = quarter ? ExactQuarterSums : ExactChunkSums;
+    // Windows past the half chunk's take the paired groups where they may (see PairedChunks).
+    const bool paired = PairedChunks() && boxSums && count > 0 && offsets[count - 1] >= kHalfChunk;
+    const auto sumsOf = quarter ? ExactQuarterSums : paired ? ExactPairedChunkSums : ExactChunkSums;
     sumsOf(corner, m_stride, m_width, m_height, m_groupTempl.data(), available, boxSums, boxSquares, offsets, count,
            products, sums, squares);
 #else
@@ -312,6 +405,11 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
     }
     for (int i = 0; i < n;) {
         int j = i + 1;
+#if defined(__x86_64__) || defined(__i386__)
+        if (m_dot) {
+            j = RowEndAvx512(positions, i, n);
+        }
+#endif
         while (j < n && positions[j].y == positions[i].y) {
             ++j;
         }
@@ -348,6 +446,32 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
         // a stretch), so each call goes on from the last one's.
         int endAt = i;
         int halfAt = i;
+        // Rows whose corners rise, as the flood's do, find the chunks' ends and offsets sixteen corners at a
+        // time, from the corners' x in xs[k - i].
+        bool rising = false;
+        const std::int32_t* xs = nullptr;
+#if defined(__x86_64__) || defined(__i386__)
+        if (!quarters && m_chunkCost > 0.0) {
+            m_rowXs.resize(static_cast<std::size_t>(j - i));
+            rising = RowXsAvx512(positions + i, j - i, m_rowXs.data());
+            xs = m_rowXs.data();
+        }
+#endif
+        const int chunk = useBoxes && PairedChunks() ? kPairedChunk : kChunk;
+        // The fewest corners for which a whole chunk, or a half chunk, costs less than the corners alone.
+        int wholeCells = 1;
+        int halfCells = 1;
+        if (rising) {
+            while (wholeCells <= chunk && wholeCells * m_cellCost - m_chunkCost <= 0.0) {
+                ++wholeCells;
+            }
+            while (useBoxes && halfCells <= kHalfChunk && halfCells * m_cellCost - m_halfChunkCost <= 0.0) {
+                ++halfCells;
+            }
+            if (!useBoxes) {
+                halfCells = kHalfChunk + 1;
+            }
+        }
         const auto chunkEnd = [&](int k) {
             int end = k + 1;
             int half = k + 1;
@@ -356,7 +480,7 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
             if (quarters) {
                 int cover = positions[k].x;
                 while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
-                    half += positions[end].x < positions[k].x + kChunk / 2;
+                    half += positions[end].x < positions[k].x + kHalfChunk;
                     quarter += positions[end].x < positions[k].x + kChunk / 4;
                     if (positions[end].x >= cover + kChunk / 4) {
                         ++covers;
@@ -364,13 +488,26 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
                     }
                     ++end;
                 }
+            } else if (rising) {
+                // Corners past k + chunk - 1 lie at least chunk right of k's. Where too few lie within either
+                // chunk's reach for it to pay, the corner goes on alone without the scans.
+                const int x = xs[k - i];
+                const bool fewWhole = k + wholeCells > j || xs[k - i + wholeCells - 1] >= x + chunk;
+                const bool fewHalf = k + halfCells > j || xs[k - i + halfCells - 1] >= x + kHalfChunk;
+                if (fewWhole && fewHalf) {
+                    return k;
+                }
+                end = i + FirstAtLeast(xs, std::max(endAt, k + 1) - i, std::min(j, k + chunk) - i, x + chunk);
+                half = i + FirstAtLeast(xs, std::max(halfAt, k + 1) - i, std::min(end, k + kHalfChunk) - i, x + kHalfChunk);
+                endAt = end;
+                halfAt = half;
             } else {
                 end = std::max(endAt, k + 1);
-                while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
+                while (end < j && positions[end].x < positions[k].x + chunk && positions[end].x > positions[end - 1].x) {
                     ++end;
                 }
                 half = std::max(halfAt, k + 1);
-                while (half < end && positions[half].x < positions[k].x + kChunk / 2) {
+                while (half < end && positions[half].x < positions[k].x + kHalfChunk) {
                     ++half;
                 }
                 endAt = end;
@@ -395,8 +532,12 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
             if (end > k) {
                 std::uint8_t offsets[kChunk];
                 const int x0 = positions[k].x;
-                for (int c = k; c < end; ++c) {
-                    offsets[c - k] = static_cast<std::uint8_t>(positions[c].x - x0);
+                if (rising) {
+                    Offsets(xs + (k - i), end - k, x0, offsets);
+                } else {
+                    for (int c = k; c < end; ++c) {
+                        offsets[c - k] = static_cast<std::uint8_t>(positions[c].x - x0);
+                    }
                 }
                 // Windows within a quarter chunk take it, whichever chunk priced them.
                 const bool quarter = quarters && offsets[end - k - 1] < kChunk / 4;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CrossAllowance.h"
+#include "ExactSumChunks.h"
 #include "MatchScorer.h"
 #include "RowKernels.h"
 #include "VectorLevel.h"
@@ -77,6 +78,9 @@ private:
     static constexpr int kCells = 4;    // windows the pieces' dot products walk together
     static constexpr int kChunk = 64;   // neighbouring windows the chunk sums take together
 
+    /// 5 and -5 with templates ExactPairedChunkSums takes: their chunks with the box sums reach kPairedChunk
+    /// windows. (-4 keeps the whole chunks, whose span its quarter chunks' pricing assumes.)
+    bool PairedChunks() const { return m_method != -4 && m_width > 0 && PairedChunksFit(m_width); }
     void MakePieces();
     void GroupSums(const unsigned char* const* windows, int cells, bool imageSums, std::int64_t* products,
                    std::int64_t* sums, std::int64_t* squares) const;
@@ -111,6 +115,7 @@ private:
     double m_halfChunkCost = 0.0; // and of a half chunk's
     double m_quarterChunkCost = 0.0; // and of a quarter chunk's (0: none)
     std::vector<Position> m_run;           // BoundRun's cells
+    std::vector<std::int32_t> m_rowXs;     // Bound's scratch: the x of a row's corners
     std::vector<std::int64_t> m_products;  // Bound's scratch: the cells' P, S and Q
     std::vector<std::int64_t> m_sums;
     std::vector<std::int64_t> m_squares;

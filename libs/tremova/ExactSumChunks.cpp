@@ -5,6 +5,7 @@
 #include "VectorLevel.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "Intrinsics.h"
@@ -37,13 +38,17 @@ constexpr bool FullRows(int available) { return available >= kLoadedReach; }
 // of four would wait on the instruction's latency.
 // kLoads: the row can be read as far as the loads reach (FullRows), so four lane shifts in sixteen load their
 // bytes instead, the loads taking work off the shuffles, which are busier than the products.
-template <int G, int N, bool kLoads>
+// kPaired (N = 2): groups 2 m and 2 m + 1 share the lane shift by 2 m, the odd group's sums holding window
+// 4 j + s in lane j + 1 (see ExactPairedChunkSums).
+template <int G, int N, bool kLoads, bool kPaired>
 TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
 GroupProducts(__m512i (&dot)[N][kShifts], const __m512i (&bytes)[kShifts][kVectors], const std::int32_t* t,
               const unsigned char* row)
 {
-    constexpr int q = G / 16;
-    constexpr int lane = G % 16;
+    static_assert(!kPaired || (N == 2 && !kLoads), "paired groups take turns over two sets of sums");
+    constexpr int shift = kPaired ? G - G % 2 : G;
+    constexpr int q = shift / 16;
+    constexpr int lane = shift % 16;
     __m512i (&d)[kShifts] = dot[G % N];
     const __m512i b = _mm512_set1_epi32(t[G]);
 #pragma GCC unroll 4
@@ -58,18 +63,70 @@ GroupProducts(__m512i (&dot)[N][kShifts], const __m512i (&bytes)[kShifts][kVecto
     }
 }
 
-template <int N, bool kLoads, int... G>
+template <int N, bool kLoads, bool kPaired, int... G>
 TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
 RowProducts(__m512i (&dot)[N][kShifts], const __m512i (&bytes)[kShifts][kVectors], const std::int32_t* t,
             const unsigned char* row, std::integer_sequence<int, G...>)
 {
-    (GroupProducts<G, N, kLoads>(dot, bytes, t, row), ...);
+    (GroupProducts<G, N, kLoads, kPaired>(dot, bytes, t, row), ...);
+}
+
+// products[k], sums[k] and squares[k] of the windows d = offsets[k] (increasing, below 64), window 4 j + s
+// being lane j of totals[s] and the box sums' [d], sixteen windows at a time: one by one, each window's loads
+// from the totals just stored would wait on the stores. Reads no box sum past the last window's.
+TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
+StoreWindows(const __m512i (&totals)[kShifts], const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
+             const std::uint8_t* offsets, int count, std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
+{
+    if (count <= 0) {
+        return;
+    }
+    const int span = offsets[count - 1] + 1;
+    __m512i boxS[4];
+    __m512i boxQ[4];
+#pragma GCC unroll 4
+    for (int v = 0; v < 4; ++v) {
+        const int left = span - 16 * v;
+        const auto take = left >= 16 ? static_cast<__mmask16>(0xffff)
+                                     : (left <= 0 ? static_cast<__mmask16>(0) : static_cast<__mmask16>((1u << left) - 1u));
+        boxS[v] = _mm512_maskz_loadu_epi32(take, boxSums + 16 * v);
+        boxQ[v] = _mm512_maskz_loadu_epi32(take, boxSquares + 16 * v);
+    }
+    const __m512i three = _mm512_set1_epi32(3);
+    const __m512i half = _mm512_set1_epi32(32);
+    for (int k = 0; k < count; k += 16) {
+        const int n = std::min(16, count - k);
+        const auto take = n >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << n) - 1u);
+        const __m512i d = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(take, offsets + k));
+        const __m512i j = _mm512_srli_epi32(d, 2);
+        const __m512i s = _mm512_and_si512(d, three);
+        __m512i p = _mm512_permutexvar_epi32(j, totals[0]);
+        p = _mm512_mask_permutexvar_epi32(p, _mm512_cmpeq_epi32_mask(s, _mm512_set1_epi32(1)), j, totals[1]);
+        p = _mm512_mask_permutexvar_epi32(p, _mm512_cmpeq_epi32_mask(s, _mm512_set1_epi32(2)), j, totals[2]);
+        p = _mm512_mask_permutexvar_epi32(p, _mm512_cmpeq_epi32_mask(s, three), j, totals[3]);
+        const __mmask16 upper = _mm512_cmpge_epi32_mask(d, half);
+        const __m512i sum = _mm512_mask_blend_epi32(upper, _mm512_permutex2var_epi32(boxS[0], d, boxS[1]),
+                                                    _mm512_permutex2var_epi32(boxS[2], d, boxS[3]));
+        const __m512i square = _mm512_mask_blend_epi32(upper, _mm512_permutex2var_epi32(boxQ[0], d, boxQ[1]),
+                                                       _mm512_permutex2var_epi32(boxQ[2], d, boxQ[3]));
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; ++h) {
+            const auto part = static_cast<__mmask8>(take >> (8 * h));
+            const __m512i p64 = _mm512_cvtepi32_epi64(h ? _mm512_extracti64x4_epi64(p, 1) : _mm512_castsi512_si256(p));
+            const __m512i s64 = _mm512_cvtepu32_epi64(h ? _mm512_extracti64x4_epi64(sum, 1) : _mm512_castsi512_si256(sum));
+            const __m512i q64 =
+                _mm512_cvtepu32_epi64(h ? _mm512_extracti64x4_epi64(square, 1) : _mm512_castsi512_si256(square));
+            _mm512_mask_storeu_epi64(products + k + 8 * h, part, _mm512_add_epi64(p64, _mm512_slli_epi64(s64, 7)));
+            _mm512_mask_storeu_epi64(sums + k + 8 * h, part, s64);
+            _mm512_mask_storeu_epi64(squares + k + 8 * h, part, q64);
+        }
+    }
 }
 
 // kMasked: the row ends within the bytes the groups reach. kColumns: S and Q from the chunk's column
 // sums, else from the box sums. kGroups: the template rows' groups, padded (ChunkGroups). kLoads: see
 // GroupProducts (FullRows).
-template <bool kMasked, bool kColumns, int kGroups, bool kLoads = false>
+template <bool kMasked, bool kColumns, int kGroups, bool kLoads = false, bool kPaired = false>
 TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_t stride, int w, int h,
                                       const std::int32_t* templ, int available, const std::uint32_t* boxSums,
                                       const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count,
@@ -115,8 +172,8 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
             bytes[s][1] = _mm512_maskz_loadu_epi8(masks[s][1], row + s + 64);
             bytes[s][2] = kWide ? _mm512_maskz_loadu_epi8(masks[s][2], row + s + 128) : _mm512_setzero_si512();
         }
-        RowProducts<kSums, kLoads>(dot, bytes, templ + static_cast<std::ptrdiff_t>(r) * kGroups, row,
-                                   std::make_integer_sequence<int, kGroups>());
+        RowProducts<kSums, kLoads, kPaired>(dot, bytes, templ + static_cast<std::ptrdiff_t>(r) * kGroups, row,
+                                            std::make_integer_sequence<int, kGroups>());
         for (int v = 0; v < spanVectors; ++v) {
             const int left = span - 16 * v;
             const __mmask16 take = left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << left) - 1u);
@@ -129,25 +186,28 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
         _mm512_store_si512(columns + 16 * v, columnSums[v]);
         _mm512_store_si512(columnSquares + 16 * v, columnSqs[v]);
     }
-    alignas(64) std::int32_t lanes[kShifts][16];
+    __m512i totals[kShifts];
 #pragma GCC unroll 4
     for (int s = 0; s < kShifts; ++s) {
-        __m512i total = dot[0][s];
+        if constexpr (kPaired) {
+            totals[s] = _mm512_add_epi32(dot[0][s], _mm512_alignr_epi32(_mm512_setzero_si512(), dot[1][s], 1));
+        } else {
+            totals[s] = dot[0][s];
 #pragma GCC unroll 4
-        for (int c = 1; c < kSums; ++c) {
-            total = _mm512_add_epi32(total, dot[c][s]);
+            for (int c = 1; c < kSums; ++c) {
+                totals[s] = _mm512_add_epi32(totals[s], dot[c][s]);
+            }
         }
-        _mm512_store_si512(lanes[s], total);
     }
     // P = sum (t - 128) i + 128 S, window d's sum in lane d / 4 of shift d % 4.
     if (!kColumns) {
-        for (int k = 0; k < count; ++k) {
-            const int d = offsets[k];
-            products[k] = static_cast<std::int64_t>(lanes[d % kShifts][d / kShifts]) + 128 * static_cast<std::int64_t>(boxSums[d]);
-            sums[k] = boxSums[d];
-            squares[k] = boxSquares[d];
-        }
+        StoreWindows(totals, boxSums, boxSquares, offsets, count, products, sums, squares);
         return;
+    }
+    alignas(64) std::int32_t lanes[kShifts][16];
+#pragma GCC unroll 4
+    for (int s = 0; s < kShifts; ++s) {
+        _mm512_store_si512(lanes[s], totals[s]);
     }
     // The windows' S and Q slid along the columns up to the last window asked for.
     std::uint32_t windowSums[kChunk];
@@ -175,18 +235,23 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
     }
 }
 
-// The half chunk: 32 windows, two template rows a pass. The dwords of image rows r and r + 1 loaded from s
-// interleave, row r in the even lanes and row r + 1 in the odd ones, so one 512-bit product takes group g
-// of both rows: lanes 2 j and 2 j + 1 belong to window 4 j + s, and group g's bytes are lanes 2 g .. 2 g + 15
-// of the interleaved vectors (a lane shift of two neighbours, as in the whole chunk). 256-bit vectors, one
-// row a pass, cost as much here as the whole chunk's 512-bit ones. S and Q from the box sums.
+// The half chunk: kHalfChunk windows, two template rows a pass. The dwords of image rows r and r + 1 loaded
+// from s interleave, row r in the even lanes and row r + 1 in the odd ones, so one 512-bit product takes
+// group g of both rows: lanes 2 j and 2 j + 1 belong to window 4 j + s, and group g's bytes are lanes
+// 2 g .. 2 g + 15 of the interleaved vectors (a lane shift of two neighbours, as in the whole chunk). The
+// shuffles bound the pass, so groups 2 m and 2 m + 1 share the shift by 2 m dwords, the odd group adding into
+// sums of its own that hold window 4 j + s in lanes 2 j + 2 and 2 j + 3; the totals move them down once. So
+// lanes 14 and 15 hold no whole window: 28 windows for 32 (photo 640 x 480 t32, 5 and -5, 2-9% faster).
+// 256-bit vectors, one row a pass, cost as much here as the whole chunk's 512-bit ones. S and Q from the box
+// sums.
 template <int G, int kInterleaved>
 TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
 PairGroupProducts(__m512i (&dot)[2][kShifts], const __m512i (&pairs)[kShifts][kInterleaved], const std::int32_t* first,
                   const std::int32_t* second)
 {
-    constexpr int q = G / 8;
-    constexpr int lane = 2 * (G % 8);
+    constexpr int shift = G - G % 2;
+    constexpr int q = shift / 8;
+    constexpr int lane = 2 * (shift % 8);
     __m512i (&d)[kShifts] = dot[G % 2];
     const __m512i b = _mm512_mask_set1_epi32(_mm512_set1_epi32(first[G]), static_cast<__mmask16>(0xaaaa), second[G]);
 #pragma GCC unroll 4
@@ -270,19 +335,15 @@ TREMOVA_CHUNK_TARGET void HalfChunkKernel(const unsigned char* corner, std::ptrd
         PairPass<kGroups>(dot, masks, corner + static_cast<std::ptrdiff_t>(r) * stride, nullptr,
                           templ + static_cast<std::ptrdiff_t>(r) * kGroups, zeros);
     }
-    // Window 4 j + s: lanes 2 j and 2 j + 1 of shift s.
-    alignas(64) std::int32_t lanes[kShifts][16];
+    // Window 4 j + s: lanes 2 j and 2 j + 1 of shift s, added into lane j.
+    const __m512i evens = _mm512_set_epi32(14, 12, 10, 8, 6, 4, 2, 0, 14, 12, 10, 8, 6, 4, 2, 0);
+    __m512i totals[kShifts];
+#pragma GCC unroll 4
     for (int s = 0; s < kShifts; ++s) {
-        _mm512_store_si512(lanes[s], _mm512_add_epi32(dot[0][s], dot[1][s]));
+        const __m512i pairs = _mm512_add_epi32(dot[0][s], _mm512_alignr_epi32(_mm512_setzero_si512(), dot[1][s], 2));
+        totals[s] = _mm512_permutexvar_epi32(evens, _mm512_add_epi32(pairs, _mm512_srli_epi64(pairs, 32)));
     }
-    for (int k = 0; k < count; ++k) {
-        const int d = offsets[k];
-        const int j = d / kShifts;
-        const std::int64_t p = static_cast<std::int64_t>(lanes[d % kShifts][2 * j]) + lanes[d % kShifts][2 * j + 1];
-        products[k] = p + 128 * static_cast<std::int64_t>(boxSums[d]);
-        sums[k] = boxSums[d];
-        squares[k] = boxSquares[d];
-    }
+    StoreWindows(totals, boxSums, boxSquares, offsets, count, products, sums, squares);
 }
 
 // The quarter chunk: 16 windows in one vector, lane j window j, group g's four bytes of it (j + 4 g ..
@@ -411,6 +472,28 @@ void HalfChunkFor(int groups, const unsigned char* corner, std::ptrdiff_t stride
 
 }  // namespace
 
+bool PairedChunksFit(int w)
+{
+    // Four groups take three lane shifts in the whole chunk: pairing them only lengthens the products' chains.
+    const int groups = ChunkGroups(w);
+    return groups == 8 || groups == 16;
+}
+
+void ExactPairedChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, int h, const std::int32_t* templ,
+                          int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
+                          const std::uint8_t* offsets, int count, std::int64_t* products, std::int64_t* sums,
+                          std::int64_t* squares)
+{
+    const int groups = ChunkGroups(w);
+    const bool masked = available < kChunk + 3;
+    const auto pick = [&](auto masking) {
+        constexpr bool kMasked = decltype(masking)::value;
+        return groups <= 8 ? ChunkKernel<kMasked, false, 8, false, true> : ChunkKernel<kMasked, false, 16, false, true>;
+    };
+    const auto kernel = masked ? pick(std::true_type{}) : pick(std::false_type{});
+    kernel(corner, stride, w, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);
+}
+
 int ChunkGroups(int w)
 {
     const int groups = (w + 3) / 4;
@@ -440,7 +523,7 @@ void ExactChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, i
     const int groups = ChunkGroups(w);
     // Unmasked, shift s's first vector takes its bytes s .. s + 63 (or s + 31) whole, the others are masked
     // to what the groups reach.
-    if (boxSums && count > 0 && offsets[count - 1] < kChunk / 2) {
+    if (boxSums && count > 0 && offsets[count - 1] < kHalfChunk) {
         HalfChunkFor(groups, corner, stride, h, templ, available, boxSums, boxSquares, offsets, count, products, sums,
                      squares);
         return;
@@ -461,6 +544,16 @@ int ChunkGroups(int w)
 bool QuarterChunksFit(int)
 {
     return false;
+}
+
+bool PairedChunksFit(int)
+{
+    return false;
+}
+
+void ExactPairedChunkSums(const unsigned char*, std::ptrdiff_t, int, int, const std::int32_t*, int, const std::uint32_t*,
+                          const std::uint32_t*, const std::uint8_t*, int, std::int64_t*, std::int64_t*, std::int64_t*)
+{
 }
 
 void ExactQuarterSums(const unsigned char*, std::ptrdiff_t, int, int, const std::int32_t*, int, const std::uint32_t*,

@@ -80,8 +80,8 @@ std::vector<Case> BoundCases()
 }
 
 // Windows of the case: whole rows (the chunk path), single cells, short runs of neighbours up to the
-// row's end (four corners from the first one's loads), and windows too far apart to share a pass, alone
-// or two at a time.
+// row's end (four corners from the first one's loads), windows too far apart to share a pass, alone or two
+// at a time, and a row whose corners fall back (the rows' scan without the rising rows' vector steps).
 std::vector<MatchScorer::Position> AllPositions(int mw, int mh)
 {
     std::vector<MatchScorer::Position> positions;
@@ -113,6 +113,11 @@ std::vector<MatchScorer::Position> AllPositions(int mw, int mh)
         }
         for (int x = 0; x < mw; ++x) {
             positions.push_back({x, y});
+        }
+        if (y % 6 == 0 && y > 0) {
+            for (int x = mw - 1; x >= 0 && x >= mw - 70; x -= x % 3 == 0 ? 1 : 2) {
+                positions.push_back({x, y});
+            }
         }
     }
     return positions;

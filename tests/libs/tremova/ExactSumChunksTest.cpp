@@ -1,7 +1,7 @@
-// The chunk sums give every window's exact P, S and Q, whole, half and quarter chunks (these where the
-// processor takes them), for template widths on and off the padded group counts and chunks that end at the
-// image's last byte (a guard page after it catches any read past it). So do the stretch passes of neighbouring
-// windows.
+// The chunk sums give every window's exact P, S and Q, whole, half, quarter and paired-group chunks (these
+// where the processor takes them), for template widths on and off the padded group counts and chunks that end
+// at the image's last byte (a guard page after it catches any read past it). So do the stretch passes of
+// neighbouring windows.
 #include "DotStretches.h"
 #include "DotSums.h"
 #include "ExactSumChunks.h"
@@ -123,15 +123,18 @@ TEST(ExactSumChunks, GiveEveryWindowsExactSums)
                     boxSquares[k] = static_cast<std::uint32_t>(wantQ[k]);
                 }
                 // Every window, every third from the second (the columns slid past the skipped ones), every
-                // second of the first 32 (with the box sums, the half chunk), and the first 16 but one (the
-                // quarter chunk).
-                std::vector<std::uint8_t> every, some, firstHalf, firstQuarter;
+                // window and every second of the half chunk's (with the box sums, the half chunk), and the
+                // first 16 but one (the quarter chunk).
+                std::vector<std::uint8_t> every, some, half, firstHalf, firstQuarter;
                 for (int d = 0; d < windows; ++d) {
                     every.push_back(static_cast<std::uint8_t>(d));
                     if (d % 3 == 1) {
                         some.push_back(static_cast<std::uint8_t>(d));
                     }
-                    if (d % 2 == 0 && d < 32) {
+                    if (d < tremova::kHalfChunk) {
+                        half.push_back(static_cast<std::uint8_t>(d));
+                    }
+                    if (d % 2 == 0 && d < tremova::kHalfChunk) {
                         firstHalf.push_back(static_cast<std::uint8_t>(d));
                     }
                     if (d != 1 && d < 16) {
@@ -139,8 +142,9 @@ TEST(ExactSumChunks, GiveEveryWindowsExactSums)
                     }
                 }
                 for (bool boxes : {false, true}) {
-                    for (const std::vector<std::uint8_t>* offsets : {&every, &some, &firstHalf, &firstQuarter}) {
+                    for (const std::vector<std::uint8_t>* offsets : {&every, &some, &half, &firstHalf, &firstQuarter}) {
                         const char* which = offsets == &some ? ", some windows"
+                                            : offsets == &half ? ", half"
                                             : offsets == &firstHalf ? ", first half"
                                             : offsets == &firstQuarter ? ", first quarter" : "";
                         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(x0) + "," +
@@ -156,6 +160,20 @@ TEST(ExactSumChunks, GiveEveryWindowsExactSums)
                             off += p[k] != wantP[d] || s[k] != wantS[d] || q[k] != wantQ[d];
                         }
                         EXPECT_EQ(off, 0);
+                        // The paired groups' chunk over the same windows, up to its span.
+                        if (boxes && tremova::PairedChunksFit(w)) {
+                            const int within = static_cast<int>(
+                                std::lower_bound(offsets->begin(), offsets->end(), tremova::kPairedChunk) - offsets->begin());
+                            tremova::ExactPairedChunkSums(image.At(x0, y), width, w, h, words.data(), available,
+                                                          boxSums.data(), boxSquares.data(), offsets->data(), within,
+                                                          p.data(), s.data(), q.data());
+                            int pairedOff = 0;
+                            for (int k = 0; k < within; ++k) {
+                                const int d = (*offsets)[static_cast<std::size_t>(k)];
+                                pairedOff += p[k] != wantP[d] || s[k] != wantS[d] || q[k] != wantQ[d];
+                            }
+                            EXPECT_EQ(pairedOff, 0) << "paired groups";
+                        }
                     }
                 }
             }
