@@ -17,7 +17,7 @@ namespace {
 constexpr int kGroup = 256;  // neighbouring cells bounded together
 constexpr int kGroupGap = 16;  // columns from one cell of a group to the next, at most
 constexpr int kMaxCount = 65536;
-constexpr double kSpreadLift = 1.0 + 1.0 / 1048576.0;
+constexpr float kSpreadLift = 1.0f + 1.0f / 1048576.0f;
 constexpr int kRingSpare = 16;  // plane rows beyond twice the template's height
 constexpr int kTile = 256;      // plane positions built together: a flood over a small area builds little
 constexpr int kMaxColumnStates = 16;  // column sums kept per tile, beyond the spare
@@ -269,35 +269,106 @@ __attribute__((target("avx512f"))) int GroupEndAvx512(const MatchScorer::Positio
 #endif
 
 // Box sums I and roots of n Q - I^2 (n times the sum of squared deviations) along one plane row, from
-// prefix sums of the column sums. n Q and I^2 stay below 2^53, so their double difference v is exact.
-// Each of the four roundings after it (the lift, to float, the root, the second lift) moves by at most
-// 2^-24 relatively, and each lift of 2^-20 outweighs two of them: the stored root is above sqrt(v).
+// prefix sums of the column sums. n Q stays below 2^36, so the integer difference v is exact. Each of the
+// four roundings after it (to float, the lift, the root, the second lift) moves by at most 2^-24
+// relatively, and each lift of 2^-20 outweighs two of them: the stored root is above sqrt(v). All in
+// single precision: the roots bound the rate of a plane row's building.
+template <bool kNarrow>
 __attribute__((always_inline)) inline void BoxRowBody(const std::uint32_t* prefix, const std::uint32_t* prefixSq,
-                                                      int boxWidth, int count, double n, float* sums, float* spread)
+                                                      int boxWidth, int count, std::uint32_t n, float* sums,
+                                                      float* spread)
 {
     for (int x = 0; x < count; ++x) {
         const std::uint32_t sum = prefix[x + boxWidth] - prefix[x];
         const std::uint32_t sumSq = prefixSq[x + boxWidth] - prefixSq[x];
-        const double i = static_cast<double>(sum);
         sums[x] = static_cast<float>(sum);  // at most 255 n < 2^24: exact
+        // n Q >= I^2. With n at most kNarrowBox, v = n Q - I^2 < n^2 127.5^2 stays below 2^31: the same
+        // integer from a wrapped 32-bit difference, in a form that vectorises at every level.
+        const float v = kNarrow ? static_cast<float>(static_cast<std::int32_t>(n * sumSq - sum * sum))
+                                : static_cast<float>(static_cast<std::int64_t>(static_cast<std::uint64_t>(n) * sumSq -
+                                                                               static_cast<std::uint64_t>(sum) * sum));
         // Lifted into float, rooted in float (rounded to nearest), lifted again: above the true root.
-        const float square = static_cast<float>((n * static_cast<double>(sumSq) - i * i) * kSpreadLift);
-        spread[x] = std::sqrt(square) * static_cast<float>(kSpreadLift);
+        const float square = v * kSpreadLift;
+        spread[x] = std::sqrt(square) * kSpreadLift;
     }
 }
 
-void BoxRow(const std::uint32_t* prefix, const std::uint32_t* prefixSq, int boxWidth, int count, double n,
+constexpr std::uint32_t kNarrowBox = 362;
+constexpr std::uint32_t kWordBox = 514;  // the most pixels whose n Q - I^2 stays below 2^32
+
+void BoxRow(const std::uint32_t* prefix, const std::uint32_t* prefixSq, int boxWidth, int count, std::uint32_t n,
             float* sums, float* spread)
 {
-    BoxRowBody(prefix, prefixSq, boxWidth, count, n, sums, spread);
+    if (n <= kNarrowBox) {
+        BoxRowBody<true>(prefix, prefixSq, boxWidth, count, n, sums, spread);
+    } else {
+        BoxRowBody<false>(prefix, prefixSq, boxWidth, count, n, sums, spread);
+    }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx512f,avx512dq"))) void BoxRowAvx512(const std::uint32_t* prefix,
                                                               const std::uint32_t* prefixSq, int boxWidth, int count,
-                                                              double n, float* sums, float* spread)
+                                                              std::uint32_t n, float* sums, float* spread)
 {
-    BoxRowBody(prefix, prefixSq, boxWidth, count, n, sums, spread);
+    if (n <= kNarrowBox) {
+        BoxRowBody<true>(prefix, prefixSq, boxWidth, count, n, sums, spread);
+    } else {
+        BoxRowBody<false>(prefix, prefixSq, boxWidth, count, n, sums, spread);
+    }
+}
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+// The boxes of 16 columns that start in a vector's lanes, for boxes as wide as a vector: with E the lane
+// sums before each lane (exclusive prefixes) of the span's vector A from x and of B after it, and S_A the
+// sum of A, box[x + k] = (S_A - E_A[k]) + E_B[k]. Wrapping in 32 bits as the prefix differences do.
+struct LaneSums {
+    __m512i before;  // E
+    __m512i total;   // S in every lane
+};
+
+__attribute__((target("avx512f"), always_inline)) inline LaneSums SumsOfLanes(__m512i v)
+{
+    const __m512i prefix = LanePrefix(v);
+    return {_mm512_sub_epi32(prefix, v), _mm512_permutexvar_epi32(_mm512_set1_epi32(15), prefix)};
+}
+
+__attribute__((target("avx512f"), always_inline)) inline __m512i SixteenWide(const LaneSums& a, const LaneSums& b)
+{
+    return _mm512_add_epi32(_mm512_sub_epi32(a.total, a.before), b.before);
+}
+
+// BoxRowBody for boxes 16 columns wide straight from the column sums (span = count + 15 of them): each
+// vector's lane sums serve the boxes that start in it and those that end in it, so no prefix row is
+// stored. The integer sums are those of the prefix differences. With n at most kWordBox, the difference
+// n Q - I^2 wrapped in 32 bits is exact.
+__attribute__((target("avx512f"))) void BoxRowSixteenAvx512(const std::uint32_t* columns,
+                                                            const std::uint32_t* squares, int count,
+                                                            std::uint32_t n, float* sums, float* spread)
+{
+    const int span = count + 15;
+    const auto lanes = [](int left) {
+        return left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << std::max(left, 0)) - 1u);
+    };
+    const __m512i boxPixels = _mm512_set1_epi32(static_cast<int>(n));
+    const __m512 lift = _mm512_set1_ps(kSpreadLift);
+    LaneSums prefix = SumsOfLanes(_mm512_maskz_loadu_epi32(lanes(span), columns));
+    LaneSums prefixSq = SumsOfLanes(_mm512_maskz_loadu_epi32(lanes(span), squares));
+    for (int x = 0; x < count; x += 16) {
+        const __mmask16 next = lanes(span - x - 16);
+        const LaneSums nextPrefix = SumsOfLanes(_mm512_maskz_loadu_epi32(next, columns + x + 16));
+        const LaneSums nextPrefixSq = SumsOfLanes(_mm512_maskz_loadu_epi32(next, squares + x + 16));
+        const __m512i sum = SixteenWide(prefix, nextPrefix);
+        const __m512i sumSq = SixteenWide(prefixSq, nextPrefixSq);
+        const __mmask16 out = lanes(count - x);
+        _mm512_mask_storeu_ps(sums + x, out, _mm512_cvtepu32_ps(sum));
+        const __m512i v = _mm512_sub_epi32(_mm512_mullo_epi32(boxPixels, sumSq), _mm512_mullo_epi32(sum, sum));
+        const __m512 square = _mm512_mul_ps(_mm512_cvtepu32_ps(v), lift);
+        _mm512_mask_storeu_ps(spread + x, out, _mm512_mul_ps(_mm512_sqrt_ps(square), lift));
+        prefix = nextPrefix;
+        prefixSq = nextPrefixSq;
+    }
 }
 #endif
 
@@ -456,12 +527,20 @@ void BlockMomentBounds::BuildTile(Shape& shape, int y, int tile)
     const int count = std::min(kTile, shape.planeWidth - first);
     const int span = count + shape.width - 1;
     const TileColumns& columns = ColumnsFor(shape, y, tile, span);
+    const std::size_t slot = static_cast<std::size_t>(y) % shape.slots;
+    const std::size_t offset = slot * static_cast<std::size_t>(shape.planeWidth) + static_cast<std::size_t>(first);
+    const auto n = static_cast<std::uint32_t>(shape.width * shape.height);
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_level == VectorLevel::Avx512 && shape.width == 16 && n <= kWordBox) {
+        BoxRowSixteenAvx512(columns.sums.data(), columns.squares.data(), count, n, shape.sums.data() + offset,
+                            shape.spread.data() + offset);
+        shape.tileRows[slot * tiles + static_cast<std::size_t>(tile)] = y;
+        return;
+    }
+#endif
     m_prefix.resize(static_cast<std::size_t>(span) + 1);
     m_prefixSq.resize(static_cast<std::size_t>(span) + 1);
     PrefixPair(m_level, columns.sums.data(), columns.squares.data(), span, m_prefix.data(), m_prefixSq.data());
-    const std::size_t slot = static_cast<std::size_t>(y) % shape.slots;
-    const std::size_t offset = slot * static_cast<std::size_t>(shape.planeWidth) + static_cast<std::size_t>(first);
-    const double n = static_cast<double>(shape.width) * shape.height;
 #if defined(__x86_64__) || defined(__i386__)
     if (m_level == VectorLevel::Avx512) {
         BoxRowAvx512(m_prefix.data(), m_prefixSq.data(), shape.width, count, n, shape.sums.data() + offset,
