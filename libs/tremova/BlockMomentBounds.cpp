@@ -161,7 +161,8 @@ void BlockSums(const float* const* sums, const float* const* spreadRows, const f
 #if defined(__x86_64__) || defined(__i386__)
 
 // BlockSums with up to kVectors x 16 cells in registers across all blocks; lanes past count load nothing.
-template <int kVectors>
+// kWhole: every vector full (count - begin a multiple of kVectors x 16), loaded plainly.
+template <int kVectors, bool kWhole = false>
 __attribute__((target("avx512f"))) void BlockSumsVectors(const float* const* sums, const float* const* spreadRows,
                                                          const float* weights, const float* spreads, int blocks,
                                                          int begin, int count, float* means, float* deviations)
@@ -185,13 +186,20 @@ __attribute__((target("avx512f"))) void BlockSumsVectors(const float* const* sum
             const float* p = sums[b] + k0;
             const float* q = spreadRows[b] + k0;
             for (int v = 0; v < kVectors; ++v) {
-                m[v] = _mm512_add_ps(m[v], _mm512_mul_ps(w, _mm512_maskz_loadu_ps(masks[v], p + kLanes * v)));
-                d[v] = _mm512_add_ps(d[v], _mm512_mul_ps(s, _mm512_maskz_loadu_ps(masks[v], q + kLanes * v)));
+                const __m512 sum = kWhole ? _mm512_loadu_ps(p + kLanes * v) : _mm512_maskz_loadu_ps(masks[v], p + kLanes * v);
+                const __m512 root = kWhole ? _mm512_loadu_ps(q + kLanes * v) : _mm512_maskz_loadu_ps(masks[v], q + kLanes * v);
+                m[v] = _mm512_add_ps(m[v], _mm512_mul_ps(w, sum));
+                d[v] = _mm512_add_ps(d[v], _mm512_mul_ps(s, root));
             }
         }
         for (int v = 0; v < kVectors; ++v) {
-            _mm512_mask_storeu_ps(means + k0 + kLanes * v, masks[v], m[v]);
-            _mm512_mask_storeu_ps(deviations + k0 + kLanes * v, masks[v], d[v]);
+            if (kWhole) {
+                _mm512_storeu_ps(means + k0 + kLanes * v, m[v]);
+                _mm512_storeu_ps(deviations + k0 + kLanes * v, d[v]);
+            } else {
+                _mm512_mask_storeu_ps(means + k0 + kLanes * v, masks[v], m[v]);
+                _mm512_mask_storeu_ps(deviations + k0 + kLanes * v, masks[v], d[v]);
+            }
         }
     }
 }
@@ -203,7 +211,7 @@ __attribute__((target("avx512f"))) void BlockSumsAvx512(const float* const* sums
                                                         int count, float* means, float* deviations)
 {
     const int whole = count / 64 * 64;
-    BlockSumsVectors<4>(sums, spreadRows, weights, spreads, blocks, 0, whole, means, deviations);
+    BlockSumsVectors<4, true>(sums, spreadRows, weights, spreads, blocks, 0, whole, means, deviations);
     switch ((count - whole + 15) / 16) {
     case 0: break;
     case 1: BlockSumsVectors<1>(sums, spreadRows, weights, spreads, blocks, whole, count, means, deviations); break;
