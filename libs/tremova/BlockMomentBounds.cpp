@@ -380,61 +380,85 @@ __attribute__((target("avx512f"))) void BoxRowSixteenAvx512(const std::uint32_t*
 }
 #endif
 
-// The allowances Bound takes, per search.
+// The allowances Bound takes, per search, as the float factors FinishBoundsBody applies (see Bound).
 struct BoundTerms {
-    double meanError;
-    double spreadGrowth;
-    double walk;
-    double most;
+    float up;        // of m towards the high bound: at least 1 + 2 gamma_(k+1)
+    float down;      // and the low one: (1 - gamma_(k+1)) (1 - 4u) or below
+    float growth;    // of d: at least (1 + 2 gamma_k)(1 + 4u)
+    float most;      // at least the largest sum the pixels allow
+    float rounds;    // a high bound from it on may mean a sum past 2^24, whose walk rounds
+    float high;      // the high bound's last factor, 1 + 8u or more, and with the walk's allowance
+    float highWalk;
+    float low;       // the low bound's, 1 - 8u or less
+    float lowWalk;
 };
 
-// The bounds of cells 0 .. count - 1 from their float block sums (see Bound), in double.
-void FinishBoundsBody(const float* __restrict means, const float* __restrict deviations, int count,
-                      const BoundTerms& terms, float* __restrict lo, float* __restrict hi)
+BoundTerms TermsOf(int blocks, int count)
+{
+    const double u = kUnitRoundoff;
+    const double meanError = Gamma(blocks + 1.0);
+    const double walk = Gamma(count);
+    BoundTerms terms{};
+    terms.up = FloatAbove(1.0 + 2.0 * meanError);
+    terms.down = FloatBelow((1.0 - meanError) * (1.0 - 4.0 * u));
+    terms.growth = FloatAbove((1.0 + 2.0 * Gamma(blocks)) * (1.0 + 4.0 * u));
+    terms.most = FloatAbove(65025.0 * count);
+    terms.rounds = static_cast<float>(kExactFloatLimit - 8);
+    terms.high = FloatAbove(1.0 + 8.0 * u);
+    terms.highWalk = FloatAbove((1.0 + walk) * (1.0 + 8.0 * u));
+    terms.low = FloatBelow(1.0 - 8.0 * u);
+    terms.lowWalk = FloatBelow((1.0 - walk) * (1.0 - 8.0 * u));
+    return terms;
+}
+
+// The bounds of cells 0 .. count - 1 from their float block sums (see Bound), in single precision.
+__attribute__((always_inline)) inline void FinishBoundsBody(const float* __restrict means,
+                                                            const float* __restrict deviations, int count,
+                                                            const BoundTerms& terms, float* __restrict lo,
+                                                            float* __restrict hi)
 {
     for (int k = 0; k < count; ++k) {
-        const double m = means[k];
-        const double d = static_cast<double>(deviations[k]) * terms.spreadGrowth;
-        const double high0 = std::min(terms.most, m * (1.0 + 2.0 * terms.meanError) + d);
-        const bool rounds = high0 >= static_cast<double>(kExactFloatLimit);
-        const double low = std::max(0.0, m * (1.0 - terms.meanError) - d) * (rounds ? 1.0 - terms.walk : 1.0);
-        const double high = high0 * (rounds ? 1.0 + terms.walk : 1.0);
-        // Rounding to the nearest float moves a value by at most 2^-24 of it: 2^-22 keeps the side.
-        lo[k] = static_cast<float>(low * (1.0 - 1.0 / 4194304.0));
-        hi[k] = static_cast<float>(high * (1.0 + 1.0 / 4194304.0));
+        const float m = means[k];
+        const float d = deviations[k] * terms.growth;
+        const float high = std::min(m * terms.up + d, terms.most);
+        const bool rounds = high >= terms.rounds;
+        hi[k] = high * (rounds ? terms.highWalk : terms.high);
+        lo[k] = std::max(m * terms.down - d, 0.0f) * (rounds ? terms.lowWalk : terms.low);
     }
 }
 
+void FinishBounds(const float* means, const float* deviations, int count, const BoundTerms& terms, float* lo,
+                  float* hi)
+{
+    FinishBoundsBody(means, deviations, count, terms, lo, hi);
+}
+
 #if defined(__x86_64__) || defined(__i386__)
-// FinishBoundsBody eight cells at a time, each operation as the scalar form does it (min and max pick alike
-// on the finite values here).
+// FinishBoundsBody sixteen cells at a time, each operation as the scalar form does it (min and max pick
+// alike on the finite, non-negative values here: no -0 arises).
 __attribute__((target("avx512f"))) void FinishBoundsAvx512(const float* means, const float* deviations, int count,
                                                            const BoundTerms& terms, float* lo, float* hi)
 {
-    const __m512d most = _mm512_set1_pd(terms.most);
-    const __m512d growth = _mm512_set1_pd(terms.spreadGrowth);
-    const __m512d up = _mm512_set1_pd(1.0 + 2.0 * terms.meanError);
-    const __m512d down = _mm512_set1_pd(1.0 - terms.meanError);
-    const __m512d limit = _mm512_set1_pd(static_cast<double>(kExactFloatLimit));
-    const __m512d one = _mm512_set1_pd(1.0);
-    const __m512d walkDown = _mm512_set1_pd(1.0 - terms.walk);
-    const __m512d walkUp = _mm512_set1_pd(1.0 + terms.walk);
-    const __m512d lift = _mm512_set1_pd(1.0 + 1.0 / 4194304.0);
-    const __m512d drop = _mm512_set1_pd(1.0 - 1.0 / 4194304.0);
-    const __m512d zero = _mm512_setzero_pd();
-    for (int k = 0; k < count; k += 8) {
-        const int left = count - k < 8 ? count - k : 8;
-        const __mmask16 lanes = static_cast<__mmask16>((1u << left) - 1u);
-        const __m512d m = _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_maskz_loadu_ps(lanes, means + k)));
-        const __m512d d =
-            _mm512_mul_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_maskz_loadu_ps(lanes, deviations + k))), growth);
-        const __m512d high0 = _mm512_min_pd(_mm512_add_pd(_mm512_mul_pd(m, up), d), most);
-        const __mmask8 rounds = _mm512_cmp_pd_mask(high0, limit, _CMP_GE_OQ);
-        const __m512d low = _mm512_mul_pd(_mm512_max_pd(_mm512_sub_pd(_mm512_mul_pd(m, down), d), zero),
-                                          _mm512_mask_blend_pd(rounds, one, walkDown));
-        const __m512d high = _mm512_mul_pd(high0, _mm512_mask_blend_pd(rounds, one, walkUp));
-        _mm512_mask_storeu_ps(lo + k, lanes, _mm512_castps256_ps512(_mm512_cvtpd_ps(_mm512_mul_pd(low, drop))));
-        _mm512_mask_storeu_ps(hi + k, lanes, _mm512_castps256_ps512(_mm512_cvtpd_ps(_mm512_mul_pd(high, lift))));
+    const __m512 up = _mm512_set1_ps(terms.up);
+    const __m512 down = _mm512_set1_ps(terms.down);
+    const __m512 growth = _mm512_set1_ps(terms.growth);
+    const __m512 most = _mm512_set1_ps(terms.most);
+    const __m512 rounds = _mm512_set1_ps(terms.rounds);
+    const __m512 high = _mm512_set1_ps(terms.high);
+    const __m512 highWalk = _mm512_set1_ps(terms.highWalk);
+    const __m512 low = _mm512_set1_ps(terms.low);
+    const __m512 lowWalk = _mm512_set1_ps(terms.lowWalk);
+    const __m512 zero = _mm512_setzero_ps();
+    for (int k = 0; k < count; k += 16) {
+        const int left = count - k < 16 ? count - k : 16;
+        const auto lanes = static_cast<__mmask16>((1u << left) - 1u);
+        const __m512 m = _mm512_maskz_loadu_ps(lanes, means + k);
+        const __m512 d = _mm512_mul_ps(_mm512_maskz_loadu_ps(lanes, deviations + k), growth);
+        const __m512 top = _mm512_min_ps(_mm512_add_ps(_mm512_mul_ps(m, up), d), most);
+        const __mmask16 walks = _mm512_cmp_ps_mask(top, rounds, _CMP_GE_OQ);
+        _mm512_mask_storeu_ps(hi + k, lanes, _mm512_mul_ps(top, _mm512_mask_blend_ps(walks, high, highWalk)));
+        const __m512 bottom = _mm512_max_ps(_mm512_sub_ps(_mm512_mul_ps(m, down), d), zero);
+        _mm512_mask_storeu_ps(lo + k, lanes, _mm512_mul_ps(bottom, _mm512_mask_blend_ps(walks, low, lowWalk)));
     }
 }
 #endif
@@ -616,14 +640,16 @@ std::size_t BlockMomentBounds::PlaneRow(Shape& shape, int y, std::size_t slot, i
 // and d over k blocks: each term has two roundings (weight, product) and the sum k - 1 more, all terms
 // non-negative, so m lies within gamma_(k+1) of M, and d, from rounded-up factors, is at least
 // (1 - gamma_k) times D's. The walk's float sum lies within S x gamma_n of S (n non-negative terms) and is
-// S itself below 2^24.
+// S itself below 2^24. The bounds are formed in single precision (FinishBoundsBody): the high side from
+// non-negative terms in three roundings of at most u = 2^-24 relatively each, which its last factor's 8u
+// outweighs; on the low side the factors of m and d carry 4u against their products' roundings, so the
+// difference is at most the true one, and the last factor's 8u outweighs the difference's rounding and
+// its own. A high side from 2^24 - 8 on, short of 2^24 by less than its roundings could take, may be a sum
+// whose walk rounds.
 void BlockMomentBounds::Bound(const MatchScorer::Position* positions, int n, float* lo, float* hi)
 {
     const int blocks = static_cast<int>(m_blocks.size());
-    const double meanError = Gamma(blocks + 1.0);
-    const double spreadGrowth = 1.0 + 2.0 * Gamma(blocks);
-    const double walk = Gamma(m_count);
-    const double most = 65025.0 * m_count;
+    const BoundTerms terms = TermsOf(blocks, m_count);
     float means[kGroup];
     float deviations[kGroup];
     m_sumRows.resize(m_blocks.size());
@@ -665,14 +691,13 @@ void BlockMomentBounds::Bound(const MatchScorer::Position* positions, int n, flo
             BlockSums(m_sumRows.data(), m_spreadRows.data(), m_weights.data(), m_spreads.data(), blocks, count, means,
                       deviations);
         }
-        const BoundTerms terms{meanError, spreadGrowth, walk, most};
 #if defined(__x86_64__) || defined(__i386__)
         if (m_level == VectorLevel::Avx512) {
             FinishBoundsAvx512(means, deviations, count, terms, whole ? lo + i : spanLo, whole ? hi + i : spanHi);
         } else
 #endif
         {
-            FinishBoundsBody(means, deviations, count, terms, whole ? lo + i : spanLo, whole ? hi + i : spanHi);
+            FinishBounds(means, deviations, count, terms, whole ? lo + i : spanLo, whole ? hi + i : spanHi);
         }
         if (!whole) {
             for (int k = i; k < j; ++k) {
