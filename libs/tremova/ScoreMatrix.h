@@ -136,7 +136,9 @@ public:
             for (; i < n && positions[i].y == y; ++i) {
                 const std::size_t x = static_cast<std::size_t>(positions[i].x);
                 cells[x] = values[i];
-                marks[x] = static_cast<std::uint8_t>(kExact + (bounded[i] != 0));  // no branch: about as likely as not
+                // No branch, which the compiler takes for (bounded[i] != 0): about as likely as not.
+                const unsigned b = bounded[i];
+                marks[x] = static_cast<std::uint8_t>(kExact + ((b | (0u - b)) >> 31));
                 anyBound |= bounded[i];
             }
         }
