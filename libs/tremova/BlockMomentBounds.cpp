@@ -241,35 +241,40 @@ int GroupEnd(const MatchScorer::Position* positions, int i, int n)
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// GroupEnd eight cells at a time: lanes hold x and y of a cell in turn, and the first cell whose test fails
-// ends the group. Reads no cell at or past n.
+// GroupEnd sixteen cells at a time: the cells' x and y split into a vector each, each x beside the x
+// before it, and the first cell whose test fails ends the group. Reads no cell at or past n.
 __attribute__((target("avx512f"))) int GroupEndAvx512(const MatchScorer::Position* positions, int i, int n)
 {
     static_assert(sizeof(MatchScorer::Position) == 2 * sizeof(int), "a cell is its x and y");
-    long long first = 0;
-    std::memcpy(&first, positions + i, sizeof first);
-    const __m512i start = _mm512_set1_epi64(first);  // cell i's x and y in every pair of lanes
+    const __m512i startX = _mm512_set1_epi32(positions[i].x);
+    const __m512i startY = _mm512_set1_epi32(positions[i].y);
     const __m512i one = _mm512_set1_epi32(1);
     const __m512i gap = _mm512_set1_epi32(kGroupGap);
     const __m512i group = _mm512_set1_epi32(kGroup);
-    constexpr __mmask16 kX = 0x5555;  // the x lanes
+    const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odds = _mm512_add_epi32(evens, one);
+    __m512i before = startX;  // lane 15: the x of the cell before the next sixteen
     int j = i + 1;
     while (j < n) {
-        const int cells = n - j < 8 ? n - j : 8;
-        const auto lanes = static_cast<__mmask16>((1u << (2 * cells)) - 1u);
-        const __m512i b = _mm512_maskz_loadu_epi32(lanes, reinterpret_cast<const int*>(positions + j));
-        const __m512i last = _mm512_maskz_loadu_epi32(lanes, reinterpret_cast<const int*>(positions + j - 1));
-        const __m512i step = _mm512_sub_epi32(b, last);
-        const __m512i reach = _mm512_sub_epi32(b, start);
-        const __mmask16 sameRow = _mm512_mask_cmpeq_epi32_mask(static_cast<__mmask16>(~kX), b, start);
-        __mmask16 xs = _mm512_mask_cmpge_epi32_mask(kX, step, one);
-        xs = _mm512_mask_cmple_epi32_mask(xs, step, gap);
-        xs = _mm512_mask_cmplt_epi32_mask(xs, reach, group);
-        const unsigned joins = static_cast<unsigned>(xs & (sameRow >> 1)) & lanes;
-        const unsigned fails = ~joins & kX & lanes;
+        const int cells = n - j < 16 ? n - j : 16;
+        const auto lanes = static_cast<__mmask16>((1u << cells) - 1u);
+        const int* p = reinterpret_cast<const int*>(positions + j);
+        const __m512i low = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(cells >= 8 ? 0xffffu : (1u << (2 * cells)) - 1u), p);
+        const __m512i high =
+            _mm512_maskz_loadu_epi32(static_cast<__mmask16>(cells <= 8 ? 0u : (1u << (2 * (cells - 8))) - 1u), p + 16);
+        const __m512i x = _mm512_permutex2var_epi32(low, evens, high);
+        const __m512i y = _mm512_permutex2var_epi32(low, odds, high);
+        const __m512i last = _mm512_alignr_epi32(x, before, 15);
+        const __m512i step = _mm512_sub_epi32(x, last);
+        __mmask16 joins = _mm512_mask_cmpeq_epi32_mask(lanes, y, startY);
+        joins = _mm512_mask_cmpge_epi32_mask(joins, step, one);
+        joins = _mm512_mask_cmple_epi32_mask(joins, step, gap);
+        joins = _mm512_mask_cmplt_epi32_mask(joins, _mm512_sub_epi32(x, startX), group);
+        const unsigned fails = ~static_cast<unsigned>(joins) & lanes;
         if (fails != 0) {
-            return j + __builtin_ctz(fails) / 2;
+            return j + __builtin_ctz(fails);
         }
+        before = x;
         j += cells;
     }
     return j;
