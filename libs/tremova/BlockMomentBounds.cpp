@@ -139,6 +139,87 @@ void PrefixPair(VectorLevel level, const std::uint32_t* in, const std::uint32_t*
     PrefixPairPortable(in, inSq, n, out, outSq);
 }
 
+// The allowances Bound takes, per search, as the float factors FinishBoundsBody applies (see Bound).
+struct BoundTerms {
+    float up;        // of m towards the high bound: at least 1 + 2 gamma_(k+1)
+    float down;      // and the low one: (1 - gamma_(k+1)) (1 - 4u) or below
+    float growth;    // of d: at least (1 + 2 gamma_k)(1 + 4u)
+    float most;      // at least the largest sum the pixels allow
+    float rounds;    // a high bound from it on may mean a sum past 2^24, whose walk rounds
+    float high;      // the high bound's last factor, 1 + 8u or more, and with the walk's allowance
+    float highWalk;
+    float low;       // the low bound's, 1 - 8u or less
+    float lowWalk;
+};
+
+BoundTerms TermsOf(int blocks, int count)
+{
+    const double u = kUnitRoundoff;
+    const double meanError = Gamma(blocks + 1.0);
+    const double walk = Gamma(count);
+    BoundTerms terms{};
+    terms.up = FloatAbove(1.0 + 2.0 * meanError);
+    terms.down = FloatBelow((1.0 - meanError) * (1.0 - 4.0 * u));
+    terms.growth = FloatAbove((1.0 + 2.0 * Gamma(blocks)) * (1.0 + 4.0 * u));
+    terms.most = FloatAbove(65025.0 * count);
+    terms.rounds = static_cast<float>(kExactFloatLimit - 8);
+    terms.high = FloatAbove(1.0 + 8.0 * u);
+    terms.highWalk = FloatAbove((1.0 + walk) * (1.0 + 8.0 * u));
+    terms.low = FloatBelow(1.0 - 8.0 * u);
+    terms.lowWalk = FloatBelow((1.0 - walk) * (1.0 - 8.0 * u));
+    return terms;
+}
+
+// The bounds of cells 0 .. count - 1 from their float block sums (see Bound), in single precision.
+__attribute__((always_inline)) inline void FinishBoundsBody(const float* __restrict means,
+                                                            const float* __restrict deviations, int count,
+                                                            const BoundTerms& terms, float* __restrict lo,
+                                                            float* __restrict hi)
+{
+    for (int k = 0; k < count; ++k) {
+        const float m = means[k];
+        const float d = deviations[k] * terms.growth;
+        const float high = std::min(m * terms.up + d, terms.most);
+        const bool rounds = high >= terms.rounds;
+        hi[k] = high * (rounds ? terms.highWalk : terms.high);
+        lo[k] = std::max(m * terms.down - d, 0.0f) * (rounds ? terms.lowWalk : terms.low);
+    }
+}
+
+void FinishBounds(const float* means, const float* deviations, int count, const BoundTerms& terms, float* lo,
+                  float* hi)
+{
+    FinishBoundsBody(means, deviations, count, terms, lo, hi);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// FinishBoundsBody's factors in every lane.
+struct BoundVectors {
+    __m512 up, down, growth, most, rounds, high, highWalk, low, lowWalk;
+};
+
+__attribute__((target("avx512f"), always_inline)) inline BoundVectors VectorsOf(const BoundTerms& terms)
+{
+    return {_mm512_set1_ps(terms.up),     _mm512_set1_ps(terms.down),     _mm512_set1_ps(terms.growth),
+            _mm512_set1_ps(terms.most),   _mm512_set1_ps(terms.rounds),   _mm512_set1_ps(terms.high),
+            _mm512_set1_ps(terms.highWalk), _mm512_set1_ps(terms.low),    _mm512_set1_ps(terms.lowWalk)};
+}
+
+// FinishBoundsBody of sixteen cells' m and d, each operation as the scalar form does it (min and max pick
+// alike on the finite, non-negative values here: no -0 arises).
+__attribute__((target("avx512f"), always_inline)) inline void FinishVector(__m512 m, __m512 deviation,
+                                                                           const BoundVectors& t, __m512* lo,
+                                                                           __m512* hi)
+{
+    const __m512 d = _mm512_mul_ps(deviation, t.growth);
+    const __m512 top = _mm512_min_ps(_mm512_add_ps(_mm512_mul_ps(m, t.up), d), t.most);
+    const __mmask16 walks = _mm512_cmp_ps_mask(top, t.rounds, _CMP_GE_OQ);
+    *hi = _mm512_mul_ps(top, _mm512_mask_blend_ps(walks, t.high, t.highWalk));
+    const __m512 bottom = _mm512_max_ps(_mm512_sub_ps(_mm512_mul_ps(m, t.down), d), _mm512_setzero_ps());
+    *lo = _mm512_mul_ps(bottom, _mm512_mask_blend_ps(walks, t.low, t.lowWalk));
+}
+#endif
+
 // Per cell k: means[k] = sum_b weight_b x sums_b[k], spreads[k] = sum_b spread_b x spreadRows_b[k], each in
 // single precision in block order.
 void BlockSums(const float* const* sums, const float* const* spreadRows, const float* weights, const float* spreads,
@@ -160,12 +241,13 @@ void BlockSums(const float* const* sums, const float* const* spreadRows, const f
 
 #if defined(__x86_64__) || defined(__i386__)
 
-// BlockSums with up to kVectors x 16 cells in registers across all blocks; lanes past count load nothing.
-// kWhole: every vector full (count - begin a multiple of kVectors x 16), loaded plainly.
+// BlockSums and FinishBoundsBody with up to kVectors x 16 cells in registers across all blocks; lanes past
+// count load nothing. kWhole: every vector full (count - begin a multiple of kVectors x 16), loaded plainly.
 template <int kVectors, bool kWhole = false>
 __attribute__((target("avx512f"))) void BlockSumsVectors(const float* const* sums, const float* const* spreadRows,
                                                          const float* weights, const float* spreads, int blocks,
-                                                         int begin, int count, float* means, float* deviations)
+                                                         int begin, int count, const BoundVectors& terms, float* lo,
+                                                         float* hi)
 {
     constexpr int kLanes = 16;
     for (int k0 = begin; k0 < count; k0 += kVectors * kLanes) {
@@ -193,31 +275,35 @@ __attribute__((target("avx512f"))) void BlockSumsVectors(const float* const* sum
             }
         }
         for (int v = 0; v < kVectors; ++v) {
+            __m512 low;
+            __m512 high;
+            FinishVector(m[v], d[v], terms, &low, &high);
             if (kWhole) {
-                _mm512_storeu_ps(means + k0 + kLanes * v, m[v]);
-                _mm512_storeu_ps(deviations + k0 + kLanes * v, d[v]);
+                _mm512_storeu_ps(lo + k0 + kLanes * v, low);
+                _mm512_storeu_ps(hi + k0 + kLanes * v, high);
             } else {
-                _mm512_mask_storeu_ps(means + k0 + kLanes * v, masks[v], m[v]);
-                _mm512_mask_storeu_ps(deviations + k0 + kLanes * v, masks[v], d[v]);
+                _mm512_mask_storeu_ps(lo + k0 + kLanes * v, masks[v], low);
+                _mm512_mask_storeu_ps(hi + k0 + kLanes * v, masks[v], high);
             }
         }
     }
 }
 
 // Groups of a flood often hold a few cells: they take as many vectors as they fill, sixty-four cells at most
-// at a time.
-__attribute__((target("avx512f"))) void BlockSumsAvx512(const float* const* sums, const float* const* spreadRows,
-                                                        const float* weights, const float* spreads, int blocks,
-                                                        int count, float* means, float* deviations)
+// at a time. The bounds of cells 0 .. count - 1, as BlockSums and FinishBounds give them.
+__attribute__((target("avx512f"))) void BlockBoundsAvx512(const float* const* sums, const float* const* spreadRows,
+                                                          const float* weights, const float* spreads, int blocks,
+                                                          int count, const BoundTerms& bounds, float* lo, float* hi)
 {
+    const BoundVectors terms = VectorsOf(bounds);
     const int whole = count / 64 * 64;
-    BlockSumsVectors<4, true>(sums, spreadRows, weights, spreads, blocks, 0, whole, means, deviations);
+    BlockSumsVectors<4, true>(sums, spreadRows, weights, spreads, blocks, 0, whole, terms, lo, hi);
     switch ((count - whole + 15) / 16) {
     case 0: break;
-    case 1: BlockSumsVectors<1>(sums, spreadRows, weights, spreads, blocks, whole, count, means, deviations); break;
-    case 2: BlockSumsVectors<2>(sums, spreadRows, weights, spreads, blocks, whole, count, means, deviations); break;
-    case 3: BlockSumsVectors<3>(sums, spreadRows, weights, spreads, blocks, whole, count, means, deviations); break;
-    default: BlockSumsVectors<4>(sums, spreadRows, weights, spreads, blocks, whole, count, means, deviations); break;
+    case 1: BlockSumsVectors<1>(sums, spreadRows, weights, spreads, blocks, whole, count, terms, lo, hi); break;
+    case 2: BlockSumsVectors<2>(sums, spreadRows, weights, spreads, blocks, whole, count, terms, lo, hi); break;
+    case 3: BlockSumsVectors<3>(sums, spreadRows, weights, spreads, blocks, whole, count, terms, lo, hi); break;
+    default: BlockSumsVectors<4>(sums, spreadRows, weights, spreads, blocks, whole, count, terms, lo, hi); break;
     }
 }
 
@@ -385,88 +471,6 @@ __attribute__((target("avx512f"))) void BoxRowSixteenAvx512(const std::uint32_t*
 }
 #endif
 
-// The allowances Bound takes, per search, as the float factors FinishBoundsBody applies (see Bound).
-struct BoundTerms {
-    float up;        // of m towards the high bound: at least 1 + 2 gamma_(k+1)
-    float down;      // and the low one: (1 - gamma_(k+1)) (1 - 4u) or below
-    float growth;    // of d: at least (1 + 2 gamma_k)(1 + 4u)
-    float most;      // at least the largest sum the pixels allow
-    float rounds;    // a high bound from it on may mean a sum past 2^24, whose walk rounds
-    float high;      // the high bound's last factor, 1 + 8u or more, and with the walk's allowance
-    float highWalk;
-    float low;       // the low bound's, 1 - 8u or less
-    float lowWalk;
-};
-
-BoundTerms TermsOf(int blocks, int count)
-{
-    const double u = kUnitRoundoff;
-    const double meanError = Gamma(blocks + 1.0);
-    const double walk = Gamma(count);
-    BoundTerms terms{};
-    terms.up = FloatAbove(1.0 + 2.0 * meanError);
-    terms.down = FloatBelow((1.0 - meanError) * (1.0 - 4.0 * u));
-    terms.growth = FloatAbove((1.0 + 2.0 * Gamma(blocks)) * (1.0 + 4.0 * u));
-    terms.most = FloatAbove(65025.0 * count);
-    terms.rounds = static_cast<float>(kExactFloatLimit - 8);
-    terms.high = FloatAbove(1.0 + 8.0 * u);
-    terms.highWalk = FloatAbove((1.0 + walk) * (1.0 + 8.0 * u));
-    terms.low = FloatBelow(1.0 - 8.0 * u);
-    terms.lowWalk = FloatBelow((1.0 - walk) * (1.0 - 8.0 * u));
-    return terms;
-}
-
-// The bounds of cells 0 .. count - 1 from their float block sums (see Bound), in single precision.
-__attribute__((always_inline)) inline void FinishBoundsBody(const float* __restrict means,
-                                                            const float* __restrict deviations, int count,
-                                                            const BoundTerms& terms, float* __restrict lo,
-                                                            float* __restrict hi)
-{
-    for (int k = 0; k < count; ++k) {
-        const float m = means[k];
-        const float d = deviations[k] * terms.growth;
-        const float high = std::min(m * terms.up + d, terms.most);
-        const bool rounds = high >= terms.rounds;
-        hi[k] = high * (rounds ? terms.highWalk : terms.high);
-        lo[k] = std::max(m * terms.down - d, 0.0f) * (rounds ? terms.lowWalk : terms.low);
-    }
-}
-
-void FinishBounds(const float* means, const float* deviations, int count, const BoundTerms& terms, float* lo,
-                  float* hi)
-{
-    FinishBoundsBody(means, deviations, count, terms, lo, hi);
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-// FinishBoundsBody sixteen cells at a time, each operation as the scalar form does it (min and max pick
-// alike on the finite, non-negative values here: no -0 arises).
-__attribute__((target("avx512f"))) void FinishBoundsAvx512(const float* means, const float* deviations, int count,
-                                                           const BoundTerms& terms, float* lo, float* hi)
-{
-    const __m512 up = _mm512_set1_ps(terms.up);
-    const __m512 down = _mm512_set1_ps(terms.down);
-    const __m512 growth = _mm512_set1_ps(terms.growth);
-    const __m512 most = _mm512_set1_ps(terms.most);
-    const __m512 rounds = _mm512_set1_ps(terms.rounds);
-    const __m512 high = _mm512_set1_ps(terms.high);
-    const __m512 highWalk = _mm512_set1_ps(terms.highWalk);
-    const __m512 low = _mm512_set1_ps(terms.low);
-    const __m512 lowWalk = _mm512_set1_ps(terms.lowWalk);
-    const __m512 zero = _mm512_setzero_ps();
-    for (int k = 0; k < count; k += 16) {
-        const int left = count - k < 16 ? count - k : 16;
-        const auto lanes = static_cast<__mmask16>((1u << left) - 1u);
-        const __m512 m = _mm512_maskz_loadu_ps(lanes, means + k);
-        const __m512 d = _mm512_mul_ps(_mm512_maskz_loadu_ps(lanes, deviations + k), growth);
-        const __m512 top = _mm512_min_ps(_mm512_add_ps(_mm512_mul_ps(m, up), d), most);
-        const __mmask16 walks = _mm512_cmp_ps_mask(top, rounds, _CMP_GE_OQ);
-        _mm512_mask_storeu_ps(hi + k, lanes, _mm512_mul_ps(top, _mm512_mask_blend_ps(walks, high, highWalk)));
-        const __m512 bottom = _mm512_max_ps(_mm512_sub_ps(_mm512_mul_ps(m, down), d), zero);
-        _mm512_mask_storeu_ps(lo + k, lanes, _mm512_mul_ps(bottom, _mm512_mask_blend_ps(walks, low, lowWalk)));
-    }
-}
-#endif
 
 }  // namespace
 
@@ -688,20 +692,13 @@ void BlockMomentBounds::Bound(const MatchScorer::Position* positions, int n, flo
         }
 #if defined(__x86_64__) || defined(__i386__)
         if (m_level == VectorLevel::Avx512) {
-            BlockSumsAvx512(m_sumRows.data(), m_spreadRows.data(), m_weights.data(), m_spreads.data(), blocks, count,
-                            means, deviations);
+            BlockBoundsAvx512(m_sumRows.data(), m_spreadRows.data(), m_weights.data(), m_spreads.data(), blocks, count,
+                              terms, whole ? lo + i : spanLo, whole ? hi + i : spanHi);
         } else
 #endif
         {
             BlockSums(m_sumRows.data(), m_spreadRows.data(), m_weights.data(), m_spreads.data(), blocks, count, means,
                       deviations);
-        }
-#if defined(__x86_64__) || defined(__i386__)
-        if (m_level == VectorLevel::Avx512) {
-            FinishBoundsAvx512(means, deviations, count, terms, whole ? lo + i : spanLo, whole ? hi + i : spanHi);
-        } else
-#endif
-        {
             FinishBounds(means, deviations, count, terms, whole ? lo + i : spanLo, whole ? hi + i : spanHi);
         }
         if (!whole) {
