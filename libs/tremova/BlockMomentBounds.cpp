@@ -17,7 +17,7 @@ namespace {
 constexpr int kGroup = 256;  // neighbouring cells bounded together
 constexpr int kGroupGap = 16;  // columns from one cell of a group to the next, at most
 constexpr int kMaxCount = 65536;
-constexpr double kSpreadLift = 1.0 + 1.0 / 1048576.0;
+constexpr float kSpreadLift = 1.0f + 1.0f / 1048576.0f;
 constexpr int kRingSpare = 16;  // plane rows beyond twice the template's height
 constexpr int kTile = 256;      // plane positions built together: a flood over a small area builds little
 constexpr int kMaxColumnStates = 16;  // column sums kept per tile, beyond the spare
@@ -139,6 +139,87 @@ void PrefixPair(VectorLevel level, const std::uint32_t* in, const std::uint32_t*
     PrefixPairPortable(in, inSq, n, out, outSq);
 }
 
+// The allowances Bound takes, per search, as the float factors FinishBoundsBody applies (see Bound).
+struct BoundTerms {
+    float up;        // of m towards the high bound: at least 1 + 2 gamma_(k+1)
+    float down;      // and the low one: (1 - gamma_(k+1)) (1 - 4u) or below
+    float growth;    // of d: at least (1 + 2 gamma_k)(1 + 4u)
+    float most;      // at least the largest sum the pixels allow
+    float rounds;    // a high bound from it on may mean a sum past 2^24, whose walk rounds
+    float high;      // the high bound's last factor, 1 + 8u or more, and with the walk's allowance
+    float highWalk;
+    float low;       // the low bound's, 1 - 8u or less
+    float lowWalk;
+};
+
+BoundTerms TermsOf(int blocks, int count)
+{
+    const double u = kUnitRoundoff;
+    const double meanError = Gamma(blocks + 1.0);
+    const double walk = Gamma(count);
+    BoundTerms terms{};
+    terms.up = FloatAbove(1.0 + 2.0 * meanError);
+    terms.down = FloatBelow((1.0 - meanError) * (1.0 - 4.0 * u));
+    terms.growth = FloatAbove((1.0 + 2.0 * Gamma(blocks)) * (1.0 + 4.0 * u));
+    terms.most = FloatAbove(65025.0 * count);
+    terms.rounds = static_cast<float>(kExactFloatLimit - 8);
+    terms.high = FloatAbove(1.0 + 8.0 * u);
+    terms.highWalk = FloatAbove((1.0 + walk) * (1.0 + 8.0 * u));
+    terms.low = FloatBelow(1.0 - 8.0 * u);
+    terms.lowWalk = FloatBelow((1.0 - walk) * (1.0 - 8.0 * u));
+    return terms;
+}
+
+// The bounds of cells 0 .. count - 1 from their float block sums (see Bound), in single precision.
+__attribute__((always_inline)) inline void FinishBoundsBody(const float* __restrict means,
+                                                            const float* __restrict deviations, int count,
+                                                            const BoundTerms& terms, float* __restrict lo,
+                                                            float* __restrict hi)
+{
+    for (int k = 0; k < count; ++k) {
+        const float m = means[k];
+        const float d = deviations[k] * terms.growth;
+        const float high = std::min(m * terms.up + d, terms.most);
+        const bool rounds = high >= terms.rounds;
+        hi[k] = high * (rounds ? terms.highWalk : terms.high);
+        lo[k] = std::max(m * terms.down - d, 0.0f) * (rounds ? terms.lowWalk : terms.low);
+    }
+}
+
+void FinishBounds(const float* means, const float* deviations, int count, const BoundTerms& terms, float* lo,
+                  float* hi)
+{
+    FinishBoundsBody(means, deviations, count, terms, lo, hi);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// FinishBoundsBody's factors in every lane.
+struct BoundVectors {
+    __m512 up, down, growth, most, rounds, high, highWalk, low, lowWalk;
+};
+
+__attribute__((target("avx512f"), always_inline)) inline BoundVectors VectorsOf(const BoundTerms& terms)
+{
+    return {_mm512_set1_ps(terms.up),     _mm512_set1_ps(terms.down),     _mm512_set1_ps(terms.growth),
+            _mm512_set1_ps(terms.most),   _mm512_set1_ps(terms.rounds),   _mm512_set1_ps(terms.high),
+            _mm512_set1_ps(terms.highWalk), _mm512_set1_ps(terms.low),    _mm512_set1_ps(terms.lowWalk)};
+}
+
+// FinishBoundsBody of sixteen cells' m and d, each operation as the scalar form does it (min and max pick
+// alike on the finite, non-negative values here: no -0 arises).
+__attribute__((target("avx512f"), always_inline)) inline void FinishVector(__m512 m, __m512 deviation,
+                                                                           const BoundVectors& t, __m512* lo,
+                                                                           __m512* hi)
+{
+    const __m512 d = _mm512_mul_ps(deviation, t.growth);
+    const __m512 top = _mm512_min_ps(_mm512_add_ps(_mm512_mul_ps(m, t.up), d), t.most);
+    const __mmask16 walks = _mm512_cmp_ps_mask(top, t.rounds, _CMP_GE_OQ);
+    *hi = _mm512_mul_ps(top, _mm512_mask_blend_ps(walks, t.high, t.highWalk));
+    const __m512 bottom = _mm512_max_ps(_mm512_sub_ps(_mm512_mul_ps(m, t.down), d), _mm512_setzero_ps());
+    *lo = _mm512_mul_ps(bottom, _mm512_mask_blend_ps(walks, t.low, t.lowWalk));
+}
+#endif
+
 // Per cell k: means[k] = sum_b weight_b x sums_b[k], spreads[k] = sum_b spread_b x spreadRows_b[k], each in
 // single precision in block order.
 void BlockSums(const float* const* sums, const float* const* spreadRows, const float* weights, const float* spreads,
@@ -160,11 +241,13 @@ void BlockSums(const float* const* sums, const float* const* spreadRows, const f
 
 #if defined(__x86_64__) || defined(__i386__)
 
-// BlockSums with up to kVectors x 16 cells in registers across all blocks; lanes past count load nothing.
-template <int kVectors>
+// BlockSums and FinishBoundsBody with up to kVectors x 16 cells in registers across all blocks; lanes past
+// count load nothing. kWhole: every vector full (count - begin a multiple of kVectors x 16), loaded plainly.
+template <int kVectors, bool kWhole = false>
 __attribute__((target("avx512f"))) void BlockSumsVectors(const float* const* sums, const float* const* spreadRows,
                                                          const float* weights, const float* spreads, int blocks,
-                                                         int begin, int count, float* means, float* deviations)
+                                                         int begin, int count, const BoundVectors& terms, float* lo,
+                                                         float* hi)
 {
     constexpr int kLanes = 16;
     for (int k0 = begin; k0 < count; k0 += kVectors * kLanes) {
@@ -185,31 +268,42 @@ __attribute__((target("avx512f"))) void BlockSumsVectors(const float* const* sum
             const float* p = sums[b] + k0;
             const float* q = spreadRows[b] + k0;
             for (int v = 0; v < kVectors; ++v) {
-                m[v] = _mm512_add_ps(m[v], _mm512_mul_ps(w, _mm512_maskz_loadu_ps(masks[v], p + kLanes * v)));
-                d[v] = _mm512_add_ps(d[v], _mm512_mul_ps(s, _mm512_maskz_loadu_ps(masks[v], q + kLanes * v)));
+                const __m512 sum = kWhole ? _mm512_loadu_ps(p + kLanes * v) : _mm512_maskz_loadu_ps(masks[v], p + kLanes * v);
+                const __m512 root = kWhole ? _mm512_loadu_ps(q + kLanes * v) : _mm512_maskz_loadu_ps(masks[v], q + kLanes * v);
+                m[v] = _mm512_add_ps(m[v], _mm512_mul_ps(w, sum));
+                d[v] = _mm512_add_ps(d[v], _mm512_mul_ps(s, root));
             }
         }
         for (int v = 0; v < kVectors; ++v) {
-            _mm512_mask_storeu_ps(means + k0 + kLanes * v, masks[v], m[v]);
-            _mm512_mask_storeu_ps(deviations + k0 + kLanes * v, masks[v], d[v]);
+            __m512 low;
+            __m512 high;
+            FinishVector(m[v], d[v], terms, &low, &high);
+            if (kWhole) {
+                _mm512_storeu_ps(lo + k0 + kLanes * v, low);
+                _mm512_storeu_ps(hi + k0 + kLanes * v, high);
+            } else {
+                _mm512_mask_storeu_ps(lo + k0 + kLanes * v, masks[v], low);
+                _mm512_mask_storeu_ps(hi + k0 + kLanes * v, masks[v], high);
+            }
         }
     }
 }
 
 // Groups of a flood often hold a few cells: they take as many vectors as they fill, sixty-four cells at most
-// at a time.
-__attribute__((target("avx512f"))) void BlockSumsAvx512(const float* const* sums, const float* const* spreadRows,
-                                                        const float* weights, const float* spreads, int blocks,
-                                                        int count, float* means, float* deviations)
+// at a time. The bounds of cells 0 .. count - 1, as BlockSums and FinishBounds give them.
+__attribute__((target("avx512f"))) void BlockBoundsAvx512(const float* const* sums, const float* const* spreadRows,
+                                                          const float* weights, const float* spreads, int blocks,
+                                                          int count, const BoundTerms& bounds, float* lo, float* hi)
 {
+    const BoundVectors terms = VectorsOf(bounds);
     const int whole = count / 64 * 64;
-    BlockSumsVectors<4>(sums, spreadRows, weights, spreads, blocks, 0, whole, means, deviations);
+    BlockSumsVectors<4, true>(sums, spreadRows, weights, spreads, blocks, 0, whole, terms, lo, hi);
     switch ((count - whole + 15) / 16) {
     case 0: break;
-    case 1: BlockSumsVectors<1>(sums, spreadRows, weights, spreads, blocks, whole, count, means, deviations); break;
-    case 2: BlockSumsVectors<2>(sums, spreadRows, weights, spreads, blocks, whole, count, means, deviations); break;
-    case 3: BlockSumsVectors<3>(sums, spreadRows, weights, spreads, blocks, whole, count, means, deviations); break;
-    default: BlockSumsVectors<4>(sums, spreadRows, weights, spreads, blocks, whole, count, means, deviations); break;
+    case 1: BlockSumsVectors<1>(sums, spreadRows, weights, spreads, blocks, whole, count, terms, lo, hi); break;
+    case 2: BlockSumsVectors<2>(sums, spreadRows, weights, spreads, blocks, whole, count, terms, lo, hi); break;
+    case 3: BlockSumsVectors<3>(sums, spreadRows, weights, spreads, blocks, whole, count, terms, lo, hi); break;
+    default: BlockSumsVectors<4>(sums, spreadRows, weights, spreads, blocks, whole, count, terms, lo, hi); break;
     }
 }
 
@@ -233,35 +327,40 @@ int GroupEnd(const MatchScorer::Position* positions, int i, int n)
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// GroupEnd eight cells at a time: lanes hold x and y of a cell in turn, and the first cell whose test fails
-// ends the group. Reads no cell at or past n.
+// GroupEnd sixteen cells at a time: the cells' x and y split into a vector each, each x beside the x
+// before it, and the first cell whose test fails ends the group. Reads no cell at or past n.
 __attribute__((target("avx512f"))) int GroupEndAvx512(const MatchScorer::Position* positions, int i, int n)
 {
     static_assert(sizeof(MatchScorer::Position) == 2 * sizeof(int), "a cell is its x and y");
-    long long first = 0;
-    std::memcpy(&first, positions + i, sizeof first);
-    const __m512i start = _mm512_set1_epi64(first);  // cell i's x and y in every pair of lanes
+    const __m512i startX = _mm512_set1_epi32(positions[i].x);
+    const __m512i startY = _mm512_set1_epi32(positions[i].y);
     const __m512i one = _mm512_set1_epi32(1);
     const __m512i gap = _mm512_set1_epi32(kGroupGap);
     const __m512i group = _mm512_set1_epi32(kGroup);
-    constexpr __mmask16 kX = 0x5555;  // the x lanes
+    const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odds = _mm512_add_epi32(evens, one);
+    __m512i before = startX;  // lane 15: the x of the cell before the next sixteen
     int j = i + 1;
     while (j < n) {
-        const int cells = n - j < 8 ? n - j : 8;
-        const auto lanes = static_cast<__mmask16>((1u << (2 * cells)) - 1u);
-        const __m512i b = _mm512_maskz_loadu_epi32(lanes, reinterpret_cast<const int*>(positions + j));
-        const __m512i last = _mm512_maskz_loadu_epi32(lanes, reinterpret_cast<const int*>(positions + j - 1));
-        const __m512i step = _mm512_sub_epi32(b, last);
-        const __m512i reach = _mm512_sub_epi32(b, start);
-        const __mmask16 sameRow = _mm512_mask_cmpeq_epi32_mask(static_cast<__mmask16>(~kX), b, start);
-        __mmask16 xs = _mm512_mask_cmpge_epi32_mask(kX, step, one);
-        xs = _mm512_mask_cmple_epi32_mask(xs, step, gap);
-        xs = _mm512_mask_cmplt_epi32_mask(xs, reach, group);
-        const unsigned joins = static_cast<unsigned>(xs & (sameRow >> 1)) & lanes;
-        const unsigned fails = ~joins & kX & lanes;
+        const int cells = n - j < 16 ? n - j : 16;
+        const auto lanes = static_cast<__mmask16>((1u << cells) - 1u);
+        const int* p = reinterpret_cast<const int*>(positions + j);
+        const __m512i low = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(cells >= 8 ? 0xffffu : (1u << (2 * cells)) - 1u), p);
+        const __m512i high =
+            _mm512_maskz_loadu_epi32(static_cast<__mmask16>(cells <= 8 ? 0u : (1u << (2 * (cells - 8))) - 1u), p + 16);
+        const __m512i x = _mm512_permutex2var_epi32(low, evens, high);
+        const __m512i y = _mm512_permutex2var_epi32(low, odds, high);
+        const __m512i last = _mm512_alignr_epi32(x, before, 15);
+        const __m512i step = _mm512_sub_epi32(x, last);
+        __mmask16 joins = _mm512_mask_cmpeq_epi32_mask(lanes, y, startY);
+        joins = _mm512_mask_cmpge_epi32_mask(joins, step, one);
+        joins = _mm512_mask_cmple_epi32_mask(joins, step, gap);
+        joins = _mm512_mask_cmplt_epi32_mask(joins, _mm512_sub_epi32(x, startX), group);
+        const unsigned fails = ~static_cast<unsigned>(joins) & lanes;
         if (fails != 0) {
-            return j + __builtin_ctz(fails) / 2;
+            return j + __builtin_ctz(fails);
         }
+        before = x;
         j += cells;
     }
     return j;
@@ -269,96 +368,109 @@ __attribute__((target("avx512f"))) int GroupEndAvx512(const MatchScorer::Positio
 #endif
 
 // Box sums I and roots of n Q - I^2 (n times the sum of squared deviations) along one plane row, from
-// prefix sums of the column sums. n Q and I^2 stay below 2^53, so their double difference v is exact.
-// Each of the four roundings after it (the lift, to float, the root, the second lift) moves by at most
-// 2^-24 relatively, and each lift of 2^-20 outweighs two of them: the stored root is above sqrt(v).
+// prefix sums of the column sums. n Q stays below 2^36, so the integer difference v is exact. Each of the
+// four roundings after it (to float, the lift, the root, the second lift) moves by at most 2^-24
+// relatively, and each lift of 2^-20 outweighs two of them: the stored root is above sqrt(v). All in
+// single precision: the roots bound the rate of a plane row's building.
+template <bool kNarrow>
 __attribute__((always_inline)) inline void BoxRowBody(const std::uint32_t* prefix, const std::uint32_t* prefixSq,
-                                                      int boxWidth, int count, double n, float* sums, float* spread)
+                                                      int boxWidth, int count, std::uint32_t n, float* sums,
+                                                      float* spread)
 {
     for (int x = 0; x < count; ++x) {
         const std::uint32_t sum = prefix[x + boxWidth] - prefix[x];
         const std::uint32_t sumSq = prefixSq[x + boxWidth] - prefixSq[x];
-        const double i = static_cast<double>(sum);
         sums[x] = static_cast<float>(sum);  // at most 255 n < 2^24: exact
+        // n Q >= I^2. With n at most kNarrowBox, v = n Q - I^2 < n^2 127.5^2 stays below 2^31: the same
+        // integer from a wrapped 32-bit difference, in a form that vectorises at every level.
+        const float v = kNarrow ? static_cast<float>(static_cast<std::int32_t>(n * sumSq - sum * sum))
+                                : static_cast<float>(static_cast<std::int64_t>(static_cast<std::uint64_t>(n) * sumSq -
+                                                                               static_cast<std::uint64_t>(sum) * sum));
         // Lifted into float, rooted in float (rounded to nearest), lifted again: above the true root.
-        const float square = static_cast<float>((n * static_cast<double>(sumSq) - i * i) * kSpreadLift);
-        spread[x] = std::sqrt(square) * static_cast<float>(kSpreadLift);
+        const float square = v * kSpreadLift;
+        spread[x] = std::sqrt(square) * kSpreadLift;
     }
 }
 
-void BoxRow(const std::uint32_t* prefix, const std::uint32_t* prefixSq, int boxWidth, int count, double n,
+constexpr std::uint32_t kNarrowBox = 362;
+constexpr std::uint32_t kWordBox = 514;  // the most pixels whose n Q - I^2 stays below 2^32
+
+void BoxRow(const std::uint32_t* prefix, const std::uint32_t* prefixSq, int boxWidth, int count, std::uint32_t n,
             float* sums, float* spread)
 {
-    BoxRowBody(prefix, prefixSq, boxWidth, count, n, sums, spread);
+    if (n <= kNarrowBox) {
+        BoxRowBody<true>(prefix, prefixSq, boxWidth, count, n, sums, spread);
+    } else {
+        BoxRowBody<false>(prefix, prefixSq, boxWidth, count, n, sums, spread);
+    }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx512f,avx512dq"))) void BoxRowAvx512(const std::uint32_t* prefix,
                                                               const std::uint32_t* prefixSq, int boxWidth, int count,
-                                                              double n, float* sums, float* spread)
+                                                              std::uint32_t n, float* sums, float* spread)
 {
-    BoxRowBody(prefix, prefixSq, boxWidth, count, n, sums, spread);
-}
-#endif
-
-// The allowances Bound takes, per search.
-struct BoundTerms {
-    double meanError;
-    double spreadGrowth;
-    double walk;
-    double most;
-};
-
-// The bounds of cells 0 .. count - 1 from their float block sums (see Bound), in double.
-void FinishBoundsBody(const float* __restrict means, const float* __restrict deviations, int count,
-                      const BoundTerms& terms, float* __restrict lo, float* __restrict hi)
-{
-    for (int k = 0; k < count; ++k) {
-        const double m = means[k];
-        const double d = static_cast<double>(deviations[k]) * terms.spreadGrowth;
-        const double high0 = std::min(terms.most, m * (1.0 + 2.0 * terms.meanError) + d);
-        const bool rounds = high0 >= static_cast<double>(kExactFloatLimit);
-        const double low = std::max(0.0, m * (1.0 - terms.meanError) - d) * (rounds ? 1.0 - terms.walk : 1.0);
-        const double high = high0 * (rounds ? 1.0 + terms.walk : 1.0);
-        // Rounding to the nearest float moves a value by at most 2^-24 of it: 2^-22 keeps the side.
-        lo[k] = static_cast<float>(low * (1.0 - 1.0 / 4194304.0));
-        hi[k] = static_cast<float>(high * (1.0 + 1.0 / 4194304.0));
+    if (n <= kNarrowBox) {
+        BoxRowBody<true>(prefix, prefixSq, boxWidth, count, n, sums, spread);
+    } else {
+        BoxRowBody<false>(prefix, prefixSq, boxWidth, count, n, sums, spread);
     }
 }
+#endif
 
 #if defined(__x86_64__) || defined(__i386__)
-// FinishBoundsBody eight cells at a time, each operation as the scalar form does it (min and max pick alike
-// on the finite values here).
-__attribute__((target("avx512f"))) void FinishBoundsAvx512(const float* means, const float* deviations, int count,
-                                                           const BoundTerms& terms, float* lo, float* hi)
+// The boxes of 16 columns that start in a vector's lanes, for boxes as wide as a vector: with E the lane
+// sums before each lane (exclusive prefixes) of the span's vector A from x and of B after it, and S_A the
+// sum of A, box[x + k] = (S_A - E_A[k]) + E_B[k]. Wrapping in 32 bits as the prefix differences do.
+struct LaneSums {
+    __m512i before;  // E
+    __m512i total;   // S in every lane
+};
+
+__attribute__((target("avx512f"), always_inline)) inline LaneSums SumsOfLanes(__m512i v)
 {
-    const __m512d most = _mm512_set1_pd(terms.most);
-    const __m512d growth = _mm512_set1_pd(terms.spreadGrowth);
-    const __m512d up = _mm512_set1_pd(1.0 + 2.0 * terms.meanError);
-    const __m512d down = _mm512_set1_pd(1.0 - terms.meanError);
-    const __m512d limit = _mm512_set1_pd(static_cast<double>(kExactFloatLimit));
-    const __m512d one = _mm512_set1_pd(1.0);
-    const __m512d walkDown = _mm512_set1_pd(1.0 - terms.walk);
-    const __m512d walkUp = _mm512_set1_pd(1.0 + terms.walk);
-    const __m512d lift = _mm512_set1_pd(1.0 + 1.0 / 4194304.0);
-    const __m512d drop = _mm512_set1_pd(1.0 - 1.0 / 4194304.0);
-    const __m512d zero = _mm512_setzero_pd();
-    for (int k = 0; k < count; k += 8) {
-        const int left = count - k < 8 ? count - k : 8;
-        const __mmask16 lanes = static_cast<__mmask16>((1u << left) - 1u);
-        const __m512d m = _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_maskz_loadu_ps(lanes, means + k)));
-        const __m512d d =
-            _mm512_mul_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_maskz_loadu_ps(lanes, deviations + k))), growth);
-        const __m512d high0 = _mm512_min_pd(_mm512_add_pd(_mm512_mul_pd(m, up), d), most);
-        const __mmask8 rounds = _mm512_cmp_pd_mask(high0, limit, _CMP_GE_OQ);
-        const __m512d low = _mm512_mul_pd(_mm512_max_pd(_mm512_sub_pd(_mm512_mul_pd(m, down), d), zero),
-                                          _mm512_mask_blend_pd(rounds, one, walkDown));
-        const __m512d high = _mm512_mul_pd(high0, _mm512_mask_blend_pd(rounds, one, walkUp));
-        _mm512_mask_storeu_ps(lo + k, lanes, _mm512_castps256_ps512(_mm512_cvtpd_ps(_mm512_mul_pd(low, drop))));
-        _mm512_mask_storeu_ps(hi + k, lanes, _mm512_castps256_ps512(_mm512_cvtpd_ps(_mm512_mul_pd(high, lift))));
+    const __m512i prefix = LanePrefix(v);
+    return {_mm512_sub_epi32(prefix, v), _mm512_permutexvar_epi32(_mm512_set1_epi32(15), prefix)};
+}
+
+__attribute__((target("avx512f"), always_inline)) inline __m512i SixteenWide(const LaneSums& a, const LaneSums& b)
+{
+    return _mm512_add_epi32(_mm512_sub_epi32(a.total, a.before), b.before);
+}
+
+// BoxRowBody for boxes 16 columns wide straight from the column sums (span = count + 15 of them): each
+// vector's lane sums serve the boxes that start in it and those that end in it, so no prefix row is
+// stored. The integer sums are those of the prefix differences. With n at most kWordBox, the difference
+// n Q - I^2 wrapped in 32 bits is exact.
+__attribute__((target("avx512f"))) void BoxRowSixteenAvx512(const std::uint32_t* columns,
+                                                            const std::uint32_t* squares, int count,
+                                                            std::uint32_t n, float* sums, float* spread)
+{
+    const int span = count + 15;
+    const auto lanes = [](int left) {
+        return left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << std::max(left, 0)) - 1u);
+    };
+    const __m512i boxPixels = _mm512_set1_epi32(static_cast<int>(n));
+    const __m512 lift = _mm512_set1_ps(kSpreadLift);
+    LaneSums prefix = SumsOfLanes(_mm512_maskz_loadu_epi32(lanes(span), columns));
+    LaneSums prefixSq = SumsOfLanes(_mm512_maskz_loadu_epi32(lanes(span), squares));
+    for (int x = 0; x < count; x += 16) {
+        const __mmask16 next = lanes(span - x - 16);
+        const LaneSums nextPrefix = SumsOfLanes(_mm512_maskz_loadu_epi32(next, columns + x + 16));
+        const LaneSums nextPrefixSq = SumsOfLanes(_mm512_maskz_loadu_epi32(next, squares + x + 16));
+        const __m512i sum = SixteenWide(prefix, nextPrefix);
+        const __m512i sumSq = SixteenWide(prefixSq, nextPrefixSq);
+        const __mmask16 out = lanes(count - x);
+        _mm512_mask_storeu_ps(sums + x, out, _mm512_cvtepu32_ps(sum));
+        const __m512i v = _mm512_sub_epi32(_mm512_mullo_epi32(boxPixels, sumSq), _mm512_mullo_epi32(sum, sum));
+        const __m512 square = _mm512_mul_ps(_mm512_cvtepu32_ps(v), lift);
+        _mm512_mask_storeu_ps(spread + x, out, _mm512_mul_ps(_mm512_sqrt_ps(square), lift));
+        prefix = nextPrefix;
+        prefixSq = nextPrefixSq;
     }
 }
 #endif
+
 
 }  // namespace
 
@@ -456,12 +568,20 @@ void BlockMomentBounds::BuildTile(Shape& shape, int y, int tile)
     const int count = std::min(kTile, shape.planeWidth - first);
     const int span = count + shape.width - 1;
     const TileColumns& columns = ColumnsFor(shape, y, tile, span);
+    const std::size_t slot = static_cast<std::size_t>(y) % shape.slots;
+    const std::size_t offset = slot * static_cast<std::size_t>(shape.planeWidth) + static_cast<std::size_t>(first);
+    const auto n = static_cast<std::uint32_t>(shape.width * shape.height);
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_level == VectorLevel::Avx512 && shape.width == 16 && n <= kWordBox) {
+        BoxRowSixteenAvx512(columns.sums.data(), columns.squares.data(), count, n, shape.sums.data() + offset,
+                            shape.spread.data() + offset);
+        shape.tileRows[slot * tiles + static_cast<std::size_t>(tile)] = y;
+        return;
+    }
+#endif
     m_prefix.resize(static_cast<std::size_t>(span) + 1);
     m_prefixSq.resize(static_cast<std::size_t>(span) + 1);
     PrefixPair(m_level, columns.sums.data(), columns.squares.data(), span, m_prefix.data(), m_prefixSq.data());
-    const std::size_t slot = static_cast<std::size_t>(y) % shape.slots;
-    const std::size_t offset = slot * static_cast<std::size_t>(shape.planeWidth) + static_cast<std::size_t>(first);
-    const double n = static_cast<double>(shape.width) * shape.height;
 #if defined(__x86_64__) || defined(__i386__)
     if (m_level == VectorLevel::Avx512) {
         BoxRowAvx512(m_prefix.data(), m_prefixSq.data(), shape.width, count, n, shape.sums.data() + offset,
@@ -529,14 +649,16 @@ std::size_t BlockMomentBounds::PlaneRow(Shape& shape, int y, std::size_t slot, i
 // and d over k blocks: each term has two roundings (weight, product) and the sum k - 1 more, all terms
 // non-negative, so m lies within gamma_(k+1) of M, and d, from rounded-up factors, is at least
 // (1 - gamma_k) times D's. The walk's float sum lies within S x gamma_n of S (n non-negative terms) and is
-// S itself below 2^24.
+// S itself below 2^24. The bounds are formed in single precision (FinishBoundsBody): the high side from
+// non-negative terms in three roundings of at most u = 2^-24 relatively each, which its last factor's 8u
+// outweighs; on the low side the factors of m and d carry 4u against their products' roundings, so the
+// difference is at most the true one, and the last factor's 8u outweighs the difference's rounding and
+// its own. A high side from 2^24 - 8 on, short of 2^24 by less than its roundings could take, may be a sum
+// whose walk rounds.
 void BlockMomentBounds::Bound(const MatchScorer::Position* positions, int n, float* lo, float* hi)
 {
     const int blocks = static_cast<int>(m_blocks.size());
-    const double meanError = Gamma(blocks + 1.0);
-    const double spreadGrowth = 1.0 + 2.0 * Gamma(blocks);
-    const double walk = Gamma(m_count);
-    const double most = 65025.0 * m_count;
+    const BoundTerms terms = TermsOf(blocks, m_count);
     float means[kGroup];
     float deviations[kGroup];
     m_sumRows.resize(m_blocks.size());
@@ -570,22 +692,14 @@ void BlockMomentBounds::Bound(const MatchScorer::Position* positions, int n, flo
         }
 #if defined(__x86_64__) || defined(__i386__)
         if (m_level == VectorLevel::Avx512) {
-            BlockSumsAvx512(m_sumRows.data(), m_spreadRows.data(), m_weights.data(), m_spreads.data(), blocks, count,
-                            means, deviations);
+            BlockBoundsAvx512(m_sumRows.data(), m_spreadRows.data(), m_weights.data(), m_spreads.data(), blocks, count,
+                              terms, whole ? lo + i : spanLo, whole ? hi + i : spanHi);
         } else
 #endif
         {
             BlockSums(m_sumRows.data(), m_spreadRows.data(), m_weights.data(), m_spreads.data(), blocks, count, means,
                       deviations);
-        }
-        const BoundTerms terms{meanError, spreadGrowth, walk, most};
-#if defined(__x86_64__) || defined(__i386__)
-        if (m_level == VectorLevel::Avx512) {
-            FinishBoundsAvx512(means, deviations, count, terms, whole ? lo + i : spanLo, whole ? hi + i : spanHi);
-        } else
-#endif
-        {
-            FinishBoundsBody(means, deviations, count, terms, whole ? lo + i : spanLo, whole ? hi + i : spanHi);
+            FinishBounds(means, deviations, count, terms, whole ? lo + i : spanLo, whole ? hi + i : spanHi);
         }
         if (!whole) {
             for (int k = i; k < j; ++k) {

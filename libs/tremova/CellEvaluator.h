@@ -352,6 +352,30 @@ private:
         }
     }
 
+    // ForEachMarkedOnRow of the bounds, passing over cells that fail floor() (read once for each 64 cells
+    // at the wide level), which visit must turn away.
+    template <typename Floor, typename Visit> void ForEachBoundPassing(int y, Floor floor, Visit visit) const
+    {
+        if constexpr (std::is_same<T, float>::value) {
+            if (m_wideSides) {
+                const int width = m_matrix.Width();
+                const std::uint8_t* marks = m_matrix.ScoredRow(y);
+                const T* values = m_matrix.Row(y);
+                for (int x = 0; x < width; x += 64) {
+                    const int n = std::min(64, width - x);
+                    for (std::uint64_t bits = BoundsPassingWide(values + x, marks + x, n, floor(), m_lower); bits != 0;
+                         bits &= bits - 1) {
+                        const int k = x + __builtin_ctzll(bits);
+                        visit(k, y, values[k]);
+                    }
+                }
+                return;
+            }
+        }
+        (void)floor;
+        ForEachMarkedOnRow(ScoreMatrix<T>::kBounds, y, visit);
+    }
+
     template <typename Visit> void ForEachBounded(Visit visit) const
     {
         ForEachMarked(ScoreMatrix<T>::kBounds, visit);
@@ -448,7 +472,11 @@ private:
             if (rows.Bound(y) == none || m_direction.Better(held, rows.Bound(y)) || m_direction.Better(floor, rows.Bound(y))) {
                 continue;
             }
-            ForEachMarkedOnRow(ScoreMatrix<T>::kBounds, y, [&](int x, int, T best) {
+            // A cell worse than what is held, or once the first cells are found than the worst of them, stays out.
+            const auto floorOfTop = [&] {
+                return top.size() < firstCells || m_direction.Better(held, top.top().best) ? held : top.top().best;
+            };
+            ForEachBoundPassing(y, floorOfTop, [&](int x, int, T best) {
                 if (m_direction.Better(held, best)) {
                     return;
                 }
@@ -478,7 +506,7 @@ private:
             if (rows.Bound(y) == none || m_direction.Better(sure, rows.Bound(y))) {
                 continue;
             }
-            ForEachMarkedOnRow(ScoreMatrix<T>::kBounds, y, [&](int x, int, T best) {
+            ForEachBoundPassing(y, [&] { return sure; }, [&](int x, int, T best) {
                 if (!m_direction.Better(sure, best)) {
                     rest.push_back({best, {x, y}});
                 }

@@ -24,9 +24,31 @@ __attribute__((target("avx512f,avx512bw"))) bool StoreCellsWide(float* row, std:
     return bounds != 0;
 }
 
+__attribute__((target("avx512f,avx512bw"))) std::uint64_t BoundsPassingWide(const float* row, const std::uint8_t* marks,
+                                                                            int n, float floor, bool lower)
+{
+    const __mmask64 lanes = n >= 64 ? ~0ull : (1ull << n) - 1ull;
+    const __m512i mark = _mm512_maskz_loadu_epi8(lanes, marks);
+    const std::uint64_t bounds =
+        _mm512_mask_cmpeq_epi8_mask(lanes, mark, _mm512_set1_epi8(static_cast<char>(ScoreMatrix<float>::kBounds)));
+    const __m512 least = _mm512_set1_ps(floor);
+    std::uint64_t passing = 0;
+    for (int q = 0; q < 4; ++q) {
+        const auto take = static_cast<__mmask16>(bounds >> (16 * q));
+        if (take != 0) {
+            const __m512 v = _mm512_maskz_loadu_ps(take, row + 16 * q);
+            const __mmask16 passes = lower ? _mm512_mask_cmp_ps_mask(take, v, least, _CMP_LE_OQ)
+                                           : _mm512_mask_cmp_ps_mask(take, v, least, _CMP_GE_OQ);
+            passing |= static_cast<std::uint64_t>(passes) << (16 * q);
+        }
+    }
+    return passing;
+}
+
 #else
 
 bool StoreCellsWide(float*, std::uint8_t*, std::uint64_t, const float*, const std::uint8_t*) { return false; }
+std::uint64_t BoundsPassingWide(const float*, const std::uint8_t*, int, float, bool) { return 0; }
 
 #endif
 

@@ -17,6 +17,9 @@ namespace tremova {
 /// those cells is a bound. Reads no value past a clear bit's lane.
 bool StoreCellsWide(float* row, std::uint8_t* marks, std::uint64_t cells, const float* values,
                     const std::uint8_t* bounded);
+/// Bit k set where cell k of the n <= 64 from row (marks) holds a bound that passes floor (at least it, or
+/// at most it where lower is better), through AVX-512 (that level only). Reads no value of another cell.
+std::uint64_t BoundsPassingWide(const float* row, const std::uint8_t* marks, int n, float floor, bool lower);
 
 /// Cells start at the worst score. The scored marks let a cell that never got a score be told apart
 /// from one whose score equals the worst, and let a search skip scoring a cell twice (scores depend
@@ -133,7 +136,9 @@ public:
             for (; i < n && positions[i].y == y; ++i) {
                 const std::size_t x = static_cast<std::size_t>(positions[i].x);
                 cells[x] = values[i];
-                marks[x] = static_cast<std::uint8_t>(kExact + (bounded[i] != 0));  // no branch: about as likely as not
+                // No branch, which the compiler takes for (bounded[i] != 0): about as likely as not.
+                const unsigned b = bounded[i];
+                marks[x] = static_cast<std::uint8_t>(kExact + ((b | (0u - b)) >> 31));
                 anyBound |= bounded[i];
             }
         }

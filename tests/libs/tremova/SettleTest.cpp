@@ -67,6 +67,35 @@ TEST(Settle, RowBestsMatchThePlainScanAtEveryLevel)
     }
 }
 
+// The wide scan that lets settling pass over bounds that cannot matter: every count up to a word, both
+// directions, values at and beside the floor, and scores and unscored cells holding passing values.
+TEST(Settle, BoundsPassingAFloorMatchThePlainRule)
+{
+    if (tremova::DetectedVectorLevel() < tremova::VectorLevel::Avx512) {
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    }
+    const float floor = 7.25f;
+    const float kinds[] = {floor, std::nextafter(floor, 0.0f), std::nextafter(floor, 100.0f), -3.0f, 90.0f};
+    std::mt19937 rng(9);
+    std::vector<std::uint8_t> marks(64);
+    std::vector<float> values(64);
+    for (int n = 1; n <= 64; ++n) {
+        for (int k = 0; k < 64; ++k) {
+            marks[k] = static_cast<std::uint8_t>(rng() % 3);  // none, a score, a bound
+            values[k] = kinds[rng() % 5];
+        }
+        for (bool lower : {false, true}) {
+            std::uint64_t passing = 0;
+            for (int k = 0; k < n; ++k) {
+                const bool passes = lower ? values[k] <= floor : values[k] >= floor;
+                passing |= static_cast<std::uint64_t>(marks[k] == ScoreMatrix<float>::kBounds && passes) << k;
+            }
+            SCOPED_TRACE(std::to_string(n) + (lower ? " lower" : " higher"));
+            EXPECT_EQ(tremova::BoundsPassingWide(values.data(), marks.data(), n, floor, lower), passing);
+        }
+    }
+}
+
 // Bounds stepped coarsely, so that many cells and rows share one bound, and a third of them far off, so
 // that the first cells tie and miss the best, over more rows than the first cells: settling must find
 // what the matrix of every score gives.
@@ -136,6 +165,7 @@ TEST(Settle, BestMatchFromSteppedBoundsIsTheBestOfEveryScore)
     ExpectSettledBestOfEveryScore<float>(5, 3);
     ExpectSettledBestOfEveryScore<float>(-5, 4);
     ExpectSettledBestOfEveryScore<float>(4, 5);
+    ExpectSettledBestOfEveryScore<float>(3, 7);
     ExpectSettledBestOfEveryScore<std::uint32_t>(2, 6);
 }
 

@@ -329,6 +329,9 @@ TEST(VectorPaths, MomentBoundsHoldExtremeScoresAlikeAtEveryLevel)
     cases.push_back({"template of zeros", RandomImage(60, 50, 7), Filled(40, 40, 0)});
     // Plane rows are built in tiles of 256 positions: blocks right of the first reach into the next tile.
     cases.push_back({"rows of several tiles", RandomImage(620, 40, 8), RandomImage(48, 32, 9)});
+    // Last blocks 31 rows high: n Q - I^2 past 2^31 within 32 bits; plane rows of 300 - 32 + 1 positions.
+    cases.push_back({"blocks of 496 pixels", RandomImage(300, 60, 10), RandomImage(32, 47, 11)});
+    cases.push_back({"blocks of 496 pixels, checkerboards", pattern(300, 60, checkers), pattern(32, 47, checkers)});
     for (const Extreme& c : cases) {
         const std::vector<MatchScorer::Position> positions = EveryCorner<MatchScorer::Position>(c.image, c.templ);
         const int n = static_cast<int>(positions.size());
