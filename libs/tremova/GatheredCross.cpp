@@ -113,6 +113,22 @@ GatheredPairSums(const unsigned char* const* windows, const TemplateRun* runs, i
     _mm512_storeu_ps(squares, q);
 }
 
+// Runs a lane kernel over count windows at offsets (spare lanes repeat the first) and keeps their sums.
+template <typename Kernel, typename Templ>
+void LaneSums(Kernel kernel, const unsigned char* image, const std::int32_t* offsets, int count, const TemplateRun* runs,
+              int runCount, const Templ* templ, float* products, float* squares)
+{
+    const unsigned char* lanes[GatheredCross::kWindows];
+    for (int k = 0; k < GatheredCross::kWindows; ++k) {
+        lanes[k] = image + offsets[k < count ? k : 0];
+    }
+    alignas(64) float p[GatheredCross::kWindows];
+    alignas(64) float q[GatheredCross::kWindows];
+    kernel(lanes, runs, runCount, templ, p, q);
+    std::copy(p, p + count, products);
+    std::copy(q, q + count, squares);
+}
+
 #endif
 
 }  // namespace
@@ -126,15 +142,7 @@ void GatheredCross::Sums(const unsigned char* image, const std::int32_t* offsets
                          int runCount, const float* templ, float* products, float* squares)
 {
 #if defined(__x86_64__) || defined(__i386__)
-    const unsigned char* lanes[kWindows];
-    for (int k = 0; k < kWindows; ++k) {
-        lanes[k] = image + offsets[k < count ? k : 0];  // spare lanes repeat the first
-    }
-    alignas(64) float p[kWindows];
-    alignas(64) float q[kWindows];
-    GatheredSums(lanes, runs, runCount, templ, p, q);
-    std::copy(p, p + count, products);
-    std::copy(q, q + count, squares);
+    LaneSums(GatheredSums, image, offsets, count, runs, runCount, templ, products, squares);
 #else
     (void)image, (void)offsets, (void)count, (void)runs, (void)runCount, (void)templ, (void)products, (void)squares;
 #endif
@@ -144,15 +152,7 @@ void GatheredCross::PairSums(const unsigned char* image, const std::int32_t* off
                              int runCount, const std::uint32_t* templPairs, float* products, float* squares)
 {
 #if defined(__x86_64__) || defined(__i386__)
-    const unsigned char* lanes[kWindows];
-    for (int k = 0; k < kWindows; ++k) {
-        lanes[k] = image + offsets[k < count ? k : 0];  // spare lanes repeat the first
-    }
-    alignas(64) float p[kWindows];
-    alignas(64) float q[kWindows];
-    GatheredPairSums(lanes, runs, runCount, templPairs, p, q);
-    std::copy(p, p + count, products);
-    std::copy(q, q + count, squares);
+    LaneSums(GatheredPairSums, image, offsets, count, runs, runCount, templPairs, products, squares);
 #else
     (void)image, (void)offsets, (void)count, (void)runs, (void)runCount, (void)templPairs, (void)products, (void)squares;
 #endif
