@@ -84,9 +84,13 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
 namespace {
 
 // Windows of one chunk of the chunk sums, and the cells asked for among them from which a chunk costs less
-// than the stretch passes (a chunk costs about two passes of sixteen windows).
+// than the stretch passes (a chunk costs about two passes of sixteen windows). Where the chunks keep their
+// windows' products for later calls (KeptProducts), those come for nothing, and chunks pay from fewer cells:
+// photo 640 x 480 and 1024 x 1024 and parts 1024 x 1024 with 128-pixel templates 2-3% faster from 20 than
+// from 30, about alike from 16 to 24.
 constexpr int kChunkWindows = 64;
 constexpr int kChunkCells = 30;
+constexpr int kKeptChunkCells = 20;
 // Windows a kept chunk takes left of the cells: the flood's later calls ask for a run's left neighbours on the
 // rows above the one it grows on.
 constexpr int kLeftWindows = 2;
@@ -200,7 +204,7 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
                     ++end;
                 }
                 chunkEnd = end;
-                if (end - k >= kChunkCells) {
+                if (end - k >= (kept ? kKeptChunkCells : kChunkCells)) {
                     // The chunk (a half one where the cells lie within 32 windows) gives every window it takes,
                     // for later calls: it starts up to kLeftWindows left of the cells where they leave room.
                     const int first = positions[k].x;

@@ -203,22 +203,25 @@ TEST(BoxSums, KeptChunkProductsGiveTheBoundsOfEveryWindowsOwnSums)
                  {"65 x 20", 203, 65, 20, 0, 255, 255},
                  {"96 wide, constant image", 240, 96, 10, 77, 77, 255}};
     for (const auto& c : cases) {
-        const TestImage image = RandomImage(c.width, c.h + 12, static_cast<unsigned>(c.w + 3), c.imageLo, c.imageHi);
+        const TestImage image = RandomImage(c.width, c.h + 13, static_cast<unsigned>(c.w + 3), c.imageLo, c.imageHi);
         const TestImage templ = RandomImage(c.w, c.h, static_cast<unsigned>(c.h + 5), 0, c.templHi);
         const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, 3, MatchScorer::Windows::Many);
         ASSERT_TRUE(scorer.HasBounds());
         const int mw = c.width - c.w + 1;
         using Calls = std::vector<std::vector<MatchScorer::Position>>;
         Calls calls(4);
-        const auto add = [&](std::size_t call, int y, int x0, int count) {
-            for (int x = x0; x < x0 + count && x < mw; ++x) {
+        const auto add = [&](std::size_t call, int y, int x0, int count, int step = 1) {
+            for (int k = 0, x = x0; k < count && x < mw; ++k, x += step) {
                 calls[call].push_back({x, y});
             }
         };
-        // Chunks: 40 cells with room on the left, 31 within 32 (a half chunk), the row's last 40.
+        // Chunks: 40 cells with room on the left, 31 within 32 (a half chunk), the row's last 40; 20 cells in 64,
+        // the fewest a kept chunk takes, and 19 (stretches).
         add(0, 2, 5, 40);
         add(0, 3, 0, 31);
         add(0, 4, mw - 40, 40);
+        add(0, 12, 0, 20, 2);
+        add(0, 12, 100, 19, 2);
         // The neighbours: no chunk on row 1; kept left and right on row 2, and past what it kept; the half chunk's
         // last window and the one after it; left of the last chunk; a new chunk on row 5.
         add(1, 1, 4, 1);
@@ -228,6 +231,8 @@ TEST(BoxSums, KeptChunkProductsGiveTheBoundsOfEveryWindowsOwnSums)
         add(1, 3, 31, 2);
         add(1, 4, mw - 42, 2);
         add(1, 5, 5, 40);
+        add(1, 12, 1, 2, 2);
+        add(1, 12, 101, 2, 2);
         // More chunks than are kept, then row 2's neighbours again and the last chunk's.
         for (int y = 6; y < 12; ++y) {
             add(2, y, y, 35);
