@@ -8,6 +8,7 @@
 #include "BlockMomentBounds.h"
 #include "CrossBandBounds.h"
 #include "ExactSumBounds.h"
+#include "KeptProducts.h"
 #include "MatchMethods.h"
 #include "MatchScorer.h"
 #include "PeakPicker.h"
@@ -158,7 +159,7 @@ public:
             }
             if (m_sums && !m_open.empty()) {
                 Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
-                    m_scorer.BoundMany(p, count, lo, hi, m_boxSums);
+                    m_scorer.BoundMany(p, count, lo, hi, m_boxSums, &m_keptProducts);
                 });
             }
             if (m_walks && !m_open.empty()) {
@@ -574,6 +575,7 @@ private:
     bool m_pastExact = false;  // the cells Evaluate scores left -4's exact-sum bounds open
     StrideRows* m_strideRows = nullptr;
     BoxSums* m_boxSums = nullptr;
+    KeptProducts m_keptProducts;  // method 3's chunks' products, for the cells later calls ask for
     BlockMomentBounds* m_moments = nullptr;
     ExactSumBounds* m_exactSums = nullptr;
     CrossBandBounds* m_bands = nullptr;  // only behind the exact sums

@@ -16,6 +16,7 @@
 namespace tremova {
 
 class BoxSums;
+class KeptProducts;
 class CentredBlocks;
 class PairRows;
 class StrideRows;
@@ -74,7 +75,10 @@ public:
     /// threshold or a better cell without them. Only when HasBounds().
     void BoundMany(const Position* positions, int n, float* lo, float* hi) const;
     /// The same bounds, with the image's window sums taken from boxes where that costs less (null: never).
-    void BoundMany(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes) const;
+    /// Method 3's chunks keep the products of all their windows in kept (null: none), and a later call takes
+    /// a cell's from there.
+    void BoundMany(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes,
+                   KeptProducts* kept = nullptr) const;
 
     /// True for method 4 where the walk by binades runs: BoundByWalk can settle windows for less than a score.
     bool BoundsByWalk() const;

@@ -8,6 +8,7 @@
 #include "DotStretches.h"
 #include "DotSums.h"
 #include "ExactSumChunks.h"
+#include "KeptProducts.h"
 #include "ProductWalk.h"
 #include "ScoreTerms.h"
 
@@ -83,9 +84,16 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
 namespace {
 
 // Windows of one chunk of the chunk sums, and the cells asked for among them from which a chunk costs less
-// than the stretch passes (a chunk costs about two passes of sixteen windows).
+// than the stretch passes (a chunk costs about two passes of sixteen windows). Where the chunks keep their
+// windows' products for later calls (KeptProducts), those come for nothing, and chunks pay from fewer cells:
+// photo 640 x 480 and 1024 x 1024 and parts 1024 x 1024 with 128-pixel templates 2-3% faster from 20 than
+// from 30, about alike from 16 to 24.
 constexpr int kChunkWindows = 64;
 constexpr int kChunkCells = 30;
+constexpr int kKeptChunkCells = 20;
+// Windows a kept chunk takes left of the cells: the flood's later calls ask for a run's left neighbours on the
+// rows above the one it grows on.
+constexpr int kLeftWindows = 2;
 
 // The width of the stretch pass (StretchWidth) that the cells from positions[k] on (up to j, one row)
 // fill best, if they fill at least four fifths of it; 0 where none is filled so well. One scan counts the
@@ -119,11 +127,15 @@ int DenseStretch(const MatchScorer::Position* positions, int k, int j, bool pair
 // Methods 3 and 4: with the window sums of i and i^2 from the box sums, the dot products need only t x i. A
 // row of corners takes them where the instructions this saves its cells outweigh readying the row's box sums.
 // Method 3's dense rows take the chunk sums, the others the stretch passes.
-void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes) const
+void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes,
+                            KeptProducts* kept) const
 {
     if (!boxes || !m_dot || !m_fullRows || (m_method != 3 && m_method != 4)) {
         BoundMany(positions, n, lo, hi);
         return;
+    }
+    if (m_chunkTempl.empty()) {
+        kept = nullptr;  // only the chunks keep products
     }
     const int runCount = static_cast<int>(m_runs.size());
     const bool pairs = m_pairsRuns;
@@ -174,7 +186,15 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
                                  : m_sumTemplSq - 256 * static_cast<std::int64_t>(sums[x]) + squares[x];
         };
         int chunkEnd = i;  // the chunk's end from an earlier cell, where the scan from a later one goes on
+        const int y = positions[i].y;
         for (int k = i; k < j;) {
+            std::int64_t keptProduct = 0;
+            if (kept && kept->Find(positions[k].x, y, &keptProduct)) {
+                BoundScore(static_cast<std::uint32_t>(m_sumTemplSq - 2 * keptProduct + squares[positions[k].x]), lo + k,
+                           hi + k);
+                ++k;
+                continue;
+            }
             // Where a chunk from the cell on holds enough of the row's cells, the chunk sums give the P of all
             // its windows at about half a stretch pass's price a window.
             if (!m_chunkTempl.empty()) {
@@ -184,21 +204,30 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
                     ++end;
                 }
                 chunkEnd = end;
-                if (end - k >= kChunkCells) {
-                    const int x0 = positions[k].x;
+                if (end - k >= (kept ? kKeptChunkCells : kChunkCells)) {
+                    // The chunk (a half one where the cells lie within 32 windows) gives every window it takes,
+                    // for later calls: it starts up to kLeftWindows left of the cells where they leave room.
+                    const int first = positions[k].x;
+                    const int span = positions[end - 1].x - first;
+                    const int windows = kept ? (span < kChunkWindows / 2 ? kChunkWindows / 2 : kChunkWindows) : span + 1;
+                    const int x0 = first - std::min({kept ? kLeftWindows : 0, windows - 1 - span, first});
+                    const int count = std::min(windows, m_cellsPerRow - x0);
                     std::uint8_t offsets[kChunkWindows];
-                    for (int c = k; c < end; ++c) {
-                        offsets[c - k] = static_cast<std::uint8_t>(positions[c].x - x0);
+                    for (int d = 0; d < count; ++d) {
+                        offsets[d] = static_cast<std::uint8_t>(d);
                     }
                     std::int64_t products[kChunkWindows], unusedSums[kChunkWindows], unusedSquares[kChunkWindows];
                     const int available = m_cellsPerRow + m_templWidth - 1 - x0;  // to the image row's end
-                    ExactChunkSums(Window(x0, positions[k].y), m_imageStride, m_templWidth,
-                                   static_cast<int>(m_runs.size()), m_chunkTempl.data(), available, sums + x0,
-                                   squares + x0, offsets, end - k, products, unusedSums, unusedSquares);
+                    ExactChunkSums(Window(x0, y), m_imageStride, m_templWidth, static_cast<int>(m_runs.size()),
+                                   m_chunkTempl.data(), available, sums + x0, squares + x0, offsets, count, products,
+                                   unusedSums, unusedSquares);
                     for (int c = k; c < end; ++c) {
-                        const std::int64_t p = products[c - k];  // sum of t x i
+                        const std::int64_t p = products[positions[c].x - x0];  // sum of t x i
                         BoundScore(static_cast<std::uint32_t>(m_sumTemplSq - 2 * p + squares[positions[c].x]), lo + c,
                                    hi + c);
+                    }
+                    if (kept) {
+                        kept->Keep(x0, y, count, products);
                     }
                     k = end;
                     continue;

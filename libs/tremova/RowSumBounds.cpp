@@ -94,8 +94,17 @@ RowSumBounds::RowSumBounds(const ZkImageData& image, const ZkImageData& templ, Z
             return;  // a masked pixel leaves the row sums of the image apart from the score's pixels
         }
     }
+    m_templ = templ;
+    m_built.assign(static_cast<std::size_t>(image.height), 0);
+    m_usable = true;
+}
+
+// The template's block sums, when the first cell is bounded: a search whose grid is too sparse for the
+// bounds never asks for them, and a large template's take a noticeable part of a short search.
+void RowSumBounds::SumTemplateRows()
+{
     for (int r = 0; r < m_h; ++r) {
-        const unsigned char* trow = templ.imageData + static_cast<std::ptrdiff_t>(r) * templ.widthStep;
+        const unsigned char* trow = m_templ.imageData + static_cast<std::ptrdiff_t>(r) * m_templ.widthStep;
         for (int start = 0; start < m_w; start += m_blockWidth) {
             std::int32_t sum = 0;
             for (int c = start; c < std::min(m_w, start + m_blockWidth); ++c) {
@@ -104,8 +113,6 @@ RowSumBounds::RowSumBounds(const ZkImageData& image, const ZkImageData& templ, Z
             m_templRows.push_back(sum);
         }
     }
-    m_built.assign(static_cast<std::size_t>(image.height), 0);
-    m_usable = true;
 }
 
 // Prefix sums of one image row: a block's sum is the difference of two, wrapping alike on both sides.
@@ -159,6 +166,9 @@ const std::int32_t* RowSumBounds::Row(int y)
 template <bool kSquares, typename Cell>
 void RowSumBounds::Walk(const MatchScorer::Position* positions, int n, Cell cell)
 {
+    if (m_templRows.empty()) {
+        SumTemplateRows();
+    }
     std::int32_t sumAbs[kGroup];
     double sumSq[kGroup];
     double shortSq[kGroup];  // of a shorter last block on each row

@@ -29,11 +29,13 @@ public:
     void Bound(const MatchScorer::Position* positions, int n, float* lo, float* hi);
 
 private:
+    void SumTemplateRows();
     const std::int32_t* Row(int y);
     const std::uint32_t* PrefixRow(int y);
     template <bool kSquares, typename Cell> void Walk(const MatchScorer::Position* positions, int n, Cell cell);
 
     const ZkImageData& m_image;
+    ZkImageData m_templ{};  // its pixels borrowed, for the template's block sums (SumTemplateRows)
     int m_method;
     VectorLevel m_level = ActiveVectorLevel();  // AVX-512 sums the bounds sixteen neighbours a register
     bool m_usable = false;

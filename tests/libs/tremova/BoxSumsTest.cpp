@@ -2,6 +2,7 @@
 // in, and the exact-sum bounds built on them the same as those that sum every window themselves.
 #include "BoxSums.h"
 #include "DotStretches.h"
+#include "KeptProducts.h"
 #include "MatchScorer.h"
 #include "TestImages.h"
 #include "VectorTestSupport.h"
@@ -184,6 +185,76 @@ TEST(BoxSums, DenseRowsGiveTheBoundsOfEveryWindowsOwnSums)
             }
             EXPECT_EQ(BoundsOffWithBoxes(scorer, image, c.w, c.h, positions), 0)
                 << "of " << positions.size() << " positions";
+        }
+    }
+}
+
+// Method 3's chunks keep the products of every window they take, from a little left of the cells; later calls,
+// as a flood's come back for a run's neighbours, take the cells a kept chunk holds from it. Each call's bounds
+// are those of each window's own sums: cells kept left and right of a run, on the rows and past the row's end,
+// cells of a row with no chunk at a kept one's columns, and cells of a chunk pushed out of those kept.
+TEST(BoxSums, KeptChunkProductsGiveTheBoundsOfEveryWindowsOwnSums)
+{
+    const struct {
+        const char* what;
+        int width, w, h, imageLo, imageHi, templHi;
+    } cases[] = {{"128 wide, past 2^24", 300, 128, 12, 170, 255, 60},
+                 {"100 wide, padded groups", 260, 100, 9, 0, 255, 255},
+                 {"65 x 20", 203, 65, 20, 0, 255, 255},
+                 {"96 wide, constant image", 240, 96, 10, 77, 77, 255}};
+    for (const auto& c : cases) {
+        const TestImage image = RandomImage(c.width, c.h + 13, static_cast<unsigned>(c.w + 3), c.imageLo, c.imageHi);
+        const TestImage templ = RandomImage(c.w, c.h, static_cast<unsigned>(c.h + 5), 0, c.templHi);
+        const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, 3, MatchScorer::Windows::Many);
+        ASSERT_TRUE(scorer.HasBounds());
+        const int mw = c.width - c.w + 1;
+        using Calls = std::vector<std::vector<MatchScorer::Position>>;
+        Calls calls(4);
+        const auto add = [&](std::size_t call, int y, int x0, int count, int step = 1) {
+            for (int k = 0, x = x0; k < count && x < mw; ++k, x += step) {
+                calls[call].push_back({x, y});
+            }
+        };
+        // Chunks: 40 cells with room on the left, 31 within 32 (a half chunk), the row's last 40; 20 cells in 64,
+        // the fewest a kept chunk takes, and 19 (stretches).
+        add(0, 2, 5, 40);
+        add(0, 3, 0, 31);
+        add(0, 4, mw - 40, 40);
+        add(0, 12, 0, 20, 2);
+        add(0, 12, 100, 19, 2);
+        // The neighbours: no chunk on row 1; kept left and right on row 2, and past what it kept; the half chunk's
+        // last window and the one after it; left of the last chunk; a new chunk on row 5.
+        add(1, 1, 4, 1);
+        add(1, 2, 3, 2);
+        add(1, 2, 45, 5);
+        add(1, 2, 70, 1);
+        add(1, 3, 31, 2);
+        add(1, 4, mw - 42, 2);
+        add(1, 5, 5, 40);
+        add(1, 12, 1, 2, 2);
+        add(1, 12, 101, 2, 2);
+        // More chunks than are kept, then row 2's neighbours again and the last chunk's.
+        for (int y = 6; y < 12; ++y) {
+            add(2, y, y, 35);
+        }
+        add(3, 2, 45, 3);
+        add(3, 11, 9, 3);
+        add(3, 11, 46, 4);
+        SCOPED_TRACE(c.what);
+        BoxSums boxes(image.Rec(), c.w, c.h);
+        tremova::KeptProducts kept;
+        for (std::size_t k = 0; k < calls.size(); ++k) {
+            const std::vector<MatchScorer::Position>& positions = calls[k];
+            const int n = static_cast<int>(positions.size());
+            std::vector<float> lo(positions.size()), hi(positions.size());
+            std::vector<float> keptLo(positions.size()), keptHi(positions.size());
+            scorer.BoundMany(positions.data(), n, lo.data(), hi.data());
+            scorer.BoundMany(positions.data(), n, keptLo.data(), keptHi.data(), &boxes, &kept);
+            int off = 0;
+            for (int i = 0; i < n; ++i) {
+                off += Bits(lo[i]) != Bits(keptLo[i]) || Bits(hi[i]) != Bits(keptHi[i]);
+            }
+            EXPECT_EQ(off, 0) << "call " << k << ", of " << n << " positions";
         }
     }
 }
