@@ -31,9 +31,10 @@ public:
     /// lo == hi == Sum() where nothing less than the whole walk decides. The exact sums of the pieces come
     /// first: each addition rounds by at most half a step of the binade of its exact value, which lies below
     /// the exact sum at its piece's end times walkUp (at least 1 + gamma_(N-1) for N terms). The pieces from
-    /// the last one down whose binade is sure, whose roundings are known but for one step, narrow those; only
-    /// where they do not decide does the walk go on, until its float sum, what is left of the exact sum and
-    /// what is left of those roundings decide. shifted: the template bytes less 128, in walk order. Only when Bounds().
+    /// the last one down whose binade is sure, whose roundings are known but for a step per tie, narrow
+    /// those; only where they do not decide does the walk go on, until its float sum, what is left of the
+    /// exact sum and what is left of those roundings decide. shifted: the template bytes less 128, in walk
+    /// order. Only when Bounds().
     static void Bound(const std::uint8_t* templ, const std::int8_t* shifted, const unsigned char* window,
                       const TemplateRun* runs, int runCount, float threshold, double walkUp, float* lo, float* hi);
 };
