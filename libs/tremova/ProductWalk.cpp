@@ -243,6 +243,99 @@ __attribute__((target("avx512f,avx512bw,avx512vnni"))) inline std::int64_t Piece
     return _mm512_reduce_add_epi32(_mm512_add_epi32(dots, bytes));
 }
 
+// What a piece's additions round by in the binade of step q = 2^shift, at least and at most (the caller
+// checks that the sum stays in it): a term a = b q + r rounds by -r below a half step, by q - r above it, and
+// a tie by -q / 2 or q / 2 as the sum's parity has it. So without that parity, q x ups - sum r and q more for
+// each tie.
+struct Roundings {
+    std::int64_t least;
+    std::int64_t ties;
+};
+
+__attribute__((target("avx512f,avx512bw,popcnt"))) Roundings PieceRoundings(const std::uint8_t* templ,
+                                                                             const unsigned char* window, int n,
+                                                                             int shift)
+{
+    const __m512i low = _mm512_set1_epi16(static_cast<short>((1u << shift) - 1));
+    const __m512i half = _mm512_set1_epi16(static_cast<short>(1u << (shift - 1)));
+    const __m512i one = _mm512_set1_epi16(1);
+    const __m512i templBytes = LoadPiece(templ, n);
+    const __m512i windowBytes = LoadPiece(window, n);
+    const __m512i r0 = _mm512_and_si512(Products16(templBytes, windowBytes, 0), low);  // past n: 0, no tie
+    const __m512i r1 = _mm512_and_si512(Products16(templBytes, windowBytes, 1), low);
+    const std::uint64_t ups = _mm_popcnt_u32(_cvtmask32_u32(_mm512_cmpgt_epu16_mask(r0, half))) +
+                              _mm_popcnt_u32(_cvtmask32_u32(_mm512_cmpgt_epu16_mask(r1, half)));
+    const std::uint64_t ties = _mm_popcnt_u32(_cvtmask32_u32(_mm512_cmpeq_epu16_mask(r0, half))) +
+                               _mm_popcnt_u32(_cvtmask32_u32(_mm512_cmpeq_epu16_mask(r1, half)));
+    // Remainders below 2^15: the signed pair sums take them.
+    const std::int64_t remainders =
+        _mm512_reduce_add_epi32(_mm512_add_epi32(_mm512_madd_epi16(r0, one), _mm512_madd_epi16(r1, one)));
+    return {(static_cast<std::int64_t>(ups) << shift) - remainders, static_cast<std::int64_t>(ties) << shift};
+}
+
+// Most of the allowance lies in the last pieces, whose binades have the largest steps, where the walk reaches
+// them last. In a piece that the float sum cannot leave its binade during (its exact prefixes within the whole
+// allowance of the binade, with a step to spare), each addition rounds its term to the binade's step whatever
+// came before, so the piece's roundings are known but for a step per tie (PieceRoundings), where the
+// allowance held half a step per term. Taken from the last piece down, these narrow the bounds of the walk's
+// float without walking it; true with lo and hi set where they decide the threshold. ends, before, first,
+// levels and whole as BoundPieces has them.
+__attribute__((target("avx512f,avx512bw,bmi2,popcnt"))) bool
+TopPieces(const std::uint8_t* templ, const unsigned char* window, const TemplateRun* runs, int runCount, int pieceCount,
+          const std::int64_t* ends, const int* before, const int* first, int levels, double whole, float threshold,
+          float* lo, float* hi)
+{
+    const double limit = static_cast<double>(threshold);
+    const double total = static_cast<double>(ends[pieceCount - 1]);
+    const auto slack = static_cast<std::int64_t>(whole);  // an integer: counts times powers of two
+    double left = whole;          // what the pieces not taken may round by
+    std::int64_t lowGain = 0;     // what the taken pieces' roundings add, at least and at most
+    std::int64_t highGain = 0;
+    int level = levels - 1;
+    int j = pieceCount - 1;
+    for (int r = runCount - 1; r >= 0; --r) {
+        const TemplateRun& run = runs[r];
+        for (int offset = (run.length + kPiece - 1) / kPiece * kPiece - kPiece; offset >= 0; offset -= kPiece, --j) {
+            while (level >= 0 && first[level] > j) {
+                --level;
+            }
+            if (level < 0) {
+                return false;  // the pieces before round by nothing
+            }
+            const std::int64_t start = j == 0 ? 0 : ends[j - 1];
+            const std::int64_t lowest = start - slack;
+            if (lowest < static_cast<std::int64_t>(kExactFloatLimit)) {
+                continue;
+            }
+            const int exponent = 63 - __builtin_clzll(static_cast<std::uint64_t>(lowest));
+            const int shift = exponent - 23;
+            if (shift > kMostShift ||
+                ends[j] + slack + (std::int64_t{1} << shift) >= (std::int64_t{1} << (exponent + 1))) {
+                continue;
+            }
+            const int n = before[j + 1] - before[j];
+            const Roundings rounds =
+                PieceRoundings(templ + run.templateStart + offset, window + run.imageOffset + offset, n, shift);
+            lowGain += rounds.least;
+            highGain += rounds.least + rounds.ties;
+            left -= static_cast<double>(n) * static_cast<double>(1ull << level);
+            // Integers below 2^53: exact.
+            const double low = total + static_cast<double>(lowGain) - left;
+            const double high = total + static_cast<double>(highGain) + left;
+            if (low >= limit || high < limit) {
+                const float lowFloat = FloatBelow(low);
+                const float highFloat = FloatAbove(high);
+                if (lowFloat >= threshold || highFloat < threshold) {
+                    *lo = lowFloat;
+                    *hi = highFloat;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 // ProductWalk::Bound: the pieces' exact sums, then as much of the walk as the threshold asks for. A piece's
 // additions meet exact values below v = (its end's exact sum) x walkUp; from 2^24 on, in a binade [2^e, 2^(e+1))
 // with e at most v's exponent, each rounds by at most 2^(e - 24). The pieces' exponents rise with their ends,
@@ -339,6 +432,10 @@ BoundPieces(const std::uint8_t* templ, const std::int8_t* shifted, const unsigne
         return false;
     };
     if (decides(static_cast<double>(total), allowance(0))) {
+        return;
+    }
+    if (TopPieces(templ, window, runs, runCount, pieceCount, ends, before, first, levels, fromLevel[0], threshold, lo,
+                  hi)) {
         return;
     }
     bool decided = false;

@@ -30,9 +30,11 @@ public:
     /// Bounds lo <= Sum() <= hi that lie on one side of threshold (lo >= threshold, or hi < threshold), with
     /// lo == hi == Sum() where nothing less than the whole walk decides. The exact sums of the pieces come
     /// first: each addition rounds by at most half a step of the binade of its exact value, which lies below
-    /// the exact sum at its piece's end times walkUp (at least 1 + gamma_(N-1) for N terms); the walk then
-    /// goes on only until its float sum, what is left of the exact sum and what is left of those roundings
-    /// decide. shifted: the template bytes less 128, in walk order. Only when Bounds().
+    /// the exact sum at its piece's end times walkUp (at least 1 + gamma_(N-1) for N terms). The pieces from
+    /// the last one down whose binade is sure, whose roundings are known but for a step per tie, narrow
+    /// those; only where they do not decide does the walk go on, until its float sum, what is left of the
+    /// exact sum and what is left of those roundings decide. shifted: the template bytes less 128, in walk
+    /// order. Only when Bounds().
     static void Bound(const std::uint8_t* templ, const std::int8_t* shifted, const unsigned char* window,
                       const TemplateRun* runs, int runCount, float threshold, double walkUp, float* lo, float* hi);
 };

@@ -163,6 +163,13 @@ TEST(ProductWalkTest, BoundsHoldTheFloatOnOneSideOfAnyThreshold)
         for (double f : {-0.5, 0.0, 0.25, 0.5, 0.75, 1.0, 1.5, 3.0}) {
             thresholds.push_back(static_cast<float>(exact + (static_cast<double>(walk) - exact) * f));
         }
+        // Across the roundings' allowance, some N 2^-25 of the sum: bounds from the last pieces settle the far
+        // ones, the walk the near ones.
+        for (double f : {1.0 / 256, 1.0 / 64, 1.0 / 16, 1.0 / 4, 1.0}) {
+            const double band = exact * static_cast<double>(count) * 0x1p-25 * f;
+            thresholds.push_back(static_cast<float>(exact - band));
+            thresholds.push_back(static_cast<float>(exact + band));
+        }
         for (float threshold : thresholds) {
             float lo = 0.0f;
             float hi = 0.0f;
