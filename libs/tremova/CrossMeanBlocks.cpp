@@ -117,8 +117,9 @@ __attribute__((target("avx512f,avx512dq"))) void VectorBounds(const Constants& c
 }
 
 // A block's bounds settled against the candidate threshold as the evaluator's tiers settle them: value the
-// upper bound, bounded where both bounds fall on one side and differ; the cells left open a bit each.
-__attribute__((target("avx512f,avx512dq,avx512bw,avx512vl"))) void VectorDecide(const Constants& c,
+// upper bound, bounded where both bounds fall on one side and differ; the cells left open a bit each, and
+// their count.
+__attribute__((target("avx512f,avx512dq,avx512bw,avx512vl"))) int VectorDecide(const Constants& c,
                                                                                  const std::uint32_t* sums,
                                                                                  const std::uint32_t* squares,
                                                                                  float candidate, float* value,
@@ -128,6 +129,7 @@ __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl"))) void VectorDecide(
     const VectorConstants v = Widen(c);
     const __m256 threshold = _mm256_set1_ps(candidate);
     const __m128i one = _mm_set1_epi8(1);
+    int opened = 0;
     for (int k = 0; k < FloatRows::kBlockWindows; k += 8) {
         __m256 l;
         __m256 h;
@@ -140,7 +142,9 @@ __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl"))) void VectorDecide(
         _mm_storel_epi64(reinterpret_cast<__m128i*>(bounded + k),
                          _mm_maskz_mov_epi8(static_cast<__mmask16>(~apart & ~exact & 0xff), one));
         open[k / 64] |= static_cast<std::uint64_t>(apart) << (k % 64);
+        opened += __builtin_popcount(apart);
     }
+    return opened;
 }
 
 #endif
@@ -246,13 +250,11 @@ void CrossMeanBlocks::DecideMany(int y, const int* x0, int n, float* value, std:
             m_open.pop_back();
         }
         std::uint64_t open[FloatRows::kBlockWindows / 64] = {};
-#if defined(__x86_64__) || defined(__i386__)
-        VectorDecide(m_constants, sums + start, squares + start, m_candidate, value + start, bounded + start, open);
-#endif
         int opened = 0;
-        for (const std::uint64_t bits : open) {
-            opened += __builtin_popcountll(bits);
-        }
+#if defined(__x86_64__) || defined(__i386__)
+        opened = VectorDecide(m_constants, sums + start, squares + start, m_candidate, value + start, bounded + start,
+                              open);
+#endif
         m_decided += width;
         m_opened += opened;
         m_cost = std::max(1, width / kCellsPerBound + static_cast<int>(width * m_opened / m_decided));

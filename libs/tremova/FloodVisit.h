@@ -353,13 +353,14 @@ private:
     // join the pass and wait in their lines, scores or bounds, until the visit asks for them.
     void ScoreAround(Line* above, Line& row, Line& below, Line* next)
     {
-        m_positions.resize(2 * static_cast<std::size_t>(m_width));
-        MatchScorer::Position* end = m_positions.data();
+        // Collected through the scratch that only grows: sizing m_positions up again each row would zero it.
+        m_neighbours.resize(3 * static_cast<std::size_t>(m_width));
+        MatchScorer::Position* end = m_neighbours.data();
         if (above) {
             end = Collect(*above, m_wide, end);
         }
         end = Collect(row, m_sides, end);
-        m_positions.resize(static_cast<std::size_t>(end - m_positions.data()));
+        m_positions.assign(m_neighbours.data(), end);
         const std::size_t needed = m_positions.size();
         CollectAround(below, m_wide);
         // Every other row, the row after the one below joins the pass, from where the row below lies:
@@ -493,9 +494,14 @@ private:
         for (int start = 0; start < m_width; start += width) {
             const int x0 = std::min(start, m_width - width);
             int count = 0;
-            ForEachWordPart(x0, x0 + width, [&](std::size_t i, int, int, std::uint64_t mask) {
-                count += __builtin_popcountll(m_wide[i] & ~below.scored[i] & ~below.known[i] & mask);
-            });
+            if (m_packsWide) {
+                // The plain bit count is a library call without the processor's instruction.
+                count = OpenCellsWide(m_wide.data(), below.scored.data(), below.known.data(), x0, x0 + width);
+            } else {
+                ForEachWordPart(x0, x0 + width, [&](std::size_t i, int, int, std::uint64_t mask) {
+                    count += __builtin_popcountll(m_wide[i] & ~below.scored[i] & ~below.known[i] & mask);
+                });
+            }
             if (count >= m_blocks->Cost()) {
                 m_dense.push_back(x0);
                 saved += count - m_blocks->Cost();
@@ -646,7 +652,7 @@ private:
     static constexpr int kEarlyLeft = 1;   // the early row's margins past the around margins
     static constexpr int kEarlyRight = 4;
     std::vector<MatchScorer::Position> m_positions;
-    std::vector<MatchScorer::Position> m_neighbours;  // the cells ScoreNeighbours evaluates
+    std::vector<MatchScorer::Position> m_neighbours;  // the cells ScoreNeighbours evaluates or collects first
     std::vector<int> m_dense;  // first cells of the blocks about to be decided
     std::vector<T> m_values;
     std::vector<std::uint8_t> m_boundedValues;

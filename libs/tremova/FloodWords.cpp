@@ -31,10 +31,26 @@ __attribute__((target("avx512f,avx512bw"))) std::uint64_t PassWordWide(const flo
     return bits;
 }
 
+__attribute__((target("avx512f"))) int OpenCellsWide(const std::uint64_t* cells, const std::uint64_t* scored,
+                                                     const std::uint64_t* known, int x0, int x1)
+{
+    int count = 0;
+    for (int x = x0; x < x1;) {
+        const int w = x / 64;
+        const int end = x1 < 64 * (w + 1) ? x1 : 64 * (w + 1);
+        const int n = end - x;
+        const std::uint64_t mask = (n >= 64 ? ~0ull : (1ull << n) - 1) << (x % 64);
+        count += __builtin_popcountll(cells[w] & ~scored[w] & ~known[w] & mask);
+        x = end;
+    }
+    return count;
+}
+
 #else
 
 std::uint64_t MarkedWordWide(const std::uint8_t*, int) { return 0; }
 std::uint64_t PassWordWide(const float*, int, float, bool) { return 0; }
+int OpenCellsWide(const std::uint64_t*, const std::uint64_t*, const std::uint64_t*, int, int) { return 0; }
 
 #endif
 

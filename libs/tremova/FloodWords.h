@@ -13,4 +13,8 @@ std::uint64_t MarkedWordWide(const std::uint8_t* marks, int n);
 /// AVX-512 only; reads no value past n.
 std::uint64_t PassWordWide(const float* values, int n, float candidate, bool lower);
 
+/// Cells x0 .. x1 - 1 (bit x % 64 of word x / 64) set in cells and in neither scored nor known, counted
+/// with the processor's bit count. AVX-512 only.
+int OpenCellsWide(const std::uint64_t* cells, const std::uint64_t* scored, const std::uint64_t* known, int x0, int x1);
+
 }  // namespace tremova

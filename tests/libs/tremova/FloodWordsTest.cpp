@@ -1,5 +1,5 @@
 // The flood's wide steps against the plain rules they stand for: a word's marks and passing cells, for
-// every count up to a word and both score directions.
+// every count up to a word and both score directions, and the open cells of a range of words.
 #include "FloodWords.h"
 #include "VectorLevel.h"
 
@@ -52,6 +52,35 @@ TEST_F(FloodWords, PackMarksAndPassingCells)
         EXPECT_EQ(tremova::MarkedWordWide(marks.data(), n), marked);
         EXPECT_EQ(tremova::PassWordWide(values.data(), n, candidate, true), lowerPass);
         EXPECT_EQ(tremova::PassWordWide(values.data(), n, candidate, false), higherPass);
+    }
+}
+
+TEST_F(FloodWords, CountOpenCellsOfARange)
+{
+    // Ranges within a word, across words, whole words and ending at the last bit.
+    const struct {
+        int x0, x1;
+    } ranges[] = {{0, 0}, {0, 1}, {5, 64}, {63, 65}, {0, 128}, {17, 145}, {64, 192}, {100, 256}, {255, 256}};
+    std::mt19937_64 rng(11);
+    std::vector<std::uint64_t> cells(4);
+    std::vector<std::uint64_t> scored(4);
+    std::vector<std::uint64_t> known(4);
+    for (int trial = 0; trial < 50; ++trial) {
+        for (std::size_t w = 0; w < 4; ++w) {
+            cells[w] = trial == 0 ? ~0ull : rng();
+            scored[w] = trial == 0 ? 0 : rng() & rng();
+            known[w] = trial == 0 ? 0 : rng() & rng();
+        }
+        for (const auto& range : ranges) {
+            int open = 0;
+            for (int x = range.x0; x < range.x1; ++x) {
+                const std::size_t w = static_cast<std::size_t>(x / 64);
+                const std::uint64_t bit = 1ull << (x % 64);
+                open += (cells[w] & bit) != 0 && (scored[w] & bit) == 0 && (known[w] & bit) == 0;
+            }
+            SCOPED_TRACE(std::to_string(range.x0) + ".." + std::to_string(range.x1));
+            EXPECT_EQ(tremova::OpenCellsWide(cells.data(), scored.data(), known.data(), range.x0, range.x1), open);
+        }
     }
 }
 
