@@ -277,11 +277,6 @@ StretchOf(const std::int8_t* templ, const unsigned char* window, const TemplateR
 
 }  // namespace
 
-int StretchWidth(int span, bool paired)
-{
-    return span <= 4 ? 4 : (span <= 8 || paired ? 8 : kStretchWindows);
-}
-
 void AllowStretchShifts(bool allowed)
 {
     g_shiftsAllowed = allowed;
@@ -342,7 +337,6 @@ void DotFew(const std::int8_t* shiftedTempl, const unsigned char* const* windows
 
 namespace tremova {
 
-int StretchWidth(int span, bool paired) { return span <= 4 ? 4 : (span <= 8 || paired ? 8 : kStretchWindows); }
 bool PairsRuns(const TemplateRun*, int) { return false; }
 void AllowStretchShifts(bool) {}
 void DotStretch(const std::int8_t*, const unsigned char*, const TemplateRun*, int, int width, bool, std::int64_t* out)

@@ -12,8 +12,12 @@ namespace tremova {
 constexpr int kStretchWindows = 16;
 
 /// The narrowest pass (4, 8 or kStretchWindows windows) that holds `span` neighbouring windows; paired
-/// passes (PairsRuns) take at most 8, as their sixteen would run out of registers.
-int StretchWidth(int span, bool paired);
+/// passes (PairsRuns) take at most 8, as their sixteen would run out of registers. Inline: the bounds ask it
+/// for every stretch they weigh.
+inline int StretchWidth(int span, bool paired)
+{
+    return span <= 4 ? 4 : (span <= 8 || paired ? 8 : kStretchWindows);
+}
 
 /// True when every run has at most 32 pixels, so DotStretch may take two runs a vector.
 bool PairsRuns(const TemplateRun* runs, int runCount);
