@@ -43,8 +43,24 @@ __attribute__((target("avx512f,avx512bw"))) inline void Transpose16(const __m128
     }
 }
 
-// Sixteen windows: sixteen pixels of each window's run loaded at once (masked at a run's end, so no load
-// reaches past it) and transposed, then walked pixel by pixel.
+// Pixels offset .. offset + n - 1 (n <= 16) of sixteen windows, one vector a pixel (pixels[j]: pixel
+// offset + j of windows 0 .. 15); past n they are 0. A run's last bytes take a 64-byte masked load (no VL
+// asked), so no load reaches past the run.
+__attribute__((target("avx512f,avx512bw"))) inline void LoadTransposed(const unsigned char* const* windows,
+                                                                       std::ptrdiff_t offset, int n, __m128i* pixels)
+{
+    const __mmask64 lanes = (1ull << n) - 1ull;
+    __m128i rows[16];
+    for (int w = 0; w < 16; ++w) {
+        const unsigned char* at = windows[w] + offset;
+        rows[w] = n == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at))
+                          : _mm512_castsi512_si128(_mm512_maskz_loadu_epi8(lanes, at));
+    }
+    Transpose16(rows, pixels);
+}
+
+// Sixteen windows: sixteen pixels of each window's run loaded at once and transposed, then walked pixel by
+// pixel.
 __attribute__((target("avx512f,avx512bw"))) void GatheredSums(const unsigned char* const* windows, const TemplateRun* runs,
                                                              int runCount, const float* templ, float* products,
                                                              float* squares)
@@ -56,15 +72,8 @@ __attribute__((target("avx512f,avx512bw"))) void GatheredSums(const unsigned cha
         const float* t = templ + run.templateStart;
         for (int k = 0; k < run.length; k += 16) {
             const int n = std::min(16, run.length - k);
-            const __mmask64 lanes = (1ull << n) - 1ull;  // a run's last bytes: a 64-byte masked load (no VL asked)
-            __m128i rows[16];
-            for (int w = 0; w < 16; ++w) {
-                const unsigned char* at = windows[w] + run.imageOffset + k;
-                rows[w] = n == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at))
-                                  : _mm512_castsi512_si128(_mm512_maskz_loadu_epi8(lanes, at));
-            }
             __m128i pixels[16];
-            Transpose16(rows, pixels);
+            LoadTransposed(windows, run.imageOffset + k, n, pixels);
             for (int j = 0; j < n; ++j) {
                 const __m512 i = _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(pixels[j]));
                 p = _mm512_fmadd_ps(_mm512_set1_ps(t[k + j]), i, p);
@@ -89,15 +98,8 @@ GatheredPairSums(const unsigned char* const* windows, const TemplateRun* runs, i
         const std::uint32_t* t = templPairs + run.templateStart;
         for (int k = 0; k < run.length; k += 16) {
             const int n = std::min(16, run.length - k);
-            const __mmask64 lanes = (1ull << n) - 1ull;
-            __m128i rows[16];
-            for (int w = 0; w < 16; ++w) {
-                const unsigned char* at = windows[w] + run.imageOffset + k;
-                rows[w] = n == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at))
-                                  : _mm512_castsi512_si128(_mm512_maskz_loadu_epi8(lanes, at));
-            }
             __m128i pixels[16];
-            Transpose16(rows, pixels);
+            LoadTransposed(windows, run.imageOffset + k, n, pixels);
             for (int j = 0; j < n; j += 2) {
                 // Past a run's last pixel the masked loads gave zeros: a lone last pixel pairs with 0.
                 const __m512i high = _mm512_castps_si512(_mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(pixels[j])));
