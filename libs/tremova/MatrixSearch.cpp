@@ -228,10 +228,10 @@ private:
             }
             if constexpr (std::is_same<T, float>::value) {
                 if (m_useTiles && m_method == 4 && m_moments && m_moments->Usable()) {
-                    m_tiles = std::make_unique<MomentTiles>(*m_moments, m_matrix.Width(), m_matrix.Height(), candidate);
-                    flood.UseTiles(m_tiles->Usable() ? m_tiles.get() : nullptr);
-                    if (!m_tiles->Usable()) {
-                        m_tiles.reset();
+                    auto tiles = std::make_unique<MomentTiles>(*m_moments, m_matrix.Width(), m_matrix.Height(), candidate);
+                    if (tiles->Usable()) {
+                        m_tiles = std::move(tiles);
+                        flood.UseTiles(m_tiles.get());
                     }
                 }
             }

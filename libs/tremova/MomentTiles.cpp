@@ -17,7 +17,6 @@ constexpr int kPooledSpan = kSpan / MomentTiles::kSide;
 constexpr std::size_t kFirstTiles = 4;   // tiles bounded cell by cell before the first scores
 constexpr std::size_t kScoredFirst = 8;  // the best bounded of them, scored
 
-
 // Per plane column x < count: the largest and least box sums and the largest spread over `rows` plane rows.
 void ColumnExtremes(const float* const* sums, const float* const* spreads, int rows, int count, float* high,
                     float* low, float* spreadHigh)
