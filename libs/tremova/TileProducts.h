@@ -1,0 +1,67 @@
+// Exact products P = sum t x i of a template's windows, 16 x 16 neighbouring windows a block, each block
+// summed once when first asked for and kept for the search.
+#pragma once
+
+#include "tremova.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tremova {
+
+/// The template is a whole w x h rectangle of bytes; pixels that take no part hold 0, so they add nothing.
+/// With w x h <= 65536 every product fits 32 bits unsigned (65536 x 255 x 255 < 2^32). Blocks are summed
+/// through the processor's byte-tile multiplies where Fast(), else pixel by pixel (the tests' reference).
+/// Borrows the image; one thread.
+class TileProducts {
+public:
+    static constexpr int kBlock = 16;  // a block is kBlock x kBlock windows
+
+    /// True where the processor multiplies byte tiles and the operating system lets this process use them.
+    static bool Fast();
+
+    /// templ: row r at templ + r * templStride, w bytes each; 1 <= w, h and w x h <= 65536, the template no
+    /// larger than the image.
+    TileProducts(const ZkImageData& image, const std::uint8_t* templ, std::ptrdiff_t templStride, int w, int h);
+    ~TileProducts();
+    TileProducts(const TileProducts&) = delete;
+    TileProducts& operator=(const TileProducts&) = delete;
+
+    /// Windows (cells) per row and column: the corners (x, y) with 0 <= x < Cells... inside the image.
+    int CellsX() const { return m_cellsX; }
+    int CellsY() const { return m_cellsY; }
+
+    /// The block with corner (kBlock bx, kBlock by): window (kBlock bx + dx, kBlock by + dy) at
+    /// [dy * kBlock + dx]; windows past the matrix hold 0. Valid until the object goes.
+    const std::uint32_t* Block(int bx, int by);
+    /// P of the window with top-left corner (x, y), inside the matrix.
+    std::uint32_t At(int x, int y) { return Block(x / kBlock, y / kBlock)[(y % kBlock) * kBlock + x % kBlock]; }
+    /// out[k] = At(xs[k], y) for k < n.
+    void Row(int y, const int* xs, int n, std::uint32_t* out);
+
+    /// Blocks summed so far.
+    std::int64_t BlocksMade() const { return m_made; }
+
+private:
+    void MakeBlock(int bx, int by, std::uint32_t* out);
+    void MakePortable(int bx, int by, std::uint32_t* out) const;
+
+    const unsigned char* m_image;
+    std::ptrdiff_t m_stride;
+    int m_imageWidth;
+    int m_imageHeight;
+    std::vector<std::uint8_t> m_templ;  // w x h, rows packed
+    int m_w;
+    int m_h;
+    int m_cellsX;
+    int m_cellsY;
+    int m_blocksX;
+    int m_blocksY;
+    bool m_fast;
+    std::vector<std::unique_ptr<std::uint32_t[]>> m_blocks;  // per block, null until made
+    std::int64_t m_made = 0;
+};
+
+}  // namespace tremova
