@@ -15,6 +15,7 @@
 #include "RowBests.h"
 #include "RowSumBounds.h"
 #include "RunWalkBounds.h"
+#include "SearchTileProducts.h"
 #include "ScoreMatrix.h"
 #include "StrideRows.h"
 #include "VectorLevel.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <queue>
 #include <type_traits>
@@ -158,8 +160,12 @@ public:
                 });
             }
             if (m_sums && !m_open.empty()) {
+                if (!m_tilesTried) {
+                    m_tilesTried = true;
+                    m_tileProducts = m_scorer.MakeTileProducts();
+                }
                 Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
-                    m_scorer.BoundMany(p, count, lo, hi, m_boxSums, &m_keptProducts);
+                    m_scorer.BoundMany(p, count, lo, hi, m_boxSums, &m_keptProducts, m_tileProducts.get());
                 });
             }
             if (m_walks && !m_open.empty()) {
@@ -576,6 +582,8 @@ private:
     StrideRows* m_strideRows = nullptr;
     BoxSums* m_boxSums = nullptr;
     KeptProducts m_keptProducts;  // method 3's chunks' products, for the cells later calls ask for
+    std::unique_ptr<SearchTileProducts> m_tileProducts;  // made at the exact sums' first use, where wanted
+    bool m_tilesTried = false;
     BlockMomentBounds* m_moments = nullptr;
     ExactSumBounds* m_exactSums = nullptr;
     CrossBandBounds* m_bands = nullptr;  // only behind the exact sums

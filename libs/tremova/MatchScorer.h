@@ -17,6 +17,7 @@ namespace tremova {
 
 class BoxSums;
 class KeptProducts;
+class SearchTileProducts;
 class CentredBlocks;
 class PairRows;
 class StrideRows;
@@ -79,6 +80,12 @@ public:
     /// a cell's from there.
     void BoundMany(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes,
                    KeptProducts* kept = nullptr) const;
+    /// The same bounds, the products of the windows whose blocks pay taken from tiles (null: none).
+    void BoundMany(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes, KeptProducts* kept,
+                   SearchTileProducts* tiles) const;
+    /// The tile products for BoundMany where they are wanted (SearchTileProducts::Wanted) and usable: methods
+    /// 3 and 4 of a whole template of at most 65536 pixels; else null.
+    std::unique_ptr<SearchTileProducts> MakeTileProducts() const;
 
     /// True for method 4 where the walk by binades runs: BoundByWalk can settle windows for less than a score.
     bool BoundsByWalk() const;

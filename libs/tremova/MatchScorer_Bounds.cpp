@@ -11,6 +11,7 @@
 #include "KeptProducts.h"
 #include "ProductWalk.h"
 #include "ScoreTerms.h"
+#include "SearchTileProducts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -263,6 +264,83 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
     }
     if (waitingCount > 0) {
         flush();
+    }
+}
+
+// A block of tiles costs about what the dot products take for this many of its windows (the chunks' and the
+// stretches' alike, 32- to 128-pixel templates): its windows take the old way until this many were asked for.
+constexpr int kTileAskedToPay = 12;
+
+std::unique_ptr<SearchTileProducts> MatchScorer::MakeTileProducts() const
+{
+    if (!HasBounds() || !m_fullRows || (m_method != 3 && m_method != 4) || m_count == 0 ||
+        m_count > kExactCellLimit || !SearchTileProducts::Wanted()) {
+        return nullptr;
+    }
+    ZkImageData image{};
+    image.imageData = m_image;
+    image.height = m_imageHeight;
+    image.width = m_cellsPerRow + m_templWidth - 1;
+    image.widthStep = static_cast<int>(m_imageStride);
+    image.imageType = RIT_GRAY;
+    return std::make_unique<SearchTileProducts>(image, m_templ.data(), m_templWidth, m_count / m_templWidth,
+                                                kTileAskedToPay);
+}
+
+// P exact from the tiles: 4's sum is P itself, 3's t^2 - 2 t i + i^2 takes the squares from the box sums.
+// The cells whose blocks do not pay yet take the old way, all in one call.
+void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes,
+                            KeptProducts* kept, SearchTileProducts* tiles) const
+{
+    if (!tiles || (m_method == 3 && !boxes)) {
+        BoundMany(positions, n, lo, hi, boxes, kept);
+        return;
+    }
+    tiles->Ask(positions, n);
+    std::vector<Position>& rest = tiles->restPositions;
+    std::vector<int>& restCells = tiles->restCells;
+    rest.clear();
+    restCells.clear();
+    for (int i = 0; i < n;) {
+        const int y = positions[i].y;
+        int j = i + 1;
+        while (j < n && positions[j].y == y) {
+            ++j;
+        }
+        const std::uint32_t* squares = nullptr;
+        for (int k = i; k < j; ++k) {
+            const int x = positions[k].x;
+            if (!tiles->Takes(x, y)) {
+                rest.push_back(positions[k]);
+                restCells.push_back(k);
+                continue;
+            }
+            const std::uint32_t p = tiles->At(x, y);
+            if (m_method == 4) {
+                BoundScore(p, lo + k, hi + k);
+                continue;
+            }
+            if (!squares) {
+                const std::uint32_t* sums = nullptr;
+                boxes->Row(y, &sums, &squares);
+            }
+            BoundScore(static_cast<std::uint32_t>(m_sumTemplSq - 2 * static_cast<std::int64_t>(p) + squares[x]), lo + k,
+                       hi + k);
+        }
+        i = j;
+    }
+    if (rest.empty()) {
+        return;
+    }
+    const std::size_t count = rest.size();
+    if (tiles->restLow.size() < count) {
+        tiles->restLow.resize(count);
+        tiles->restHigh.resize(count);
+    }
+    BoundMany(rest.data(), static_cast<int>(count), tiles->restLow.data(), tiles->restHigh.data(), boxes, kept);
+    for (std::size_t c = 0; c < count; ++c) {
+        lo[restCells[c]] = tiles->restLow[c];
+        hi[restCells[c]] = tiles->restHigh[c];
     }
 }
 

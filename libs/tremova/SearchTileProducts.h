@@ -1,0 +1,52 @@
+// A search's exact products P = sum t i taken from byte-tile blocks (TileProducts): the blocks made at the
+// first use, each once enough of its windows have been asked for to pay for it.
+#pragma once
+
+#include "PackedXor.h"
+#include "TileProducts.h"
+#include "tremova.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tremova {
+
+/// A block sums all its 256 windows for about what the dot products take for a dozen: its windows go the
+/// old way until the search has asked for that many of them, as a lone grid cell or a flood's edge asks for
+/// a few, then every later ask comes for nothing. Borrows the image; one thread.
+class SearchTileProducts {
+public:
+    /// Auto: where TileProducts::Fast() at the widest vector level. Off and On are the tests' hooks: On takes
+    /// blocks everywhere, pixel by pixel where the processor has no byte tiles.
+    enum class Use { Auto, Off, On };
+    static void SetUse(Use use);
+    static bool Wanted();
+
+    /// templ: the w x h template, rows packed; the search's image. A block is made once `askedToPay` of its
+    /// windows have been asked for.
+    SearchTileProducts(const ZkImageData& image, const std::uint8_t* templ, int w, int h, int askedToPay);
+
+    /// Counts the asks of positions[0 .. n - 1] (inside the matrix) against their blocks.
+    void Ask(const CellPosition* positions, int n);
+    /// True where the window's block pays (or was made): At gives its P.
+    bool Takes(int x, int y) const
+    {
+        return m_asked[static_cast<std::size_t>(y / TileProducts::kBlock) * static_cast<std::size_t>(m_blocksX) +
+                       static_cast<std::size_t>(x / TileProducts::kBlock)] >= m_askedToPay;
+    }
+    std::uint32_t At(int x, int y) { return m_products.At(x, y); }
+
+    /// Scratch of the cells a call leaves to the old way, and their bounds.
+    std::vector<CellPosition> restPositions;
+    std::vector<int> restCells;
+    std::vector<float> restLow;
+    std::vector<float> restHigh;
+
+private:
+    TileProducts m_products;
+    int m_blocksX;
+    int m_askedToPay;
+    std::vector<std::uint16_t> m_asked;  // per block, saturating
+};
+
+}  // namespace tremova

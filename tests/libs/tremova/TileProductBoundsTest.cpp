@@ -1,0 +1,132 @@
+// Methods 3 and 4 with their exact products from byte-tile blocks: the same bounds as the dot products give,
+// and searches whose results and scored cells do not change.
+#include "BoxSums.h"
+#include "KeptProducts.h"
+#include "MatchScorer.h"
+#include "MatrixSearch.h"
+#include "SearchTileProducts.h"
+#include "VectorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace tremova_test;
+using tremova::SearchTileProducts;
+
+namespace {
+
+// Sets how searches take tile products, back to the processor's choice when the test ends.
+class TileUse {
+public:
+    explicit TileUse(SearchTileProducts::Use use) { SearchTileProducts::SetUse(use); }
+    ~TileUse() { SearchTileProducts::SetUse(SearchTileProducts::Use::Auto); }
+};
+
+// Smooth with a little noise, like a photograph: the grid's floods spread over many blocks.
+TestImage PhotoLike(int width, int height, unsigned seed, int noise = 24)
+{
+    TestImage image = RandomImage(width, height, seed, 0, noise);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.At(x, y) = static_cast<std::uint8_t>(image.At(x, y) + 110 + 95 * std::sin(x / 23.0) * std::cos(y / 31.0));
+        }
+    }
+    return image;
+}
+
+struct BoundCase {
+    const char* what;
+    TestImage image;
+    int x0, y0, w, h;  // the template: cropped there, or random where x0 < 0
+};
+
+TEST(TileProductBounds, SameBitsAsTheDotProductsAtEveryLevel)
+{
+    std::vector<BoundCase> cases;
+    cases.push_back({"random 16x16", RandomImage(90, 70, 1), 20, 11, 16, 16});
+    cases.push_back({"random 37x23", RandomImage(120, 61, 2), -1, 0, 37, 23});
+    cases.push_back({"photo 64x64", PhotoLike(150, 130, 3), 40, 30, 64, 64});
+    cases.push_back({"random 128x128, sums past 2^24", RandomImage(170, 160, 4), -1, 0, 128, 128});
+    cases.push_back({"white 100x128", Filled(140, 150, 255), -1, 0, 100, 128});
+    cases.push_back({"black 128x16", Filled(150, 60, 0), -1, 0, 128, 16});
+    const TileUse on(SearchTileProducts::Use::On);
+    for (tremova::VectorLevel level : Levels()) {
+        const LevelCap cap(level);
+        for (const BoundCase& c : cases) {
+            const TestImage templ = c.x0 >= 0 ? Crop(c.image, c.x0, c.y0, c.w, c.h) : RandomImage(c.w, c.h, 77 + c.w);
+            for (int method : {3, 4}) {
+                SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
+                const tremova::MatchScorer scorer(c.image.Rec(), templ.Rec(), nullptr, method,
+                                                  tremova::MatchScorer::Windows::Many);
+                if (!scorer.HasBounds()) {
+                    continue;
+                }
+                std::unique_ptr<SearchTileProducts> tiles = scorer.MakeTileProducts();
+                ASSERT_NE(tiles, nullptr);
+                tremova::BoxSums boxes(c.image.Rec(), c.w, c.h, method != 4);
+                tremova::KeptProducts kept;
+                const int cols = c.image.Width() - c.w + 1;
+                const int rows = c.image.Height() - c.h + 1;
+                // Scattered cells first (no block pays), then a dense patch reaching the matrix's last row and
+                // column (its blocks pay), then the scattered ones again, some now in made blocks.
+                std::vector<tremova::CellPosition> scattered;
+                std::vector<tremova::CellPosition> dense;
+                for (int y = 0; y < rows; y += 5) {
+                    for (int x = y % 3; x < cols; x += 7) {
+                        scattered.push_back({x, y});
+                    }
+                    scattered.push_back({cols - 1, y});
+                }
+                for (int y = std::max(0, rows - 20); y < rows; ++y) {
+                    for (int x = std::max(0, cols - 21); x < cols; ++x) {
+                        dense.push_back({x, y});
+                    }
+                }
+                for (const auto* cells : {&scattered, &dense, &scattered}) {
+                    const int n = static_cast<int>(cells->size());
+                    std::vector<float> lo(n), hi(n), refLo(n), refHi(n);
+                    scorer.BoundMany(cells->data(), n, lo.data(), hi.data(), &boxes, &kept, tiles.get());
+                    scorer.BoundMany(cells->data(), n, refLo.data(), refHi.data());
+                    for (int k = 0; k < n; ++k) {
+                        ASSERT_EQ(Bits(lo[k]), Bits(refLo[k])) << (*cells)[k].x << "," << (*cells)[k].y;
+                        ASSERT_EQ(Bits(hi[k]), Bits(refHi[k])) << (*cells)[k].x << "," << (*cells)[k].y;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(TileProductBounds, FloodsGiveTheSameResultsWithTilesAndWithout)
+{
+    const TestImage image = PhotoLike(420, 360, 9, 8);
+    for (tremova::VectorLevel level : Levels()) {
+        const LevelCap cap(level);
+        for (int side : {32, 64, 128}) {
+            const TestImage templ = Crop(image, 193, 97, side, side);
+            for (int method : {3, 4}) {
+                SCOPED_TRACE(Name(level) + " t" + std::to_string(side) + " method " + std::to_string(method));
+                const tremova::MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method);
+                const float best = scorer.ScoreFloat(193, 97);
+                const float threshold = method == 3 ? best + 80.0f * side * side : 0.995f * best;
+                MatchResult results[2][8] = {};
+                std::int64_t scored[2] = {};
+                int found[2] = {};
+                for (int on = 0; on < 2; ++on) {
+                    const TileUse use(on ? SearchTileProducts::Use::On : SearchTileProducts::Use::Off);
+                    found[on] = tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), nullptr, method, 0, 0.25f, threshold,
+                                                          threshold, results[on], 8, &scored[on]);
+                }
+                ASSERT_GE(found[0], 1);
+                EXPECT_EQ(found[1], found[0]);
+                EXPECT_EQ(scored[1], scored[0]);
+                EXPECT_EQ(std::memcmp(results[0], results[1], sizeof results[0]), 0);
+            }
+        }
+    }
+}
+
+}  // namespace
