@@ -296,7 +296,10 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
         BoundMany(positions, n, lo, hi, boxes, kept);
         return;
     }
-    tiles->Ask(positions, n);
+    if (!tiles->Ask(positions, n)) {
+        BoundMany(positions, n, lo, hi, boxes, kept);
+        return;
+    }
     std::vector<Position>& rest = tiles->restPositions;
     std::vector<int>& restCells = tiles->restCells;
     rest.clear();

@@ -29,22 +29,25 @@ bool SearchTileProducts::Wanted()
 
 SearchTileProducts::SearchTileProducts(const ZkImageData& image, const std::uint8_t* templ, int w, int h,
                                        int askedToPay)
-    : m_products(image, templ, w, w, h),
-      m_blocksX((m_products.CellsX() + TileProducts::kBlock - 1) / TileProducts::kBlock),
+    : m_image(image), m_templ(templ), m_w(w), m_h(h),
+      m_blocksX((image.width - w + TileProducts::kBlock) / TileProducts::kBlock),
       m_askedToPay(std::max(1, std::min(askedToPay, 0xffff))),
       m_asked(static_cast<std::size_t>(m_blocksX) *
-              static_cast<std::size_t>((m_products.CellsY() + TileProducts::kBlock - 1) / TileProducts::kBlock))
+              static_cast<std::size_t>((image.height - h + TileProducts::kBlock) / TileProducts::kBlock))
 {
 }
 
-void SearchTileProducts::Ask(const CellPosition* positions, int n)
+bool SearchTileProducts::Ask(const CellPosition* positions, int n)
 {
+    bool pays = false;
     for (int k = 0; k < n; ++k) {
         std::uint16_t& asked = m_asked[static_cast<std::size_t>(positions[k].y / TileProducts::kBlock) *
                                            static_cast<std::size_t>(m_blocksX) +
                                        static_cast<std::size_t>(positions[k].x / TileProducts::kBlock)];
         asked = static_cast<std::uint16_t>(asked + (asked < 0xffff));
+        pays |= asked >= m_askedToPay;
     }
+    return pays;
 }
 
 }  // namespace tremova

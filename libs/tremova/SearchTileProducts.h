@@ -7,13 +7,14 @@
 #include "tremova.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tremova {
 
 /// A block sums all its 256 windows for about what the dot products take for a dozen: its windows go the
 /// old way until the search has asked for that many of them, as a lone grid cell or a flood's edge asks for
-/// a few, then every later ask comes for nothing. Borrows the image; one thread.
+/// a few, then every later ask comes for nothing. Borrows the image and the template; one thread.
 class SearchTileProducts {
 public:
     /// Auto: where TileProducts::Fast() at the widest vector level. Off and On are the tests' hooks: On takes
@@ -26,15 +27,23 @@ public:
     /// windows have been asked for.
     SearchTileProducts(const ZkImageData& image, const std::uint8_t* templ, int w, int h, int askedToPay);
 
-    /// Counts the asks of positions[0 .. n - 1] (inside the matrix) against their blocks.
-    void Ask(const CellPosition* positions, int n);
+    /// Counts the asks of positions[0 .. n - 1] (inside the matrix) against their blocks; true where some
+    /// of their blocks pay.
+    bool Ask(const CellPosition* positions, int n);
     /// True where the window's block pays (or was made): At gives its P.
     bool Takes(int x, int y) const
     {
         return m_asked[static_cast<std::size_t>(y / TileProducts::kBlock) * static_cast<std::size_t>(m_blocksX) +
                        static_cast<std::size_t>(x / TileProducts::kBlock)] >= m_askedToPay;
     }
-    std::uint32_t At(int x, int y) { return m_products.At(x, y); }
+    /// P of a window whose block pays. The blocks' multiplier is readied at the first.
+    std::uint32_t At(int x, int y)
+    {
+        if (!m_products) {
+            m_products = std::make_unique<TileProducts>(m_image, m_templ, m_w, m_w, m_h);
+        }
+        return m_products->At(x, y);
+    }
 
     /// Scratch of the cells a call leaves to the old way, and their bounds.
     std::vector<CellPosition> restPositions;
@@ -43,7 +52,11 @@ public:
     std::vector<float> restHigh;
 
 private:
-    TileProducts m_products;
+    ZkImageData m_image;
+    const std::uint8_t* m_templ;
+    int m_w;
+    int m_h;
+    std::unique_ptr<TileProducts> m_products;  // made at the first block that pays
     int m_blocksX;
     int m_askedToPay;
     std::vector<std::uint16_t> m_asked;  // per block, saturating
