@@ -84,7 +84,8 @@ public:
     void BoundMany(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes, KeptProducts* kept,
                    SearchTileProducts* tiles) const;
     /// The tile products for BoundMany where they are wanted (SearchTileProducts::Wanted) and usable: methods
-    /// 3 and 4 of a whole template of at most 65536 pixels; else null.
+    /// 3 and 4 of a whole template of at most 65536 pixels, where the tiles pay (with Use::On whether or not);
+    /// else null.
     std::unique_ptr<SearchTileProducts> MakeTileProducts() const;
 
     /// True for method 4 where the walk by binades runs: BoundByWalk can settle windows for less than a score.
@@ -153,6 +154,7 @@ private:
     bool GathersCross() const;
     double LoneCrossCost() const;
     PairRows& Pairs() const;  // made at the first pass that takes them
+    bool TilesPay() const;    // the tiles' products cost less than the dot products' for the cells asked
     bool ExactScore(const unsigned char* window, float* out) const;
     void BoundScore(std::uint32_t sum, float* lo, float* hi) const;
     void ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const;

@@ -267,14 +267,35 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
     }
 }
 
-// A block of tiles costs about what the dot products take for this many of its windows (the chunks' and the
-// stretches' alike, 32- to 128-pixel templates): its windows take the old way until this many were asked for.
-constexpr int kTileAskedToPay = 12;
+// What the exact products cost here, in ns: a block of tiles about kTileBlockNs plus kTileNsPerPixel per
+// template pixel (16 x 16 to 128 x 128 templates); one cell the old way about its pixels times
+// kChunkNsPerPixel in method 3's chunks, kDotNsPerPixel in the stretches and gathered lanes (the box sums'
+// share included). A made block pays for the windows the search goes on to ask for: method 3's floods ask
+// for about half of a block they reach, 4's (which the block moments thin out) a fifth.
+constexpr double kTileBlockNs = 800.0;
+constexpr double kTileNsPerPixel = 0.6;
+constexpr double kChunkNsPerPixel = 0.0059;
+constexpr double kDotNsPerPixel = 0.0113;
+constexpr double kSquaresDotNsPerPixel = 0.005;
+constexpr double kAskedShare3 = 0.5;
+constexpr double kAskedShare4 = 0.2;
+// A block's windows take the old way until this many were asked for: a lone grid cell or a flood's edge
+// asks for a few, a flood's inside for most (photo 640 x 480 and 1024 x 1024 at 128 x 128 alike from 4 to 16).
+constexpr int kTileAskedToPay = 8;
+
+bool MatchScorer::TilesPay() const
+{
+    const double pixels = static_cast<double>(m_count);
+    const double perWindow = (kTileBlockNs + kTileNsPerPixel * pixels) / 256.0;
+    const double old = pixels * (m_method == 4 ? kDotNsPerPixel : m_chunkTempl.empty() ? kSquaresDotNsPerPixel : kChunkNsPerPixel);
+    return perWindow <= old * (m_method == 4 ? kAskedShare4 : kAskedShare3);
+}
 
 std::unique_ptr<SearchTileProducts> MatchScorer::MakeTileProducts() const
 {
     if (!HasBounds() || !m_fullRows || (m_method != 3 && m_method != 4) || m_count == 0 ||
-        m_count > kExactCellLimit || !SearchTileProducts::Wanted()) {
+        m_count > kExactCellLimit || !SearchTileProducts::Wanted() ||
+        (SearchTileProducts::Chosen() == SearchTileProducts::Use::Auto && !TilesPay())) {
         return nullptr;
     }
     ZkImageData image{};

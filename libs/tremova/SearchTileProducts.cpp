@@ -18,9 +18,14 @@ void SearchTileProducts::SetUse(Use use)
     g_use.store(static_cast<int>(use));
 }
 
+SearchTileProducts::Use SearchTileProducts::Chosen()
+{
+    return static_cast<Use>(g_use.load());
+}
+
 bool SearchTileProducts::Wanted()
 {
-    switch (static_cast<Use>(g_use.load())) {
+    switch (Chosen()) {
     case Use::Off: return false;
     case Use::On: return true;
     default: return ActiveVectorLevel() == VectorLevel::Avx512 && TileProducts::Fast();

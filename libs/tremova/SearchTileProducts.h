@@ -21,6 +21,8 @@ public:
     /// blocks everywhere, pixel by pixel where the processor has no byte tiles.
     enum class Use { Auto, Off, On };
     static void SetUse(Use use);
+    static Use Chosen();
+    /// False where Off, or Auto without fast tiles.
     static bool Wanted();
 
     /// templ: the w x h template, rows packed; the search's image. A block is made once `askedToPay` of its
