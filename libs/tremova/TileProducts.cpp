@@ -54,6 +54,12 @@ bool TilesPermitted()
 // The tile intrinsics are asm statements that do not tell the compiler they touch memory.
 #define TREMOVA_MEMORY_FENCE() __asm__ volatile("" ::: "memory")
 
+// As _tile_loadconfig, but telling the compiler all 64 bytes are read.
+inline void LoadTileConfig(const unsigned char* config)
+{
+    __asm__ volatile("ldtilecfg %0" ::"m"(*reinterpret_cast<const unsigned char(*)[64]>(config)));
+}
+
 struct TileKernel {
     const unsigned char* image;
     std::ptrdiff_t stride;
@@ -96,7 +102,7 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
         config[16 + 2 * t] = 64;
         config[48 + t] = 16;
     }
-    alignas(64) unsigned char b[2][16 * 64];
+    alignas(64) unsigned char b[4][16 * 64];
     // B[q][4 n + j] = image byte n + j of the row's load for q.
     alignas(64) unsigned char spread[64];
     for (int n = 0; n < 16; ++n) {
@@ -105,9 +111,10 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
         }
     }
     const __m512i index = _mm512_load_si512(spread);
-    const int span = k.h + kPad;  // image rows from the block's top that meet its windows, minus one
+    const int span = k.h + kPad;  // image rows from the block's top that meet its windows
+    const int steps = (span + G - 1) / G;
 
-    _tile_loadconfig(config);
+    LoadTileConfig(config);
     _tile_zero(0);
     _tile_zero(5);
     for (int s = 0; s < k.slices; ++s) {
@@ -118,24 +125,32 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
             const int avail = k.imageWidth - (x0 + 64 * s + 4 * q);
             masks[q] = avail >= 19 ? __mmask64{0x7FFFF} : avail <= 0 ? __mmask64{0} : (__mmask64{1} << avail) - 1;
         }
+        // B is built two steps ahead of its multiply, so the tile load finds the stores done.
         const std::uint8_t* a = k.rows + 64 * s;
-        int j = 0;
-        for (; j + G < span; j += 2 * G) {
-            BuildB<G>(k, x0, y0 + j, s, masks, index, b[0]);
-            BuildB<G>(k, x0, y0 + j + G, s, masks, index, b[1]);
+        BuildB<G>(k, x0, y0, s, masks, index, b[0]);
+        if (steps > 1) {
+            BuildB<G>(k, x0, y0 + G, s, masks, index, b[1]);
+        }
+        int t = 0;
+        for (; t + 1 < steps; t += 2) {
+            if (t + 2 < steps) {
+                BuildB<G>(k, x0, y0 + (t + 2) * G, s, masks, index, b[(t + 2) & 3]);
+            }
+            if (t + 3 < steps) {
+                BuildB<G>(k, x0, y0 + (t + 3) * G, s, masks, index, b[(t + 3) & 3]);
+            }
             TREMOVA_MEMORY_FENCE();
-            _tile_loadd(1, a + (span - 1 - j) * k.rowBytes, k.rowBytes);
-            _tile_loadd(3, b[0], 64);
+            _tile_loadd(1, a + (span - 1 - t * G) * k.rowBytes, k.rowBytes);
+            _tile_loadd(3, b[t & 3], 64);
             _tile_dpbuud(0, 1, 3);
-            _tile_loadd(2, a + (span - 1 - j - G) * k.rowBytes, k.rowBytes);
-            _tile_loadd(4, b[1], 64);
+            _tile_loadd(2, a + (span - 1 - (t + 1) * G) * k.rowBytes, k.rowBytes);
+            _tile_loadd(4, b[(t + 1) & 3], 64);
             _tile_dpbuud(5, 2, 4);
         }
-        if (j < span) {
-            BuildB<G>(k, x0, y0 + j, s, masks, index, b[0]);
+        if (t < steps) {
             TREMOVA_MEMORY_FENCE();
-            _tile_loadd(1, a + (span - 1 - j) * k.rowBytes, k.rowBytes);
-            _tile_loadd(3, b[0], 64);
+            _tile_loadd(1, a + (span - 1 - t * G) * k.rowBytes, k.rowBytes);
+            _tile_loadd(3, b[t & 3], 64);
             _tile_dpbuud(0, 1, 3);
         }
     }
