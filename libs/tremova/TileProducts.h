@@ -36,6 +36,9 @@ public:
     /// The block with corner (kBlock bx, kBlock by): window (kBlock bx + dx, kBlock by + dy) at
     /// [dy * kBlock + dx]; windows past the matrix hold 0. Valid until the object goes.
     const std::uint32_t* Block(int bx, int by);
+    /// Makes the blocks (bx, by0) .. (bx, by0 + count - 1) not made yet, inside the matrix, in one pass down
+    /// the image that they share (cheaper than one by one where Fast()).
+    void Blocks(int bx, int by0, int count);
     /// P of the window with top-left corner (x, y), inside the matrix.
     std::uint32_t At(int x, int y) { return Block(x / kBlock, y / kBlock)[(y % kBlock) * kBlock + x % kBlock]; }
     /// out[k] = At(xs[k], y) for k < n.
@@ -48,7 +51,11 @@ public:
     std::int64_t BlocksMade() const { return m_made; }
 
 private:
-    void MakeBlock(int bx, int by, std::uint32_t* out);
+    std::unique_ptr<std::uint32_t[]>& Slot(int bx, int by)
+    {
+        return m_blocks[static_cast<std::size_t>(by) * static_cast<std::size_t>(m_blocksX) + static_cast<std::size_t>(bx)];
+    }
+    void MakeColumn(int bx, int by, int count, std::uint32_t* const* outs);
     void MakePortable(int bx, int by, std::uint32_t* out) const;
     void MakeTileRows();
 
