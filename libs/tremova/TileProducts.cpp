@@ -1,5 +1,6 @@
 #include "TileProducts.h"
 
+#include "LargeBuffer.h"
 #include "VectorLevel.h"
 
 #include <cstring>
@@ -20,6 +21,10 @@ namespace {
 // Template rows sit reversed between kPad zero rows each side, so the rows a block's windows take from one
 // image row are consecutive and one tile load with a positive stride gives them.
 constexpr int kPad = TileProducts::kBlock - 1;
+
+constexpr std::size_t kBlockSize = TileProducts::kBlock * TileProducts::kBlock;
+// 2 MiB of blocks: the size the kept buffers come in.
+constexpr std::size_t kChunkBlocks = (std::size_t{2} << 20) / (kBlockSize * sizeof(std::uint32_t));
 
 #if TREMOVA_TILES
 
@@ -174,18 +179,25 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
             TREMOVA_COLUMN_STEP(6, t);
         }
     }
-    _tile_stored(0, outs[0], 64);
+    // Stored to the stack first: a fresh block's page fault then falls outside the tile work.
+    alignas(64) std::uint32_t sums[4][kBlockSize];
+    _tile_stored(0, sums[0], 64);
     if (count > 1) {
-        _tile_stored(1, outs[1], 64);
+        _tile_stored(1, sums[1], 64);
     }
     if (count > 2) {
-        _tile_stored(2, outs[2], 64);
+        _tile_stored(2, sums[2], 64);
     }
     if (count > 3) {
-        _tile_stored(3, outs[3], 64);
+        _tile_stored(3, sums[3], 64);
     }
     _tile_release();
     TREMOVA_MEMORY_FENCE();
+    for (int c = 0; c < count; ++c) {
+        for (int r = 0; r < TileProducts::kBlock; ++r) {
+            _mm512_storeu_si512(outs[c] + 16 * r, _mm512_load_si512(sums[c] + 16 * r));
+        }
+    }
 }
 
 #undef TREMOVA_COLUMN_STEP
@@ -209,7 +221,8 @@ TileProducts::TileProducts(const ZkImageData& image, const std::uint8_t* templ, 
       m_templ(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)), m_w(w), m_h(h),
       m_cellsX(image.width - w + 1), m_cellsY(image.height - h + 1), m_blocksX((m_cellsX + kBlock - 1) / kBlock),
       m_blocksY((m_cellsY + kBlock - 1) / kBlock), m_fast(Fast()),
-      m_blocks(static_cast<std::size_t>(m_blocksX) * static_cast<std::size_t>(m_blocksY))
+      m_blocks(static_cast<std::size_t>(m_blocksX) * static_cast<std::size_t>(m_blocksY), nullptr),
+      m_chunkBlocks(m_blocks.size() < kChunkBlocks ? m_blocks.size() : kChunkBlocks), m_chunkUsed(m_chunkBlocks)
 {
     for (int r = 0; r < h; ++r) {
         for (int c = 0; c < w; ++c) {
@@ -222,7 +235,21 @@ TileProducts::TileProducts(const ZkImageData& image, const std::uint8_t* templ, 
     }
 }
 
-TileProducts::~TileProducts() = default;
+TileProducts::~TileProducts()
+{
+    for (std::uint32_t* chunk : m_chunks) {
+        LargeBufferAllocator<std::uint32_t>().deallocate(chunk, m_chunkBlocks * kBlockSize);
+    }
+}
+
+std::uint32_t* TileProducts::NewBlock()
+{
+    if (m_chunkUsed == m_chunkBlocks) {
+        m_chunks.push_back(LargeBufferAllocator<std::uint32_t>().allocate(m_chunkBlocks * kBlockSize));
+        m_chunkUsed = 0;
+    }
+    return m_chunks.back() + kBlockSize * m_chunkUsed++;
+}
 
 void TileProducts::MakeTileRows()
 {
@@ -232,7 +259,9 @@ void TileProducts::MakeTileRows()
     m_slices = m_group == 1 ? (m_w + 63) / 64 : 1;
     m_rowBytes = 64 * static_cast<std::ptrdiff_t>(m_slices);
     const int rows = m_h + 2 * kPad;
-    m_tileRows.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(m_rowBytes), 0);
+    // Whole cache lines per row: a tile row across two lines loads at half speed.
+    m_tileRows.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(m_rowBytes) + 63, 0);
+    m_tileRowsStart = static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(m_tileRows.data()) % 64) % 64);
     // Row p, segment i holds template row h - 1 - (p - i - kPad): A's row dy at p = span - 1 - j + dy then
     // meets image row j + i from the block's top in window row dy.
     for (int p = 0; p < rows; ++p) {
@@ -243,7 +272,7 @@ void TileProducts::MakeTileRows()
             }
             for (int s = 0; s < m_slices; ++s) {
                 for (int c = 0; c < segment && 64 * s + c < m_w; ++c) {
-                    m_tileRows[static_cast<std::size_t>(p * m_rowBytes + 64 * s + i * segment + c)] =
+                    m_tileRows[m_tileRowsStart + static_cast<std::size_t>(p * m_rowBytes + 64 * s + i * segment + c)] =
                         m_templ[static_cast<std::size_t>(r) * static_cast<std::size_t>(m_w) +
                                 static_cast<std::size_t>(64 * s + c)];
                 }
@@ -254,13 +283,12 @@ void TileProducts::MakeTileRows()
 
 const std::uint32_t* TileProducts::Block(int bx, int by)
 {
-    std::unique_ptr<std::uint32_t[]>& slot = Slot(bx, by);
+    std::uint32_t*& slot = Slot(bx, by);
     if (!slot) {
-        slot.reset(new std::uint32_t[kBlock * kBlock]);
-        std::uint32_t* outs[1] = {slot.get()};
-        MakeColumn(bx, by, 1, outs);
+        slot = NewBlock();
+        MakeColumn(bx, by, 1, &slot);
     }
-    return slot.get();
+    return slot;
 }
 
 void TileProducts::Blocks(int bx, int by0, int count)
@@ -273,12 +301,12 @@ void TileProducts::Blocks(int bx, int by0, int count)
         std::uint32_t* outs[kMost];
         bool any = false;
         for (int c = 0; c < n; ++c) {
-            std::unique_ptr<std::uint32_t[]>& slot = Slot(bx, by + c);
+            std::uint32_t*& slot = Slot(bx, by + c);
             if (slot) {
                 outs[c] = scratch[c];
             } else {
-                slot.reset(new std::uint32_t[kBlock * kBlock]);
-                outs[c] = slot.get();
+                slot = NewBlock();
+                outs[c] = slot;
                 any = true;
             }
         }
@@ -316,7 +344,8 @@ void TileProducts::MakeColumn(int bx, int by, int count, std::uint32_t* const* o
     m_made += count;
 #if TREMOVA_TILES
     if (m_fast) {
-        const TileKernel kernel{m_image, m_stride, m_imageWidth, m_imageHeight, m_tileRows.data(), m_rowBytes,
+        const TileKernel kernel{m_image, m_stride, m_imageWidth, m_imageHeight, m_tileRows.data() + m_tileRowsStart,
+                                m_rowBytes,
                                 m_slices, m_h};
         const int x0 = bx * kBlock;
         const int y0 = by * kBlock;

@@ -51,10 +51,11 @@ public:
     std::int64_t BlocksMade() const { return m_made; }
 
 private:
-    std::unique_ptr<std::uint32_t[]>& Slot(int bx, int by)
+    std::uint32_t*& Slot(int bx, int by)
     {
         return m_blocks[static_cast<std::size_t>(by) * static_cast<std::size_t>(m_blocksX) + static_cast<std::size_t>(bx)];
     }
+    std::uint32_t* NewBlock();
     void MakeColumn(int bx, int by, int count, std::uint32_t* const* outs);
     void MakePortable(int bx, int by, std::uint32_t* out) const;
     void MakeTileRows();
@@ -72,10 +73,16 @@ private:
     int m_blocksY;
     bool m_fast;
     std::vector<std::uint8_t> m_tileRows;  // where Fast(): the template as the tile multiplies take it
+    std::size_t m_tileRowsStart = 0;  // its first 64-byte aligned byte
     std::ptrdiff_t m_rowBytes = 0;
     int m_group = 1;   // template rows side by side in one row of m_tileRows
     int m_slices = 1;  // 64-byte slices of a template row (one where grouped)
-    std::vector<std::unique_ptr<std::uint32_t[]>> m_blocks;  // per block, null until made
+    std::vector<std::uint32_t*> m_blocks;  // per block, null until made
+    // Blocks come from chunks that a thread keeps between searches with their pages faulted in, so a
+    // search that makes thousands of blocks does not pay a page fault for every four.
+    std::vector<std::uint32_t*> m_chunks;
+    std::size_t m_chunkBlocks;
+    std::size_t m_chunkUsed;
     std::int64_t m_made = 0;
 };
 
