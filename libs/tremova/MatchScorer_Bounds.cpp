@@ -268,27 +268,30 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
 }
 
 // What the exact products cost here, in ns: a block of tiles about kTileBlockNs plus kTileNsPerPixel per
-// template pixel (16 x 16 to 128 x 128 templates); one cell the old way about its pixels times
-// kChunkNsPerPixel in method 3's chunks, kDotNsPerPixel in the stretches and gathered lanes (the box sums'
-// share included). A made block pays for the windows the search goes on to ask for: method 3's floods ask
-// for about half of a block they reach, 4's (which the block moments thin out) a fifth.
-constexpr double kTileBlockNs = 800.0;
-constexpr double kTileNsPerPixel = 0.6;
+// template pixel (16 x 16 to 128 x 128 templates, a block alone; a column of them costs less); one cell the
+// old way about its pixels times kChunkNsPerPixel in method 3's chunks, kDotNsPerPixel in the stretches and
+// gathered lanes. A made block pays for the share of its windows the search goes on to ask for, less what
+// the search loses besides (the tiles' memory, and the processor slowing a little after its tile multiplies):
+// as measured on photographs, half for 3's chunks (its floods are dense), a tenth elsewhere (3's stretches
+// bound floods of small templates, 4's block moments leave it their thin edges).
+constexpr double kTileBlockNs = 300.0;
+constexpr double kTileNsPerPixel = 0.33;
 constexpr double kChunkNsPerPixel = 0.0059;
 constexpr double kDotNsPerPixel = 0.0113;
-constexpr double kSquaresDotNsPerPixel = 0.005;
-constexpr double kAskedShare3 = 0.5;
-constexpr double kAskedShare4 = 0.2;
+constexpr double kChunkShare = 0.5;
+constexpr double kOtherShare = 0.1;
 // A block's windows take the old way until this many were asked for: a lone grid cell or a flood's edge
-// asks for a few, a flood's inside for most (photo 640 x 480 and 1024 x 1024 at 128 x 128 alike from 4 to 16).
-constexpr int kTileAskedToPay = 8;
+// asks for a few, a flood's inside for most (photo 640 x 480 and 1024 x 1024, 128 x 128: best from 4, 8
+// about 5% slower, 32 some 25%).
+constexpr int kTileAskedToPay = 4;
 
 bool MatchScorer::TilesPay() const
 {
     const double pixels = static_cast<double>(m_count);
     const double perWindow = (kTileBlockNs + kTileNsPerPixel * pixels) / 256.0;
-    const double old = pixels * (m_method == 4 ? kDotNsPerPixel : m_chunkTempl.empty() ? kSquaresDotNsPerPixel : kChunkNsPerPixel);
-    return perWindow <= old * (m_method == 4 ? kAskedShare4 : kAskedShare3);
+    const bool chunks = !m_chunkTempl.empty();
+    const double old = pixels * (chunks ? kChunkNsPerPixel : kDotNsPerPixel);
+    return perWindow <= old * (chunks ? kChunkShare : kOtherShare);
 }
 
 std::unique_ptr<SearchTileProducts> MatchScorer::MakeTileProducts() const

@@ -38,21 +38,46 @@ SearchTileProducts::SearchTileProducts(const ZkImageData& image, const std::uint
       m_blocksX((image.width - w + TileProducts::kBlock) / TileProducts::kBlock),
       m_askedToPay(std::max(1, std::min(askedToPay, 0xffff))),
       m_asked(static_cast<std::size_t>(m_blocksX) *
-              static_cast<std::size_t>((image.height - h + TileProducts::kBlock) / TileProducts::kBlock))
+              static_cast<std::size_t>((image.height - h + TileProducts::kBlock) / TileProducts::kBlock)),
+      m_made(m_asked.size())
 {
 }
 
 bool SearchTileProducts::Ask(const CellPosition* positions, int n)
 {
+    m_paying.clear();
     bool pays = false;
     for (int k = 0; k < n; ++k) {
-        std::uint16_t& asked = m_asked[static_cast<std::size_t>(positions[k].y / TileProducts::kBlock) *
-                                           static_cast<std::size_t>(m_blocksX) +
-                                       static_cast<std::size_t>(positions[k].x / TileProducts::kBlock)];
+        const int block = (positions[k].y / TileProducts::kBlock) * m_blocksX + positions[k].x / TileProducts::kBlock;
+        std::uint16_t& asked = m_asked[static_cast<std::size_t>(block)];
         asked = static_cast<std::uint16_t>(asked + (asked < 0xffff));
         pays |= asked >= m_askedToPay;
+        if (asked >= m_askedToPay && !m_made[static_cast<std::size_t>(block)]) {
+            m_made[static_cast<std::size_t>(block)] = 1;
+            m_paying.push_back(block);
+        }
     }
-    return pays;
+    if (m_paying.empty()) {
+        return pays;
+    }
+    if (!m_products) {
+        m_products = std::make_unique<TileProducts>(m_image, m_templ, m_w, m_w, m_h);
+    }
+    // Column by column, blocks one under another in one pass.
+    std::sort(m_paying.begin(), m_paying.end(), [&](int a, int b) {
+        const int ax = a % m_blocksX;
+        const int bx = b % m_blocksX;
+        return ax != bx ? ax < bx : a < b;
+    });
+    for (std::size_t i = 0; i < m_paying.size();) {
+        std::size_t j = i + 1;
+        while (j < m_paying.size() && m_paying[j] == m_paying[j - 1] + m_blocksX) {
+            ++j;
+        }
+        m_products->Blocks(m_paying[i] % m_blocksX, m_paying[i] / m_blocksX, static_cast<int>(j - i));
+        i = j;
+    }
+    return true;
 }
 
 }  // namespace tremova

@@ -29,8 +29,8 @@ public:
     /// windows have been asked for.
     SearchTileProducts(const ZkImageData& image, const std::uint8_t* templ, int w, int h, int askedToPay);
 
-    /// Counts the asks of positions[0 .. n - 1] (inside the matrix) against their blocks; true where some
-    /// of their blocks pay.
+    /// Counts the asks of positions[0 .. n - 1] (inside the matrix) against their blocks and makes those
+    /// that come to pay, neighbours in a column in one pass; true where some of their blocks pay.
     bool Ask(const CellPosition* positions, int n);
     /// True where the window's block pays (or was made): At gives its P.
     bool Takes(int x, int y) const
@@ -38,14 +38,8 @@ public:
         return m_asked[static_cast<std::size_t>(y / TileProducts::kBlock) * static_cast<std::size_t>(m_blocksX) +
                        static_cast<std::size_t>(x / TileProducts::kBlock)] >= m_askedToPay;
     }
-    /// P of a window whose block pays. The blocks' multiplier is readied at the first.
-    std::uint32_t At(int x, int y)
-    {
-        if (!m_products) {
-            m_products = std::make_unique<TileProducts>(m_image, m_templ, m_w, m_w, m_h);
-        }
-        return m_products->At(x, y);
-    }
+    /// P of a window whose block pays, after Ask.
+    std::uint32_t At(int x, int y) { return m_products->At(x, y); }
 
     /// Scratch of the cells a call leaves to the old way, and their bounds.
     std::vector<CellPosition> restPositions;
@@ -62,6 +56,8 @@ private:
     int m_blocksX;
     int m_askedToPay;
     std::vector<std::uint16_t> m_asked;  // per block, saturating
+    std::vector<std::uint8_t> m_made;    // per block
+    std::vector<int> m_paying;           // blocks of one Ask to make, by index
 };
 
 }  // namespace tremova
