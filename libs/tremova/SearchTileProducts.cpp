@@ -53,8 +53,15 @@ bool SearchTileProducts::Ask(const CellPosition* positions, int n)
         asked = static_cast<std::uint16_t>(asked + (asked < 0xffff));
         pays |= asked >= m_askedToPay;
         if (asked >= m_askedToPay && !m_made[static_cast<std::size_t>(block)]) {
-            m_made[static_cast<std::size_t>(block)] = 1;
-            m_paying.push_back(block);
+            // The blocks under it come in the same pass for less than alone.
+            for (int below = 0; below <= kBlocksBelow; ++below) {
+                const std::size_t b = static_cast<std::size_t>(block + below * m_blocksX);
+                if (b >= m_made.size() || m_made[b]) {
+                    break;
+                }
+                m_made[b] = 1;
+                m_paying.push_back(static_cast<int>(b));
+            }
         }
     }
     if (m_paying.empty()) {

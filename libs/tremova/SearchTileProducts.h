@@ -12,9 +12,11 @@
 
 namespace tremova {
 
-/// A block sums all its 256 windows for about what the dot products take for a dozen: its windows go the
-/// old way until the search has asked for that many of them, as a lone grid cell or a flood's edge asks for
-/// a few, then every later ask comes for nothing. Borrows the image and the template; one thread.
+/// A block sums all its 256 windows for what the dot products take for a few: its windows go the old way
+/// until the search has asked for some of them, as a lone grid cell or a flood's edge asks for a few, then
+/// every later ask comes for nothing. A flood that reaches a block goes on down: the blocks under it are
+/// made with it, in the pass they share, and the processor slows after its tile multiplies for a few
+/// microseconds once each time, not for every block. Borrows the image and the template; one thread.
 class SearchTileProducts {
 public:
     /// Auto: where TileProducts::Fast() at the widest vector level. Off and On are the tests' hooks: On takes
@@ -48,6 +50,8 @@ public:
     std::vector<float> restHigh;
 
 private:
+    static constexpr int kBlocksBelow = 3;  // a column of four blocks takes one pass
+
     ZkImageData m_image;
     const std::uint8_t* m_templ;
     int m_w;
