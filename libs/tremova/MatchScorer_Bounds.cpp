@@ -335,14 +335,23 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
             ++j;
         }
         const std::uint32_t* squares = nullptr;
+        constexpr int kBlock = TileProducts::kBlock;
+        const int by = y / kBlock;
+        const int dy = y % kBlock;
+        int bx = -1;  // the block of the cell before, mostly the cell's own
+        const std::uint32_t* block = nullptr;
         for (int k = i; k < j; ++k) {
             const int x = positions[k].x;
-            if (!tiles->Takes(x, y)) {
+            if (x / kBlock != bx) {
+                bx = x / kBlock;
+                block = tiles->MadeBlock(bx, by);
+            }
+            if (!block) {
                 rest.push_back(positions[k]);
                 restCells.push_back(k);
                 continue;
             }
-            const std::uint32_t p = tiles->At(x, y);
+            const std::uint32_t p = block[dy * kBlock + x % kBlock];
             if (m_method == 4) {
                 BoundScore(p, lo + k, hi + k);
                 continue;

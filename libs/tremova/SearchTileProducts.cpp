@@ -46,12 +46,10 @@ SearchTileProducts::SearchTileProducts(const ZkImageData& image, const std::uint
 bool SearchTileProducts::Ask(const CellPosition* positions, int n)
 {
     m_paying.clear();
-    bool pays = false;
     for (int k = 0; k < n; ++k) {
         const int block = (positions[k].y / TileProducts::kBlock) * m_blocksX + positions[k].x / TileProducts::kBlock;
         std::uint16_t& asked = m_asked[static_cast<std::size_t>(block)];
         asked = static_cast<std::uint16_t>(asked + (asked < 0xffff));
-        pays |= asked >= m_askedToPay;
         if (asked >= m_askedToPay && !m_made[static_cast<std::size_t>(block)]) {
             // The blocks under it come in the same pass for less than alone.
             for (int below = 0; below <= kBlocksBelow; ++below) {
@@ -65,7 +63,7 @@ bool SearchTileProducts::Ask(const CellPosition* positions, int n)
         }
     }
     if (m_paying.empty()) {
-        return pays;
+        return m_products != nullptr;
     }
     if (!m_products) {
         m_products = std::make_unique<TileProducts>(m_image, m_templ, m_w, m_w, m_h);

@@ -32,16 +32,15 @@ public:
     SearchTileProducts(const ZkImageData& image, const std::uint8_t* templ, int w, int h, int askedToPay);
 
     /// Counts the asks of positions[0 .. n - 1] (inside the matrix) against their blocks and makes those
-    /// that come to pay, neighbours in a column in one pass; true where some of their blocks pay.
+    /// that come to pay, with the blocks under them; true where some blocks are made.
     bool Ask(const CellPosition* positions, int n);
-    /// True where the window's block pays (or was made): At gives its P.
-    bool Takes(int x, int y) const
+    /// The block (bx, by) where it is made (TileProducts::Block), else null.
+    const std::uint32_t* MadeBlock(int bx, int by)
     {
-        return m_asked[static_cast<std::size_t>(y / TileProducts::kBlock) * static_cast<std::size_t>(m_blocksX) +
-                       static_cast<std::size_t>(x / TileProducts::kBlock)] >= m_askedToPay;
+        return m_made[static_cast<std::size_t>(by) * static_cast<std::size_t>(m_blocksX) + static_cast<std::size_t>(bx)]
+                   ? m_products->Block(bx, by)
+                   : nullptr;
     }
-    /// P of a window whose block pays, after Ask.
-    std::uint32_t At(int x, int y) { return m_products->At(x, y); }
 
     /// Scratch of the cells a call leaves to the old way, and their bounds.
     std::vector<CellPosition> restPositions;
