@@ -319,37 +319,23 @@ const std::uint32_t* TileProducts::Block(int bx, int by)
 
 void TileProducts::Blocks(int bx, int by0, int count)
 {
-    // Up to four blocks share each image row's B tile; blocks already made are summed again into scratch.
+    // Runs of blocks not made yet, up to four at a time: those share each image row's B tile.
     constexpr int kMost = 4;
-    std::uint32_t scratch[kMost][kBlock * kBlock];
-    for (int by = by0; by < by0 + count; by += kMost) {
-        const int n = by0 + count - by < kMost ? by0 + count - by : kMost;
+    int by = by0;
+    while (by < by0 + count) {
+        if (Slot(bx, by)) {
+            ++by;
+            continue;
+        }
         std::uint32_t* outs[kMost];
-        bool any = false;
-        for (int c = 0; c < n; ++c) {
-            std::uint32_t*& slot = Slot(bx, by + c);
-            if (slot) {
-                outs[c] = scratch[c];
-            } else {
-                slot = NewBlock();
-                outs[c] = slot;
-                any = true;
-            }
+        int n = 0;
+        while (n < kMost && by + n < by0 + count && !Slot(bx, by + n)) {
+            Slot(bx, by + n) = NewBlock();
+            outs[n] = Slot(bx, by + n);
+            ++n;
         }
-        if (any) {
-            if (m_fast) {
-                MakeColumn(bx, by, n, outs);
-                for (int c = 0; c < n; ++c) {
-                    m_made -= outs[c] == scratch[c] ? 1 : 0;
-                }
-            } else {
-                for (int c = 0; c < n; ++c) {
-                    if (outs[c] != scratch[c]) {
-                        MakeColumn(bx, by + c, 1, outs + c);
-                    }
-                }
-            }
-        }
+        MakeColumn(bx, by, n, outs);
+        by += n;
     }
 }
 
@@ -371,8 +357,7 @@ void TileProducts::MakeColumn(int bx, int by, int count, std::uint32_t* const* o
 #if TREMOVA_TILES
     if (m_fast) {
         const TileKernel kernel{m_image, m_stride, m_imageWidth, m_imageHeight, m_tileRows.data() + m_tileRowsStart,
-                                m_rowBytes,
-                                m_slices, m_h};
+                                m_rowBytes, m_slices,  m_h};
         const int x0 = bx * kBlock;
         const int y0 = by * kBlock;
         if (m_group == 4) {
