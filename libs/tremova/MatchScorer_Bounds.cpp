@@ -268,18 +268,19 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
 }
 
 // What the exact products cost here, in ns: a block of tiles about kTileBlockNs plus kTileNsPerPixel per
-// template pixel (16 x 16 to 128 x 128 templates, a block alone; a column of them costs less); one cell the
-// old way about its pixels times kChunkNsPerPixel in method 3's chunks, kDotNsPerPixel in the stretches and
-// gathered lanes. A made block pays for the share of its windows the search goes on to ask for, less what
-// the search loses besides (the tiles' memory, and the processor slowing a little after its tile multiplies):
-// as measured on photographs, half for 3's chunks (its floods are dense), a tenth elsewhere (3's stretches
-// bound floods of small templates, 4's block moments leave it their thin edges).
+// template pixel (16 x 16 to 128 x 128 templates, a block alone; a column of four costs some 40% less a
+// block); one cell the old way about its pixels times kChunkNsPerPixel in method 3's chunks, kDotNsPerPixel in
+// the stretches and gathered lanes. A made block pays for the share of its windows the search goes on to
+// ask for, less what the search loses besides (the processor runs slower for a few microseconds after its
+// tile multiplies): as measured on photographs and parts, half for 3's chunks (its floods are dense), less
+// than a tenth elsewhere (3's stretches bound floods of small templates; 4's block moments leave it their
+// thin edges, where 128 x 128 comes out even and 64 x 64 some 10% slower with tiles).
 constexpr double kTileBlockNs = 300.0;
-constexpr double kTileNsPerPixel = 0.33;
+constexpr double kTileNsPerPixel = 0.25;
 constexpr double kChunkNsPerPixel = 0.0059;
 constexpr double kDotNsPerPixel = 0.0113;
 constexpr double kChunkShare = 0.5;
-constexpr double kOtherShare = 0.1;
+constexpr double kOtherShare = 0.08;
 // A block's windows take the old way until this many were asked for: a lone grid cell or a flood's edge
 // asks for a few, a flood's inside for most (photo 640 x 480 and 1024 x 1024, 128 x 128: best from 4, 8
 // about 5% slower, 32 some 25%).
