@@ -23,6 +23,9 @@ namespace {
 constexpr int kPad = TileProducts::kBlock - 1;
 
 constexpr std::size_t kBlockSize = TileProducts::kBlock * TileProducts::kBlock;
+// Blocks made in one pass down the image: C tiles 0 to 5, with A and B in tiles 6 and 7.
+constexpr int kMostInColumn = 6;
+
 // 2 MiB of blocks: the size the kept buffers come in.
 constexpr std::size_t kChunkBlocks = (std::size_t{2} << 20) / (kBlockSize * sizeof(std::uint32_t));
 
@@ -132,10 +135,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline voi
     }
 
 // C[dy][dx] += A[dy][k] . B[k][dx] for each step of G image rows down from the column's top, for a column of
-// 1 to 6 blocks (C in tiles 0 to 5): A's row dy holds the template rows that meet those image rows in window
-// row dy, 64 / G bytes of each; B's column dx the image bytes under them in window column dx, made from the image rows by
-// one byte permute per B row and shared by the column's blocks. One tile configuration per call, released
-// at the end, so no tile state stays with the caller's thread.
+// 1 to kMostInColumn blocks (C in tiles 0 to 5): A's row dy holds the template rows that meet those image
+// rows in window row dy, 64 / G bytes of each; B's column dx the image bytes under them in window column dx,
+// made from the image rows by one byte permute per B row and shared by the column's blocks. One tile
+// configuration per call, released at the end, so no tile state stays with the caller's thread.
 template <int G>
 __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void MakeColumnTiles(
     const TileKernel& k, int x0, int y0, int count, std::uint32_t* const* outs)
@@ -191,7 +194,7 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
         }
     }
     // Stored to the stack first: a fresh block's page fault then falls outside the tile work.
-    alignas(64) std::uint32_t sums[6][kBlockSize];
+    alignas(64) std::uint32_t sums[kMostInColumn][kBlockSize];
     _tile_stored(0, sums[0], 64);
     if (count > 1) {
         _tile_stored(1, sums[1], 64);
@@ -311,7 +314,7 @@ const std::uint32_t* TileProducts::Block(int bx, int by)
 void TileProducts::Blocks(int bx, int by0, int count)
 {
     // Runs of blocks not made yet, up to six at a time: those share each image row's B tile.
-    constexpr int kMost = 6;
+    constexpr int kMost = kMostInColumn;
     int by = by0;
     while (by < by0 + count) {
         if (Slot(bx, by)) {
