@@ -91,6 +91,11 @@ TREMOVA_AVX512 inline void Avx512Add(__m512 tk, __m512 i, __m512 mean, __m512& a
 
 // Pixels of a run the products and squares turn into floats at a time, per vector.
 constexpr int kFloatStretch = 256;
+// Runs shorter than this on average are converted pixel by pixel.
+constexpr int kLeastStretch = 32;
+// So are passes of fewer vectors: they wait on their additions' latency, and the conversion fits in the wait
+// (camera images of parts ran 5% slower with stretches from three vectors on).
+constexpr int kLeastStretchVectors = 4;
 
 // count >= 16 bytes as floats; where count is not a multiple of sixteen the last sixteen overlap the ones
 // before, so no byte past bytes + count - 1 is read.
@@ -155,9 +160,15 @@ TREMOVA_AVX512 void Avx512StretchSums(const RowInput& in, float* first, float* s
 template <RowSums kSums, int kVectors, bool kStrided>
 TREMOVA_AVX512 void Avx512Sums(const RowInput& in, float* first, float* second)
 {
-    if constexpr (kSums == RowSums::ProductsAndSquares && !kStrided) {
-        Avx512StretchSums<kVectors>(in, first, second);
-        return;
+    if constexpr (kSums == RowSums::ProductsAndSquares && !kStrided && kVectors >= kLeastStretchVectors) {
+        // Short runs (masks) would convert the fifteen pixels past each run for few steps.
+        const int pixels = in.runCount > 0 ? in.runs[in.runCount - 1].templateStart + in.runs[in.runCount - 1].length -
+                                                 in.runs[0].templateStart
+                                           : 0;
+        if (in.runCount > 0 && pixels >= kLeastStretch * in.runCount) {
+            Avx512StretchSums<kVectors>(in, first, second);
+            return;
+        }
     }
     constexpr bool kShortChains = kShortChainsFor<kVectors>;
     constexpr int L = kAvx512Lanes;

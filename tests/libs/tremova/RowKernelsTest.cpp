@@ -116,16 +116,17 @@ TEST(RowKernels, EachLaneSumsItsWindowAsTheWalkDoes)
     const struct {
         const char* what;
         int width, height, w, h, lo, hi, templLo;
-        bool masked;
+        int maskRuns;  // masked: runs of 1 .. 2 maskRuns + 1 pixels, gaps between them
     } cases[] = {
-        {"small sums, odd widths", 75, 9, 7, 4, 0, 40, 0, false},
-        {"past 2^24", 203, 40, 45, 31, 0, 255, 0, false},
-        {"bright past 2^24 early", 150, 30, 47, 17, 220, 255, 200, false},
-        {"rows longer than a converted stretch", 420, 6, 300, 3, 0, 255, 0, false},
-        {"masked, odd runs", 180, 26, 33, 19, 100, 255, 0, true},
-        {"masked bright", 97, 24, 21, 21, 230, 255, 230, true},
-        {"constant 255", 140, 70, 64, 64, 255, 255, 255, false},
-        {"one pixel wide", 33, 12, 1, 7, 0, 255, 0, false},
+        {"small sums, odd widths", 75, 9, 7, 4, 0, 40, 0, 0},
+        {"past 2^24", 203, 40, 45, 31, 0, 255, 0, 0},
+        {"bright past 2^24 early", 150, 30, 47, 17, 220, 255, 200, 0},
+        {"rows longer than a converted stretch", 420, 6, 300, 3, 0, 255, 0, 0},
+        {"masked, odd runs", 180, 26, 33, 19, 100, 255, 0, 6},
+        {"masked, long odd runs", 260, 30, 150, 20, 0, 255, 0, 40},
+        {"masked bright", 97, 24, 21, 21, 230, 255, 230, 6},
+        {"constant 255", 140, 70, 64, 64, 255, 255, 255, 0},
+        {"one pixel wide", 33, 12, 1, 7, 0, 255, 0, 0},
     };
     const RowSums kinds[] = {RowSums::SquaredDifferences, RowSums::Products, RowSums::ProductsAndSquares,
                              RowSums::Covariance, RowSums::CovarianceAndVariance};
@@ -149,11 +150,12 @@ TEST(RowKernels, EachLaneSumsItsWindowAsTheWalkDoes)
             int pixels = 0;
             for (int y = 0; y < c.h; ++y) {
                 for (int x = 0; x < c.w;) {
-                    const int length = c.masked ? std::min(c.w - x, 1 + 2 * std::uniform_int_distribution<int>(0, 6)(rng))
-                                                : c.w;
+                    const int length =
+                        c.maskRuns ? std::min(c.w - x, 1 + 2 * std::uniform_int_distribution<int>(0, c.maskRuns)(rng))
+                                   : c.w;
                     runs.push_back({static_cast<std::ptrdiff_t>(y) * c.width + x, pixels, length});
                     pixels += length;
-                    x += length + (c.masked ? std::uniform_int_distribution<int>(1, 3)(rng) : 0);
+                    x += length + (c.maskRuns ? std::uniform_int_distribution<int>(1, 3)(rng) : 0);
                 }
             }
             std::uniform_int_distribution<int> templPixel(c.templLo, 255);
