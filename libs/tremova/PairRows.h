@@ -33,9 +33,10 @@ public:
         return templPixels >= 128 * 128 && imagePixels <= (std::ptrdiff_t{1} << 21) && FullRate();
     }
 
-    /// True where the bfloat16 dot products issue at about the fused multiply-adds' rate: AMD's (Zen 4
-    /// issues two a cycle). Intel's issue one per two cycles or more, where two pixels a dot product lose to
-    /// one a multiply-add at two a cycle. Checked once per process.
+    /// True where the bfloat16 dot products issue about as often as the fused multiply-adds: AMD's, where
+    /// Zen 4 paid. Sapphire Rapids issues one per 2.3 cycles against two multiply-adds a cycle, so there two
+    /// pixels a dot product lose to one a multiply-add (640 x 480 images, 128 x 128 templates: 1.2 times as
+    /// long). Checked once per process.
     static bool FullRate();
 
     /// True at the AVX-512 level where the processor has the bfloat16 dot products and they round each of
