@@ -147,6 +147,16 @@ PairRows::PairRows(const unsigned char* image, std::ptrdiff_t stride, int width,
     }
 }
 
+bool PairRows::FullRate()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool amd = (__builtin_cpu_init(), __builtin_cpu_is("amd") != 0);
+    return amd;
+#else
+    return false;
+#endif
+}
+
 bool PairRows::Usable(VectorLevel level)
 {
 #if defined(__x86_64__) || defined(__i386__)

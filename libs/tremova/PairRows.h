@@ -26,11 +26,18 @@ public:
     /// True where the pairs pay: templates of 128 x 128 pixels or more, whose walks run 10-25% faster
     /// (those of 32 and 64 pixels gain little on small images and lose on camera images, their many short
     /// walks leaving the pairs, four bytes a pixel, out of the cache), over images of up to 2^21 pixels (a
-    /// camera image's pairs take fresh pages each search, which cost more than its few walks save).
+    /// camera image's pairs take fresh pages each search, which cost more than its few walks save), on
+    /// processors that issue a bfloat16 dot product as often as a fused multiply-add (see FullRate).
     static bool Pays(int templPixels, std::ptrdiff_t imagePixels)
     {
-        return templPixels >= 128 * 128 && imagePixels <= (std::ptrdiff_t{1} << 21);
+        return templPixels >= 128 * 128 && imagePixels <= (std::ptrdiff_t{1} << 21) && FullRate();
     }
+
+    /// True where the bfloat16 dot products issue about as often as the fused multiply-adds: AMD's, where
+    /// Zen 4 paid. Sapphire Rapids issues one per 2.3 cycles against two multiply-adds a cycle, so there two
+    /// pixels a dot product lose to one a multiply-add (640 x 480 images, 128 x 128 templates: 1.2 times as
+    /// long). Checked once per process.
+    static bool FullRate();
 
     /// True at the AVX-512 level where the processor has the bfloat16 dot products and they round each of
     /// their two additions in turn (checked once per process), while the rounding mode in force is to

@@ -68,9 +68,108 @@ TREMOVA_AVX2 void Avx2Sums(const RowInput& in, float* first, float* second)
     }
 }
 
+// The sums of one lane's pixel value i: each addition as the walk over the lane's window alone rounds it.
+template <RowSums kSums, bool kShortChains>
+TREMOVA_AVX512 inline void Avx512Add(__m512 tk, __m512 i, __m512 mean, __m512& a, __m512& b)
+{
+    if (kSums == RowSums::SquaredDifferences) {
+        const __m512 d = _mm512_sub_ps(tk, i);
+        a = kShortChains ? _mm512_add_ps(a, _mm512_mul_ps(d, d)) : _mm512_fmadd_ps(d, d, a);
+    } else if (kSums == RowSums::Products || kSums == RowSums::ProductsAndSquares) {
+        a = kShortChains ? _mm512_add_ps(a, _mm512_mul_ps(tk, i)) : _mm512_fmadd_ps(tk, i, a);
+        if (kSums == RowSums::ProductsAndSquares) {
+            b = kShortChains ? _mm512_add_ps(b, _mm512_mul_ps(i, i)) : _mm512_fmadd_ps(i, i, b);
+        }
+    } else {
+        const __m512 d = _mm512_sub_ps(i, mean);
+        a = _mm512_add_ps(a, _mm512_mul_ps(d, tk));
+        if (kSums == RowSums::CovarianceAndVariance) {
+            b = _mm512_add_ps(b, _mm512_mul_ps(d, d));
+        }
+    }
+}
+
+// Pixels of a run the products and squares turn into floats at a time, per vector.
+constexpr int kFloatStretch = 256;
+// Runs shorter than this on average are converted pixel by pixel.
+constexpr int kLeastStretch = 32;
+// So are passes of fewer vectors: they wait on their additions' latency, and the conversion fits in the wait
+// (camera images of parts ran 5% slower with stretches from three vectors on).
+constexpr int kLeastStretchVectors = 4;
+
+// count >= 16 bytes as floats; where count is not a multiple of sixteen the last sixteen overlap the ones
+// before, so no byte past bytes + count - 1 is read.
+TREMOVA_AVX512 inline void BytesToFloats(const unsigned char* bytes, int count, float* out)
+{
+    int j = 0;
+    for (; j + 16 <= count; j += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + j));
+        _mm512_store_ps(out + j, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(b)));
+    }
+    if (j < count) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + count - 16));
+        _mm512_storeu_ps(out + count - 16, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(b)));
+    }
+}
+
+// -4's products and squares of neighbouring windows: a stretch of a run's pixels, with the fifteen past it
+// that the last lanes reach, is turned into floats once per vector, so that each pixel of a vector then
+// takes one load and its two fused multiply-adds. Converted pixel by pixel, the two instructions of the
+// conversion took the ports the multiply-adds need (1.25 times as long on Sapphire Rapids). The loads, most
+// of them across two cache lines, then bound the pass; the other sums, with fewer multiply-adds a pixel,
+// gained nothing so.
+template <int kVectors>
+TREMOVA_AVX512 void Avx512StretchSums(const RowInput& in, float* first, float* second)
+{
+    constexpr RowSums kSums = RowSums::ProductsAndSquares;
+    constexpr bool kShortChains = kShortChainsFor<kVectors>;
+    constexpr int L = kAvx512Lanes;
+    alignas(64) float pixels[kVectors][kFloatStretch + L];
+    __m512 a[kVectors];
+    __m512 b[kVectors];
+    for (int v = 0; v < kVectors; ++v) {
+        a[v] = _mm512_setzero_ps();
+        b[v] = _mm512_setzero_ps();
+    }
+    const __m512 none = _mm512_setzero_ps();
+    for (int r = 0; r < in.runCount; ++r) {
+        const TemplateRun run = in.runs[r];
+        const float* t = in.templ + run.templateStart;
+        for (int start = 0; start < run.length; start += kFloatStretch) {
+            const int n = run.length - start < kFloatStretch ? run.length - start : kFloatStretch;
+            for (int v = 0; v < kVectors; ++v) {
+                BytesToFloats(in.windows[v] + run.imageOffset + start, n + L - 1, pixels[v]);
+            }
+            for (int k = 0; k < n; ++k) {
+                const __m512 tk = _mm512_set1_ps(t[start + k]);
+                for (int v = 0; v < kVectors; ++v) {
+                    __m512 i = _mm512_loadu_ps(pixels[v] + k);
+                    // One load a pixel: the compiler would fold a second one into the product's multiply-add.
+                    __asm__("" : "+v"(i));
+                    Avx512Add<kSums, kShortChains>(tk, i, none, a[v], b[v]);
+                }
+            }
+        }
+    }
+    for (int v = 0; v < kVectors; ++v) {
+        _mm512_storeu_ps(first + L * v, a[v]);
+        _mm512_storeu_ps(second + L * v, b[v]);
+    }
+}
+
 template <RowSums kSums, int kVectors, bool kStrided>
 TREMOVA_AVX512 void Avx512Sums(const RowInput& in, float* first, float* second)
 {
+    if constexpr (kSums == RowSums::ProductsAndSquares && !kStrided && kVectors >= kLeastStretchVectors) {
+        // Short runs (masks) would convert the fifteen pixels past each run for few steps.
+        const int pixels = in.runCount > 0 ? in.runs[in.runCount - 1].templateStart + in.runs[in.runCount - 1].length -
+                                                 in.runs[0].templateStart
+                                           : 0;
+        if (in.runCount > 0 && pixels >= kLeastStretch * in.runCount) {
+            Avx512StretchSums<kVectors>(in, first, second);
+            return;
+        }
+    }
     constexpr bool kShortChains = kShortChainsFor<kVectors>;
     constexpr int L = kAvx512Lanes;
     __m512 a[kVectors];
@@ -94,22 +193,8 @@ TREMOVA_AVX512 void Avx512Sums(const RowInput& in, float* first, float* second)
             const __m512 tk = _mm512_set1_ps(t[k]);
             for (int v = 0; v < kVectors; ++v) {
                 const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base[v] + at));
-                const __m512 i = _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(bytes));
-                if (kSums == RowSums::SquaredDifferences) {
-                    const __m512 d = _mm512_sub_ps(tk, i);
-                    a[v] = kShortChains ? _mm512_add_ps(a[v], _mm512_mul_ps(d, d)) : _mm512_fmadd_ps(d, d, a[v]);
-                } else if (kSums == RowSums::Products || kSums == RowSums::ProductsAndSquares) {
-                    a[v] = kShortChains ? _mm512_add_ps(a[v], _mm512_mul_ps(tk, i)) : _mm512_fmadd_ps(tk, i, a[v]);
-                    if (kSums == RowSums::ProductsAndSquares) {
-                        b[v] = kShortChains ? _mm512_add_ps(b[v], _mm512_mul_ps(i, i)) : _mm512_fmadd_ps(i, i, b[v]);
-                    }
-                } else {
-                    const __m512 d = _mm512_sub_ps(i, mean[v]);
-                    a[v] = _mm512_add_ps(a[v], _mm512_mul_ps(d, tk));
-                    if (kSums == RowSums::CovarianceAndVariance) {
-                        b[v] = _mm512_add_ps(b[v], _mm512_mul_ps(d, d));
-                    }
-                }
+                Avx512Add<kSums, kShortChains>(tk, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(bytes)), mean[v], a[v],
+                                               b[v]);
             }
         }
     }

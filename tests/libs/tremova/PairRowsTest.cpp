@@ -96,7 +96,7 @@ TEST(PairRows, EachLaneSumsItsWindowAsTheWalkDoes)
     }
 }
 
-// Through the scorer, which takes the pairs from 128 x 128-pixel templates on: stretches of neighbours
+// Through the scorer, which takes the pairs from 128 x 128-pixel templates on where they pay: stretches of neighbours
 // that fill one vector to eight, at the right end of a row, and lone cells that walk in gathered lanes
 // (a full group and a partial one), with and without a mask, every level.
 TEST(PairRows, ScorerPassesGiveEachWindowsOwnScore)
