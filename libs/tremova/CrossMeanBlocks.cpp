@@ -118,31 +118,44 @@ __attribute__((target("avx512f,avx512dq"))) void VectorBounds(const Constants& c
 
 // A block's bounds settled against the candidate threshold as the evaluator's tiers settle them: value the
 // upper bound, bounded where both bounds fall on one side and differ; the cells left open a bit each, and
-// their count.
-__attribute__((target("avx512f,avx512dq,avx512bw,avx512vl"))) int VectorDecide(const Constants& c,
-                                                                                 const std::uint32_t* sums,
-                                                                                 const std::uint32_t* squares,
-                                                                                 float candidate, float* value,
-                                                                                 std::uint8_t* bounded,
-                                                                                 std::uint64_t* open)
+// their count. Sixteen cells are compared at once and a word's marks go out whole: compares into masks
+// and mask moves share one port on Intel cores, where eight cells at a time left it the bottleneck.
+__attribute__((target("avx512f,avx512dq,avx512bw,avx512vl,popcnt"))) int VectorDecide(const Constants& c,
+                                                                                        const std::uint32_t* sums,
+                                                                                        const std::uint32_t* squares,
+                                                                                        float candidate, float* value,
+                                                                                        std::uint8_t* bounded,
+                                                                                        std::uint64_t* open)
 {
+    static_assert(FloatRows::kBlockWindows % 64 == 0, "blocks of whole words");
     const VectorConstants v = Widen(c);
-    const __m256 threshold = _mm256_set1_ps(candidate);
-    const __m128i one = _mm_set1_epi8(1);
+    const __m512 threshold = _mm512_set1_ps(candidate);
+    const __m512i one = _mm512_set1_epi8(1);
     int opened = 0;
-    for (int k = 0; k < FloatRows::kBlockWindows; k += 8) {
-        __m256 l;
-        __m256 h;
-        Bound8(v, sums + k, squares + k, &l, &h);
-        const __mmask8 lowPasses = _mm256_cmp_ps_mask(l, threshold, _CMP_GE_OQ);
-        const __mmask8 highPasses = _mm256_cmp_ps_mask(h, threshold, _CMP_GE_OQ);
-        const __mmask8 exact = _mm256_cmp_ps_mask(l, h, _CMP_EQ_OQ);
-        const __mmask8 apart = static_cast<__mmask8>(lowPasses ^ highPasses);
-        _mm256_storeu_ps(value + k, h);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(bounded + k),
-                         _mm_maskz_mov_epi8(static_cast<__mmask16>(~apart & ~exact & 0xff), one));
-        open[k / 64] |= static_cast<std::uint64_t>(apart) << (k % 64);
-        opened += __builtin_popcount(apart);
+    for (int w = 0; w < FloatRows::kBlockWindows / 64; ++w) {
+        std::uint64_t apartBits = 0;
+        std::uint64_t boundBits = 0;
+        for (int j = 0; j < 64; j += 16) {
+            const int k = 64 * w + j;
+            __m256 l0;
+            __m256 h0;
+            __m256 l1;
+            __m256 h1;
+            Bound8(v, sums + k, squares + k, &l0, &h0);
+            Bound8(v, sums + k + 8, squares + k + 8, &l1, &h1);
+            const __m512 l = _mm512_insertf32x8(_mm512_castps256_ps512(l0), l1, 1);
+            const __m512 h = _mm512_insertf32x8(_mm512_castps256_ps512(h0), h1, 1);
+            const __mmask16 lowPasses = _mm512_cmp_ps_mask(l, threshold, _CMP_GE_OQ);
+            const __mmask16 highPasses = _mm512_cmp_ps_mask(h, threshold, _CMP_GE_OQ);
+            const __mmask16 differ = _mm512_cmp_ps_mask(l, h, _CMP_NEQ_UQ);
+            _mm512_storeu_ps(value + k, h);
+            const std::uint64_t apart = static_cast<std::uint16_t>(lowPasses ^ highPasses);
+            apartBits |= apart << j;
+            boundBits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(differ)) << j;
+        }
+        _mm512_storeu_si512(bounded + 64 * w, _mm512_maskz_mov_epi8(boundBits & ~apartBits, one));
+        open[w] = apartBits;
+        opened += static_cast<int>(_mm_popcnt_u64(apartBits));
     }
     return opened;
 }

@@ -1,4 +1,4 @@
-// Stores of a score matrix's cells through AVX-512 masked stores, compiled for that level function by function.
+// Stores of a score matrix's cells through AVX-512 masked stores and its rows' fills, compiled for that level.
 #include "ScoreMatrix.h"
 
 #include "Intrinsics.h"
@@ -45,8 +45,19 @@ __attribute__((target("avx512f,avx512bw"))) std::uint64_t BoundsPassingWide(cons
     return passing;
 }
 
+// The string store writes whole lines without reading them first, which sixteen- or sixty-four-byte
+// stores of lines past the caches do.
+void FillRowWide(float* row, int n, float value)
+{
+    unsigned bits;
+    __builtin_memcpy(&bits, &value, sizeof bits);
+    std::size_t count = static_cast<std::size_t>(n);
+    asm volatile("rep stosl" : "+D"(row), "+c"(count) : "a"(bits) : "memory");
+}
+
 #else
 
+void FillRowWide(float*, int, float) {}
 bool StoreCellsWide(float*, std::uint8_t*, std::uint64_t, const float*, const std::uint8_t*) { return false; }
 std::uint64_t BoundsPassingWide(const float*, const std::uint8_t*, int, float, bool) { return 0; }
 
