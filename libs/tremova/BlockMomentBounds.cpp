@@ -36,17 +36,18 @@ __attribute__((always_inline)) inline void AddColumnsBody(const unsigned char* _
 
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx512f,avx512bw"))) void AddColumnsAvx512(const unsigned char* p, int n, std::uint32_t* sums,
-                                                                  std::uint32_t* squares)
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void AddColumnsAvx512(const unsigned char* p, int n,
+                                                                          std::uint32_t* sums, std::uint32_t* squares)
 {
-    AddColumnsBody(p, n, sums, squares);
+    AddColumnsWide(p, n, sums, squares);
 }
 
-__attribute__((target("avx512f,avx512bw"))) void SlideColumnsAvx512(const unsigned char* in, const unsigned char* out,
-                                                                    int n, std::uint32_t* sums,
-                                                                    std::uint32_t* squares)
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void SlideColumnsAvx512(const unsigned char* in,
+                                                                            const unsigned char* out, int n,
+                                                                            std::uint32_t* sums,
+                                                                            std::uint32_t* squares)
 {
-    SlideColumnsBody(in, out, n, sums, squares);
+    SlideColumnsWide(in, out, n, sums, squares);
 }
 #endif
 

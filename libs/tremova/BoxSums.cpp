@@ -118,10 +118,11 @@ __attribute__((always_inline)) inline void StepSumsBody(const unsigned char* __r
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx512f,avx512bw"))) void StepRowAvx512(const unsigned char* in, const unsigned char* out, int n,
-                                                               std::uint32_t* columns, std::uint32_t* squares)
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void StepRowAvx512(const unsigned char* in,
+                                                                       const unsigned char* out, int n,
+                                                                       std::uint32_t* columns, std::uint32_t* squares)
 {
-    SlideColumnsBody(in, out, n, columns, squares);
+    SlideColumnsWide(in, out, n, columns, squares);
 }
 
 template <bool kAdd, bool kSquares>

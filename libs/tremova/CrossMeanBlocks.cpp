@@ -82,10 +82,11 @@ __attribute__((target("avx512f,avx512dq"))) inline VectorConstants Widen(const C
     return v;
 }
 
-__attribute__((target("avx512f,avx512dq"), always_inline)) inline void Bound8(const VectorConstants& v,
-                                                                               const std::uint32_t* sums,
-                                                                               const std::uint32_t* squares,
-                                                                               __m256* lo, __m256* hi)
+// Bound8's low end before its rounding down, and its high end: the low end is only compared.
+__attribute__((target("avx512f,avx512dq"), always_inline)) inline void Ends8(const VectorConstants& v,
+                                                                              const std::uint32_t* sums,
+                                                                              const std::uint32_t* squares,
+                                                                              __m512d* lo, __m256* hi)
 {
     const __m512d s = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums)));
     const __m512d q = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(squares)));
@@ -94,10 +95,18 @@ __attribute__((target("avx512f,avx512dq"), always_inline)) inline void Bound8(co
     const __m512d rr = _mm512_mul_pd(_mm512_mul_pd(x, _mm512_rsqrt14_pd(x)), v.root);
     const __m512d low = _mm512_fmsub_pd(s, v.low, rr);
     const __m512d high = _mm512_fmadd_pd(s, v.high, rr);
-    constexpr int kDown = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
-    constexpr int kUp = _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC;
-    *lo = _mm512_cvt_roundpd_ps(_mm512_fnmadd_pd(v.walk, high, low), kDown);
-    *hi = _mm512_cvt_roundpd_ps(_mm512_mul_pd(high, v.walkUp), kUp);
+    *lo = _mm512_fnmadd_pd(v.walk, high, low);
+    *hi = _mm512_cvt_roundpd_ps(_mm512_mul_pd(high, v.walkUp), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+}
+
+__attribute__((target("avx512f,avx512dq"), always_inline)) inline void Bound8(const VectorConstants& v,
+                                                                               const std::uint32_t* sums,
+                                                                               const std::uint32_t* squares,
+                                                                               __m256* lo, __m256* hi)
+{
+    __m512d low;
+    Ends8(v, sums, squares, &low, hi);
+    *lo = _mm512_cvt_roundpd_ps(low, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
 }
 
 __attribute__((target("avx512f,avx512dq"))) void VectorBounds(const Constants& c, const std::uint32_t* sums,
@@ -118,8 +127,10 @@ __attribute__((target("avx512f,avx512dq"))) void VectorBounds(const Constants& c
 
 // A block's bounds settled against the candidate threshold as the evaluator's tiers settle them: value the
 // upper bound, bounded where both bounds fall on one side and differ; the cells left open a bit each, and
-// their count. Sixteen cells are compared at once and a word's marks go out whole: compares into masks
-// and mask moves share one port on Intel cores, where eight cells at a time left it the bottleneck.
+// their count. The low end rounded down to a float reaches the threshold (a float) exactly where the low end
+// does, so it is compared unrounded; and the ends never meet: the high one exceeds the low one by 2 rr, at
+// least 1 / N, far above their roundings. Sixteen cells are compared at once and a word's marks go out whole:
+// compares into masks and conversions share one port on Intel cores, which eight cells a step kept busy.
 __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl,popcnt"))) int VectorDecide(const Constants& c,
                                                                                         const std::uint32_t* sums,
                                                                                         const std::uint32_t* squares,
@@ -130,30 +141,27 @@ __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl,popcnt"))) int VectorD
     static_assert(FloatRows::kBlockWindows % 64 == 0, "blocks of whole words");
     const VectorConstants v = Widen(c);
     const __m512 threshold = _mm512_set1_ps(candidate);
+    const __m512d lowThreshold = _mm512_set1_pd(static_cast<double>(candidate));
     const __m512i one = _mm512_set1_epi8(1);
     int opened = 0;
     for (int w = 0; w < FloatRows::kBlockWindows / 64; ++w) {
         std::uint64_t apartBits = 0;
-        std::uint64_t boundBits = 0;
         for (int j = 0; j < 64; j += 16) {
             const int k = 64 * w + j;
-            __m256 l0;
+            __m512d l0;
+            __m512d l1;
             __m256 h0;
-            __m256 l1;
             __m256 h1;
-            Bound8(v, sums + k, squares + k, &l0, &h0);
-            Bound8(v, sums + k + 8, squares + k + 8, &l1, &h1);
-            const __m512 l = _mm512_insertf32x8(_mm512_castps256_ps512(l0), l1, 1);
+            Ends8(v, sums + k, squares + k, &l0, &h0);
+            Ends8(v, sums + k + 8, squares + k + 8, &l1, &h1);
             const __m512 h = _mm512_insertf32x8(_mm512_castps256_ps512(h0), h1, 1);
-            const __mmask16 lowPasses = _mm512_cmp_ps_mask(l, threshold, _CMP_GE_OQ);
-            const __mmask16 highPasses = _mm512_cmp_ps_mask(h, threshold, _CMP_GE_OQ);
-            const __mmask16 differ = _mm512_cmp_ps_mask(l, h, _CMP_NEQ_UQ);
+            const unsigned lowPasses = _mm512_cmp_pd_mask(l0, lowThreshold, _CMP_GE_OQ) |
+                                       (static_cast<unsigned>(_mm512_cmp_pd_mask(l1, lowThreshold, _CMP_GE_OQ)) << 8);
+            const unsigned highPasses = _mm512_cmp_ps_mask(h, threshold, _CMP_GE_OQ);
             _mm512_storeu_ps(value + k, h);
-            const std::uint64_t apart = static_cast<std::uint16_t>(lowPasses ^ highPasses);
-            apartBits |= apart << j;
-            boundBits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(differ)) << j;
+            apartBits |= static_cast<std::uint64_t>(lowPasses ^ highPasses) << j;
         }
-        _mm512_storeu_si512(bounded + 64 * w, _mm512_maskz_mov_epi8(boundBits & ~apartBits, one));
+        _mm512_storeu_si512(bounded + 64 * w, _mm512_maskz_mov_epi8(~apartBits, one));
         open[w] = apartBits;
         opened += static_cast<int>(_mm_popcnt_u64(apartBits));
     }

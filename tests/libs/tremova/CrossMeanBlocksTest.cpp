@@ -1,5 +1,6 @@
 // The cross-correlation's bounds from the windows' sums: they hold the single-precision score of every
 // window, at every level, on the images where a bound is tightest or the walk rounds most.
+#include "BoxSums.h"
 #include "CrossMeanBlocks.h"
 #include "MatchScorer.h"
 #include "TestImages.h"
@@ -8,12 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 using namespace tremova_test;
+using tremova::BoxSums;
 using tremova::CrossMeanBlocks;
 using tremova::MatchScorer;
 
@@ -181,6 +185,73 @@ TEST(CrossMeanBlocks, DecideTogetherAsOneByOne)
                 }
             }
         }
+    }
+}
+
+// Where a block's cells fall on one side of the threshold by both bounds, it holds their upper bound, a
+// bound unless the two meet, bit for bit as Bounds gives them, and the others what the exact sums give; thresholds at bounds and just past them, where
+// a compare of the low end before its rounding to a float could tell otherwise.
+TEST(CrossMeanBlocks, HoldTheBoundsTheySettle)
+{
+    if (tremova::ActiveVectorLevel() != tremova::VectorLevel::Avx512) {
+        GTEST_SKIP() << "the blocks take AVX-512";
+    }
+    const int tw = 32;
+    const int th = 16;
+    const int cells = 128;
+    // Brighter to the right: the windows' bounds rise along the row, so a threshold leaves few cells open.
+    TestImage image = RandomImage(cells + tw - 1, th, 5, 0, 24);
+    for (int y = 0; y < th; ++y) {
+        for (int x = 0; x < cells + tw - 1; ++x) {
+            image.At(x, y) = static_cast<std::uint8_t>(image.At(x, y) + x);
+        }
+    }
+    const TestImage templ = RandomImage(tw, th, 3);
+    const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, 4);
+    std::int64_t templSum = 0;
+    std::int64_t templSquares = 0;
+    for (int y = 0; y < th; ++y) {
+        for (int x = 0; x < tw; ++x) {
+            templSum += templ.At(x, y);
+            templSquares += static_cast<std::int64_t>(templ.At(x, y)) * templ.At(x, y);
+        }
+    }
+    BoxSums boxes(image.Rec(), tw, th);
+    const std::uint32_t* sums = nullptr;
+    const std::uint32_t* squares = nullptr;
+    boxes.Row(0, &sums, &squares);
+    std::vector<float> lo(cells), hi(cells);
+    CrossMeanBlocks::Bounds(sums, squares, cells, tw * th, templSum, templSquares, lo.data(), hi.data());
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float candidate : {lo[3], std::nextafter(lo[3], inf), hi[3], std::nextafter(hi[3], inf), lo[40],
+                                  std::nextafter(lo[70], inf), hi[64], lo[127], std::nextafter(lo[127], inf),
+                                  hi[90], hi[0] * 0.5f}) {
+        SCOPED_TRACE("threshold " + std::to_string(candidate));
+        const auto blocks = CrossMeanBlocks::For(image.Rec(), templ.Rec(), scorer, 4, candidate, 4096);
+        ASSERT_TRUE(blocks);
+        std::vector<float> value(cells, -1.0f);
+        std::vector<std::uint8_t> bounded(cells, 9);
+        blocks->Decide(0, 0, value.data(), bounded.data());
+        int settled = 0;
+        for (int x = 0; x < cells; ++x) {
+            const std::size_t i = static_cast<std::size_t>(x);
+            SCOPED_TRACE("at " + std::to_string(x));
+            if ((lo[i] >= candidate) != (hi[i] >= candidate)) {
+                // Left open: the exact sums' bounds where they settle it, else the score.
+                const MatchScorer::Position cell{x, 0};
+                float low = 0.0f;
+                float high = 0.0f;
+                scorer.BoundMany(&cell, 1, &low, &high);
+                const bool apart = low != high && (low >= candidate) != (high >= candidate);
+                ASSERT_EQ(Bits(value[i]), Bits(apart ? scorer.ScoreFloat(x, 0) : high));
+                ASSERT_EQ(bounded[i], !apart && low != high ? 1 : 0);
+                continue;
+            }
+            ++settled;
+            ASSERT_EQ(Bits(value[i]), Bits(hi[i]));
+            ASSERT_EQ(bounded[i], lo[i] != hi[i] ? 1 : 0);
+        }
+        EXPECT_GT(settled, cells / 2);
     }
 }
 
