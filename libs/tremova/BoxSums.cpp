@@ -126,9 +126,13 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void StepRowAvx512(const un
 }
 
 template <bool kAdd, bool kSquares>
-__attribute__((target("avx512f,avx512bw"))) void AddRowAvx512(const unsigned char* p, int n, std::uint32_t* columns,
-                                                              std::uint32_t* squares)
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void AddRowAvx512(const unsigned char* p, int n,
+                                                                      std::uint32_t* columns, std::uint32_t* squares)
 {
+    if (kAdd && kSquares) {
+        AddColumnsWide(p, n, columns, squares);
+        return;
+    }
     AddRowBody<kAdd, kSquares>(p, n, columns, squares);
 }
 

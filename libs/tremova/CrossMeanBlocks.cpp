@@ -278,7 +278,6 @@ void CrossMeanBlocks::DecideMany(int y, const int* x0, int n, float* value, std:
 #endif
         m_decided += width;
         m_opened += opened;
-        m_cost = std::max(1, width / kCellsPerBound + static_cast<int>(width * m_opened / m_decided));
         if (opened >= kOpenForRows) {
             m_scores->Decide(y, start, value, bounded);
             continue;
@@ -295,6 +294,9 @@ void CrossMeanBlocks::DecideMany(int y, const int* x0, int n, float* value, std:
             }
         }
     }
+    // Once the blocks are decided: only the flood asks for the cost, and a division a block showed.
+    const std::int64_t share = width * m_opened / std::max<std::int64_t>(m_decided, 1);
+    m_cost = std::max(1, width / kCellsPerBound + static_cast<int>(share));
     if (m_open.empty()) {
         return;
     }
