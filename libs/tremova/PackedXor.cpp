@@ -1,9 +1,10 @@
 // Packing the bit planes of two-level images and counting differing bits: one window at a time with the
-// scalar population count, or 32 neighbouring windows at once with AVX-512 (each compiled for its own
-// instructions, behind the processor check).
+// scalar population count, or up to 64 neighbouring windows at once with AVX-512 (each compiled for its
+// own instructions, behind the processor check).
 #include "PackedXor.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include "Intrinsics.h"
@@ -16,13 +17,15 @@ namespace tremova {
 
 namespace {
 
-constexpr int kStretch = 32;      // windows one vector pass counts: four vectors of eight
-constexpr int kMinStretch = 4;    // fewer windows are counted one by one
-constexpr std::size_t kPadWords = 8;  // a vector load of eight words from any word of a row stays inside
+constexpr int kVectorWindows = 16;  // windows of one vector: a 32-bit lane each
+constexpr int kStretch = 4 * kVectorWindows;  // windows of one pass at most
+constexpr int kPiece = 32;          // template pixels of a lane
+// Words past a row's pixels: the last window's pieces read up to three vectors' bytes past its own byte.
+constexpr std::size_t kPadWords = 8;
 
 struct Features {
     bool popcount = false;
-    bool vector = false;  // AVX-512 F, BW, VPOPCNTDQ and VBMI2
+    bool vector = false;  // AVX-512 F, BW, VPOPCNTDQ and VBMI
 };
 
 Features DetectFeatures()
@@ -30,7 +33,7 @@ Features DetectFeatures()
     Features f;
     f.popcount = ProcessorHas(Extension::Popcnt);
     f.vector = f.popcount && DetectedVectorLevel() == VectorLevel::Avx512 && ProcessorHas(Extension::Vpopcntdq) &&
-               ProcessorHas(Extension::Vbmi2);
+               ProcessorHas(Extension::Vbmi);
     return f;
 }
 
@@ -99,6 +102,22 @@ PackedXor::PackedXor(const ZkImageData& image, const ZkImageData& templ, ZkImage
             }
         }
     }
+    const std::size_t rowBytes = m_rowWords * sizeof(std::uint64_t);
+    for (int r = 0; r < templ.height; ++r) {
+        const unsigned char* mrow = mask ? mask->imageData + static_cast<std::ptrdiff_t>(r) * mask->widthStep : nullptr;
+        for (int c0 = 0; c0 < templ.width; c0 += kPiece) {
+            std::uint32_t taking = 0;
+            for (int c = c0; c < std::min(templ.width, c0 + kPiece); ++c) {
+                if (!mrow || mrow[c]) {
+                    taking |= std::uint32_t{1} << (c - c0);
+                }
+            }
+            if (taking) {
+                m_pieceBytes.push_back(static_cast<std::size_t>(r) * rowBytes + static_cast<std::size_t>(c0 / 8));
+                m_pieceMasks.push_back(taking);
+            }
+        }
+    }
     for (int y = 0; y < image.height && used != 255; ++y) {
         const unsigned char* row = image.imageData + static_cast<std::ptrdiff_t>(y) * image.widthStep;
         unsigned char rowBits = 0;  // a whole row at a time, so the compiler vectorises the OR
@@ -129,28 +148,26 @@ PackedXor::PackedXor(const ZkImageData& image, const ZkImageData& templ, ZkImage
             }
             m_templWords.push_back(templRow[static_cast<std::size_t>(m_wordIndices[k])]);
         }
+        // The pieces' bits from the words just packed: a piece lies inside one word.
+        for (std::size_t k = 0; k < m_pieceBytes.size(); ++k) {
+            const std::size_t r = m_pieceBytes[k] / rowBytes;
+            const std::size_t c0 = 8 * (m_pieceBytes[k] % rowBytes);
+            std::fill(templRow.begin(), templRow.end(), 0);
+            PackRow(templ.imageData + static_cast<std::ptrdiff_t>(r) * templ.widthStep, templ.width, m_bits[p],
+                    templRow.data());
+            m_templPieces.push_back(static_cast<std::uint32_t>(templRow[c0 / 64] >> (c0 % 64)));
+        }
     }
 }
 
 void PackedXor::Count(const CellPosition* positions, int n, std::uint32_t* out) const
 {
-    std::uint32_t lanes[kStretch];
-    for (int i = 0; i < n;) {
-        int j = i + 1;
-        while (m_vector && j < n && positions[j].y == positions[i].y && positions[j].x > positions[j - 1].x &&
-               positions[j].x < positions[i].x + kStretch) {
-            ++j;
-        }
-        if (j - i >= kMinStretch) {
-            CountStretch(positions[i].x, positions[i].y, lanes);
-            for (int k = i; k < j; ++k) {
-                out[k] = lanes[positions[k].x - positions[i].x];
-            }
-        } else {
-            j = i + 1;
-            out[i] = CountOne(positions[i].x, positions[i].y);
-        }
-        i = j;
+    if (m_vector) {
+        CountWide(positions, n, out);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        out[i] = CountOne(positions[i].x, positions[i].y);
     }
 }
 
@@ -177,81 +194,138 @@ TREMOVA_POPCOUNT std::uint32_t PackedXor::CountOne(int x, int y) const
 namespace {
 
 struct StretchInput {
-    const std::uint64_t* planeRows;  // plane 0, row 0 of the image, word of the stretch's first pixel
-    std::size_t rowWords;
-    std::size_t planeWords;
-    int firstBit;                     // of the first window within its word
+    const unsigned char* planeRows;  // plane 0, the window row, the byte of the first window's first pixel
+    std::size_t planeBytes;
+    int firstBit;                     // of the first window within its byte
     const int* bits;
     int planes;
-    const int* wordRows;              // per template word: its row, its index in the row, its pixels
-    const int* wordIndices;
-    const std::uint64_t* masks;
-    int words;
-    const std::uint64_t* templ;       // plane, word
+    const std::size_t* pieceBytes;    // per piece: its bytes from planeRows, its pixels taking part
+    const std::uint32_t* masks;
+    int pieces;
+    const std::uint32_t* templ;       // plane, piece
 };
 
-// Lane k of vector v counts the window starting kStretch-relative at 8 v + k: its 64 pixels begin at bit
-// firstBit + 8 v + k of the eight words loaded, so two permutes pick its two words and a funnel shift
-// joins them.
-__attribute__((target("avx512f,avx512bw,avx512vpopcntdq,avx512vbmi2"))) void
-VectorStretch(const StretchInput& in, std::uint32_t* lanes)
+inline std::uint64_t LoadWord(const unsigned char* p)
 {
-    constexpr int kVectors = kStretch / 8;
-    __m512i lo[kVectors], hi[kVectors], shift[kVectors], total[kVectors];
-    const __m512i k8 = _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0);
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Positions from i on that one pass takes: on row y, x rising, below x0 + kStretch; at least one.
+__attribute__((target("avx512f,avx512bw"))) int StretchEnd(const CellPosition* positions, int i, int n)
+{
+    static_assert(sizeof(CellPosition) == 8, "x and y in one word");
+    const __m512i y = _mm512_set1_epi32(positions[i].y);
+    const __m512i end = _mm512_set1_epi32(positions[i].x + kStretch);
+    int j = i + 1;
+    while (j < n) {
+        const int left = std::min(8, n - j);
+        const auto take = static_cast<__mmask16>((1u << (2 * left)) - 1u);
+        const __m512i here = _mm512_maskz_loadu_epi32(take, positions + j);
+        const __m512i before = _mm512_maskz_loadu_epi32(take, positions + j - 1);
+        // Even lanes hold x, odd lanes y.
+        const __mmask16 xs = _mm512_cmplt_epi32_mask(here, end) & _mm512_cmpgt_epi32_mask(here, before);
+        const __mmask16 ys = _mm512_cmpeq_epi32_mask(here, y);
+        const unsigned fits = static_cast<unsigned>(xs & (ys >> 1)) & 0x5555u & take;
+        const unsigned fails = ~fits & 0x5555u & take;
+        if (fails != 0) {
+            return j + __builtin_ctz(fails) / 2;
+        }
+        j += left;
+    }
+    return j;
+}
+
+// Lane i of vector v counts the window 16 v + i pixels past the first: the 32 pixels of a piece from bit
+// firstBit + i of the word at byte 2 v of the piece's bytes, which one byte shuffle picks for all 16 lanes
+// at once (bit 53 at most, inside the word). out[k] takes the lane of positions[k], k < n.
+template <int kVectors>
+__attribute__((target("avx512f,avx512bw,avx512vpopcntdq,avx512vbmi"))) void
+VectorStretch(const StretchInput& in, const CellPosition* positions, int n, std::uint32_t* out)
+{
+    alignas(64) std::uint8_t offsets[64];
+    for (int j = 0; j < 64; ++j) {
+        // Byte j: byte j % 4 of dword j / 4 in lane order (lanes 2q and 2q + 1 share word lane q).
+        offsets[j] = static_cast<std::uint8_t>(in.firstBit + j / 4 + 8 * (j % 4));
+    }
+    const __m512i select = _mm512_load_si512(offsets);
+    __m512i total[kVectors];
     for (int v = 0; v < kVectors; ++v) {
-        const __m512i offset = _mm512_add_epi64(k8, _mm512_set1_epi64(in.firstBit + 8 * v));
-        lo[v] = _mm512_srli_epi64(offset, 6);
-        hi[v] = _mm512_add_epi64(lo[v], _mm512_set1_epi64(1));
-        shift[v] = _mm512_and_si512(offset, _mm512_set1_epi64(63));
         total[v] = _mm512_setzero_si512();
     }
-    const std::uint64_t* templ = in.templ;
+    const std::uint32_t* templ = in.templ;
     for (int p = 0; p < in.planes; ++p) {
         __m512i count[kVectors];
         for (int v = 0; v < kVectors; ++v) {
             count[v] = _mm512_setzero_si512();
         }
-        const std::uint64_t* plane = in.planeRows + static_cast<std::size_t>(p) * in.planeWords;
-        for (int k = 0; k < in.words; ++k) {
-            const std::uint64_t* source = plane + static_cast<std::size_t>(in.wordRows[k]) * in.rowWords + in.wordIndices[k];
-            const __m512i data = _mm512_loadu_si512(source);
-            const __m512i t = _mm512_set1_epi64(static_cast<long long>(templ[k]));
-            const __m512i m = _mm512_set1_epi64(static_cast<long long>(in.masks[k]));
+        const unsigned char* plane = in.planeRows + static_cast<std::size_t>(p) * in.planeBytes;
+        for (int k = 0; k < in.pieces; ++k) {
+            const unsigned char* source = plane + in.pieceBytes[k];
+            const __m512i t = _mm512_set1_epi32(static_cast<int>(templ[k]));
+            const __m512i m = _mm512_set1_epi32(static_cast<int>(in.masks[k]));
             for (int v = 0; v < kVectors; ++v) {
-                const __m512i window = _mm512_shrdv_epi64(_mm512_permutexvar_epi64(lo[v], data),
-                                                          _mm512_permutexvar_epi64(hi[v], data), shift[v]);
-                const __m512i differing = _mm512_ternarylogic_epi64(t, window, m, 0x28);  // (t ^ window) & m
-                count[v] = _mm512_add_epi64(count[v], _mm512_popcnt_epi64(differing));
+                const __m512i word = _mm512_set1_epi64(static_cast<long long>(LoadWord(source + 2 * v)));
+                const __m512i window = _mm512_multishift_epi64_epi8(select, word);
+                const __m512i differing = _mm512_ternarylogic_epi32(window, t, m, 0x28);  // (window ^ t) & m
+                count[v] = _mm512_add_epi32(count[v], _mm512_popcnt_epi32(differing));
             }
         }
-        templ += in.words;
+        templ += in.pieces;
         for (int v = 0; v < kVectors; ++v) {
-            total[v] = _mm512_add_epi64(total[v], _mm512_slli_epi64(count[v], static_cast<unsigned>(in.bits[p])));
+            total[v] = _mm512_add_epi32(total[v], _mm512_slli_epi32(count[v], static_cast<unsigned>(in.bits[p])));
         }
     }
-    for (int v = 0; v < kVectors; ++v) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + 8 * v), _mm512_cvtepi64_epi32(total[v]));
+    // Each position's lane, sixteen positions at a time: their x from the even dwords, less the first.
+    const __m512i evens = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
+    const __m512i first = _mm512_set1_epi32(positions[0].x);
+    const __m512i upper = _mm512_set1_epi32(32);
+    for (int k = 0; k < n; k += 16) {
+        const int left = std::min(16, n - k);
+        const auto take = static_cast<__mmask16>(left >= 16 ? 0xffffu : (1u << left) - 1u);
+        const __m512i lo = _mm512_maskz_loadu_epi64(static_cast<__mmask8>(take), positions + k);
+        const __m512i hi = _mm512_maskz_loadu_epi64(static_cast<__mmask8>(take >> 8), positions + k + 8);
+        const __m512i lane = _mm512_sub_epi32(_mm512_permutex2var_epi32(lo, evens, hi), first);
+        __m512i value = _mm512_permutex2var_epi32(total[0], lane, total[kVectors > 1 ? 1 : 0]);
+        if (kVectors > 2) {
+            const __m512i far = _mm512_permutex2var_epi32(total[2], lane, total[kVectors - 1]);
+            value = _mm512_mask_blend_epi32(_mm512_test_epi32_mask(lane, upper), value, far);
+        }
+        _mm512_mask_storeu_epi32(out + k, take, value);
     }
 }
 
 }  // namespace
 
-void PackedXor::CountStretch(int x0, int y, std::uint32_t* lanes) const
+// Stretches of neighbouring positions take a vector pass of as many vectors as they span, lone ones too:
+// a pass of one vector costs about what the scalar count of a 32-pixel-wide window does.
+void PackedXor::CountWide(const CellPosition* positions, int n, std::uint32_t* out) const
 {
-    const StretchInput in{PlaneRow(0, y) + (x0 >> 6), m_rowWords, static_cast<std::size_t>(m_height) * m_rowWords,
-                          x0 & 63, m_bits.data(), static_cast<int>(m_bits.size()), m_wordRows.data(),
-                          m_wordIndices.data(), m_wordMasks.data(), static_cast<int>(m_wordRows.size()),
-                          m_templWords.data()};
-    VectorStretch(in, lanes);
+    const std::size_t planeBytes = static_cast<std::size_t>(m_height) * m_rowWords * sizeof(std::uint64_t);
+    for (int i = 0; i < n;) {
+        const int j = StretchEnd(positions, i, n);
+        const int x0 = positions[i].x;
+        const StretchInput in{reinterpret_cast<const unsigned char*>(PlaneRow(0, positions[i].y)) + (x0 >> 3),
+                              planeBytes, x0 & 7, m_bits.data(), static_cast<int>(m_bits.size()),
+                              m_pieceBytes.data(), m_pieceMasks.data(), static_cast<int>(m_pieceBytes.size()),
+                              m_templPieces.data()};
+        switch ((positions[j - 1].x - x0) / kVectorWindows) {
+        case 0: VectorStretch<1>(in, positions + i, j - i, out + i); break;
+        case 1: VectorStretch<2>(in, positions + i, j - i, out + i); break;
+        case 2: VectorStretch<3>(in, positions + i, j - i, out + i); break;
+        default: VectorStretch<4>(in, positions + i, j - i, out + i); break;
+        }
+        i = j;
+    }
 }
 
 #else
 
-void PackedXor::CountStretch(int x0, int y, std::uint32_t* lanes) const
+void PackedXor::CountWide(const CellPosition* positions, int n, std::uint32_t* out) const
 {
-    for (int k = 0; k < kStretch; ++k) {
-        lanes[k] = CountOne(x0 + k, y);
+    for (int i = 0; i < n; ++i) {
+        out[i] = CountOne(positions[i].x, positions[i].y);
     }
 }
 

@@ -20,6 +20,8 @@ struct CellPosition {
 /// byte of the image or the template uses are packed: one for images of 0 and 1. The counts are exact
 /// integers, the same as a pixel walk's. Needs the processor's population count: Usable(level) says
 /// whether this level has it; the portable level never does, so its byte sums keep their own tests.
+/// Neighbouring windows of a row are counted sixteen to a vector, each lane a window's 32-pixel piece of
+/// a template row, so a template 32 wide fills every bit of the vector.
 /// Copies what it needs of the images; any thread, one at a time.
 class PackedXor {
 public:
@@ -36,7 +38,7 @@ public:
 
 private:
     std::uint32_t CountOne(int x, int y) const;
-    void CountStretch(int x0, int y, std::uint32_t* lanes) const;
+    void CountWide(const CellPosition* positions, int n, std::uint32_t* out) const;
     const std::uint64_t* PlaneRow(int plane, int y) const
     {
         return m_planes.data() + (static_cast<std::size_t>(plane) * m_height + static_cast<std::size_t>(y)) * m_rowWords;
@@ -52,6 +54,12 @@ private:
     std::vector<int> m_wordIndices;
     std::vector<std::uint64_t> m_wordMasks;
     std::vector<std::uint64_t> m_templWords; // per plane, per template word: the template's bits
+    // The same pixels in 32-pixel pieces for the vector passes: the piece's first byte in a packed plane
+    // from the window's row and first pixel (bit 0 of that byte when the window starts on a byte), its
+    // pixels taking part, and per plane the template's bits.
+    std::vector<std::size_t> m_pieceBytes;
+    std::vector<std::uint32_t> m_pieceMasks;
+    std::vector<std::uint32_t> m_templPieces;
 };
 
 }  // namespace tremova
