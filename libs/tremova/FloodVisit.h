@@ -83,8 +83,12 @@ public:
     /// the flood has evaluated kTilesFrom cells one by one.
     void UseTiles(MomentTiles* tiles) { m_waitingTiles = tiles; }
 
+    /// Run takes every row's bests, not only those from the first bound on: where no cell can hold a bound,
+    /// picking the best cell reads them instead of the whole matrix.
+    void TakeEveryRow() { m_everyRow = true; }
+
     /// Takes each row's bests into rows (null: none) once the visit stores nothing more in it, from the
-    /// first bound the matrix holds on.
+    /// first bound the matrix holds on (TakeEveryRow: from the first row).
     void Run(RowBests<T>* rows = nullptr)
     {
         const int height = m_matrix.Height();
@@ -114,7 +118,7 @@ public:
             }
             // Rows after y - 1 store nothing in it, which is still in the cache. Only settling reads the bests,
             // and only where some cell holds a bound: until one does, the rows are left to it.
-            if (rows && y > 0 && m_matrix.AnyBounds()) {
+            if (rows && y > 0 && (m_everyRow || m_matrix.AnyBounds())) {
                 rows->Take(m_matrix, y - 1);
             }
             Line* spare = above;
@@ -123,7 +127,7 @@ public:
             below = next;
             next = spare;
         }
-        if (rows && height > 0 && m_matrix.AnyBounds()) {
+        if (rows && height > 0 && (m_everyRow || m_matrix.AnyBounds())) {
             rows->Take(m_matrix, height - 1);
         }
     }
@@ -636,6 +640,7 @@ private:
     std::size_t m_oneByOne = 0;
     static constexpr std::size_t kTilesFrom = 16384;
     bool m_packsWide = ActiveVectorLevel() == VectorLevel::Avx512;  // words packed through FloodWords
+    bool m_everyRow = false;
     int m_width;
     int m_words;
     Line m_lines[4];

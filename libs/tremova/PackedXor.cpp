@@ -4,6 +4,7 @@
 #include "PackedXor.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -59,6 +60,36 @@ void PackRow(const unsigned char* row, int width, int bit, std::uint64_t* words)
         words[x >> 6] |= static_cast<std::uint64_t>((row[x] >> bit) & 1u) << (x & 63);
     }
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// PackRow for a row of zeroed words, 64 pixels to an instruction.
+__attribute__((target("avx512f,avx512bw"))) void PackRowWide(const unsigned char* row, int width, int bit,
+                                                              std::uint64_t* words)
+{
+    const __m512i select = _mm512_set1_epi8(static_cast<char>(1 << bit));
+    for (int x = 0; x < width; x += 64) {
+        const __mmask64 take = width - x >= 64 ? ~0ull : (1ull << (width - x)) - 1;
+        words[x >> 6] = _mm512_test_epi8_mask(_mm512_maskz_loadu_epi8(take, row + x), select);
+    }
+}
+
+// The OR of the row's bytes.
+__attribute__((target("avx512f,avx512bw"))) unsigned RowBitsWide(const unsigned char* row, int width)
+{
+    __m512i bits = _mm512_setzero_si512();
+    for (int x = 0; x < width; x += 64) {
+        const __mmask64 take = width - x >= 64 ? ~0ull : (1ull << (width - x)) - 1;
+        bits = _mm512_or_si512(bits, _mm512_maskz_loadu_epi8(take, row + x));
+    }
+    const __m256i half = _mm256_or_si256(_mm512_castsi512_si256(bits), _mm512_extracti64x4_epi64(bits, 1));
+    __m128i quarter = _mm_or_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
+    quarter = _mm_or_si128(quarter, _mm_srli_si128(quarter, 8));
+    quarter = _mm_or_si128(quarter, _mm_srli_si128(quarter, 4));
+    quarter = _mm_or_si128(quarter, _mm_srli_si128(quarter, 2));
+    quarter = _mm_or_si128(quarter, _mm_srli_si128(quarter, 1));
+    return static_cast<unsigned>(_mm_cvtsi128_si32(quarter)) & 0xFFu;
+}
+#endif
 
 // The 64 pixels from bit s of word 0 on; the second word's part is shifted in two steps so s = 0 needs
 // no case of its own.
@@ -120,6 +151,12 @@ PackedXor::PackedXor(const ZkImageData& image, const ZkImageData& templ, ZkImage
     }
     for (int y = 0; y < image.height && used != 255; ++y) {
         const unsigned char* row = image.imageData + static_cast<std::ptrdiff_t>(y) * image.widthStep;
+#if defined(__x86_64__) || defined(__i386__)
+        if (m_vector) {
+            used |= RowBitsWide(row, image.width);
+            continue;
+        }
+#endif
         unsigned char rowBits = 0;  // a whole row at a time, so the compiler vectorises the OR
         for (int x = 0; x < image.width; ++x) {
             rowBits |= row[x];
@@ -135,8 +172,15 @@ PackedXor::PackedXor(const ZkImageData& image, const ZkImageData& templ, ZkImage
     std::vector<std::uint64_t> templRow(static_cast<std::size_t>(templWords) + kPadWords);
     for (std::size_t p = 0; p < m_bits.size(); ++p) {
         for (int y = 0; y < image.height; ++y) {
-            PackRow(image.imageData + static_cast<std::ptrdiff_t>(y) * image.widthStep, image.width, m_bits[p],
-                    m_planes.data() + (p * static_cast<std::size_t>(image.height) + static_cast<std::size_t>(y)) * m_rowWords);
+            const unsigned char* row = image.imageData + static_cast<std::ptrdiff_t>(y) * image.widthStep;
+            std::uint64_t* words = m_planes.data() + (p * static_cast<std::size_t>(image.height) + static_cast<std::size_t>(y)) * m_rowWords;
+#if defined(__x86_64__) || defined(__i386__)
+            if (m_vector) {
+                PackRowWide(row, image.width, m_bits[p], words);
+                continue;
+            }
+#endif
+            PackRow(row, image.width, m_bits[p], words);
         }
         int lastRow = -1;
         for (std::size_t k = 0; k < m_wordRows.size(); ++k) {
@@ -212,25 +256,24 @@ inline std::uint64_t LoadWord(const unsigned char* p)
     return word;
 }
 
-// Positions from i on that one pass takes: on row y, x rising, below x0 + kStretch; at least one.
+// Positions from i on that one pass takes: on row y, x rising, below x0 + kStretch; at least one. Read as
+// words x + 2^32 y (x and y are not negative), those are the words rising from the first and below
+// x0 + kStretch + 2^32 y.
 __attribute__((target("avx512f,avx512bw"))) int StretchEnd(const CellPosition* positions, int i, int n)
 {
-    static_assert(sizeof(CellPosition) == 8, "x and y in one word");
-    const __m512i y = _mm512_set1_epi32(positions[i].y);
-    const __m512i end = _mm512_set1_epi32(positions[i].x + kStretch);
+    static_assert(sizeof(CellPosition) == 8 && offsetof(CellPosition, y) == 4, "x and y in one word, y above");
+    const __m512i end = _mm512_set1_epi64(static_cast<long long>(
+        (static_cast<std::uint64_t>(positions[i].y) << 32) | static_cast<std::uint32_t>(positions[i].x + kStretch)));
     int j = i + 1;
     while (j < n) {
         const int left = std::min(8, n - j);
-        const auto take = static_cast<__mmask16>((1u << (2 * left)) - 1u);
-        const __m512i here = _mm512_maskz_loadu_epi32(take, positions + j);
-        const __m512i before = _mm512_maskz_loadu_epi32(take, positions + j - 1);
-        // Even lanes hold x, odd lanes y.
-        const __mmask16 xs = _mm512_cmplt_epi32_mask(here, end) & _mm512_cmpgt_epi32_mask(here, before);
-        const __mmask16 ys = _mm512_cmpeq_epi32_mask(here, y);
-        const unsigned fits = static_cast<unsigned>(xs & (ys >> 1)) & 0x5555u & take;
-        const unsigned fails = ~fits & 0x5555u & take;
+        const auto take = static_cast<__mmask8>((1u << left) - 1u);
+        const __m512i here = _mm512_maskz_loadu_epi64(take, positions + j);
+        const __m512i before = _mm512_maskz_loadu_epi64(take, positions + j - 1);
+        const __mmask8 fits = _mm512_mask_cmplt_epu64_mask(_mm512_cmpgt_epu64_mask(here, before), here, end);
+        const unsigned fails = ~static_cast<unsigned>(fits) & take;
         if (fails != 0) {
-            return j + __builtin_ctz(fails) / 2;
+            return j + __builtin_ctz(fails);
         }
         j += left;
     }
