@@ -178,7 +178,7 @@ private:
 
     std::uint64_t PassWord(const T* values, int n) const
     {
-        if constexpr (std::is_same<T, float>::value) {
+        if constexpr (std::is_same<T, float>::value || std::is_same<T, std::uint32_t>::value) {
             if (m_packsWide) {
                 return PassWordWide(values, n, m_candidate, m_lower);
             }

@@ -31,6 +31,21 @@ __attribute__((target("avx512f,avx512bw"))) std::uint64_t PassWordWide(const flo
     return bits;
 }
 
+__attribute__((target("avx512f,avx512bw"))) std::uint64_t PassWordWide(const std::uint32_t* values, int n,
+                                                                       std::uint32_t candidate, bool lower)
+{
+    const __m512i c = _mm512_set1_epi32(static_cast<int>(candidate));
+    std::uint64_t bits = 0;
+    for (int q = 0; q < 4 && 16 * q < n; ++q) {
+        const int left = n - 16 * q;
+        const auto take = static_cast<__mmask16>(left >= 16 ? 0xffffu : (1u << left) - 1u);
+        const __m512i v = _mm512_maskz_loadu_epi32(take, values + 16 * q);
+        const __mmask16 pass = lower ? _mm512_mask_cmple_epu32_mask(take, v, c) : _mm512_mask_cmpge_epu32_mask(take, v, c);
+        bits |= static_cast<std::uint64_t>(pass) << (16 * q);
+    }
+    return bits;
+}
+
 __attribute__((target("avx512f"))) int OpenCellsWide(const std::uint64_t* cells, const std::uint64_t* scored,
                                                      const std::uint64_t* known, int x0, int x1)
 {
@@ -50,6 +65,7 @@ __attribute__((target("avx512f"))) int OpenCellsWide(const std::uint64_t* cells,
 
 std::uint64_t MarkedWordWide(const std::uint8_t*, int) { return 0; }
 std::uint64_t PassWordWide(const float*, int, float, bool) { return 0; }
+std::uint64_t PassWordWide(const std::uint32_t*, int, std::uint32_t, bool) { return 0; }
 int OpenCellsWide(const std::uint64_t*, const std::uint64_t*, const std::uint64_t*, int, int) { return 0; }
 
 #endif

@@ -12,6 +12,8 @@ std::uint64_t MarkedWordWide(const std::uint8_t* marks, int n);
 /// Bit k: values[k] passes the candidate (at most it where lower is better, else at least it), for k < n <= 64.
 /// AVX-512 only; reads no value past n.
 std::uint64_t PassWordWide(const float* values, int n, float candidate, bool lower);
+/// The same for counts, compared unsigned.
+std::uint64_t PassWordWide(const std::uint32_t* values, int n, std::uint32_t candidate, bool lower);
 
 /// Cells x0 .. x1 - 1 (bit x % 64 of word x / 64) set in cells and in neither scored nor known, counted
 /// with the processor's bit count. AVX-512 only.

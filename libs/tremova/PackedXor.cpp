@@ -62,24 +62,17 @@ void PackRow(const unsigned char* row, int width, int bit, std::uint64_t* words)
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// PackRow for a row of zeroed words, 64 pixels to an instruction.
-__attribute__((target("avx512f,avx512bw"))) void PackRowWide(const unsigned char* row, int width, int bit,
-                                                              std::uint64_t* words)
+// PackRow for a row of zeroed words, 64 pixels to an instruction; returns the OR of the row's bytes.
+__attribute__((target("avx512f,avx512bw"))) unsigned PackRowWide(const unsigned char* row, int width, int bit,
+                                                                  std::uint64_t* words)
 {
     const __m512i select = _mm512_set1_epi8(static_cast<char>(1 << bit));
-    for (int x = 0; x < width; x += 64) {
-        const __mmask64 take = width - x >= 64 ? ~0ull : (1ull << (width - x)) - 1;
-        words[x >> 6] = _mm512_test_epi8_mask(_mm512_maskz_loadu_epi8(take, row + x), select);
-    }
-}
-
-// The OR of the row's bytes.
-__attribute__((target("avx512f,avx512bw"))) unsigned RowBitsWide(const unsigned char* row, int width)
-{
     __m512i bits = _mm512_setzero_si512();
     for (int x = 0; x < width; x += 64) {
         const __mmask64 take = width - x >= 64 ? ~0ull : (1ull << (width - x)) - 1;
-        bits = _mm512_or_si512(bits, _mm512_maskz_loadu_epi8(take, row + x));
+        const __m512i bytes = _mm512_maskz_loadu_epi8(take, row + x);
+        words[x >> 6] = _mm512_test_epi8_mask(bytes, select);
+        bits = _mm512_or_si512(bits, bytes);
     }
     const __m256i half = _mm256_or_si256(_mm512_castsi512_si256(bits), _mm512_extracti64x4_epi64(bits, 1));
     __m128i quarter = _mm_or_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
@@ -149,14 +142,22 @@ PackedXor::PackedXor(const ZkImageData& image, const ZkImageData& templ, ZkImage
             }
         }
     }
-    for (int y = 0; y < image.height && used != 255; ++y) {
-        const unsigned char* row = image.imageData + static_cast<std::ptrdiff_t>(y) * image.widthStep;
+    // At the vector level the pass that finds the image's bits packs bit 0 on the way, the only plane of
+    // images of 0 and 1.
+    const std::size_t planeWords = static_cast<std::size_t>(image.height) * m_rowWords;
+    bool firstPacked = false;
 #if defined(__x86_64__) || defined(__i386__)
-        if (m_vector) {
-            used |= RowBitsWide(row, image.width);
-            continue;
+    if (m_vector) {
+        m_planes.assign(planeWords, 0);
+        for (int y = 0; y < image.height; ++y) {
+            used |= PackRowWide(image.imageData + static_cast<std::ptrdiff_t>(y) * image.widthStep, image.width, 0,
+                                m_planes.data() + static_cast<std::size_t>(y) * m_rowWords);
         }
+        firstPacked = (used & 1u) != 0;
+    }
 #endif
+    for (int y = 0; y < image.height && used != 255 && !m_vector; ++y) {
+        const unsigned char* row = image.imageData + static_cast<std::ptrdiff_t>(y) * image.widthStep;
         unsigned char rowBits = 0;  // a whole row at a time, so the compiler vectorises the OR
         for (int x = 0; x < image.width; ++x) {
             rowBits |= row[x];
@@ -168,12 +169,16 @@ PackedXor::PackedXor(const ZkImageData& image, const ZkImageData& templ, ZkImage
             m_bits.push_back(bit);
         }
     }
-    m_planes.assign(m_bits.size() * static_cast<std::size_t>(image.height) * m_rowWords, 0);
+    if (firstPacked) {
+        m_planes.resize(m_bits.size() * planeWords, 0);
+    } else {
+        m_planes.assign(m_bits.size() * planeWords, 0);
+    }
     std::vector<std::uint64_t> templRow(static_cast<std::size_t>(templWords) + kPadWords);
     for (std::size_t p = 0; p < m_bits.size(); ++p) {
-        for (int y = 0; y < image.height; ++y) {
+        for (int y = 0; y < image.height && !(p == 0 && firstPacked); ++y) {
             const unsigned char* row = image.imageData + static_cast<std::ptrdiff_t>(y) * image.widthStep;
-            std::uint64_t* words = m_planes.data() + (p * static_cast<std::size_t>(image.height) + static_cast<std::size_t>(y)) * m_rowWords;
+            std::uint64_t* words = m_planes.data() + p * planeWords + static_cast<std::size_t>(y) * m_rowWords;
 #if defined(__x86_64__) || defined(__i386__)
             if (m_vector) {
                 PackRowWide(row, image.width, m_bits[p], words);

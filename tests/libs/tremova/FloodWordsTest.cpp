@@ -55,6 +55,29 @@ TEST_F(FloodWords, PackMarksAndPassingCells)
     }
 }
 
+TEST_F(FloodWords, PassingCountsCompareUnsigned)
+{
+    // At, beside and far from the candidate, and past the signed range.
+    const std::uint32_t candidate = 0x80000000u;
+    const std::uint32_t kinds[] = {candidate, candidate - 1, candidate + 1, 0, 5, 0xFFFFFFFFu};
+    std::mt19937 rng(9);
+    std::vector<std::uint32_t> values(64);
+    for (int n = 1; n <= 64; ++n) {
+        std::uint64_t lowerPass = 0;
+        std::uint64_t higherPass = 0;
+        for (int k = 0; k < 64; ++k) {
+            values[k] = kinds[rng() % 6];
+            if (k < n) {
+                lowerPass |= static_cast<std::uint64_t>(values[k] <= candidate) << k;
+                higherPass |= static_cast<std::uint64_t>(values[k] >= candidate) << k;
+            }
+        }
+        SCOPED_TRACE(n);
+        EXPECT_EQ(tremova::PassWordWide(values.data(), n, candidate, true), lowerPass);
+        EXPECT_EQ(tremova::PassWordWide(values.data(), n, candidate, false), higherPass);
+    }
+}
+
 TEST_F(FloodWords, CountOpenCellsOfARange)
 {
     // Ranges within a word, across words, whole words and ending at the last bit.
