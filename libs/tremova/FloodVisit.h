@@ -113,6 +113,11 @@ public:
                 Begin(*below, y + 1);
             }
             if (visits) {
+                // The row below's neighbours are likely to reach the row after it next: its first store would
+                // otherwise wait on memory for the whole row.
+                if (y + 2 < height) {
+                    m_matrix.PrefetchRow(y + 2);
+                }
                 ScoreNeighbours(y > 0 ? above : nullptr, *row, y + 1 < height ? below : nullptr,
                                 y + 2 < height ? next : nullptr);
             }
