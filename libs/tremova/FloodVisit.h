@@ -325,7 +325,7 @@ private:
             return;
         }
         // At most three rows of cells: room for them all, filled through a pointer.
-        m_neighbours.resize(3 * static_cast<std::size_t>(m_width));
+        m_neighbours.resize(3 * static_cast<std::size_t>(m_width) + kPositionSlack);
         MatchScorer::Position* end = m_neighbours.data();
         if (above) {
             end = Collect(*above, m_wide, end);
@@ -363,7 +363,7 @@ private:
     void ScoreAround(Line* above, Line& row, Line& below, Line* next)
     {
         // Collected through the scratch that only grows: sizing m_positions up again each row would zero it.
-        m_neighbours.resize(3 * static_cast<std::size_t>(m_width));
+        m_neighbours.resize(3 * static_cast<std::size_t>(m_width) + kPositionSlack);
         MatchScorer::Position* end = m_neighbours.data();
         if (above) {
             end = Collect(*above, m_wide, end);
@@ -473,7 +473,7 @@ private:
     }
 
     // Cells of `cells` the line's matrix row does not hold yet: known ones go in now, the others go to
-    // the evaluation list from `out` on; returns the list's new end.
+    // the evaluation list from `out` on, which has room for kPositionSlack more; returns the list's new end.
     MatchScorer::Position* Collect(Line& line, const Bits& cells, MatchScorer::Position* out)
     {
         const int y = line.y;
@@ -486,6 +486,10 @@ private:
             line.scored[i] |= add;
             const std::size_t x0 = static_cast<std::size_t>(64 * w);
             m_matrix.StoreCells(y, 64 * w, add & line.known[i], line.value.data() + x0, line.bounded.data() + x0);
+            if (m_packsWide) {
+                out = AppendPositionsWide(add & ~line.known[i], 64 * w, y, out);
+                continue;
+            }
             for (std::uint64_t rest = add & ~line.known[i]; rest != 0; rest &= rest - 1) {
                 *out++ = {64 * w + __builtin_ctzll(rest), y};
             }

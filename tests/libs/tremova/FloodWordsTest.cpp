@@ -78,6 +78,37 @@ TEST_F(FloodWords, PassingCountsCompareUnsigned)
     }
 }
 
+TEST_F(FloodWords, PositionsOfAWordsBits)
+{
+    // No bit, one, the ends, whole and empty bytes, every bit, and random words; list ends that leave the
+    // slack at every distance from a vector's edge.
+    std::vector<std::uint64_t> words = {0, 1, 1ull << 63, 0xFF00FF00FF00FF00ull, ~0ull, 0x8000000000000001ull};
+    std::mt19937_64 rng(3);
+    for (int k = 0; k < 40; ++k) {
+        words.push_back(rng() & rng());
+    }
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        const int start = static_cast<int>(k % 9);
+        std::vector<tremova::CellPosition> got(static_cast<std::size_t>(start) + 64 + tremova::kPositionSlack, {-1, -1});
+        tremova::CellPosition* end = tremova::AppendPositionsWide(words[k], 128, 1000 + static_cast<int>(k), got.data() + start);
+        std::vector<tremova::CellPosition> expected;
+        for (int b = 0; b < 64; ++b) {
+            if ((words[k] >> b) & 1) {
+                expected.push_back({128 + b, 1000 + static_cast<int>(k)});
+            }
+        }
+        SCOPED_TRACE(k);
+        ASSERT_EQ(end - (got.data() + start), static_cast<std::ptrdiff_t>(expected.size()));
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(got[static_cast<std::size_t>(start) + i].x, expected[i].x);
+            EXPECT_EQ(got[static_cast<std::size_t>(start) + i].y, expected[i].y);
+        }
+        for (int i = 0; i < start; ++i) {
+            EXPECT_EQ(got[static_cast<std::size_t>(i)].x, -1);  // nothing written before the list's end
+        }
+    }
+}
+
 TEST_F(FloodWords, CountOpenCellsOfARange)
 {
     // Ranges within a word, across words, whole words and ending at the last bit.
