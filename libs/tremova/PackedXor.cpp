@@ -21,6 +21,7 @@ namespace {
 constexpr int kVectorWindows = 16;  // windows of one vector: a 32-bit lane each
 constexpr int kStretch = 4 * kVectorWindows;  // windows of one pass at most
 constexpr int kPiece = 32;          // template pixels of a lane
+constexpr std::size_t kSumsPieces = 32;  // pieces the sums' form must skip
 // Words past a row's pixels: the last window's pieces read up to three vectors' bytes past its own byte.
 constexpr std::size_t kPadWords = 8;
 
@@ -104,7 +105,8 @@ bool PackedXor::Usable(VectorLevel level)
 
 PackedXor::PackedXor(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, VectorLevel level)
     : m_vector(level == VectorLevel::Avx512 && CpuFeatures().vector), m_height(image.height),
-      m_rowWords(static_cast<std::size_t>((image.width + 63) / 64) + kPadWords)
+      m_rowWords(static_cast<std::size_t>((image.width + 63) / 64) + kPadWords),
+      m_cellsPerRow(image.width - templ.width + 1), m_image(image)
 {
     const int templWords = (templ.width + 63) / 64;
     unsigned used = 0;
@@ -207,6 +209,52 @@ PackedXor::PackedXor(const ZkImageData& image, const ZkImageData& templ, ZkImage
             m_templPieces.push_back(static_cast<std::uint32_t>(templRow[c0 / 64] >> (c0 % 64)));
         }
     }
+    UseSumsWherePiecesAreEven(templ.width, templ.height);
+}
+
+void PackedXor::UseSumsWherePiecesAreEven(int w, int h)
+{
+    // Only bit 0 is packed for pixels of 0 and 1; every pixel of the template takes part.
+    std::int64_t taking = 0;
+    for (std::uint32_t mask : m_pieceMasks) {
+        taking += __builtin_popcount(mask);
+    }
+    if (!m_vector || m_bits.size() != 1 || m_bits[0] != 0 || taking != static_cast<std::int64_t>(w) * h) {
+        return;
+    }
+    std::size_t zeros = 0;
+    std::size_t ones = 0;
+    std::uint32_t templOnes = 0;
+    for (std::size_t k = 0; k < m_pieceMasks.size(); ++k) {
+        zeros += m_templPieces[k] == 0;
+        ones += m_templPieces[k] == m_pieceMasks[k];
+        templOnes += static_cast<std::uint32_t>(__builtin_popcount(m_templPieces[k]));
+    }
+    const std::size_t skipped = std::max(zeros, ones);
+    // The window sums cost a few passes over an image row per row of windows, about what a window's passes
+    // over 32 pieces do where half the cells are scored (photo 640 x 480, a 32 x 32 template skipping 27:
+    // no gain); and a third of the pieces, so that the passes left are short enough to make up for it.
+    if (skipped < kSumsPieces || 3 * skipped < m_pieceMasks.size()) {
+        return;
+    }
+    const bool complements = ones > zeros;
+    const auto area = static_cast<std::uint32_t>(taking);
+    m_sumsSign = complements ? -1 : 1;
+    m_sumsBase = complements ? 2 * area - templOnes : templOnes;
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < m_pieceMasks.size(); ++k) {
+        const std::uint32_t bits = complements ? ~m_templPieces[k] & m_pieceMasks[k] : m_templPieces[k];
+        if (bits != 0) {
+            m_pieceBytes[kept] = m_pieceBytes[k];
+            m_pieceMasks[kept] = m_pieceMasks[k];
+            m_templPieces[kept] = bits;
+            ++kept;
+        }
+    }
+    m_pieceBytes.resize(kept);
+    m_pieceMasks.resize(kept);
+    m_templPieces.resize(kept);
+    m_windowSums = std::make_unique<BoxSums>(m_image, w, h, false);
 }
 
 void PackedXor::Count(const CellPosition* positions, int n, std::uint32_t* out) const
@@ -244,6 +292,10 @@ namespace {
 
 struct StretchInput {
     const unsigned char* planeRows;  // plane 0, the window row, the byte of the first window's first pixel
+    const std::uint32_t* sums;        // the sums' form: the first window's sum, and the windows' sums after it
+    int windows;                      // sums from the first window on
+    int sumsSign;
+    std::uint32_t sumsBase;
     std::size_t planeBytes;
     int firstBit;                     // of the first window within its byte
     const int* bits;
@@ -287,8 +339,13 @@ __attribute__((target("avx512f,avx512bw"))) int StretchEnd(const CellPosition* p
 
 // Lane i of vector v counts the window 16 v + i pixels past the first: the 32 pixels of a piece from bit
 // firstBit + i of the word at byte 2 v of the piece's bytes, which one byte shuffle picks for all 16 lanes
-// at once (bit 53 at most, inside the word). out[k] takes the lane of positions[k], k < n.
-template <int kVectors>
+// at once (bit 53 at most, inside the word). out[k] takes the lane of positions[k], k < n. kLogic: the bit
+// function of window, template and mask counted, (w ^ t) & m, or in the sums' form w & t & m or ~w & t & m.
+constexpr int kXorLogic = 0x28;
+constexpr int kAndLogic = 0x80;
+constexpr int kComplementLogic = 0x08;
+
+template <int kVectors, int kLogic>
 __attribute__((target("avx512f,avx512bw,avx512vpopcntdq,avx512vbmi"))) void
 VectorStretch(const StretchInput& in, const CellPosition* positions, int n, std::uint32_t* out)
 {
@@ -316,13 +373,23 @@ VectorStretch(const StretchInput& in, const CellPosition* positions, int n, std:
             for (int v = 0; v < kVectors; ++v) {
                 const __m512i word = _mm512_set1_epi64(static_cast<long long>(LoadWord(source + 2 * v)));
                 const __m512i window = _mm512_multishift_epi64_epi8(select, word);
-                const __m512i differing = _mm512_ternarylogic_epi32(window, t, m, 0x28);  // (window ^ t) & m
-                count[v] = _mm512_add_epi32(count[v], _mm512_popcnt_epi32(differing));
+                const __m512i counted = _mm512_ternarylogic_epi32(window, t, m, kLogic);
+                count[v] = _mm512_add_epi32(count[v], _mm512_popcnt_epi32(counted));
             }
         }
         templ += in.pieces;
         for (int v = 0; v < kVectors; ++v) {
             total[v] = _mm512_add_epi32(total[v], _mm512_slli_epi32(count[v], static_cast<unsigned>(in.bits[p])));
+        }
+    }
+    if (kLogic != kXorLogic) {
+        const __m512i base = _mm512_set1_epi32(static_cast<int>(in.sumsBase));
+        for (int v = 0; v < kVectors; ++v) {
+            const int left = std::min(kVectorWindows, in.windows - kVectorWindows * v);
+            const auto take = static_cast<__mmask16>(left >= kVectorWindows ? 0xffffu : left > 0 ? (1u << left) - 1u : 0u);
+            const __m512i sums = _mm512_maskz_loadu_epi32(take, in.sums + kVectorWindows * v);
+            const __m512i whole = in.sumsSign > 0 ? _mm512_add_epi32(base, sums) : _mm512_sub_epi32(base, sums);
+            total[v] = _mm512_sub_epi32(whole, _mm512_slli_epi32(total[v], 1));
         }
     }
     // Each position's lane, sixteen positions at a time: their x from the even dwords, less the first.
@@ -344,6 +411,17 @@ VectorStretch(const StretchInput& in, const CellPosition* positions, int n, std:
     }
 }
 
+template <int kLogic>
+void StretchOf(int vectors, const StretchInput& in, const CellPosition* positions, int n, std::uint32_t* out)
+{
+    switch (vectors) {
+    case 1: VectorStretch<1, kLogic>(in, positions, n, out); break;
+    case 2: VectorStretch<2, kLogic>(in, positions, n, out); break;
+    case 3: VectorStretch<3, kLogic>(in, positions, n, out); break;
+    default: VectorStretch<4, kLogic>(in, positions, n, out); break;
+    }
+}
+
 }  // namespace
 
 // Stretches of neighbouring positions take a vector pass of as many vectors as they span, lone ones too:
@@ -351,18 +429,29 @@ VectorStretch(const StretchInput& in, const CellPosition* positions, int n, std:
 void PackedXor::CountWide(const CellPosition* positions, int n, std::uint32_t* out) const
 {
     const std::size_t planeBytes = static_cast<std::size_t>(m_height) * m_rowWords * sizeof(std::uint64_t);
+    const std::uint32_t* sums = nullptr;
+    int sumsRow = -1;
     for (int i = 0; i < n;) {
         const int j = StretchEnd(positions, i, n);
         const int x0 = positions[i].x;
-        const StretchInput in{reinterpret_cast<const unsigned char*>(PlaneRow(0, positions[i].y)) + (x0 >> 3),
+        const int y = positions[i].y;
+        if (m_sumsSign != 0 && y != sumsRow) {
+            const std::uint32_t* squares = nullptr;
+            m_windowSums->Row(y, &sums, &squares);
+            sumsRow = y;
+        }
+        const StretchInput in{reinterpret_cast<const unsigned char*>(PlaneRow(0, y)) + (x0 >> 3),
+                              sums ? sums + x0 : nullptr, m_cellsPerRow - x0, m_sumsSign, m_sumsBase,
                               planeBytes, x0 & 7, m_bits.data(), static_cast<int>(m_bits.size()),
                               m_pieceBytes.data(), m_pieceMasks.data(), static_cast<int>(m_pieceBytes.size()),
                               m_templPieces.data()};
-        switch ((positions[j - 1].x - x0) / kVectorWindows) {
-        case 0: VectorStretch<1>(in, positions + i, j - i, out + i); break;
-        case 1: VectorStretch<2>(in, positions + i, j - i, out + i); break;
-        case 2: VectorStretch<3>(in, positions + i, j - i, out + i); break;
-        default: VectorStretch<4>(in, positions + i, j - i, out + i); break;
+        const int vectors = (positions[j - 1].x - x0) / kVectorWindows + 1;
+        if (m_sumsSign > 0) {
+            StretchOf<kAndLogic>(vectors, in, positions + i, j - i, out + i);
+        } else if (m_sumsSign < 0) {
+            StretchOf<kComplementLogic>(vectors, in, positions + i, j - i, out + i);
+        } else {
+            StretchOf<kXorLogic>(vectors, in, positions + i, j - i, out + i);
         }
         i = j;
     }

@@ -1,10 +1,12 @@
 // XOR counts over bit planes of the images packed 64 pixels to a word, for searches scoring many windows.
 #pragma once
 
+#include "BoxSums.h"
 #include "VectorLevel.h"
 #include "tremova.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tremova {
@@ -21,8 +23,12 @@ struct CellPosition {
 /// integers, the same as a pixel walk's. Needs the processor's population count: Usable(level) says
 /// whether this level has it; the portable level never does, so its byte sums keep their own tests.
 /// Neighbouring windows of a row are counted sixteen to a vector, each lane a window's 32-pixel piece of
-/// a template row, so a template 32 wide fills every bit of the vector.
-/// Copies what it needs of the images; any thread, one at a time.
+/// a template row, so a template 32 wide fills every bit of the vector. For images of 0 and 1 and a
+/// template without a mask, t XOR i = t + i - 2 t i: with the window's sum S and the template's K the
+/// count is S + K - 2 sum(t AND i), to which the template's pieces of 0 add nothing (or, on the pixels'
+/// complements, (A - S) + (A - K) - 2 sum(~t AND ~i), for pieces of 1): where many pieces are all one
+/// value, the passes skip them and take S from the window sums.
+/// Copies what it needs of the template and borrows the image's pixels; any thread, one at a time.
 class PackedXor {
 public:
     static bool Usable(VectorLevel level);
@@ -39,6 +45,7 @@ public:
 private:
     std::uint32_t CountOne(int x, int y) const;
     void CountWide(const CellPosition* positions, int n, std::uint32_t* out) const;
+    void UseSumsWherePiecesAreEven(int w, int h);
     const std::uint64_t* PlaneRow(int plane, int y) const
     {
         return m_planes.data() + (static_cast<std::size_t>(plane) * m_height + static_cast<std::size_t>(y)) * m_rowWords;
@@ -60,6 +67,13 @@ private:
     std::vector<std::size_t> m_pieceBytes;
     std::vector<std::uint32_t> m_pieceMasks;
     std::vector<std::uint32_t> m_templPieces;
+    // The sums' form (see the class): the pieces above are the ones that count, their bits t, or ~t for the
+    // complements, and each count is m_sumsBase + m_sumsSign S - 2 sum over the pieces.
+    int m_sumsSign = 0;  // 0: the plain XOR passes
+    std::uint32_t m_sumsBase = 0;
+    int m_cellsPerRow = 0;
+    ZkImageData m_image{};
+    mutable std::unique_ptr<BoxSums> m_windowSums;
 };
 
 }  // namespace tremova

@@ -1,6 +1,7 @@
 // The packed XOR counts against the plain sum of XORs, at every level that packs: template
-// widths around the 32-pixel pieces and the 64-pixel words, masks, constant images, and stretches of
-// windows of every length and start up to a row's end, the image's last byte before an inaccessible page.
+// widths around the 32-pixel pieces and the 64-pixel words, masks, constant images, templates of mostly
+// even rows (the window sums' form), and stretches of windows of every length and start up to a row's
+// end, the image's last byte before an inaccessible page.
 #include "PackedXor.h"
 #include "TestImages.h"
 #include "VectorTestSupport.h"
@@ -92,7 +93,8 @@ std::vector<CellPosition> Positions(int mw, int mh)
 
 TEST(PackedXor, CountsAreThePlainSumOfXors)
 {
-    enum class Fill { Random, Zeros, Ones, Levels255 };
+    // ZeroRows, OneRows: two rows in three all 0 (all 1), enough for the window sums' form.
+    enum class Fill { Random, Zeros, Ones, Levels255, ZeroRows, OneRows };
     const struct {
         int width, height, w, h;
         Fill image, templ;
@@ -105,6 +107,9 @@ TEST(PackedXor, CountsAreThePlainSumOfXors)
         {97, 8, 40, 8, Fill::Zeros, Fill::Random, false},    {97, 8, 40, 8, Fill::Ones, Fill::Random, true},
         {99, 6, 33, 6, Fill::Ones, Fill::Ones, false},       {99, 6, 33, 6, Fill::Zeros, Fill::Ones, false},
         {99, 5, 47, 5, Fill::Levels255, Fill::Levels255, true},
+        {140, 53, 32, 50, Fill::Random, Fill::ZeroRows, false}, {151, 44, 64, 40, Fill::Random, Fill::OneRows, false},
+        {203, 40, 70, 36, Fill::Random, Fill::OneRows, false},  {203, 40, 70, 36, Fill::Ones, Fill::ZeroRows, false},
+        {129, 40, 33, 40, Fill::Random, Fill::ZeroRows, true},
     };
     for (VectorLevel level : Levels()) {
         if (!tremova::PackedXor::Usable(level)) {
@@ -115,11 +120,13 @@ TEST(PackedXor, CountsAreThePlainSumOfXors)
             SCOPED_TRACE(Name(level) + " image " + std::to_string(c.width) + "x" + std::to_string(c.height) +
                          " template " + std::to_string(c.w) + "x" + std::to_string(c.h));
             std::mt19937 rng(static_cast<unsigned>(c.width * 101 + c.w));
-            auto pixel = [&](Fill fill) {
+            auto pixel = [&](Fill fill, int row) {
                 switch (fill) {
                 case Fill::Zeros: return 0;
                 case Fill::Ones: return 1;
                 case Fill::Levels255: return static_cast<int>(rng() % 2) * 255;
+                case Fill::ZeroRows: return row % 3 != 0 ? 0 : static_cast<int>(rng() % 2);
+                case Fill::OneRows: return row % 3 != 0 ? 1 : static_cast<int>(rng() % 2);
                 default: return static_cast<int>(rng() % 2);
                 }
             };
@@ -127,14 +134,14 @@ TEST(PackedXor, CountsAreThePlainSumOfXors)
             ASSERT_TRUE(image.Valid());
             for (int y = 0; y < c.height; ++y) {
                 for (int x = 0; x < c.width; ++x) {
-                    image.At(x, y) = static_cast<unsigned char>(pixel(c.image));
+                    image.At(x, y) = static_cast<unsigned char>(pixel(c.image, y));
                 }
             }
             TestImage templ(c.w, c.h, RIT_BIN);
             TestImage mask(c.w, c.h);
             for (int y = 0; y < c.h; ++y) {
                 for (int x = 0; x < c.w; ++x) {
-                    templ.At(x, y) = static_cast<std::uint8_t>(pixel(c.templ));
+                    templ.At(x, y) = static_cast<std::uint8_t>(pixel(c.templ, y));
                     mask.At(x, y) = static_cast<std::uint8_t>(rng() % 4 != 0);
                 }
             }
