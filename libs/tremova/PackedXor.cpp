@@ -425,16 +425,23 @@ void StretchOf(int vectors, const StretchInput& in, const CellPosition* position
 }  // namespace
 
 // Stretches of neighbouring positions take a vector pass of as many vectors as they span, lone ones too:
-// a pass of one vector costs about what the scalar count of a 32-pixel-wide window does.
+// a pass of one vector costs about what the scalar count of a 32-pixel-wide window does, and less for wider
+// ones.
 void PackedXor::CountWide(const CellPosition* positions, int n, std::uint32_t* out) const
 {
     const std::size_t planeBytes = static_cast<std::size_t>(m_height) * m_rowWords * sizeof(std::uint64_t);
     const std::uint32_t* sums = nullptr;
     int sumsRow = -1;
     for (int i = 0; i < n;) {
-        const int j = StretchEnd(positions, i, n);
+        int j = StretchEnd(positions, i, n);
         const int x0 = positions[i].x;
         const int y = positions[i].y;
+        if (j - i < (positions[j - 1].x - x0) / kVectorWindows + 1) {
+            // Fewer windows than vectors, as on a coarse grid: those of the first vector alone.
+            while (positions[j - 1].x >= x0 + kVectorWindows) {
+                --j;
+            }
+        }
         if (m_sumsSign != 0 && y != sumsRow) {
             const std::uint32_t* squares = nullptr;
             m_windowSums->Row(y, &sums, &squares);
