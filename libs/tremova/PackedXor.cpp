@@ -22,12 +22,13 @@ constexpr int kVectorWindows = 16;  // windows of one vector: a 32-bit lane each
 constexpr int kStretch = 4 * kVectorWindows;  // windows of one pass at most
 constexpr int kPiece = 32;          // template pixels of a lane
 constexpr std::size_t kSumsPieces = 32;  // pieces the sums' form must skip
-// Words past a row's pixels: the last window's pieces read up to three vectors' bytes past its own byte.
-constexpr std::size_t kPadWords = 8;
+// Words past a row's pixels: the last window's pieces read up to three vectors' bytes past its own byte,
+// a lone window's chunks up to nine words past its first word of the chunk.
+constexpr std::size_t kPadWords = 10;
 
 struct Features {
     bool popcount = false;
-    bool vector = false;  // AVX-512 F, BW, VPOPCNTDQ and VBMI
+    bool vector = false;  // AVX-512 F, BW, VPOPCNTDQ, VBMI and VBMI2
 };
 
 Features DetectFeatures()
@@ -35,7 +36,7 @@ Features DetectFeatures()
     Features f;
     f.popcount = ProcessorHas(Extension::Popcnt);
     f.vector = f.popcount && DetectedVectorLevel() == VectorLevel::Avx512 && ProcessorHas(Extension::Vpopcntdq) &&
-               ProcessorHas(Extension::Vbmi);
+               ProcessorHas(Extension::Vbmi) && ProcessorHas(Extension::Vbmi2);
     return f;
 }
 
@@ -209,7 +210,38 @@ PackedXor::PackedXor(const ZkImageData& image, const ZkImageData& templ, ZkImage
             m_templPieces.push_back(static_cast<std::uint32_t>(templRow[c0 / 64] >> (c0 % 64)));
         }
     }
+    MakeChunks();
     UseSumsWherePiecesAreEven(templ.width, templ.height);
+    m_chunksForLone = m_vector && m_chunkBytes.size() < m_pieceBytes.size();
+}
+
+void PackedXor::MakeChunks()
+{
+    const std::size_t words = m_wordRows.size();
+    const std::size_t rowBytes = m_rowWords * sizeof(std::uint64_t);
+    std::vector<std::size_t> chunkOf(words);
+    std::vector<int> laneOf(words);
+    int row = -1;
+    int first = 0;
+    for (std::size_t k = 0; k < words; ++k) {
+        if (m_wordRows[k] != row || m_wordIndices[k] >= first + 8) {
+            row = m_wordRows[k];
+            first = m_wordIndices[k];
+            m_chunkBytes.push_back(static_cast<std::size_t>(row) * rowBytes + 8 * static_cast<std::size_t>(first));
+            m_chunkMasks.insert(m_chunkMasks.end(), 8, 0);
+        }
+        chunkOf[k] = m_chunkBytes.size() - 1;
+        laneOf[k] = m_wordIndices[k] - first;
+        m_narrowChunks = m_narrowChunks && laneOf[k] < 2;
+        m_chunkMasks[8 * chunkOf[k] + static_cast<std::size_t>(laneOf[k])] = m_wordMasks[k];
+    }
+    const std::size_t chunks = m_chunkBytes.size();
+    m_chunkTempl.assign(m_bits.size() * chunks * 8, 0);
+    for (std::size_t p = 0; p < m_bits.size(); ++p) {
+        for (std::size_t k = 0; k < words; ++k) {
+            m_chunkTempl[(p * chunks + chunkOf[k]) * 8 + static_cast<std::size_t>(laneOf[k])] = m_templWords[p * words + k];
+        }
+    }
 }
 
 void PackedXor::UseSumsWherePiecesAreEven(int w, int h)
@@ -411,6 +443,52 @@ VectorStretch(const StretchInput& in, const CellPosition* positions, int n, std:
     }
 }
 
+// A lone window: lane q of a chunk holds its word q, the 64 pixels from firstBit of the chunk's word q on,
+// which one double shift joins from the words at bytes 8 q and 8 q + 8. Whole loads: lanes past the chunk's
+// words have no mask. kNarrow: chunks of at most two words, through 16-byte loads (a 64-byte one mostly
+// spans two cache lines).
+template <bool kNarrow>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vpopcntdq,avx512vbmi2"))) std::uint32_t
+LoneWindow(const unsigned char* planeRows, std::size_t planeBytes, int firstBit, const int* bits, int planes,
+           const std::size_t* chunkBytes, const std::uint64_t* masks, const std::uint64_t* templ, int chunks)
+{
+    std::uint32_t total = 0;
+    for (int p = 0; p < planes; ++p) {
+        const unsigned char* plane = planeRows + static_cast<std::size_t>(p) * planeBytes;
+        std::uint64_t count = 0;
+        if (kNarrow) {
+            const __m128i shift = _mm_set1_epi64x(firstBit);
+            __m128i lanes = _mm_setzero_si128();
+            for (int c = 0; c < chunks; ++c) {
+                const unsigned char* source = plane + chunkBytes[c];
+                const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+                const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 8));
+                const __m128i window = _mm_shrdv_epi64(lo, hi, shift);
+                const __m128i differing = _mm_ternarylogic_epi64(
+                    window, _mm_loadu_si128(reinterpret_cast<const __m128i*>(templ + 8 * c)),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + 8 * c)), kXorLogic);
+                lanes = _mm_add_epi64(lanes, _mm_popcnt_epi64(differing));
+            }
+            count = static_cast<std::uint64_t>(_mm_cvtsi128_si64(lanes)) +
+                    static_cast<std::uint64_t>(_mm_extract_epi64(lanes, 1));
+        } else {
+            const __m512i shift = _mm512_set1_epi64(firstBit);
+            __m512i lanes = _mm512_setzero_si512();
+            for (int c = 0; c < chunks; ++c) {
+                const unsigned char* source = plane + chunkBytes[c];
+                const __m512i window = _mm512_shrdv_epi64(_mm512_loadu_si512(source), _mm512_loadu_si512(source + 8), shift);
+                const __m512i differing = _mm512_ternarylogic_epi64(window, _mm512_loadu_si512(templ + 8 * c),
+                                                                    _mm512_loadu_si512(masks + 8 * c), kXorLogic);
+                lanes = _mm512_add_epi64(lanes, _mm512_popcnt_epi64(differing));
+            }
+            count = static_cast<std::uint64_t>(_mm512_reduce_add_epi64(lanes));
+        }
+        templ += 8 * static_cast<std::size_t>(chunks);
+        total += static_cast<std::uint32_t>(count) << bits[p];
+    }
+    return total;
+}
+
 template <int kLogic>
 void StretchOf(int vectors, const StretchInput& in, const CellPosition* positions, int n, std::uint32_t* out)
 {
@@ -453,7 +531,9 @@ void PackedXor::CountWide(const CellPosition* positions, int n, std::uint32_t* o
                               m_pieceBytes.data(), m_pieceMasks.data(), static_cast<int>(m_pieceBytes.size()),
                               m_templPieces.data()};
         const int vectors = (positions[j - 1].x - x0) / kVectorWindows + 1;
-        if (m_sumsSign > 0) {
+        if (j - i == 1 && m_chunksForLone) {
+            out[i] = CountLone(x0, y);
+        } else if (m_sumsSign > 0) {
             StretchOf<kAndLogic>(vectors, in, positions + i, j - i, out + i);
         } else if (m_sumsSign < 0) {
             StretchOf<kComplementLogic>(vectors, in, positions + i, j - i, out + i);
@@ -464,7 +544,22 @@ void PackedXor::CountWide(const CellPosition* positions, int n, std::uint32_t* o
     }
 }
 
+std::uint32_t PackedXor::CountLone(int x, int y) const
+{
+    const unsigned char* rows = reinterpret_cast<const unsigned char*>(PlaneRow(0, y)) + (x >> 3);
+    const std::size_t planeBytes = static_cast<std::size_t>(m_height) * m_rowWords * sizeof(std::uint64_t);
+    const int chunks = static_cast<int>(m_chunkBytes.size());
+    if (m_narrowChunks) {
+        return LoneWindow<true>(rows, planeBytes, x & 7, m_bits.data(), static_cast<int>(m_bits.size()),
+                                m_chunkBytes.data(), m_chunkMasks.data(), m_chunkTempl.data(), chunks);
+    }
+    return LoneWindow<false>(rows, planeBytes, x & 7, m_bits.data(), static_cast<int>(m_bits.size()),
+                             m_chunkBytes.data(), m_chunkMasks.data(), m_chunkTempl.data(), chunks);
+}
+
 #else
+
+std::uint32_t PackedXor::CountLone(int x, int y) const { return CountOne(x, y); }
 
 void PackedXor::CountWide(const CellPosition* positions, int n, std::uint32_t* out) const
 {

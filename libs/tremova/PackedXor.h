@@ -46,6 +46,8 @@ private:
     std::uint32_t CountOne(int x, int y) const;
     void CountWide(const CellPosition* positions, int n, std::uint32_t* out) const;
     void UseSumsWherePiecesAreEven(int w, int h);
+    void MakeChunks();
+    std::uint32_t CountLone(int x, int y) const;
     const std::uint64_t* PlaneRow(int plane, int y) const
     {
         return m_planes.data() + (static_cast<std::size_t>(plane) * m_height + static_cast<std::size_t>(y)) * m_rowWords;
@@ -69,6 +71,13 @@ private:
     std::vector<std::uint32_t> m_templPieces;
     // The sums' form (see the class): the pieces above are the ones that count, their bits t, or ~t for the
     // complements, and each count is m_sumsBase + m_sumsSign S - 2 sum over the pieces.
+    // A lone window's pass: per chunk of up to eight words of a template row, its first byte from the
+    // window's row and first byte, then per chunk eight lanes of masks and, per plane, of the template's bits.
+    std::vector<std::size_t> m_chunkBytes;
+    bool m_narrowChunks = true;  // no chunk of more than two words
+    std::vector<std::uint64_t> m_chunkMasks;
+    std::vector<std::uint64_t> m_chunkTempl;
+    bool m_chunksForLone = false;  // lone windows through the chunks, which take fewer vectors than the pieces
     int m_sumsSign = 0;  // 0: the plain XOR passes
     std::uint32_t m_sumsBase = 0;
     int m_cellsPerRow = 0;

@@ -109,7 +109,7 @@ TEST(PackedXor, CountsAreThePlainSumOfXors)
         {99, 5, 47, 5, Fill::Levels255, Fill::Levels255, true},
         {140, 53, 32, 50, Fill::Random, Fill::ZeroRows, false}, {151, 44, 64, 40, Fill::Random, Fill::OneRows, false},
         {203, 40, 70, 36, Fill::Random, Fill::OneRows, false},  {203, 40, 70, 36, Fill::Ones, Fill::ZeroRows, false},
-        {129, 40, 33, 40, Fill::Random, Fill::ZeroRows, true},
+        {129, 40, 33, 40, Fill::Random, Fill::ZeroRows, true},  {701, 4, 600, 3, Fill::Random, Fill::Random, true},
     };
     for (VectorLevel level : Levels()) {
         if (!tremova::PackedXor::Usable(level)) {
