@@ -486,7 +486,7 @@ private:
             line.scored[i] |= add;
             const std::size_t x0 = static_cast<std::size_t>(64 * w);
             m_matrix.StoreCells(y, 64 * w, add & line.known[i], line.value.data() + x0, line.bounded.data() + x0);
-            if (m_packsWide) {
+            if (m_packsWide && (add & ~line.known[i]) != 0) {
                 out = AppendPositionsWide(add & ~line.known[i], 64 * w, y, out);
                 continue;
             }

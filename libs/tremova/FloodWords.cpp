@@ -10,7 +10,7 @@ namespace tremova {
 #if defined(__x86_64__) || defined(__i386__)
 
 namespace {
-constexpr int kFewBits = 4;
+constexpr int kFewBits = 8;
 }  // namespace
 
 __attribute__((target("avx512f,avx512bw"))) std::uint64_t MarkedWordWide(const std::uint8_t* marks, int n)
@@ -66,11 +66,9 @@ __attribute__((target("avx512f,popcnt,bmi"))) CellPosition* AppendPositionsWide(
     const __m512i first = _mm512_add_epi64(
         _mm512_set1_epi64(static_cast<long long>((static_cast<std::uint64_t>(y) << 32) | static_cast<std::uint32_t>(x0))),
         _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0));
-    for (int k = 0; bits != 0; k += 8, bits >>= 8) {
-        const auto eight = static_cast<__mmask8>(bits & 0xFFu);
-        if (eight == 0) {
-            continue;
-        }
+    // Every step, taken or not: the branches would follow the cells' pattern, which they could not guess.
+    for (int k = 0; k < 64; k += 8) {
+        const auto eight = static_cast<__mmask8>((bits >> k) & 0xFFu);
         const __m512i cells = _mm512_add_epi64(first, _mm512_set1_epi64(k));
         _mm512_storeu_si512(out, _mm512_maskz_compress_epi64(eight, cells));
         out += __builtin_popcount(eight);
