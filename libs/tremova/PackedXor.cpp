@@ -1,6 +1,6 @@
 // Packing the bit planes of two-level images and counting differing bits: one window at a time with the
-// scalar population count, or up to 64 neighbouring windows at once with AVX-512 (each compiled for its
-// own instructions, behind the processor check).
+// scalar population count, or with AVX-512 up to 64 neighbouring windows at once, or a lone window's words
+// eight at a time (each compiled for its own instructions, behind the processor check).
 #include "PackedXor.h"
 
 #include <algorithm>

@@ -69,8 +69,6 @@ private:
     std::vector<std::size_t> m_pieceBytes;
     std::vector<std::uint32_t> m_pieceMasks;
     std::vector<std::uint32_t> m_templPieces;
-    // The sums' form (see the class): the pieces above are the ones that count, their bits t, or ~t for the
-    // complements, and each count is m_sumsBase + m_sumsSign S - 2 sum over the pieces.
     // A lone window's pass: per chunk of up to eight words of a template row, its first byte from the
     // window's row and first byte, then per chunk eight lanes of masks and, per plane, of the template's bits.
     std::vector<std::size_t> m_chunkBytes;
@@ -78,6 +76,8 @@ private:
     std::vector<std::uint64_t> m_chunkMasks;
     std::vector<std::uint64_t> m_chunkTempl;
     bool m_chunksForLone = false;  // lone windows through the chunks, which take fewer vectors than the pieces
+    // The sums' form (see the class): the pieces above are the ones that count, their bits t, or ~t for the
+    // complements, and each count is m_sumsBase + m_sumsSign S - 2 sum over the pieces.
     int m_sumsSign = 0;  // 0: the plain XOR passes
     std::uint32_t m_sumsBase = 0;
     int m_cellsPerRow = 0;

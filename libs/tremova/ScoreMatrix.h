@@ -206,8 +206,8 @@ private:
         }
     }
 
-    // Into the second-level cache, where a line nothing else holds arrives ready for stores. (GCC drops the
-    // builtin's prefetches of a loop that does nothing else.)
+    // Into the second-level cache, where a line nothing else holds arrives ready for stores. (GCC 12 left the
+    // builtin's prefetches out of this loop.)
     static void Prefetch(const char* p)
     {
 #if defined(__x86_64__) || defined(__i386__)
