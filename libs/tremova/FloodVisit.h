@@ -83,8 +83,12 @@ public:
     /// the flood has evaluated kTilesFrom cells one by one.
     void UseTiles(MomentTiles* tiles) { m_waitingTiles = tiles; }
 
+    /// Run takes every row's bests, not only those from the first bound on: where no cell can hold a bound,
+    /// picking the best cell reads them instead of the whole matrix.
+    void TakeEveryRow() { m_everyRow = true; }
+
     /// Takes each row's bests into rows (null: none) once the visit stores nothing more in it, from the
-    /// first bound the matrix holds on.
+    /// first bound the matrix holds on (TakeEveryRow: from the first row).
     void Run(RowBests<T>* rows = nullptr)
     {
         const int height = m_matrix.Height();
@@ -109,12 +113,17 @@ public:
                 Begin(*below, y + 1);
             }
             if (visits) {
+                // The row below's neighbours are likely to reach the row after it next: its first store would
+                // otherwise wait on memory for the whole row.
+                if (y + 2 < height) {
+                    m_matrix.PrefetchRow(y + 2);
+                }
                 ScoreNeighbours(y > 0 ? above : nullptr, *row, y + 1 < height ? below : nullptr,
                                 y + 2 < height ? next : nullptr);
             }
             // Rows after y - 1 store nothing in it, which is still in the cache. Only settling reads the bests,
             // and only where some cell holds a bound: until one does, the rows are left to it.
-            if (rows && y > 0 && m_matrix.AnyBounds()) {
+            if (rows && y > 0 && (m_everyRow || m_matrix.AnyBounds())) {
                 rows->Take(m_matrix, y - 1);
             }
             Line* spare = above;
@@ -123,7 +132,7 @@ public:
             below = next;
             next = spare;
         }
-        if (rows && height > 0 && m_matrix.AnyBounds()) {
+        if (rows && height > 0 && (m_everyRow || m_matrix.AnyBounds())) {
             rows->Take(m_matrix, height - 1);
         }
     }
@@ -174,7 +183,7 @@ private:
 
     std::uint64_t PassWord(const T* values, int n) const
     {
-        if constexpr (std::is_same<T, float>::value) {
+        if constexpr (std::is_same<T, float>::value || std::is_same<T, std::uint32_t>::value) {
             if (m_packsWide) {
                 return PassWordWide(values, n, m_candidate, m_lower);
             }
@@ -316,7 +325,7 @@ private:
             return;
         }
         // At most three rows of cells: room for them all, filled through a pointer.
-        m_neighbours.resize(3 * static_cast<std::size_t>(m_width));
+        m_neighbours.resize(3 * static_cast<std::size_t>(m_width) + kPositionSlack);
         MatchScorer::Position* end = m_neighbours.data();
         if (above) {
             end = Collect(*above, m_wide, end);
@@ -354,7 +363,7 @@ private:
     void ScoreAround(Line* above, Line& row, Line& below, Line* next)
     {
         // Collected through the scratch that only grows: sizing m_positions up again each row would zero it.
-        m_neighbours.resize(3 * static_cast<std::size_t>(m_width));
+        m_neighbours.resize(3 * static_cast<std::size_t>(m_width) + kPositionSlack);
         MatchScorer::Position* end = m_neighbours.data();
         if (above) {
             end = Collect(*above, m_wide, end);
@@ -464,7 +473,7 @@ private:
     }
 
     // Cells of `cells` the line's matrix row does not hold yet: known ones go in now, the others go to
-    // the evaluation list from `out` on; returns the list's new end.
+    // the evaluation list from `out` on, which has room for kPositionSlack more; returns the list's new end.
     MatchScorer::Position* Collect(Line& line, const Bits& cells, MatchScorer::Position* out)
     {
         const int y = line.y;
@@ -477,6 +486,10 @@ private:
             line.scored[i] |= add;
             const std::size_t x0 = static_cast<std::size_t>(64 * w);
             m_matrix.StoreCells(y, 64 * w, add & line.known[i], line.value.data() + x0, line.bounded.data() + x0);
+            if (m_packsWide && (add & ~line.known[i]) != 0) {
+                out = AppendPositionsWide(add & ~line.known[i], 64 * w, y, out);
+                continue;
+            }
             for (std::uint64_t rest = add & ~line.known[i]; rest != 0; rest &= rest - 1) {
                 *out++ = {64 * w + __builtin_ctzll(rest), y};
             }
@@ -636,6 +649,7 @@ private:
     std::size_t m_oneByOne = 0;
     static constexpr std::size_t kTilesFrom = 16384;
     bool m_packsWide = ActiveVectorLevel() == VectorLevel::Avx512;  // words packed through FloodWords
+    bool m_everyRow = false;
     int m_width;
     int m_words;
     Line m_lines[4];

@@ -3,9 +3,15 @@
 
 #include "Intrinsics.h"
 
+#include <cstddef>
+
 namespace tremova {
 
 #if defined(__x86_64__) || defined(__i386__)
+
+namespace {
+constexpr int kFewBits = 8;
+}  // namespace
 
 __attribute__((target("avx512f,avx512bw"))) std::uint64_t MarkedWordWide(const std::uint8_t* marks, int n)
 {
@@ -31,6 +37,45 @@ __attribute__((target("avx512f,avx512bw"))) std::uint64_t PassWordWide(const flo
     return bits;
 }
 
+__attribute__((target("avx512f,avx512bw"))) std::uint64_t PassWordWide(const std::uint32_t* values, int n,
+                                                                       std::uint32_t candidate, bool lower)
+{
+    const __m512i c = _mm512_set1_epi32(static_cast<int>(candidate));
+    std::uint64_t bits = 0;
+    for (int q = 0; q < 4 && 16 * q < n; ++q) {
+        const int left = n - 16 * q;
+        const auto take = static_cast<__mmask16>(left >= 16 ? 0xffffu : (1u << left) - 1u);
+        const __m512i v = _mm512_maskz_loadu_epi32(take, values + 16 * q);
+        const __mmask16 pass = lower ? _mm512_mask_cmple_epu32_mask(take, v, c) : _mm512_mask_cmpge_epu32_mask(take, v, c);
+        bits |= static_cast<std::uint64_t>(pass) << (16 * q);
+    }
+    return bits;
+}
+
+__attribute__((target("avx512f,popcnt,bmi"))) CellPosition* AppendPositionsWide(std::uint64_t bits, int x0, int y,
+                                                                                 CellPosition* out)
+{
+    static_assert(sizeof(CellPosition) == 8 && offsetof(CellPosition, y) == 4, "x and y in one word, y above");
+    if (__builtin_popcountll(bits) <= kFewBits) {  // a few cells one by one cost less than the steps
+        for (; bits != 0; bits &= bits - 1) {
+            *out++ = {x0 + __builtin_ctzll(bits), y};
+        }
+        return out;
+    }
+    // Eight cells a step, as words x + 2^32 y: x stays far below 2^32.
+    const __m512i first = _mm512_add_epi64(
+        _mm512_set1_epi64(static_cast<long long>((static_cast<std::uint64_t>(y) << 32) | static_cast<std::uint32_t>(x0))),
+        _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0));
+    // Every step, taken or not: the branches would follow the cells' pattern, which they could not guess.
+    for (int k = 0; k < 64; k += 8) {
+        const auto eight = static_cast<__mmask8>((bits >> k) & 0xFFu);
+        const __m512i cells = _mm512_add_epi64(first, _mm512_set1_epi64(k));
+        _mm512_storeu_si512(out, _mm512_maskz_compress_epi64(eight, cells));
+        out += __builtin_popcount(eight);
+    }
+    return out;
+}
+
 __attribute__((target("avx512f"))) int OpenCellsWide(const std::uint64_t* cells, const std::uint64_t* scored,
                                                      const std::uint64_t* known, int x0, int x1)
 {
@@ -50,6 +95,8 @@ __attribute__((target("avx512f"))) int OpenCellsWide(const std::uint64_t* cells,
 
 std::uint64_t MarkedWordWide(const std::uint8_t*, int) { return 0; }
 std::uint64_t PassWordWide(const float*, int, float, bool) { return 0; }
+std::uint64_t PassWordWide(const std::uint32_t*, int, std::uint32_t, bool) { return 0; }
+CellPosition* AppendPositionsWide(std::uint64_t, int, int, CellPosition* out) { return out; }
 int OpenCellsWide(const std::uint64_t*, const std::uint64_t*, const std::uint64_t*, int, int) { return 0; }
 
 #endif

@@ -173,8 +173,24 @@ public:
             }
         }
         m_cells.Settle(accept, capacity);
+        if (capacity <= 1 && m_everyRowBest && !m_matrix.AnyBounds()) {
+            // Every cell holds its score, and the flood took every row's best: the rows whose best falls
+            // short of the best of all cannot hold the first best cell.
+            m_scoreCeilings.ceiling.resize(static_cast<std::size_t>(m_matrix.Height()));
+            m_scoreCeilings.floor = m_matrix.Worst();
+            for (int y = 0; y < m_matrix.Height(); ++y) {
+                const T best = m_rowBests->Exact(y);
+                m_scoreCeilings.ceiling[static_cast<std::size_t>(y)] = best;
+                if (m_direction.Better(best, m_scoreCeilings.floor)) {
+                    m_scoreCeilings.floor = best;
+                }
+            }
+        }
     }
-    const RowCeilings<T>* Ceilings() const { return m_cells.Ceilings(); }
+    const RowCeilings<T>* Ceilings() const
+    {
+        return m_scoreCeilings.ceiling.empty() ? m_cells.Ceilings() : &m_scoreCeilings;
+    }
 
     void UseStrideRows(StrideRows* rows) { m_cells.UseStrideRows(rows); }
     void UseBoxSums(BoxSums* boxes) { m_cells.UseBoxSums(boxes); }
@@ -234,6 +250,10 @@ private:
                         flood.UseTiles(m_tiles.get());
                     }
                 }
+            }
+            m_everyRowBest = m_cells.ScoresDirectly();
+            if (m_everyRowBest) {
+                flood.TakeEveryRow();
             }
             flood.Run(m_rowBests.get());
             m_cells.UseRowBests(m_rowBests.get());
@@ -460,6 +480,8 @@ private:
     int m_aheadY = -1;
     FloodBlocks<T>* m_floodBlocks = nullptr;
     std::unique_ptr<RowBests<T>> m_rowBests;  // taken by the flood as it finished each row
+    bool m_everyRowBest = false;              // m_rowBests holds every row, the flood scoring every cell
+    RowCeilings<T> m_scoreCeilings;           // from m_rowBests where no cell holds a bound
     BlockMomentBounds* m_moments = nullptr;
     bool m_useTiles = false;
     std::unique_ptr<MomentTiles> m_tiles;  // the flood's tile bounds, tightened before settling

@@ -63,6 +63,45 @@ __attribute__((target("avx512f,avx512bw"))) void WideBests(const float* row, con
     *exact = lower ? _mm512_reduce_min_ps(e) : _mm512_reduce_max_ps(e);
     *bound = lower ? _mm512_reduce_min_ps(b) : _mm512_reduce_max_ps(b);
 }
+
+// The same for counts, through unsigned choices.
+__attribute__((target("avx512f,avx512bw"))) void WideBests(const std::uint32_t* row, const std::uint8_t* marks,
+                                                            int n, bool lower, std::uint32_t* exact,
+                                                            std::uint32_t* bound)
+{
+    const __m512i none = _mm512_set1_epi32(static_cast<int>(*exact));
+    __m512i e = none;
+    __m512i b = none;
+    const __m512i exactMark = _mm512_set1_epi8(static_cast<char>(ScoreMatrix<std::uint32_t>::kExact));
+    const __m512i boundMark = _mm512_set1_epi8(static_cast<char>(ScoreMatrix<std::uint32_t>::kBounds));
+    for (int x0 = 0; x0 < n; x0 += 64) {
+        const __mmask64 inside = n - x0 >= 64 ? ~0ull : (1ull << (n - x0)) - 1ull;
+        const __m512i m = _mm512_maskz_loadu_epi8(inside, marks + x0);
+        const std::uint64_t takesE = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(inside, m, exactMark));
+        const std::uint64_t takesB = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(inside, m, boundMark));
+        if ((takesE | takesB) == 0) {
+            continue;
+        }
+        for (int part = 0; part < 4 && x0 + 16 * part < n; ++part) {
+            const __mmask16 takeE = static_cast<__mmask16>(takesE >> (16 * part));
+            const __mmask16 takeB = static_cast<__mmask16>(takesB >> (16 * part));
+            const __mmask16 take = static_cast<__mmask16>(takeE | takeB);
+            if (take == 0) {
+                continue;
+            }
+            const __m512i v = _mm512_maskz_loadu_epi32(take, row + x0 + 16 * part);
+            if (lower) {
+                e = _mm512_mask_min_epu32(e, takeE, e, v);
+                b = _mm512_mask_min_epu32(b, takeB, b, v);
+            } else {
+                e = _mm512_mask_max_epu32(e, takeE, e, v);
+                b = _mm512_mask_max_epu32(b, takeB, b, v);
+            }
+        }
+    }
+    *exact = lower ? _mm512_reduce_min_epu32(e) : _mm512_reduce_max_epu32(e);
+    *bound = lower ? _mm512_reduce_min_epu32(b) : _mm512_reduce_max_epu32(b);
+}
 #endif
 
 #if defined(__SSE2__)
@@ -121,10 +160,20 @@ void MarkedRowBests(const float* row, const std::uint8_t* marks, int n, bool low
     PlainBests(row, marks, x, n, lower, exact, bound);
 }
 
-void MarkedRowBests(const std::uint32_t* row, const std::uint8_t* marks, int n, bool lower, bool, std::uint32_t* exact,
-                    std::uint32_t* bound)
+void MarkedRowBests(const std::uint32_t* row, const std::uint8_t* marks, int n, bool lower, bool wide,
+                    std::uint32_t* exact, std::uint32_t* bound)
 {
     const std::uint32_t none = RowBests<std::uint32_t>::None(lower);
+#if defined(__x86_64__) || defined(__i386__)
+    if (wide) {
+        *exact = none;
+        *bound = none;
+        WideBests(row, marks, n, lower, exact, bound);
+        return;
+    }
+#else
+    (void)wide;
+#endif
     std::uint32_t e = none;
     std::uint32_t b = none;
     // Bit-mask selects with the direction chosen outside the loops: the compiler vectorises them.

@@ -147,6 +147,24 @@ public:
         m_anyBounds = m_anyBounds || anyBound != 0;
     }
 
+    /// Asks the cache for row y's cells and marks ahead of the stores that first set the row (a hint: nothing
+    /// changes), so the row's setting need not wait on memory; nothing where the row is set already.
+    void PrefetchRow(int y) const
+    {
+        if (m_rowReady[static_cast<std::size_t>(y)]) {
+            return;
+        }
+        const char* cells = reinterpret_cast<const char*>(m_cells.data() + Index(0, y));
+        const char* marks = reinterpret_cast<const char*>(m_scored.data() + Index(0, y));
+        const std::size_t bytes = static_cast<std::size_t>(m_width) * sizeof(T);
+        for (std::size_t k = 0; k < bytes; k += 64) {
+            Prefetch(cells + k);
+        }
+        for (std::size_t k = 0; k < static_cast<std::size_t>(m_width); k += 64) {
+            Prefetch(marks + k);
+        }
+    }
+
     /// True when the cell holds a bound (StoreBound) rather than its score.
     bool HoldsBound(int x, int y) const { return m_scored[Index(x, y)] == kBounds; }
     bool AnyBounds() const { return m_anyBounds; }
@@ -201,6 +219,17 @@ private:
             }
         }
         std::fill_n(row, m_width, m_worst);
+    }
+
+    // Into the second-level cache, where a line nothing else holds arrives ready for stores. (GCC 12 left the
+    // builtin's prefetches out of this loop.)
+    static void Prefetch(const char* p)
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        asm volatile("prefetcht1 %0" : : "m"(*p));
+#else
+        __builtin_prefetch(p, 0, 2);
+#endif
     }
 
     std::size_t Index(int x, int y) const

@@ -55,6 +55,60 @@ TEST_F(FloodWords, PackMarksAndPassingCells)
     }
 }
 
+TEST_F(FloodWords, PassingCountsCompareUnsigned)
+{
+    // At, beside and far from the candidate, and past the signed range.
+    const std::uint32_t candidate = 0x80000000u;
+    const std::uint32_t kinds[] = {candidate, candidate - 1, candidate + 1, 0, 5, 0xFFFFFFFFu};
+    std::mt19937 rng(9);
+    std::vector<std::uint32_t> values(64);
+    for (int n = 1; n <= 64; ++n) {
+        std::uint64_t lowerPass = 0;
+        std::uint64_t higherPass = 0;
+        for (int k = 0; k < 64; ++k) {
+            values[k] = kinds[rng() % 6];
+            if (k < n) {
+                lowerPass |= static_cast<std::uint64_t>(values[k] <= candidate) << k;
+                higherPass |= static_cast<std::uint64_t>(values[k] >= candidate) << k;
+            }
+        }
+        SCOPED_TRACE(n);
+        EXPECT_EQ(tremova::PassWordWide(values.data(), n, candidate, true), lowerPass);
+        EXPECT_EQ(tremova::PassWordWide(values.data(), n, candidate, false), higherPass);
+    }
+}
+
+TEST_F(FloodWords, PositionsOfAWordsBits)
+{
+    // No bit, one, the ends, whole and empty bytes, every bit, and random words; list ends that leave the
+    // slack at every distance from a vector's edge.
+    std::vector<std::uint64_t> words = {0, 1, 1ull << 63, 0xFF00FF00FF00FF00ull, ~0ull, 0x8000000000000001ull};
+    std::mt19937_64 rng(3);
+    for (int k = 0; k < 40; ++k) {
+        words.push_back(rng() & rng());
+    }
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        const int start = static_cast<int>(k % 9);
+        std::vector<tremova::CellPosition> got(static_cast<std::size_t>(start) + 64 + tremova::kPositionSlack, {-1, -1});
+        tremova::CellPosition* end = tremova::AppendPositionsWide(words[k], 128, 1000 + static_cast<int>(k), got.data() + start);
+        std::vector<tremova::CellPosition> expected;
+        for (int b = 0; b < 64; ++b) {
+            if ((words[k] >> b) & 1) {
+                expected.push_back({128 + b, 1000 + static_cast<int>(k)});
+            }
+        }
+        SCOPED_TRACE(k);
+        ASSERT_EQ(end - (got.data() + start), static_cast<std::ptrdiff_t>(expected.size()));
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(got[static_cast<std::size_t>(start) + i].x, expected[i].x);
+            EXPECT_EQ(got[static_cast<std::size_t>(start) + i].y, expected[i].y);
+        }
+        for (int i = 0; i < start; ++i) {
+            EXPECT_EQ(got[static_cast<std::size_t>(i)].x, -1);  // nothing written before the list's end
+        }
+    }
+}
+
 TEST_F(FloodWords, CountOpenCellsOfARange)
 {
     // Ranges within a word, across words, whole words and ending at the last bit.

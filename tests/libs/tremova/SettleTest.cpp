@@ -36,6 +36,9 @@ template <typename T> void ExpectRowBestsOfEveryWidth(bool lower, bool wide)
             T exact = none, bound = none;
             for (std::size_t x = 0; x < row.size(); ++x) {
                 row[x] = static_cast<T>(rng() % 1000) - static_cast<T>(std::is_floating_point<T>::value ? 500 : 0);
+                if constexpr (!std::is_floating_point<T>::value) {
+                    row[x] += rng() % 4 == 0 ? 0x80000000u : 0u;  // counts past the signed range
+                }
                 const unsigned pick = rng() % 10;
                 marks[x] = static_cast<std::uint8_t>(mix == 0 ? pick % 3 : (mix == 1 ? (pick == 0 ? 1 : 2) : (pick < 3 ? 0 : 1)));
                 if (mix == 3) {
@@ -63,6 +66,7 @@ TEST(Settle, RowBestsMatchThePlainScanAtEveryLevel)
         ExpectRowBestsOfEveryWidth<std::uint32_t>(lower, false);
         if (tremova::DetectedVectorLevel() == tremova::VectorLevel::Avx512) {
             ExpectRowBestsOfEveryWidth<float>(lower, true);
+            ExpectRowBestsOfEveryWidth<std::uint32_t>(lower, true);
         }
     }
 }
