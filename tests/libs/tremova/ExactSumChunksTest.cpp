@@ -5,11 +5,9 @@
 #include "DotStretches.h"
 #include "DotSums.h"
 #include "ExactSumChunks.h"
+#include "GuardedImage.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -18,45 +16,9 @@
 #include <string>
 #include <vector>
 
+using tremova_test::GuardedImage;
+
 namespace {
-
-// An image whose last byte is the last before an inaccessible page.
-class GuardedImage {
-public:
-    GuardedImage(int width, int height) : m_width(width), m_height(height)
-    {
-        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        const std::size_t bytes = static_cast<std::size_t>(width) * height;
-        m_mapped = (bytes + page - 1) / page * page + page;
-        void* p = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) {
-            return;
-        }
-        m_base = static_cast<unsigned char*>(p);
-        mprotect(m_base + m_mapped - page, page, PROT_NONE);
-        m_pixels = m_base + (m_mapped - page - bytes);
-    }
-    ~GuardedImage()
-    {
-        if (m_base) {
-            munmap(m_base, m_mapped);
-        }
-    }
-    GuardedImage(const GuardedImage&) = delete;
-    GuardedImage& operator=(const GuardedImage&) = delete;
-
-    bool Valid() const { return m_pixels != nullptr; }
-    unsigned char* At(int x, int y) { return m_pixels + static_cast<std::ptrdiff_t>(y) * m_width + x; }
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
-
-private:
-    int m_width;
-    int m_height;
-    std::size_t m_mapped = 0;
-    unsigned char* m_base = nullptr;
-    unsigned char* m_pixels = nullptr;
-};
 
 TEST(ExactSumChunks, GiveEveryWindowsExactSums)
 {

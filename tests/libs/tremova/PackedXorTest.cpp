@@ -2,14 +2,12 @@
 // widths around the 32-pixel pieces and the 64-pixel words, masks, constant images, templates of mostly
 // even rows (the window sums' form), and stretches of windows of every length and start up to a row's
 // end, the image's last byte before an inaccessible page.
+#include "GuardedImage.h"
 #include "PackedXor.h"
 #include "TestImages.h"
 #include "VectorTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <random>
@@ -21,43 +19,6 @@ using tremova::CellPosition;
 using tremova::VectorLevel;
 
 namespace {
-
-// An image record whose last byte is the last before an inaccessible page; rows widthStep = width apart.
-class GuardedImage {
-public:
-    GuardedImage(int width, int height)
-    {
-        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-        m_mapped = (bytes + page - 1) / page * page + page;
-        void* p = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) {
-            return;
-        }
-        m_base = static_cast<unsigned char*>(p);
-        mprotect(m_base + m_mapped - page, page, PROT_NONE);
-        m_pixels = m_base + (m_mapped - page - bytes);
-        m_rec = {m_pixels, height, width, width, RIT_BIN};
-    }
-    ~GuardedImage()
-    {
-        if (m_base) {
-            munmap(m_base, m_mapped);
-        }
-    }
-    GuardedImage(const GuardedImage&) = delete;
-    GuardedImage& operator=(const GuardedImage&) = delete;
-
-    bool Valid() const { return m_pixels != nullptr; }
-    unsigned char& At(int x, int y) { return m_pixels[static_cast<std::ptrdiff_t>(y) * m_rec.widthStep + x]; }
-    const ZkImageData& Rec() const { return m_rec; }
-
-private:
-    std::size_t m_mapped = 0;
-    unsigned char* m_base = nullptr;
-    unsigned char* m_pixels = nullptr;
-    ZkImageData m_rec{};
-};
 
 // Whole rows; stretches of every length up to past a pass, starting on every bit of a byte, at a row's
 // start and end; every other and every third window; and corners on falling x and changing rows.
@@ -130,11 +91,11 @@ TEST(PackedXor, CountsAreThePlainSumOfXors)
                 default: return static_cast<int>(rng() % 2);
                 }
             };
-            GuardedImage image(c.width, c.height);
+            GuardedImage image(c.width, c.height, 0, RIT_BIN);
             ASSERT_TRUE(image.Valid());
             for (int y = 0; y < c.height; ++y) {
                 for (int x = 0; x < c.width; ++x) {
-                    image.At(x, y) = static_cast<unsigned char>(pixel(c.image, y));
+                    *image.At(x, y) = static_cast<unsigned char>(pixel(c.image, y));
                 }
             }
             TestImage templ(c.w, c.h, RIT_BIN);
@@ -145,7 +106,7 @@ TEST(PackedXor, CountsAreThePlainSumOfXors)
                     mask.At(x, y) = static_cast<std::uint8_t>(rng() % 4 != 0);
                 }
             }
-            const tremova::PackedXor packed(image.Rec(), templ.Rec(), c.masked ? mask.Get() : nullptr, level);
+            const tremova::PackedXor packed(image.Data(), templ.Rec(), c.masked ? mask.Get() : nullptr, level);
             const int mw = c.width - c.w + 1;
             const int mh = c.height - c.h + 1;
             const std::vector<CellPosition> positions = Positions(mw, mh);
@@ -157,7 +118,7 @@ TEST(PackedXor, CountsAreThePlainSumOfXors)
                 for (int r = 0; r < c.h; ++r) {
                     for (int k = 0; k < c.w; ++k) {
                         if (!c.masked || mask.At(k, r)) {
-                            const unsigned differing = templ.At(k, r) ^ image.At(positions[i].x + k, positions[i].y + r);
+                            const unsigned differing = templ.At(k, r) ^ *image.At(positions[i].x + k, positions[i].y + r);
                             plain += differing;
                         }
                     }

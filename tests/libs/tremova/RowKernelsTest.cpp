@@ -2,13 +2,11 @@
 // to the most a pass takes, whole rows and masked runs of odd lengths, runs longer than a converted stretch,
 // sums past 2^24, constant images, and windows that end on the image's last byte (a guard page after it
 // catches any read past it).
+#include "GuardedImage.h"
 #include "RowKernels.h"
 #include "VectorLevel.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -21,40 +19,9 @@ using tremova::RowSums;
 using tremova::TemplateRun;
 using tremova::VectorLevel;
 
+using tremova_test::GuardedImage;
+
 namespace {
-
-// width x height pixels whose last byte is the last before an inaccessible page.
-class GuardedPixels {
-public:
-    GuardedPixels(int width, int height)
-    {
-        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        const std::size_t bytes = static_cast<std::size_t>(width) * height;
-        m_mapped = (bytes + page - 1) / page * page + page;
-        void* p = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) {
-            return;
-        }
-        m_base = static_cast<unsigned char*>(p);
-        mprotect(m_base + m_mapped - page, page, PROT_NONE);
-        m_pixels = m_base + (m_mapped - page - bytes);
-    }
-    ~GuardedPixels()
-    {
-        if (m_base) {
-            munmap(m_base, m_mapped);
-        }
-    }
-    GuardedPixels(const GuardedPixels&) = delete;
-    GuardedPixels& operator=(const GuardedPixels&) = delete;
-
-    unsigned char* Pixels() const { return m_pixels; }
-
-private:
-    std::size_t m_mapped = 0;
-    unsigned char* m_base = nullptr;
-    unsigned char* m_pixels = nullptr;
-};
 
 std::uint32_t Bits(float f)
 {
@@ -139,7 +106,7 @@ TEST(RowKernels, EachLaneSumsItsWindowAsTheWalkDoes)
         ++kernelsRun;
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(kernel.name) + ", " + c.what);
-            GuardedPixels image(c.width, c.height);
+            GuardedImage image(c.width, c.height);
             ASSERT_NE(image.Pixels(), nullptr);
             std::uniform_int_distribution<int> pixel(c.lo, c.hi);
             for (int p = 0; p < c.width * c.height; ++p) {

@@ -3,13 +3,11 @@
 // are not whole blocks, one-cell matrices, products just below 2^32, zero-holding template pixels, and
 // images with padded rows whose last byte is the last before an inaccessible page; blocks one by one and
 // columns of them made in one pass.
+#include "GuardedImage.h"
 #include "TileProducts.h"
 #include "VectorLevel.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,45 +15,9 @@
 #include <string>
 #include <vector>
 
+using tremova_test::GuardedImage;
+
 namespace {
-
-// Rows widthStep apart; the last row's last byte is the last before a guard page.
-class GuardedImage {
-public:
-    GuardedImage(int width, int height, int widthStep) : m_width(width), m_height(height), m_widthStep(widthStep)
-    {
-        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        const std::size_t bytes = static_cast<std::size_t>(widthStep) * (height - 1) + width;
-        m_mapped = (bytes + page - 1) / page * page + page;
-        void* p = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) {
-            return;
-        }
-        m_base = static_cast<unsigned char*>(p);
-        mprotect(m_base + m_mapped - page, page, PROT_NONE);
-        m_pixels = m_base + (m_mapped - page - bytes);
-    }
-    ~GuardedImage()
-    {
-        if (m_base) {
-            munmap(m_base, m_mapped);
-        }
-    }
-    GuardedImage(const GuardedImage&) = delete;
-    GuardedImage& operator=(const GuardedImage&) = delete;
-
-    bool Valid() const { return m_pixels != nullptr; }
-    unsigned char* At(int x, int y) { return m_pixels + static_cast<std::ptrdiff_t>(y) * m_widthStep + x; }
-    ZkImageData Data() const { return ZkImageData{m_pixels, m_height, m_width, m_widthStep, RIT_GRAY}; }
-
-private:
-    int m_width;
-    int m_height;
-    int m_widthStep;
-    std::size_t m_mapped = 0;
-    unsigned char* m_base = nullptr;
-    unsigned char* m_pixels = nullptr;
-};
 
 enum class Fill { Random, AllMax, SparseTemplate };
 
