@@ -25,16 +25,43 @@ void PlainBests(const T* row, const std::uint8_t* marks, int x, int n, bool lowe
 }
 
 #if defined(__x86_64__) || defined(__i386__)
+#define TREMOVA_WIDE __attribute__((target("avx512f,avx512bw")))
+
+// The lanes the wide bests choose in: floats, or counts through unsigned choices.
+struct FloatLanes {
+    using Vector = __m512;
+    TREMOVA_WIDE static Vector Fill(float v) { return _mm512_set1_ps(v); }
+    TREMOVA_WIDE static Vector Load(__mmask16 take, const float* p) { return _mm512_maskz_loadu_ps(take, p); }
+    TREMOVA_WIDE static Vector Choose(bool lower, Vector a, __mmask16 take, Vector v)
+    {
+        return lower ? _mm512_mask_min_ps(a, take, a, v) : _mm512_mask_max_ps(a, take, a, v);
+    }
+    TREMOVA_WIDE static float Reduce(bool lower, Vector a) { return lower ? _mm512_reduce_min_ps(a) : _mm512_reduce_max_ps(a); }
+};
+struct CountLanes {
+    using Vector = __m512i;
+    TREMOVA_WIDE static Vector Fill(std::uint32_t v) { return _mm512_set1_epi32(static_cast<int>(v)); }
+    TREMOVA_WIDE static Vector Load(__mmask16 take, const std::uint32_t* p) { return _mm512_maskz_loadu_epi32(take, p); }
+    TREMOVA_WIDE static Vector Choose(bool lower, Vector a, __mmask16 take, Vector v)
+    {
+        return lower ? _mm512_mask_min_epu32(a, take, a, v) : _mm512_mask_max_epu32(a, take, a, v);
+    }
+    TREMOVA_WIDE static std::uint32_t Reduce(bool lower, Vector a)
+    {
+        return lower ? _mm512_reduce_min_epu32(a) : _mm512_reduce_max_epu32(a);
+    }
+};
+
 // Sixty-four marks a load: a stretch that holds no scored cell (most of a large matrix the flood crossed in
 // places) reads none of its values.
-__attribute__((target("avx512f,avx512bw"))) void WideBests(const float* row, const std::uint8_t* marks, int n,
-                                                            bool lower, float* exact, float* bound)
+template <typename Lanes, typename T>
+TREMOVA_WIDE void WideBestsOf(const T* row, const std::uint8_t* marks, int n, bool lower, T* exact, T* bound)
 {
-    const __m512 none = _mm512_set1_ps(*exact);
-    __m512 e = none;
-    __m512 b = none;
-    const __m512i exactMark = _mm512_set1_epi8(static_cast<char>(ScoreMatrix<float>::kExact));
-    const __m512i boundMark = _mm512_set1_epi8(static_cast<char>(ScoreMatrix<float>::kBounds));
+    const typename Lanes::Vector none = Lanes::Fill(*exact);
+    typename Lanes::Vector e = none;
+    typename Lanes::Vector b = none;
+    const __m512i exactMark = _mm512_set1_epi8(static_cast<char>(ScoreMatrix<T>::kExact));
+    const __m512i boundMark = _mm512_set1_epi8(static_cast<char>(ScoreMatrix<T>::kBounds));
     for (int x0 = 0; x0 < n; x0 += 64) {
         const __mmask64 inside = n - x0 >= 64 ? ~0ull : (1ull << (n - x0)) - 1ull;
         const __m512i m = _mm512_maskz_loadu_epi8(inside, marks + x0);
@@ -50,58 +77,26 @@ __attribute__((target("avx512f,avx512bw"))) void WideBests(const float* row, con
             if (take == 0) {
                 continue;
             }
-            const __m512 v = _mm512_maskz_loadu_ps(take, row + x0 + 16 * part);
-            if (lower) {
-                e = _mm512_mask_min_ps(e, takeE, e, v);
-                b = _mm512_mask_min_ps(b, takeB, b, v);
-            } else {
-                e = _mm512_mask_max_ps(e, takeE, e, v);
-                b = _mm512_mask_max_ps(b, takeB, b, v);
-            }
+            const typename Lanes::Vector v = Lanes::Load(take, row + x0 + 16 * part);
+            e = Lanes::Choose(lower, e, takeE, v);
+            b = Lanes::Choose(lower, b, takeB, v);
         }
     }
-    *exact = lower ? _mm512_reduce_min_ps(e) : _mm512_reduce_max_ps(e);
-    *bound = lower ? _mm512_reduce_min_ps(b) : _mm512_reduce_max_ps(b);
+    *exact = Lanes::Reduce(lower, e);
+    *bound = Lanes::Reduce(lower, b);
 }
 
-// The same for counts, through unsigned choices.
-__attribute__((target("avx512f,avx512bw"))) void WideBests(const std::uint32_t* row, const std::uint8_t* marks,
-                                                            int n, bool lower, std::uint32_t* exact,
-                                                            std::uint32_t* bound)
+TREMOVA_WIDE void WideBests(const float* row, const std::uint8_t* marks, int n, bool lower, float* exact, float* bound)
 {
-    const __m512i none = _mm512_set1_epi32(static_cast<int>(*exact));
-    __m512i e = none;
-    __m512i b = none;
-    const __m512i exactMark = _mm512_set1_epi8(static_cast<char>(ScoreMatrix<std::uint32_t>::kExact));
-    const __m512i boundMark = _mm512_set1_epi8(static_cast<char>(ScoreMatrix<std::uint32_t>::kBounds));
-    for (int x0 = 0; x0 < n; x0 += 64) {
-        const __mmask64 inside = n - x0 >= 64 ? ~0ull : (1ull << (n - x0)) - 1ull;
-        const __m512i m = _mm512_maskz_loadu_epi8(inside, marks + x0);
-        const std::uint64_t takesE = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(inside, m, exactMark));
-        const std::uint64_t takesB = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(inside, m, boundMark));
-        if ((takesE | takesB) == 0) {
-            continue;
-        }
-        for (int part = 0; part < 4 && x0 + 16 * part < n; ++part) {
-            const __mmask16 takeE = static_cast<__mmask16>(takesE >> (16 * part));
-            const __mmask16 takeB = static_cast<__mmask16>(takesB >> (16 * part));
-            const __mmask16 take = static_cast<__mmask16>(takeE | takeB);
-            if (take == 0) {
-                continue;
-            }
-            const __m512i v = _mm512_maskz_loadu_epi32(take, row + x0 + 16 * part);
-            if (lower) {
-                e = _mm512_mask_min_epu32(e, takeE, e, v);
-                b = _mm512_mask_min_epu32(b, takeB, b, v);
-            } else {
-                e = _mm512_mask_max_epu32(e, takeE, e, v);
-                b = _mm512_mask_max_epu32(b, takeB, b, v);
-            }
-        }
-    }
-    *exact = lower ? _mm512_reduce_min_epu32(e) : _mm512_reduce_max_epu32(e);
-    *bound = lower ? _mm512_reduce_min_epu32(b) : _mm512_reduce_max_epu32(b);
+    WideBestsOf<FloatLanes>(row, marks, n, lower, exact, bound);
 }
+TREMOVA_WIDE void WideBests(const std::uint32_t* row, const std::uint8_t* marks, int n, bool lower,
+                            std::uint32_t* exact, std::uint32_t* bound)
+{
+    WideBestsOf<CountLanes>(row, marks, n, lower, exact, bound);
+}
+
+#undef TREMOVA_WIDE
 #endif
 
 #if defined(__SSE2__)
