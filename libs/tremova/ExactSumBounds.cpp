@@ -12,6 +12,7 @@
 #include "ScoreTerms.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -26,6 +27,8 @@ namespace {
 constexpr int kMaxCount = 65536;  // S < 2^24 (the window mean exact), P and Q below 2^32
 constexpr double kDoubleSlack = 1.0 / 1125899906842624.0;  // 2^-50: eight double roundings' worth
 constexpr float kHuge = std::numeric_limits<float>::max();
+
+std::atomic<ExactSumBounds::TileUse> g_tileUse{ExactSumBounds::TileUse::Auto};
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -196,6 +199,18 @@ void Offsets(const std::int32_t* xs, int count, int x0, std::uint8_t* offsets)
 
 }  // namespace
 
+void ExactSumBounds::SetTileUse(TileUse use)
+{
+    g_tileUse.store(use, std::memory_order_relaxed);
+}
+
+ExactSumBounds::TileUse ExactSumBounds::CurrentTileUse()
+{
+    return g_tileUse.load(std::memory_order_relaxed);
+}
+
+ExactSumBounds::~ExactSumBounds() = default;
+
 ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scorer, int method)
     : m_image(image.imageData), m_stride(image.widthStep), m_method(method), m_level(scorer.Level()),
       m_fullRows(scorer.WholeTemplate()), m_count(scorer.Count()), m_runs(scorer.Runs())
@@ -247,6 +262,13 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             // template and on parts 2592 x 1944 with a 64-pixel one ran fastest (4% and 9% faster).
             const double quarter = m_width > 32 ? 0.3 : 0.35;
             m_quarterChunkCost = method == -4 && QuarterChunksFit(m_width) ? m_chunkCost * quarter : 0.0;
+        }
+        // Whole templates: the byte tiles' products where they are fast.
+        const TileUse use = CurrentTileUse();
+        m_tiled = m_fullRows && !m_runs.empty() && use != TileUse::Off && (use == TileUse::Always || TileProducts::Fast());
+        if (m_tiled) {
+            m_imageData = image;
+            m_tileCells = 2;
         }
     }
     m_templSquares = scorer.TemplateSquares();
@@ -395,14 +417,91 @@ void ExactSumBounds::PortableSums(const unsigned char* window, std::int64_t* pro
     *squares = q;
 }
 
-void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes)
+// P from the byte tiles and S and Q from the box sums for the cells of the rows the box sums serve whose
+// block is made or has cells enough on the row to be worth making. The others go to m_rest (their
+// indices to m_restAt); returns how many.
+int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
 {
-    // Scratch that only grows: sizing it down and up again between calls would zero it each time.
-    if (m_products.size() < static_cast<std::size_t>(std::max(n, 0))) {
-        m_products.resize(static_cast<std::size_t>(n));
-        m_sums.resize(m_products.size());
-        m_squares.resize(m_products.size());
+    constexpr int kBlock = TileProducts::kBlock;
+    if (!m_tiles) {
+        const int width = m_runs[0].length;
+        const int height = static_cast<int>(m_runs.size());
+        std::vector<std::uint8_t> templ(m_templ16.begin(), m_templ16.end());
+        m_tiles = std::make_unique<TileProducts>(m_imageData, templ.data(), width, width, height);
+        m_blockMade.assign(static_cast<std::size_t>((m_tiles->CellsX() + kBlock - 1) / kBlock) *
+                               static_cast<std::size_t>((m_tiles->CellsY() + kBlock - 1) / kBlock),
+                           std::uint8_t{0});
     }
+    if (m_rest.size() < static_cast<std::size_t>(std::max(n, 0))) {
+        m_rest.resize(static_cast<std::size_t>(n));
+        m_restAt.resize(m_rest.size());
+        m_restProducts.resize(m_rest.size());
+        m_restSums.resize(m_rest.size());
+        m_restSquares.resize(m_rest.size());
+    }
+    const int blocksX = (m_tiles->CellsX() + kBlock - 1) / kBlock;
+    int rest = 0;
+    const auto leave = [&](int from, int to) {
+        for (int k = from; k < to; ++k) {
+            m_rest[static_cast<std::size_t>(rest)] = positions[k];
+            m_restAt[static_cast<std::size_t>(rest)] = k;
+            ++rest;
+        }
+    };
+    const bool cross = m_method == -4;
+    // The box row costs what it did; the cells it serves now spare all of their sums, not a share of them.
+    const std::int64_t weight = cross ? 64 : 16;
+    for (int i = 0; i < n;) {
+        int j = i + 1;
+#if defined(__x86_64__) || defined(__i386__)
+        j = RowEndAvx512(positions, i, n);
+#endif
+        while (j < n && positions[j].y == positions[i].y) {
+            ++j;
+        }
+        const int y = positions[i].y;
+        const std::int64_t rowCost = cross ? boxes.StepCost(y) : boxes.Cost(y);
+        if (static_cast<std::int64_t>(j - i) * m_pieces * weight <= rowCost) {
+            leave(i, j);
+            i = j;
+            continue;
+        }
+        const std::uint32_t* boxSums = nullptr;
+        const std::uint32_t* boxSquares = nullptr;
+        boxes.Row(y, &boxSums, &boxSquares);
+        const auto by = static_cast<unsigned>(y) / kBlock;
+        const auto dy = static_cast<unsigned>(y) % kBlock;
+        for (int k = i; k < j;) {
+            const auto bx = static_cast<unsigned>(positions[k].x) / kBlock;
+            int end = k + 1;
+            while (end < j && static_cast<unsigned>(positions[end].x) / kBlock == bx) {
+                ++end;
+            }
+            std::uint8_t& made = m_blockMade[by * static_cast<std::size_t>(blocksX) + bx];
+            if (!made && end - k < m_tileCells) {
+                leave(k, end);
+                k = end;
+                continue;
+            }
+            made = 1;
+            const std::uint32_t* row = m_tiles->Block(static_cast<int>(bx), static_cast<int>(by)) + dy * kBlock;
+            for (int c = k; c < end; ++c) {
+                const int x = positions[c].x;
+                m_products[static_cast<std::size_t>(c)] = row[static_cast<unsigned>(x) % kBlock];
+                m_sums[static_cast<std::size_t>(c)] = boxSums[x];
+                m_squares[static_cast<std::size_t>(c)] = boxSquares[x];
+            }
+            k = end;
+        }
+        i = j;
+    }
+    return rest;
+}
+
+// P, S and Q of n cells into products, sums and squares, by the chunks, pieces and stretches.
+void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std::int64_t* products, std::int64_t* sums,
+                          std::int64_t* squares)
+{
     for (int i = 0; i < n;) {
         int j = i + 1;
 #if defined(__x86_64__) || defined(__i386__)
@@ -417,7 +516,7 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
         const unsigned char* row = m_image + static_cast<std::ptrdiff_t>(y) * m_stride;
         if (!m_dot) {
             for (int k = i; k < j; ++k) {
-                PortableSums(row + positions[k].x, &m_products[k], &m_sums[k], &m_squares[k]);
+                PortableSums(row + positions[k].x, &products[k], &sums[k], &squares[k]);
             }
             i = j;
             continue;
@@ -542,8 +641,8 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
                 // Windows within a quarter chunk take it, whichever chunk priced them.
                 const bool quarter = quarters && offsets[end - k - 1] < kChunk / 4;
                 ChunkSums(row + x0, m_imageWidth - x0, useBoxes ? boxSums + x0 : nullptr,
-                          useBoxes ? boxSquares + x0 : nullptr, offsets, end - k, quarter, &m_products[k], &m_sums[k],
-                          &m_squares[k]);
+                          useBoxes ? boxSquares + x0 : nullptr, offsets, end - k, quarter, &products[k], &sums[k],
+                          &squares[k]);
                 k = end;
                 continue;
             }
@@ -563,9 +662,9 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
                                m_pairedRuns, p);
                     for (int c = k; c < end; ++c) {
                         const int x = positions[c].x;
-                        m_sums[c] = boxSums[x];
-                        m_squares[c] = boxSquares[x];
-                        m_products[c] = p[x - x0] + 128 * static_cast<std::int64_t>(boxSums[x]);
+                        sums[c] = boxSums[x];
+                        squares[c] = boxSquares[x];
+                        products[c] = p[x - x0] + 128 * static_cast<std::int64_t>(boxSums[x]);
                     }
                     k = end;
                     continue;
@@ -589,9 +688,9 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
                 NeighbourProducts(row + positions[k].x, p);
                 for (int c = k; c < near; ++c) {
                     const int x = positions[c].x;
-                    m_sums[c] = boxSums[x];
-                    m_squares[c] = boxSquares[x];
-                    m_products[c] = p[x - positions[k].x] + 128 * static_cast<std::int64_t>(boxSums[x]);
+                    sums[c] = boxSums[x];
+                    squares[c] = boxSquares[x];
+                    products[c] = p[x - positions[k].x] + 128 * static_cast<std::int64_t>(boxSums[x]);
                 }
                 k = near;
                 continue;
@@ -628,13 +727,35 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
                 GroupSums(windows, cells, !useBoxes, p, s, q);
             }
             for (int c = 0; c < cells; ++c) {
-                m_products[k + c] = p[c];
-                m_sums[k + c] = s[c];
-                m_squares[k + c] = q[c];
+                products[k + c] = p[c];
+                sums[k + c] = s[c];
+                squares[k + c] = q[c];
             }
             k += cells;
         }
         i = j;
+    }
+}
+
+void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes)
+{
+    // Scratch that only grows: sizing it down and up again between calls would zero it each time.
+    if (m_products.size() < static_cast<std::size_t>(std::max(n, 0))) {
+        m_products.resize(static_cast<std::size_t>(n));
+        m_sums.resize(m_products.size());
+        m_squares.resize(m_products.size());
+    }
+    const int rest = m_tiled && boxes ? TiledSums(positions, n, *boxes) : n;
+    if (rest == n) {
+        Sums(positions, n, boxes, m_products.data(), m_sums.data(), m_squares.data());
+    } else if (rest > 0) {
+        Sums(m_rest.data(), rest, boxes, m_restProducts.data(), m_restSums.data(), m_restSquares.data());
+        for (int k = 0; k < rest; ++k) {
+            const auto at = static_cast<std::size_t>(m_restAt[static_cast<std::size_t>(k)]);
+            m_products[at] = m_restProducts[static_cast<std::size_t>(k)];
+            m_sums[at] = m_restSums[static_cast<std::size_t>(k)];
+            m_squares[at] = m_restSquares[static_cast<std::size_t>(k)];
+        }
     }
     int k = 0;
 #if defined(__x86_64__) || defined(__i386__)

@@ -6,12 +6,14 @@
 #include "ExactSumChunks.h"
 #include "MatchScorer.h"
 #include "RowKernels.h"
+#include "TileProducts.h"
 #include "VectorLevel.h"
 #include "tremova.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tremova {
@@ -39,6 +41,18 @@ public:
     /// Usable() is false for other methods and for templates past 65536 pixels (whose window means or
     /// integer sums would not be exact).
     ExactSumBounds(const ZkImageData& image, const MatchScorer& scorer, int method);
+    ~ExactSumBounds();
+    ExactSumBounds(const ExactSumBounds&) = delete;
+    ExactSumBounds& operator=(const ExactSumBounds&) = delete;
+
+    /// Where the windows' products come from for bounds made from now on: the byte tiles where they are fast
+    /// (Auto), never (Off), or the tiles even where they are summed pixel by pixel (Always, for tests on any
+    /// processor). Whole templates of the widest level only; any thread.
+    enum class TileUse { Auto, Off, Always };
+    static void SetTileUse(TileUse use);
+    static TileUse CurrentTileUse();
+    /// True where Bound takes P from byte tiles (TileProducts) for the rows the box sums serve.
+    bool Tiled() const { return m_tiled; }
 
     bool Usable() const { return m_usable; }
     /// True where the bounds cost much less than the scores they spare: usable, with 8-bit dot products.
@@ -82,6 +96,9 @@ private:
     /// windows. (-4 keeps the whole chunks, whose span its quarter chunks' pricing assumes.)
     bool PairedChunks() const { return m_method != -4 && m_width > 0 && PairedChunksFit(m_width); }
     void MakePieces();
+    void Sums(const Position* positions, int n, BoxSums* boxes, std::int64_t* products, std::int64_t* sums,
+              std::int64_t* squares);
+    int TiledSums(const Position* positions, int n, BoxSums& boxes);
     void GroupSums(const unsigned char* const* windows, int cells, bool imageSums, std::int64_t* products,
                    std::int64_t* sums, std::int64_t* squares) const;
     void NeighbourProducts(const unsigned char* corner, std::int64_t* products) const;
@@ -136,6 +153,17 @@ private:
     double m_rootLow = 0.0;       // per unit of sqrt(D): the -5 root's bounds
     double m_rootHigh = 0.0;
     CrossAllowance m_cross;       // method -4: the walks' allowances and the score's bounds
+    // The byte tiles' products (Tiled()): made at first use, kept for the search.
+    ZkImageData m_imageData{};
+    bool m_tiled = false;
+    int m_tileCells = 0;          // cells of a row a block not yet made must serve to be made
+    std::unique_ptr<TileProducts> m_tiles;
+    std::vector<std::uint8_t> m_blockMade;  // per block of the tiles: made
+    std::vector<Position> m_rest;           // the cells the tiles leave to the other sums, and where they go
+    std::vector<std::int32_t> m_restAt;
+    std::vector<std::int64_t> m_restProducts;
+    std::vector<std::int64_t> m_restSums;
+    std::vector<std::int64_t> m_restSquares;
 };
 
 }  // namespace tremova
