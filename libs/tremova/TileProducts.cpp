@@ -1,10 +1,166 @@
 #include "TileProducts.h"
 
+#include "VectorLevel.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__linux__)
+#include "Intrinsics.h"
+
+#include <cpuid.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#define TREMOVA_TILES 1
+#endif
+
 namespace tremova {
+
+namespace {
+
+// Template rows sit reversed between kPad zero rows each side, so the rows a block's windows take from one
+// image row are consecutive and one tile load with a positive stride gives them.
+constexpr int kPad = TileProducts::kBlock - 1;
+
+#if TREMOVA_TILES
+
+bool TilesPermitted()
+{
+    static const bool permitted = [] {
+        unsigned a = 0;
+        unsigned b = 0;
+        unsigned c = 0;
+        unsigned d = 0;
+        if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 27))) {  // the operating system saves extended state
+            return false;
+        }
+        if (!__get_cpuid_count(7, 0, &a, &b, &c, &d) || !(d & (1u << 24)) || !(d & (1u << 25))) {
+            return false;  // no tile registers or no byte multiplies
+        }
+        unsigned lo = 0;
+        unsigned hi = 0;
+        __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+        if (!(lo & (1u << 17)) || !(lo & (1u << 18))) {
+            return false;  // the tile configuration and data are not part of the saved state
+        }
+        // Linux hands the tile data state (8 KB of registers per thread) only to processes that ask for it;
+        // without the permission the first tile instruction faults.
+        constexpr long kRequestPermission = 0x1023;  // ARCH_REQ_XCOMP_PERM
+        constexpr long kTileData = 18;               // XFEATURE_XTILEDATA
+        return syscall(SYS_arch_prctl, kRequestPermission, kTileData) == 0;
+    }();
+    return permitted;
+}
+
+// The tile intrinsics are asm statements that do not tell the compiler they touch memory.
+#define TREMOVA_MEMORY_FENCE() __asm__ volatile("" ::: "memory")
+
+struct TileKernel {
+    const unsigned char* image;
+    std::ptrdiff_t stride;
+    int imageWidth;
+    int imageHeight;
+    const std::uint8_t* rows;  // the reversed, padded, grouped template rows
+    std::ptrdiff_t rowBytes;
+    int slices;
+    int h;
+};
+
+// B for the G image rows from y: B row q takes 19 bytes from its image row, spread by the permute.
+template <int G>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline void BuildB(
+    const TileKernel& k, int x0, int y, int s, const __mmask64* masks, __m512i index, unsigned char* dst)
+{
+    constexpr int kRowsPerSegment = TileProducts::kBlock / G;
+    for (int i = 0; i < G; ++i) {
+        const bool inside = y + i < k.imageHeight;
+        const unsigned char* row = k.image + (inside ? y + i : 0) * k.stride + x0 + 64 * s;
+        for (int q = 0; q < kRowsPerSegment; ++q) {
+            const __m512i v = _mm512_maskz_loadu_epi8(inside ? masks[q] : 0, row + 4 * q);
+            _mm512_store_si512(dst + 64 * (i * kRowsPerSegment + q), _mm512_permutexvar_epi8(index, v));
+        }
+    }
+}
+
+// C[dy][dx] += A[dy][k] . B[k][dx] for each step of G image rows from the block's top: A's row dy holds the
+// template rows that meet those image rows in window row dy, 64 / G bytes of each; B's column dx the image
+// bytes under them in window column dx, made from the image rows by one byte permute per B row.
+template <int G>
+__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void MakeBlockTiles(const TileKernel& k,
+                                                                                             int x0, int y0,
+                                                                                             std::uint32_t* out)
+{
+    constexpr int kRowsPerSegment = TileProducts::kBlock / G;  // B rows (4 bytes of k each) per image row
+    alignas(64) unsigned char config[64] = {};
+    config[0] = 1;  // palette 1: 8 tiles of up to 16 rows of 64 bytes
+    for (int t = 0; t < 6; ++t) {
+        config[16 + 2 * t] = 64;
+        config[48 + t] = 16;
+    }
+    alignas(64) unsigned char b[2][16 * 64];
+    // B[q][4 n + j] = image byte n + j of the row's load for q.
+    alignas(64) unsigned char spread[64];
+    for (int n = 0; n < 16; ++n) {
+        for (int j = 0; j < 4; ++j) {
+            spread[4 * n + j] = static_cast<unsigned char>(n + j);
+        }
+    }
+    const __m512i index = _mm512_load_si512(spread);
+    const int span = k.h + kPad;  // image rows from the block's top that meet its windows, minus one
+
+    _tile_loadconfig(config);
+    _tile_zero(0);
+    _tile_zero(5);
+    for (int s = 0; s < k.slices; ++s) {
+        // Each B row needs 19 bytes; the mask keeps the loads inside the image's width (windows past the
+        // matrix take the zeros, and no load passes the buffer's end).
+        __mmask64 masks[kRowsPerSegment];
+        for (int q = 0; q < kRowsPerSegment; ++q) {
+            const int avail = k.imageWidth - (x0 + 64 * s + 4 * q);
+            masks[q] = avail >= 19 ? __mmask64{0x7FFFF} : avail <= 0 ? __mmask64{0} : (__mmask64{1} << avail) - 1;
+        }
+        const std::uint8_t* a = k.rows + 64 * s;
+        int j = 0;
+        for (; j + G < span; j += 2 * G) {
+            BuildB<G>(k, x0, y0 + j, s, masks, index, b[0]);
+            BuildB<G>(k, x0, y0 + j + G, s, masks, index, b[1]);
+            TREMOVA_MEMORY_FENCE();
+            _tile_loadd(1, a + (span - 1 - j) * k.rowBytes, k.rowBytes);
+            _tile_loadd(3, b[0], 64);
+            _tile_dpbuud(0, 1, 3);
+            _tile_loadd(2, a + (span - 1 - j - G) * k.rowBytes, k.rowBytes);
+            _tile_loadd(4, b[1], 64);
+            _tile_dpbuud(5, 2, 4);
+        }
+        if (j < span) {
+            BuildB<G>(k, x0, y0 + j, s, masks, index, b[0]);
+            TREMOVA_MEMORY_FENCE();
+            _tile_loadd(1, a + (span - 1 - j) * k.rowBytes, k.rowBytes);
+            _tile_loadd(3, b[0], 64);
+            _tile_dpbuud(0, 1, 3);
+        }
+    }
+    alignas(64) std::uint32_t other[TileProducts::kBlock * TileProducts::kBlock];
+    _tile_stored(0, out, 64);
+    _tile_stored(5, other, 64);
+    _tile_release();
+    TREMOVA_MEMORY_FENCE();
+    for (int r = 0; r < TileProducts::kBlock; ++r) {
+        _mm512_storeu_si512(out + 16 * r,
+                            _mm512_add_epi32(_mm512_loadu_si512(out + 16 * r), _mm512_load_si512(other + 16 * r)));
+    }
+}
+
+#endif
+
+}  // namespace
 
 bool TileProducts::Fast()
 {
+#if TREMOVA_TILES
+    return ActiveVectorLevel() == VectorLevel::Avx512 && ProcessorHas(Extension::Vbmi) && TilesPermitted();
+#else
     return false;
+#endif
 }
 
 TileProducts::TileProducts(const ZkImageData& image, const std::uint8_t* templ, std::ptrdiff_t templStride, int w,
@@ -21,9 +177,40 @@ TileProducts::TileProducts(const ZkImageData& image, const std::uint8_t* templ, 
                 templ[r * templStride + c];
         }
     }
+    if (m_fast) {
+        MakeTileRows();
+    }
 }
 
 TileProducts::~TileProducts() = default;
+
+void TileProducts::MakeTileRows()
+{
+    // Narrow templates put 2 or 4 template rows into one 64-byte row of A, so fewer multiplies run on zeros.
+    m_group = m_w <= 16 ? 4 : m_w <= 32 ? 2 : 1;
+    const int segment = 64 / m_group;
+    m_slices = m_group == 1 ? (m_w + 63) / 64 : 1;
+    m_rowBytes = 64 * static_cast<std::ptrdiff_t>(m_slices);
+    const int rows = m_h + 2 * kPad;
+    m_tileRows.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(m_rowBytes), 0);
+    // Row p, segment i holds template row h - 1 - (p - i - kPad): A's row dy at p = span - 1 - j + dy then
+    // meets image row j + i from the block's top in window row dy.
+    for (int p = 0; p < rows; ++p) {
+        for (int i = 0; i < m_group; ++i) {
+            const int r = m_h - 1 - (p - i - kPad);
+            if (r < 0 || r >= m_h) {
+                continue;
+            }
+            for (int s = 0; s < m_slices; ++s) {
+                for (int c = 0; c < segment && 64 * s + c < m_w; ++c) {
+                    m_tileRows[static_cast<std::size_t>(p * m_rowBytes + 64 * s + i * segment + c)] =
+                        m_templ[static_cast<std::size_t>(r) * static_cast<std::size_t>(m_w) +
+                                static_cast<std::size_t>(64 * s + c)];
+                }
+            }
+        }
+    }
+}
 
 const std::uint32_t* TileProducts::Block(int bx, int by)
 {
@@ -44,8 +231,41 @@ void TileProducts::Row(int y, const int* xs, int n, std::uint32_t* out)
     }
 }
 
+void TileProducts::UsePortable()
+{
+    m_fast = false;
+}
+
 void TileProducts::MakeBlock(int bx, int by, std::uint32_t* out)
 {
+#if TREMOVA_TILES
+    if (m_fast) {
+        const TileKernel kernel{m_image, m_stride, m_imageWidth, m_imageHeight, m_tileRows.data(), m_rowBytes,
+                                m_slices, m_h};
+        const int x0 = bx * kBlock;
+        const int y0 = by * kBlock;
+        if (m_group == 4) {
+            MakeBlockTiles<4>(kernel, x0, y0, out);
+        } else if (m_group == 2) {
+            MakeBlockTiles<2>(kernel, x0, y0, out);
+        } else {
+            MakeBlockTiles<1>(kernel, x0, y0, out);
+        }
+        // Windows past the matrix took partial sums.
+        const int cellsX = m_cellsX - x0;
+        const int cellsY = m_cellsY - y0;
+        if (cellsX < kBlock || cellsY < kBlock) {
+            for (int dy = 0; dy < kBlock; ++dy) {
+                for (int dx = 0; dx < kBlock; ++dx) {
+                    if (dx >= cellsX || dy >= cellsY) {
+                        out[dy * kBlock + dx] = 0;
+                    }
+                }
+            }
+        }
+        return;
+    }
+#endif
     MakePortable(bx, by, out);
 }
 

@@ -41,12 +41,16 @@ public:
     /// out[k] = At(xs[k], y) for k < n.
     void Row(int y, const int* xs, int n, std::uint32_t* out);
 
+    /// Sums the blocks made from now on pixel by pixel, so tests compare both paths on one machine.
+    void UsePortable();
+
     /// Blocks summed so far.
     std::int64_t BlocksMade() const { return m_made; }
 
 private:
     void MakeBlock(int bx, int by, std::uint32_t* out);
     void MakePortable(int bx, int by, std::uint32_t* out) const;
+    void MakeTileRows();
 
     const unsigned char* m_image;
     std::ptrdiff_t m_stride;
@@ -60,6 +64,10 @@ private:
     int m_blocksX;
     int m_blocksY;
     bool m_fast;
+    std::vector<std::uint8_t> m_tileRows;  // where Fast(): the template as the tile multiplies take it
+    std::ptrdiff_t m_rowBytes = 0;
+    int m_group = 1;   // template rows side by side in one row of m_tileRows
+    int m_slices = 1;  // 64-byte slices of a template row (one where grouped)
     std::vector<std::unique_ptr<std::uint32_t[]>> m_blocks;  // per block, null until made
     std::int64_t m_made = 0;
 };

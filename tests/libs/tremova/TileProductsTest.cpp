@@ -1,0 +1,183 @@
+// Every block of window products, through the byte tiles where the processor has them and pixel by pixel,
+// against a plain 64-bit sum: template widths on each side of the row groupings and slices, matrices that
+// are not whole blocks, one-cell matrices, products just below 2^32, zero-holding template pixels, and
+// images with padded rows whose last byte is the last before an inaccessible page.
+#include "TileProducts.h"
+#include "VectorLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Rows widthStep apart; the last row's last byte is the last before a guard page.
+class GuardedImage {
+public:
+    GuardedImage(int width, int height, int widthStep) : m_width(width), m_height(height), m_widthStep(widthStep)
+    {
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t bytes = static_cast<std::size_t>(widthStep) * (height - 1) + width;
+        m_mapped = (bytes + page - 1) / page * page + page;
+        void* p = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            return;
+        }
+        m_base = static_cast<unsigned char*>(p);
+        mprotect(m_base + m_mapped - page, page, PROT_NONE);
+        m_pixels = m_base + (m_mapped - page - bytes);
+    }
+    ~GuardedImage()
+    {
+        if (m_base) {
+            munmap(m_base, m_mapped);
+        }
+    }
+    GuardedImage(const GuardedImage&) = delete;
+    GuardedImage& operator=(const GuardedImage&) = delete;
+
+    bool Valid() const { return m_pixels != nullptr; }
+    unsigned char* At(int x, int y) { return m_pixels + static_cast<std::ptrdiff_t>(y) * m_widthStep + x; }
+    ZkImageData Data() const { return ZkImageData{m_pixels, m_height, m_width, m_widthStep, RIT_GRAY}; }
+
+private:
+    int m_width;
+    int m_height;
+    int m_widthStep;
+    std::size_t m_mapped = 0;
+    unsigned char* m_base = nullptr;
+    unsigned char* m_pixels = nullptr;
+};
+
+enum class Fill { Random, AllMax, SparseTemplate };
+
+struct Case {
+    int w;
+    int h;
+    int width;
+    int height;
+    int widthStep;
+    Fill fill;
+};
+
+std::string Name(const Case& c)
+{
+    return std::to_string(c.w) + "x" + std::to_string(c.h) + " on " + std::to_string(c.width) + "x" +
+           std::to_string(c.height) + " step " + std::to_string(c.widthStep) + " fill " +
+           std::to_string(static_cast<int>(c.fill));
+}
+
+TEST(TileProducts, EveryBlockHoldsTheExactProducts)
+{
+    // Widths across the groupings of 4 (<= 16) and 2 (<= 32) rows and the 64-byte slices.
+    const Case cases[] = {
+        {1, 1, 37, 21, 37, Fill::Random},          {1, 1, 20, 18, 32, Fill::AllMax},
+        {5, 3, 40, 19, 48, Fill::Random},          {16, 16, 16, 16, 16, Fill::Random},
+        {16, 16, 51, 40, 64, Fill::SparseTemplate}, {17, 9, 60, 45, 61, Fill::Random},
+        {32, 32, 32, 32, 40, Fill::AllMax},        {32, 32, 85, 70, 96, Fill::SparseTemplate},
+        {33, 31, 90, 77, 90, Fill::Random},        {64, 64, 64, 64, 64, Fill::Random},
+        {64, 64, 100, 90, 128, Fill::AllMax},      {65, 40, 113, 70, 120, Fill::SparseTemplate},
+        {128, 128, 150, 161, 160, Fill::Random},   {200, 3, 230, 40, 233, Fill::Random},
+        {255, 257, 280, 275, 300, Fill::SparseTemplate}, {256, 256, 275, 270, 275, Fill::AllMax},
+    };
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Name(c));
+        GuardedImage image(c.width, c.height, c.widthStep);
+        ASSERT_TRUE(image.Valid());
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                *image.At(x, y) = c.fill == Fill::AllMax ? 255 : static_cast<unsigned char>(byte(rng));
+            }
+        }
+        const int templStride = c.w + 3;
+        std::vector<std::uint8_t> templ(static_cast<std::size_t>(templStride) * c.h, 77);
+        for (int r = 0; r < c.h; ++r) {
+            for (int x = 0; x < c.w; ++x) {
+                std::uint8_t& t = templ[static_cast<std::size_t>(r) * templStride + x];
+                t = c.fill == Fill::AllMax ? 255 : static_cast<std::uint8_t>(byte(rng));
+                if (c.fill == Fill::SparseTemplate && (byte(rng) < 100 || (r + x) % 7 == 0)) {
+                    t = 0;
+                }
+            }
+        }
+        const ZkImageData data = image.Data();
+        const int cellsX = c.width - c.w + 1;
+        const int cellsY = c.height - c.h + 1;
+        std::vector<std::int64_t> expected(static_cast<std::size_t>(cellsX) * cellsY);
+        for (int y = 0; y < cellsY; ++y) {
+            for (int x = 0; x < cellsX; ++x) {
+                std::int64_t sum = 0;
+                for (int r = 0; r < c.h; ++r) {
+                    for (int col = 0; col < c.w; ++col) {
+                        sum += std::int64_t{templ[static_cast<std::size_t>(r) * templStride + col]} *
+                               *image.At(x + col, y + r);
+                    }
+                }
+                expected[static_cast<std::size_t>(y) * cellsX + x] = sum;
+            }
+        }
+        if (c.fill == Fill::AllMax) {
+            ASSERT_EQ(expected[0], std::int64_t{c.w} * c.h * 255 * 255);
+        }
+        for (const bool portable : {false, true}) {
+            SCOPED_TRACE(portable ? "portable" : (tremova::TileProducts::Fast() ? "tiles" : "portable (no tiles)"));
+            tremova::TileProducts products(data, templ.data(), templStride, c.w, c.h);
+            if (portable) {
+                products.UsePortable();
+            }
+            ASSERT_EQ(products.CellsX(), cellsX);
+            ASSERT_EQ(products.CellsY(), cellsY);
+            constexpr int kB = tremova::TileProducts::kBlock;
+            const int blocksX = (cellsX + kB - 1) / kB;
+            const int blocksY = (cellsY + kB - 1) / kB;
+            std::vector<std::pair<int, int>> order;
+            for (int by = 0; by < blocksY; ++by) {
+                for (int bx = 0; bx < blocksX; ++bx) {
+                    order.emplace_back(bx, by);
+                }
+            }
+            std::shuffle(order.begin(), order.end(), rng);
+            // Each block twice: once made, once kept.
+            for (int pass = 0; pass < 2; ++pass) {
+                for (const auto& [bx, by] : order) {
+                    const std::uint32_t* block = products.Block(bx, by);
+                    for (int dy = 0; dy < kB; ++dy) {
+                        for (int dx = 0; dx < kB; ++dx) {
+                            const int x = bx * kB + dx;
+                            const int y = by * kB + dy;
+                            const std::int64_t want =
+                                x < cellsX && y < cellsY ? expected[static_cast<std::size_t>(y) * cellsX + x] : 0;
+                            ASSERT_EQ(std::int64_t{block[dy * kB + dx]}, want)
+                                << "window " << x << ", " << y << " pass " << pass;
+                        }
+                    }
+                }
+            }
+            EXPECT_EQ(products.BlocksMade(), blocksX * blocksY);
+        }
+    }
+}
+
+TEST(TileProducts, TilesFollowTheVectorCap)
+{
+    const tremova::VectorLevel cap = tremova::VectorLevelCap();
+    const bool fast = tremova::TileProducts::Fast();
+    if (fast) {
+        EXPECT_EQ(tremova::ActiveVectorLevel(), tremova::VectorLevel::Avx512);
+    }
+    tremova::SetVectorLevelCap(tremova::VectorLevel::Avx2);
+    EXPECT_FALSE(tremova::TileProducts::Fast());
+    tremova::SetVectorLevelCap(cap);
+    EXPECT_EQ(tremova::TileProducts::Fast(), fast);
+}
+
+}  // namespace
