@@ -170,6 +170,24 @@ __attribute__((target("avx512f"))) void OffsetsAvx512(const std::int32_t* xs, in
     }
 }
 
+// products[k], sums[k], squares[k] = p[k], s[k], q[k] widened, for k < n <= 16.
+__attribute__((target("avx512f"))) void WidenRunAvx512(const std::uint32_t* p, const std::uint32_t* s,
+                                                     const std::uint32_t* q, int n, std::int64_t* products,
+                                                     std::int64_t* sums, std::int64_t* squares)
+{
+    const auto take = static_cast<__mmask16>((1u << n) - 1u);
+    const auto low = static_cast<__mmask8>(take);
+    const auto high = static_cast<__mmask8>(take >> 8);
+    const std::uint32_t* const from[3] = {p, s, q};
+    std::int64_t* const to[3] = {products, sums, squares};
+#pragma GCC unroll 3
+    for (int v = 0; v < 3; ++v) {
+        const __m512i words = _mm512_maskz_loadu_epi32(take, from[v]);
+        _mm512_mask_storeu_epi64(to[v], low, _mm512_cvtepu32_epi64(_mm512_castsi512_si256(words)));
+        _mm512_mask_storeu_epi64(to[v] + 8, high, _mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(words, 1)));
+    }
+}
+
 #endif
 
 // FirstAtLeastAvx512 and OffsetsAvx512 where the processor has them (the rising rows' paths take them only
@@ -265,10 +283,13 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
         }
         // Whole templates: the byte tiles' products where they are fast.
         const TileUse use = CurrentTileUse();
-        m_tiled = m_fullRows && !m_runs.empty() && use != TileUse::Off && (use == TileUse::Always || TileProducts::Fast());
+        m_tiled = m_fullRows && !m_runs.empty() && use != TileUse::Off &&
+                  (use == TileUse::Always || (TileProducts::Fast() && (method != -4 || m_count >= kCrossTileTemplate)));
         if (m_tiled) {
             m_imageData = image;
-            m_tileCells = 2;
+            // A coarse grid's row meets a block in one or two cells, the flood's rows in runs; -4's floods
+            // leave more of a block unasked for.
+            m_tileCells = method == -4 ? 3 : 2;
         }
     }
     m_templSquares = scorer.TemplateSquares();
@@ -438,19 +459,14 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
         m_restProducts.resize(m_rest.size());
         m_restSums.resize(m_rest.size());
         m_restSquares.resize(m_rest.size());
+        m_blockRuns.resize(m_rest.size());
     }
     const int blocksX = (m_tiles->CellsX() + kBlock - 1) / kBlock;
     int rest = 0;
-    const auto leave = [&](int from, int to) {
-        for (int k = from; k < to; ++k) {
-            m_rest[static_cast<std::size_t>(rest)] = positions[k];
-            m_restAt[static_cast<std::size_t>(rest)] = k;
-            ++rest;
-        }
-    };
     const bool cross = m_method == -4;
     // The box row costs what it did; the cells it serves now spare all of their sums, not a share of them.
     const std::int64_t weight = cross ? 64 : 16;
+    const std::int64_t shareWeight = cross ? 16 : 4;  // as Sums prices the others
     for (int i = 0; i < n;) {
         int j = i + 1;
 #if defined(__x86_64__) || defined(__i386__)
@@ -460,38 +476,62 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
             ++j;
         }
         const int y = positions[i].y;
-        const std::int64_t rowCost = cross ? boxes.StepCost(y) : boxes.Cost(y);
-        if (static_cast<std::int64_t>(j - i) * m_pieces * weight <= rowCost) {
-            leave(i, j);
-            i = j;
-            continue;
-        }
-        const std::uint32_t* boxSums = nullptr;
-        const std::uint32_t* boxSquares = nullptr;
-        boxes.Row(y, &boxSums, &boxSquares);
+        // The row's runs of cells in one block; those whose block is made or worth making take the tiles.
+        // The box row spares them all of their sums and the others a share: where it costs more than that,
+        // none do.
         const auto by = static_cast<unsigned>(y) / kBlock;
         const auto dy = static_cast<unsigned>(y) % kBlock;
+        std::uint8_t* const made = m_blockMade.data() + by * static_cast<std::size_t>(blocksX);
+        int tiled = 0;
+        int runs = 0;
         for (int k = i; k < j;) {
             const auto bx = static_cast<unsigned>(positions[k].x) / kBlock;
             int end = k + 1;
             while (end < j && static_cast<unsigned>(positions[end].x) / kBlock == bx) {
                 ++end;
             }
-            std::uint8_t& made = m_blockMade[by * static_cast<std::size_t>(blocksX) + bx];
-            if (!made && end - k < m_tileCells) {
-                leave(k, end);
-                k = end;
+            const bool take = made[bx] || end - k >= m_tileCells;
+            m_blockRuns[static_cast<std::size_t>(runs++)] = {k, take ? end : -end};
+            tiled += take ? end - k : 0;
+            k = end;
+        }
+        const std::int64_t spared = (tiled * weight + (j - i - tiled) * shareWeight) * m_pieces;
+        const bool useBoxes = tiled > 0 && spared > (cross ? boxes.StepCost(y) : boxes.Cost(y));
+        const std::uint32_t* boxSums = nullptr;
+        const std::uint32_t* boxSquares = nullptr;
+        if (useBoxes) {
+            boxes.Row(y, &boxSums, &boxSquares);
+        }
+        for (int r = 0; r < runs; ++r) {
+            const int k = m_blockRuns[static_cast<std::size_t>(r)].first;
+            const int end = m_blockRuns[static_cast<std::size_t>(r)].second;
+            if (!useBoxes || end < 0) {
+                for (int c = k; c < std::abs(end); ++c) {
+                    m_rest[static_cast<std::size_t>(rest)] = positions[c];
+                    m_restAt[static_cast<std::size_t>(rest)] = c;
+                    ++rest;
+                }
                 continue;
             }
-            made = 1;
+            const auto bx = static_cast<unsigned>(positions[k].x) / kBlock;
+            made[bx] = 1;
             const std::uint32_t* row = m_tiles->Block(static_cast<int>(bx), static_cast<int>(by)) + dy * kBlock;
+            const int x0 = positions[k].x;
+#if defined(__x86_64__) || defined(__i386__)
+            if (positions[end - 1].x - x0 == end - 1 - k) {
+                // Neighbours: their products, sums and squares lie side by side.
+                WidenRunAvx512(row + static_cast<unsigned>(x0) % kBlock, boxSums + x0, boxSquares + x0, end - k,
+                               &m_products[static_cast<std::size_t>(k)], &m_sums[static_cast<std::size_t>(k)],
+                               &m_squares[static_cast<std::size_t>(k)]);
+                continue;
+            }
+#endif
             for (int c = k; c < end; ++c) {
                 const int x = positions[c].x;
                 m_products[static_cast<std::size_t>(c)] = row[static_cast<unsigned>(x) % kBlock];
                 m_sums[static_cast<std::size_t>(c)] = boxSums[x];
                 m_squares[static_cast<std::size_t>(c)] = boxSquares[x];
             }
-            k = end;
         }
         i = j;
     }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tremova {
@@ -62,7 +63,16 @@ public:
     /// left open, scattered, cost about what the whole row did: on photographs its 64- and 128-pixel
     /// templates settle 91-92% (with the allowance by binades) and run 5-20% slower, parts settle 96-99.9%
     /// and run 10-30% faster. A covariance score costs some five times its bounds.
-    double BreakEven() const { return m_method == -4 ? 0.92 : 0.2; }
+    /// With the tiles' products, -4's bounds of templates past kAloneTemplate's share cost so much less than
+    /// their walks that half the cells settled pays (photo 2592 x 1944 with a 64-pixel template 35-40%
+    /// faster); at kAloneTemplate they stay on alone as before, the band bounds off.
+    double BreakEven() const
+    {
+        if (m_method != -4) {
+            return 0.2;
+        }
+        return m_tiled && m_count < kAloneTemplate ? 0.5 : 0.92;
+    }
     /// True where the bounds stay on alone when their trial settles less than BreakEven(): -4 with templates
     /// of kAloneTemplate pixels or more. A walk of those costs so much more than the cell's exact sums that
     /// sparing the walks of the two thirds of a photograph's flood the sums settle pays, where the band bounds
@@ -71,6 +81,10 @@ public:
     /// falls short only later, they go off (photo 1024 x 1024 and 2592 x 1944: 5% slower alone).
     bool StaysAlone() const { return m_method == -4 && m_count >= kAloneTemplate; }
     static constexpr int kAloneTemplate = 128 * 128;
+    /// -4 takes the tiles' products from templates of this many pixels: for smaller ones its quarter chunks
+    /// cost about what a block's windows do, and its sparse floods leave most of a block unasked for
+    /// (photo 2592 x 1944 with a 32-pixel template 10-20% slower with them).
+    static constexpr int kCrossTileTemplate = 64 * 64;
     /// Cells to bound before judging the share they settle: some 4 million pixels' worth.
     std::size_t TrialCells() const { return static_cast<std::size_t>(std::max(256, (1 << 22) / std::max(m_count, 1))); }
 
@@ -161,6 +175,7 @@ private:
     std::vector<std::uint8_t> m_blockMade;  // per block of the tiles: made
     std::vector<Position> m_rest;           // the cells the tiles leave to the other sums, and where they go
     std::vector<std::int32_t> m_restAt;
+    std::vector<std::pair<int, int>> m_blockRuns;  // a row's runs of cells in one block: first, end (-end: left)
     std::vector<std::int64_t> m_restProducts;
     std::vector<std::int64_t> m_restSums;
     std::vector<std::int64_t> m_restSquares;
