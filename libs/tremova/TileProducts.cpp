@@ -1,5 +1,6 @@
 #include "TileProducts.h"
 
+#include "LargeBuffer.h"
 #include "VectorLevel.h"
 
 #include <cstring>
@@ -20,6 +21,10 @@ namespace {
 // Template rows sit reversed between kPad zero rows each side, so the rows a block's windows take from one
 // image row are consecutive and one tile load with a positive stride gives them.
 constexpr int kPad = TileProducts::kBlock - 1;
+
+constexpr std::size_t kBlockSize = TileProducts::kBlock * TileProducts::kBlock;
+// 2 MiB of blocks: the size the kept buffers come in.
+constexpr std::size_t kChunkBlocks = (std::size_t{2} << 20) / (kBlockSize * sizeof(std::uint32_t));
 
 #if TREMOVA_TILES
 
@@ -54,6 +59,12 @@ bool TilesPermitted()
 // The tile intrinsics are asm statements that do not tell the compiler they touch memory.
 #define TREMOVA_MEMORY_FENCE() __asm__ volatile("" ::: "memory")
 
+// As _tile_loadconfig, but telling the compiler all 64 bytes are read.
+inline void LoadTileConfig(const unsigned char* config)
+{
+    __asm__ volatile("ldtilecfg %0" ::"m"(*reinterpret_cast<const unsigned char(*)[64]>(config)));
+}
+
 struct TileKernel {
     const unsigned char* image;
     std::ptrdiff_t stride;
@@ -81,22 +92,48 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline voi
     }
 }
 
-// C[dy][dx] += A[dy][k] . B[k][dx] for each step of G image rows from the block's top: A's row dy holds the
-// template rows that meet those image rows in window row dy, 64 / G bytes of each; B's column dx the image
-// bytes under them in window column dx, made from the image rows by one byte permute per B row.
+// One step of a column: B for the step's image rows in tile TB meets each block's A, which the block's
+// top row picks (blocks whose windows do not reach these rows skip).
+#define TREMOVA_COLUMN_STEP(TB, t)                                                                 \
+    do {                                                                                           \
+        const int rowsDown = (t) * G;                                                              \
+        TREMOVA_MEMORY_FENCE();                                                                    \
+        _tile_loadd(TB, b[(t) & 3], 64);                                                           \
+        if (rowsDown < span) {                                                                     \
+            _tile_loadd(4, a + (span - 1 - rowsDown) * k.rowBytes, k.rowBytes);                    \
+            _tile_dpbuud(0, 4, TB);                                                                \
+        }                                                                                          \
+        if (count > 1 && rowsDown >= 16 && rowsDown - 16 < span) {                                 \
+            _tile_loadd(5, a + (span - 1 - (rowsDown - 16)) * k.rowBytes, k.rowBytes);             \
+            _tile_dpbuud(1, 5, TB);                                                                \
+        }                                                                                          \
+        if (count > 2 && rowsDown >= 32 && rowsDown - 32 < span) {                                 \
+            _tile_loadd(4, a + (span - 1 - (rowsDown - 32)) * k.rowBytes, k.rowBytes);             \
+            _tile_dpbuud(2, 4, TB);                                                                \
+        }                                                                                          \
+        if (count > 3 && rowsDown >= 48) {                                                         \
+            _tile_loadd(5, a + (span - 1 - (rowsDown - 48)) * k.rowBytes, k.rowBytes);             \
+            _tile_dpbuud(3, 5, TB);                                                                \
+        }                                                                                          \
+    } while (0)
+
+// C[dy][dx] += A[dy][k] . B[k][dx] for each step of G image rows down from the column's top, for a column of
+// 1 to 4 blocks: A's row dy holds the template rows that meet those image rows in window row dy, 64 / G
+// bytes of each; B's column dx the image bytes under them in window column dx, made from the image rows by
+// one byte permute per B row and shared by the column's blocks. One tile configuration per call, released
+// at the end, so no tile state stays with the caller's thread.
 template <int G>
-__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void MakeBlockTiles(const TileKernel& k,
-                                                                                             int x0, int y0,
-                                                                                             std::uint32_t* out)
+__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void MakeColumnTiles(
+    const TileKernel& k, int x0, int y0, int count, std::uint32_t* const* outs)
 {
     constexpr int kRowsPerSegment = TileProducts::kBlock / G;  // B rows (4 bytes of k each) per image row
     alignas(64) unsigned char config[64] = {};
     config[0] = 1;  // palette 1: 8 tiles of up to 16 rows of 64 bytes
-    for (int t = 0; t < 6; ++t) {
+    for (int t = 0; t < 8; ++t) {
         config[16 + 2 * t] = 64;
         config[48 + t] = 16;
     }
-    alignas(64) unsigned char b[2][16 * 64];
+    alignas(64) unsigned char b[4][16 * 64];
     // B[q][4 n + j] = image byte n + j of the row's load for q.
     alignas(64) unsigned char spread[64];
     for (int n = 0; n < 16; ++n) {
@@ -105,11 +142,14 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
         }
     }
     const __m512i index = _mm512_load_si512(spread);
-    const int span = k.h + kPad;  // image rows from the block's top that meet its windows, minus one
+    const int span = k.h + kPad;  // image rows from a block's top that meet its windows
+    const int steps = (TileProducts::kBlock * (count - 1) + span + G - 1) / G;
 
-    _tile_loadconfig(config);
+    LoadTileConfig(config);
     _tile_zero(0);
-    _tile_zero(5);
+    _tile_zero(1);
+    _tile_zero(2);
+    _tile_zero(3);
     for (int s = 0; s < k.slices; ++s) {
         // Each B row needs 19 bytes; the mask keeps the loads inside the image's width (windows past the
         // matrix take the zeros, and no load passes the buffer's end).
@@ -118,37 +158,49 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
             const int avail = k.imageWidth - (x0 + 64 * s + 4 * q);
             masks[q] = avail >= 19 ? __mmask64{0x7FFFF} : avail <= 0 ? __mmask64{0} : (__mmask64{1} << avail) - 1;
         }
+        // B is built two steps ahead of its multiplies, so the tile load finds the stores done.
         const std::uint8_t* a = k.rows + 64 * s;
-        int j = 0;
-        for (; j + G < span; j += 2 * G) {
-            BuildB<G>(k, x0, y0 + j, s, masks, index, b[0]);
-            BuildB<G>(k, x0, y0 + j + G, s, masks, index, b[1]);
-            TREMOVA_MEMORY_FENCE();
-            _tile_loadd(1, a + (span - 1 - j) * k.rowBytes, k.rowBytes);
-            _tile_loadd(3, b[0], 64);
-            _tile_dpbuud(0, 1, 3);
-            _tile_loadd(2, a + (span - 1 - j - G) * k.rowBytes, k.rowBytes);
-            _tile_loadd(4, b[1], 64);
-            _tile_dpbuud(5, 2, 4);
+        BuildB<G>(k, x0, y0, s, masks, index, b[0]);
+        if (steps > 1) {
+            BuildB<G>(k, x0, y0 + G, s, masks, index, b[1]);
         }
-        if (j < span) {
-            BuildB<G>(k, x0, y0 + j, s, masks, index, b[0]);
-            TREMOVA_MEMORY_FENCE();
-            _tile_loadd(1, a + (span - 1 - j) * k.rowBytes, k.rowBytes);
-            _tile_loadd(3, b[0], 64);
-            _tile_dpbuud(0, 1, 3);
+        int t = 0;
+        for (; t + 1 < steps; t += 2) {
+            if (t + 2 < steps) {
+                BuildB<G>(k, x0, y0 + (t + 2) * G, s, masks, index, b[(t + 2) & 3]);
+            }
+            if (t + 3 < steps) {
+                BuildB<G>(k, x0, y0 + (t + 3) * G, s, masks, index, b[(t + 3) & 3]);
+            }
+            TREMOVA_COLUMN_STEP(6, t);
+            TREMOVA_COLUMN_STEP(7, t + 1);
+        }
+        if (t < steps) {
+            TREMOVA_COLUMN_STEP(6, t);
         }
     }
-    alignas(64) std::uint32_t other[TileProducts::kBlock * TileProducts::kBlock];
-    _tile_stored(0, out, 64);
-    _tile_stored(5, other, 64);
+    // Stored to the stack first: a fresh block's page fault then falls outside the tile work.
+    alignas(64) std::uint32_t sums[4][kBlockSize];
+    _tile_stored(0, sums[0], 64);
+    if (count > 1) {
+        _tile_stored(1, sums[1], 64);
+    }
+    if (count > 2) {
+        _tile_stored(2, sums[2], 64);
+    }
+    if (count > 3) {
+        _tile_stored(3, sums[3], 64);
+    }
     _tile_release();
     TREMOVA_MEMORY_FENCE();
-    for (int r = 0; r < TileProducts::kBlock; ++r) {
-        _mm512_storeu_si512(out + 16 * r,
-                            _mm512_add_epi32(_mm512_loadu_si512(out + 16 * r), _mm512_load_si512(other + 16 * r)));
+    for (int c = 0; c < count; ++c) {
+        for (int r = 0; r < TileProducts::kBlock; ++r) {
+            _mm512_storeu_si512(outs[c] + 16 * r, _mm512_load_si512(sums[c] + 16 * r));
+        }
     }
 }
+
+#undef TREMOVA_COLUMN_STEP
 
 #endif
 
@@ -169,7 +221,8 @@ TileProducts::TileProducts(const ZkImageData& image, const std::uint8_t* templ, 
       m_templ(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)), m_w(w), m_h(h),
       m_cellsX(image.width - w + 1), m_cellsY(image.height - h + 1), m_blocksX((m_cellsX + kBlock - 1) / kBlock),
       m_blocksY((m_cellsY + kBlock - 1) / kBlock), m_fast(Fast()),
-      m_blocks(static_cast<std::size_t>(m_blocksX) * static_cast<std::size_t>(m_blocksY))
+      m_blocks(static_cast<std::size_t>(m_blocksX) * static_cast<std::size_t>(m_blocksY), nullptr),
+      m_chunkBlocks(m_blocks.size() < kChunkBlocks ? m_blocks.size() : kChunkBlocks), m_chunkUsed(m_chunkBlocks)
 {
     for (int r = 0; r < h; ++r) {
         for (int c = 0; c < w; ++c) {
@@ -182,7 +235,21 @@ TileProducts::TileProducts(const ZkImageData& image, const std::uint8_t* templ, 
     }
 }
 
-TileProducts::~TileProducts() = default;
+TileProducts::~TileProducts()
+{
+    for (std::uint32_t* chunk : m_chunks) {
+        LargeBufferAllocator<std::uint32_t>().deallocate(chunk, m_chunkBlocks * kBlockSize);
+    }
+}
+
+std::uint32_t* TileProducts::NewBlock()
+{
+    if (m_chunkUsed == m_chunkBlocks) {
+        m_chunks.push_back(LargeBufferAllocator<std::uint32_t>().allocate(m_chunkBlocks * kBlockSize));
+        m_chunkUsed = 0;
+    }
+    return m_chunks.back() + kBlockSize * m_chunkUsed++;
+}
 
 void TileProducts::MakeTileRows()
 {
@@ -192,7 +259,9 @@ void TileProducts::MakeTileRows()
     m_slices = m_group == 1 ? (m_w + 63) / 64 : 1;
     m_rowBytes = 64 * static_cast<std::ptrdiff_t>(m_slices);
     const int rows = m_h + 2 * kPad;
-    m_tileRows.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(m_rowBytes), 0);
+    // Whole cache lines per row: a tile row across two lines loads at half speed.
+    m_tileRows.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(m_rowBytes) + 63, 0);
+    m_tileRowsStart = static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(m_tileRows.data()) % 64) % 64);
     // Row p, segment i holds template row h - 1 - (p - i - kPad): A's row dy at p = span - 1 - j + dy then
     // meets image row j + i from the block's top in window row dy.
     for (int p = 0; p < rows; ++p) {
@@ -203,7 +272,7 @@ void TileProducts::MakeTileRows()
             }
             for (int s = 0; s < m_slices; ++s) {
                 for (int c = 0; c < segment && 64 * s + c < m_w; ++c) {
-                    m_tileRows[static_cast<std::size_t>(p * m_rowBytes + 64 * s + i * segment + c)] =
+                    m_tileRows[m_tileRowsStart + static_cast<std::size_t>(p * m_rowBytes + 64 * s + i * segment + c)] =
                         m_templ[static_cast<std::size_t>(r) * static_cast<std::size_t>(m_w) +
                                 static_cast<std::size_t>(64 * s + c)];
                 }
@@ -214,14 +283,48 @@ void TileProducts::MakeTileRows()
 
 const std::uint32_t* TileProducts::Block(int bx, int by)
 {
-    std::unique_ptr<std::uint32_t[]>& slot = m_blocks[static_cast<std::size_t>(by) * static_cast<std::size_t>(m_blocksX) +
-                                                      static_cast<std::size_t>(bx)];
+    std::uint32_t*& slot = Slot(bx, by);
     if (!slot) {
-        slot.reset(new std::uint32_t[kBlock * kBlock]);
-        MakeBlock(bx, by, slot.get());
-        ++m_made;
+        slot = NewBlock();
+        MakeColumn(bx, by, 1, &slot);
     }
-    return slot.get();
+    return slot;
+}
+
+void TileProducts::Blocks(int bx, int by0, int count)
+{
+    // Up to four blocks share each image row's B tile; blocks already made are summed again into scratch.
+    constexpr int kMost = 4;
+    std::uint32_t scratch[kMost][kBlock * kBlock];
+    for (int by = by0; by < by0 + count; by += kMost) {
+        const int n = by0 + count - by < kMost ? by0 + count - by : kMost;
+        std::uint32_t* outs[kMost];
+        bool any = false;
+        for (int c = 0; c < n; ++c) {
+            std::uint32_t*& slot = Slot(bx, by + c);
+            if (slot) {
+                outs[c] = scratch[c];
+            } else {
+                slot = NewBlock();
+                outs[c] = slot;
+                any = true;
+            }
+        }
+        if (any) {
+            if (m_fast) {
+                MakeColumn(bx, by, n, outs);
+                for (int c = 0; c < n; ++c) {
+                    m_made -= outs[c] == scratch[c] ? 1 : 0;
+                }
+            } else {
+                for (int c = 0; c < n; ++c) {
+                    if (outs[c] != scratch[c]) {
+                        MakeColumn(bx, by + c, 1, outs + c);
+                    }
+                }
+            }
+        }
+    }
 }
 
 void TileProducts::Row(int y, const int* xs, int n, std::uint32_t* out)
@@ -236,29 +339,33 @@ void TileProducts::UsePortable()
     m_fast = false;
 }
 
-void TileProducts::MakeBlock(int bx, int by, std::uint32_t* out)
+void TileProducts::MakeColumn(int bx, int by, int count, std::uint32_t* const* outs)
 {
+    m_made += count;
 #if TREMOVA_TILES
     if (m_fast) {
-        const TileKernel kernel{m_image, m_stride, m_imageWidth, m_imageHeight, m_tileRows.data(), m_rowBytes,
+        const TileKernel kernel{m_image, m_stride, m_imageWidth, m_imageHeight, m_tileRows.data() + m_tileRowsStart,
+                                m_rowBytes,
                                 m_slices, m_h};
         const int x0 = bx * kBlock;
         const int y0 = by * kBlock;
         if (m_group == 4) {
-            MakeBlockTiles<4>(kernel, x0, y0, out);
+            MakeColumnTiles<4>(kernel, x0, y0, count, outs);
         } else if (m_group == 2) {
-            MakeBlockTiles<2>(kernel, x0, y0, out);
+            MakeColumnTiles<2>(kernel, x0, y0, count, outs);
         } else {
-            MakeBlockTiles<1>(kernel, x0, y0, out);
+            MakeColumnTiles<1>(kernel, x0, y0, count, outs);
         }
         // Windows past the matrix took partial sums.
-        const int cellsX = m_cellsX - x0;
-        const int cellsY = m_cellsY - y0;
-        if (cellsX < kBlock || cellsY < kBlock) {
-            for (int dy = 0; dy < kBlock; ++dy) {
-                for (int dx = 0; dx < kBlock; ++dx) {
-                    if (dx >= cellsX || dy >= cellsY) {
-                        out[dy * kBlock + dx] = 0;
+        for (int c = 0; c < count; ++c) {
+            const int cellsX = m_cellsX - x0;
+            const int cellsY = m_cellsY - y0 - kBlock * c;
+            if (cellsX < kBlock || cellsY < kBlock) {
+                for (int dy = 0; dy < kBlock; ++dy) {
+                    for (int dx = 0; dx < kBlock; ++dx) {
+                        if (dx >= cellsX || dy >= cellsY) {
+                            outs[c][dy * kBlock + dx] = 0;
+                        }
                     }
                 }
             }
@@ -266,7 +373,9 @@ void TileProducts::MakeBlock(int bx, int by, std::uint32_t* out)
         return;
     }
 #endif
-    MakePortable(bx, by, out);
+    for (int c = 0; c < count; ++c) {
+        MakePortable(bx, by + c, outs[c]);
+    }
 }
 
 void TileProducts::MakePortable(int bx, int by, std::uint32_t* out) const

@@ -36,6 +36,9 @@ public:
     /// The block with corner (kBlock bx, kBlock by): window (kBlock bx + dx, kBlock by + dy) at
     /// [dy * kBlock + dx]; windows past the matrix hold 0. Valid until the object goes.
     const std::uint32_t* Block(int bx, int by);
+    /// Makes the blocks (bx, by0) .. (bx, by0 + count - 1) not made yet, inside the matrix, in one pass down
+    /// the image that they share (cheaper than one by one where Fast()).
+    void Blocks(int bx, int by0, int count);
     /// P of the window with top-left corner (x, y), inside the matrix.
     std::uint32_t At(int x, int y) { return Block(x / kBlock, y / kBlock)[(y % kBlock) * kBlock + x % kBlock]; }
     /// out[k] = At(xs[k], y) for k < n.
@@ -48,7 +51,12 @@ public:
     std::int64_t BlocksMade() const { return m_made; }
 
 private:
-    void MakeBlock(int bx, int by, std::uint32_t* out);
+    std::uint32_t*& Slot(int bx, int by)
+    {
+        return m_blocks[static_cast<std::size_t>(by) * static_cast<std::size_t>(m_blocksX) + static_cast<std::size_t>(bx)];
+    }
+    std::uint32_t* NewBlock();
+    void MakeColumn(int bx, int by, int count, std::uint32_t* const* outs);
     void MakePortable(int bx, int by, std::uint32_t* out) const;
     void MakeTileRows();
 
@@ -65,10 +73,16 @@ private:
     int m_blocksY;
     bool m_fast;
     std::vector<std::uint8_t> m_tileRows;  // where Fast(): the template as the tile multiplies take it
+    std::size_t m_tileRowsStart = 0;  // its first 64-byte aligned byte
     std::ptrdiff_t m_rowBytes = 0;
     int m_group = 1;   // template rows side by side in one row of m_tileRows
     int m_slices = 1;  // 64-byte slices of a template row (one where grouped)
-    std::vector<std::unique_ptr<std::uint32_t[]>> m_blocks;  // per block, null until made
+    std::vector<std::uint32_t*> m_blocks;  // per block, null until made
+    // Blocks come from chunks that a thread keeps between searches with their pages faulted in, so a
+    // search that makes thousands of blocks does not pay a page fault for every four.
+    std::vector<std::uint32_t*> m_chunks;
+    std::size_t m_chunkBlocks;
+    std::size_t m_chunkUsed;
     std::int64_t m_made = 0;
 };
 

@@ -1,7 +1,8 @@
 // Every block of window products, through the byte tiles where the processor has them and pixel by pixel,
 // against a plain 64-bit sum: template widths on each side of the row groupings and slices, matrices that
 // are not whole blocks, one-cell matrices, products just below 2^32, zero-holding template pixels, and
-// images with padded rows whose last byte is the last before an inaccessible page.
+// images with padded rows whose last byte is the last before an inaccessible page; blocks one by one and
+// columns of them made in one pass.
 #include "TileProducts.h"
 #include "VectorLevel.h"
 
@@ -128,8 +129,11 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
         if (c.fill == Fill::AllMax) {
             ASSERT_EQ(expected[0], std::int64_t{c.w} * c.h * 255 * 255);
         }
-        for (const bool portable : {false, true}) {
+        for (const int mode : {0, 1, 2, 3}) {
+            const bool portable = mode >= 2;
+            const bool columns = mode % 2 == 1;
             SCOPED_TRACE(portable ? "portable" : (tremova::TileProducts::Fast() ? "tiles" : "portable (no tiles)"));
+            SCOPED_TRACE(columns ? "columns first" : "one by one");
             tremova::TileProducts products(data, templ.data(), templStride, c.w, c.h);
             if (portable) {
                 products.UsePortable();
@@ -146,6 +150,16 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
                 }
             }
             std::shuffle(order.begin(), order.end(), rng);
+            if (columns) {
+                // Columns of any length from any row, overlapping blocks already made.
+                for (int pass = 0; pass < 2; ++pass) {
+                    for (int bx = 0; bx < blocksX; ++bx) {
+                        const int by0 = std::uniform_int_distribution<int>(0, blocksY - 1)(rng);
+                        const int count = std::uniform_int_distribution<int>(1, blocksY - by0)(rng);
+                        products.Blocks(bx, by0, count);
+                    }
+                }
+            }
             // Each block twice: once made, once kept.
             for (int pass = 0; pass < 2; ++pass) {
                 for (const auto& [bx, by] : order) {
