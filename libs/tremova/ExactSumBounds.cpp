@@ -484,11 +484,21 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
         std::uint8_t* const made = m_blockMade.data() + by * static_cast<std::size_t>(blocksX);
         int tiled = 0;
         int runs = 0;
+        // Rising rows, as the flood's are, find the runs' ends sixteen corners at a time.
+        bool rising = false;
+#if defined(__x86_64__) || defined(__i386__)
+        m_rowXs.resize(static_cast<std::size_t>(j - i));
+        rising = j - i > 8 && RowXsAvx512(positions + i, j - i, m_rowXs.data());
+#endif
         for (int k = i; k < j;) {
             const auto bx = static_cast<unsigned>(positions[k].x) / kBlock;
             int end = k + 1;
-            while (end < j && static_cast<unsigned>(positions[end].x) / kBlock == bx) {
-                ++end;
+            if (rising) {
+                end = i + FirstAtLeast(m_rowXs.data(), k + 1 - i, j - i, static_cast<int>(bx + 1) * kBlock);
+            } else {
+                while (end < j && static_cast<unsigned>(positions[end].x) / kBlock == bx) {
+                    ++end;
+                }
             }
             const bool take = made[bx] || end - k >= m_tileCells;
             m_blockRuns[static_cast<std::size_t>(runs++)] = {k, take ? end : -end};
