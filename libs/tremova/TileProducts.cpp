@@ -76,18 +76,49 @@ struct TileKernel {
     int h;
 };
 
-// B for the G image rows from y: B row q takes 19 bytes from its image row, spread by the permute.
+// B row q of a slice takes bytes 4 q .. 4 q + 18 of its image row's slice: B[q][4 n + j] = byte 4 q + n + j.
+// Two 64-byte loads (from 0 and 48) cover the 16 rows: rows 0 to 11 permute the first, 12 to 15 the second.
+constexpr int kFromFirstLoad = 12;
+constexpr int kSecondLoad = 48;
+
+struct SpreadTable {
+    alignas(64) unsigned char bytes[kFromFirstLoad][64];
+};
+
+constexpr SpreadTable MakeSpreadTable()
+{
+    SpreadTable table{};
+    for (int q = 0; q < kFromFirstLoad; ++q) {
+        for (int n = 0; n < 16; ++n) {
+            for (int j = 0; j < 4; ++j) {
+                table.bytes[q][4 * n + j] = static_cast<unsigned char>(4 * q + n + j);
+            }
+        }
+    }
+    return table;
+}
+
+constexpr SpreadTable kSpread = MakeSpreadTable();
+
+// B for the G image rows from y: one or two loads per image row, one byte permute per B row.
 template <int G>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline void BuildB(
-    const TileKernel& k, int x0, int y, int s, const __mmask64* masks, __m512i index, unsigned char* dst)
+    const TileKernel& k, int x0, int y, int s, const __mmask64* masks, const __m512i* spread, unsigned char* dst)
 {
     constexpr int kRowsPerSegment = TileProducts::kBlock / G;
     for (int i = 0; i < G; ++i) {
         const bool inside = y + i < k.imageHeight;
         const unsigned char* row = k.image + (inside ? y + i : 0) * k.stride + x0 + 64 * s;
-        for (int q = 0; q < kRowsPerSegment; ++q) {
-            const __m512i v = _mm512_maskz_loadu_epi8(inside ? masks[q] : 0, row + 4 * q);
-            _mm512_store_si512(dst + 64 * (i * kRowsPerSegment + q), _mm512_permutexvar_epi8(index, v));
+        unsigned char* out = dst + 64 * i * kRowsPerSegment;
+        const __m512i first = _mm512_maskz_loadu_epi8(inside ? masks[0] : 0, row);
+        for (int q = 0; q < kRowsPerSegment && q < kFromFirstLoad; ++q) {
+            _mm512_store_si512(out + 64 * q, _mm512_permutexvar_epi8(spread[q], first));
+        }
+        if (kRowsPerSegment > kFromFirstLoad) {
+            const __m512i second = _mm512_maskz_loadu_epi8(inside ? masks[1] : 0, row + kSecondLoad);
+            for (int q = kFromFirstLoad; q < kRowsPerSegment; ++q) {
+                _mm512_store_si512(out + 64 * q, _mm512_permutexvar_epi8(spread[q - kFromFirstLoad], second));
+            }
         }
     }
 }
@@ -126,7 +157,6 @@ template <int G>
 __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void MakeColumnTiles(
     const TileKernel& k, int x0, int y0, int count, std::uint32_t* const* outs)
 {
-    constexpr int kRowsPerSegment = TileProducts::kBlock / G;  // B rows (4 bytes of k each) per image row
     alignas(64) unsigned char config[64] = {};
     config[0] = 1;  // palette 1: 8 tiles of up to 16 rows of 64 bytes
     for (int t = 0; t < 8; ++t) {
@@ -134,14 +164,10 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
         config[48 + t] = 16;
     }
     alignas(64) unsigned char b[4][16 * 64];
-    // B[q][4 n + j] = image byte n + j of the row's load for q.
-    alignas(64) unsigned char spread[64];
-    for (int n = 0; n < 16; ++n) {
-        for (int j = 0; j < 4; ++j) {
-            spread[4 * n + j] = static_cast<unsigned char>(n + j);
-        }
+    __m512i spread[kFromFirstLoad];
+    for (int q = 0; q < kFromFirstLoad; ++q) {
+        spread[q] = _mm512_load_si512(kSpread.bytes[q]);
     }
-    const __m512i index = _mm512_load_si512(spread);
     const int span = k.h + kPad;  // image rows from a block's top that meet its windows
     const int steps = (TileProducts::kBlock * (count - 1) + span + G - 1) / G;
 
@@ -151,26 +177,26 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
     _tile_zero(2);
     _tile_zero(3);
     for (int s = 0; s < k.slices; ++s) {
-        // Each B row needs 19 bytes; the mask keeps the loads inside the image's width (windows past the
-        // matrix take the zeros, and no load passes the buffer's end).
-        __mmask64 masks[kRowsPerSegment];
-        for (int q = 0; q < kRowsPerSegment; ++q) {
-            const int avail = k.imageWidth - (x0 + 64 * s + 4 * q);
-            masks[q] = avail >= 19 ? __mmask64{0x7FFFF} : avail <= 0 ? __mmask64{0} : (__mmask64{1} << avail) - 1;
+        // The masks keep the loads inside the image's width (windows past the matrix take the zeros, and no
+        // load passes the buffer's end).
+        __mmask64 masks[2];
+        for (int l = 0; l < 2; ++l) {
+            const int avail = k.imageWidth - (x0 + 64 * s + l * kSecondLoad);
+            masks[l] = avail >= 64 ? ~__mmask64{0} : avail <= 0 ? __mmask64{0} : (__mmask64{1} << avail) - 1;
         }
         // B is built two steps ahead of its multiplies, so the tile load finds the stores done.
         const std::uint8_t* a = k.rows + 64 * s;
-        BuildB<G>(k, x0, y0, s, masks, index, b[0]);
+        BuildB<G>(k, x0, y0, s, masks, spread, b[0]);
         if (steps > 1) {
-            BuildB<G>(k, x0, y0 + G, s, masks, index, b[1]);
+            BuildB<G>(k, x0, y0 + G, s, masks, spread, b[1]);
         }
         int t = 0;
         for (; t + 1 < steps; t += 2) {
             if (t + 2 < steps) {
-                BuildB<G>(k, x0, y0 + (t + 2) * G, s, masks, index, b[(t + 2) & 3]);
+                BuildB<G>(k, x0, y0 + (t + 2) * G, s, masks, spread, b[(t + 2) & 3]);
             }
             if (t + 3 < steps) {
-                BuildB<G>(k, x0, y0 + (t + 3) * G, s, masks, index, b[(t + 3) & 3]);
+                BuildB<G>(k, x0, y0 + (t + 3) * G, s, masks, spread, b[(t + 3) & 3]);
             }
             TREMOVA_COLUMN_STEP(6, t);
             TREMOVA_COLUMN_STEP(7, t + 1);
@@ -293,37 +319,23 @@ const std::uint32_t* TileProducts::Block(int bx, int by)
 
 void TileProducts::Blocks(int bx, int by0, int count)
 {
-    // Up to four blocks share each image row's B tile; blocks already made are summed again into scratch.
+    // Runs of blocks not made yet, up to four at a time: those share each image row's B tile.
     constexpr int kMost = 4;
-    std::uint32_t scratch[kMost][kBlock * kBlock];
-    for (int by = by0; by < by0 + count; by += kMost) {
-        const int n = by0 + count - by < kMost ? by0 + count - by : kMost;
+    int by = by0;
+    while (by < by0 + count) {
+        if (Slot(bx, by)) {
+            ++by;
+            continue;
+        }
         std::uint32_t* outs[kMost];
-        bool any = false;
-        for (int c = 0; c < n; ++c) {
-            std::uint32_t*& slot = Slot(bx, by + c);
-            if (slot) {
-                outs[c] = scratch[c];
-            } else {
-                slot = NewBlock();
-                outs[c] = slot;
-                any = true;
-            }
+        int n = 0;
+        while (n < kMost && by + n < by0 + count && !Slot(bx, by + n)) {
+            Slot(bx, by + n) = NewBlock();
+            outs[n] = Slot(bx, by + n);
+            ++n;
         }
-        if (any) {
-            if (m_fast) {
-                MakeColumn(bx, by, n, outs);
-                for (int c = 0; c < n; ++c) {
-                    m_made -= outs[c] == scratch[c] ? 1 : 0;
-                }
-            } else {
-                for (int c = 0; c < n; ++c) {
-                    if (outs[c] != scratch[c]) {
-                        MakeColumn(bx, by + c, 1, outs + c);
-                    }
-                }
-            }
-        }
+        MakeColumn(bx, by, n, outs);
+        by += n;
     }
 }
 
@@ -345,8 +357,7 @@ void TileProducts::MakeColumn(int bx, int by, int count, std::uint32_t* const* o
 #if TREMOVA_TILES
     if (m_fast) {
         const TileKernel kernel{m_image, m_stride, m_imageWidth, m_imageHeight, m_tileRows.data() + m_tileRowsStart,
-                                m_rowBytes,
-                                m_slices, m_h};
+                                m_rowBytes, m_slices,  m_h};
         const int x0 = bx * kBlock;
         const int y0 = by * kBlock;
         if (m_group == 4) {

@@ -19,7 +19,9 @@ class TileProducts {
 public:
     static constexpr int kBlock = 16;  // a block is kBlock x kBlock windows
 
-    /// True where the processor multiplies byte tiles and the operating system lets this process use them.
+    /// True where the processor multiplies byte tiles, the operating system lets this process use them and
+    /// the active vector level is AVX-512 (so the cap turns the tiles off). Any thread; objects read it when
+    /// they are made.
     static bool Fast();
 
     /// templ: row r at templ + r * templStride, w bytes each; 1 <= w, h and w x h <= 65536, the template no
@@ -36,8 +38,8 @@ public:
     /// The block with corner (kBlock bx, kBlock by): window (kBlock bx + dx, kBlock by + dy) at
     /// [dy * kBlock + dx]; windows past the matrix hold 0. Valid until the object goes.
     const std::uint32_t* Block(int bx, int by);
-    /// Makes the blocks (bx, by0) .. (bx, by0 + count - 1) not made yet, inside the matrix, in one pass down
-    /// the image that they share (cheaper than one by one where Fast()).
+    /// Makes the blocks (bx, by0) .. (bx, by0 + count - 1) not made yet, inside the matrix, four at a time
+    /// in one pass down the image that they share: about 0.55 to 0.8 of the time one by one where Fast().
     void Blocks(int bx, int by0, int count);
     /// P of the window with top-left corner (x, y), inside the matrix.
     std::uint32_t At(int x, int y) { return Block(x / kBlock, y / kBlock)[(y % kBlock) * kBlock + x % kBlock]; }

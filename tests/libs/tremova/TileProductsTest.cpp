@@ -77,7 +77,8 @@ std::string Name(const Case& c)
 
 TEST(TileProducts, EveryBlockHoldsTheExactProducts)
 {
-    // Widths across the groupings of 4 (<= 16) and 2 (<= 32) rows and the 64-byte slices.
+    // Widths across the groupings of 4 (<= 16) and 2 (<= 32) rows and the 64-byte slices; tall images give
+    // columns of more than four blocks.
     const Case cases[] = {
         {1, 1, 37, 21, 37, Fill::Random},          {1, 1, 20, 18, 32, Fill::AllMax},
         {5, 3, 40, 19, 48, Fill::Random},          {16, 16, 16, 16, 16, Fill::Random},
@@ -85,7 +86,10 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
         {32, 32, 32, 32, 40, Fill::AllMax},        {32, 32, 85, 70, 96, Fill::SparseTemplate},
         {33, 31, 90, 77, 90, Fill::Random},        {64, 64, 64, 64, 64, Fill::Random},
         {64, 64, 100, 90, 128, Fill::AllMax},      {65, 40, 113, 70, 120, Fill::SparseTemplate},
-        {128, 128, 150, 161, 160, Fill::Random},   {200, 3, 230, 40, 233, Fill::Random},
+        {128, 128, 150, 161, 160, Fill::Random},   {150, 5, 181, 37, 190, Fill::SparseTemplate},
+        {200, 3, 230, 40, 233, Fill::Random},      {5, 3, 30, 100, 30, Fill::Random},
+        {32, 32, 50, 130, 64, Fill::Random},       {64, 64, 80, 150, 80, Fill::SparseTemplate},
+        {128, 128, 140, 220, 141, Fill::Random},
         {255, 257, 280, 275, 300, Fill::SparseTemplate}, {256, 256, 275, 270, 275, Fill::AllMax},
     };
     std::mt19937 rng(11);
