@@ -284,12 +284,12 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
         // Whole templates: the byte tiles' products where they are fast.
         const TileUse use = CurrentTileUse();
         m_tiled = m_fullRows && !m_runs.empty() && use != TileUse::Off &&
-                  (use == TileUse::Always || (TileProducts::Fast() && (method != -4 || m_count >= kCrossTileTemplate)));
+                  (use == TileUse::Always || (TileProducts::Fast() && m_count >= kTileTemplate));
         if (m_tiled) {
             m_imageData = image;
-            // A coarse grid's row meets a block in one or two cells, the flood's rows in runs; -4's floods
-            // leave more of a block unasked for.
-            m_tileCells = method == -4 ? 3 : 2;
+            // A coarse grid meets a block in one cell (a stride of a quarter of 64 pixels or more), a flood's
+            // rows in runs.
+            m_tileCells = 2;
         }
     }
     m_templSquares = scorer.TemplateSquares();
@@ -444,6 +444,7 @@ void ExactSumBounds::PortableSums(const unsigned char* window, std::int64_t* pro
 int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
 {
     constexpr int kBlock = TileProducts::kBlock;
+    constexpr std::uint8_t kMade = 255;
     if (!m_tiles) {
         const int width = m_runs[0].length;
         const int height = static_cast<int>(m_runs.size());
@@ -500,7 +501,13 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
                     ++end;
                 }
             }
-            const bool take = made[bx] || end - k >= m_tileCells;
+            // A block is made once it has been asked for m_tileCells cells, these among them: a block few
+            // cells ask for costs more than their sums do the other way.
+            const int asked = made[bx] + (end - k);
+            const bool take = made[bx] == kMade || asked >= m_tileCells;
+            if (!take) {
+                made[bx] = static_cast<std::uint8_t>(asked);
+            }
             m_blockRuns[static_cast<std::size_t>(runs++)] = {k, take ? end : -end};
             tiled += take ? end - k : 0;
             k = end;
@@ -524,7 +531,7 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
                 continue;
             }
             const auto bx = static_cast<unsigned>(positions[k].x) / kBlock;
-            made[bx] = 1;
+            made[bx] = kMade;
             const std::uint32_t* row = m_tiles->Block(static_cast<int>(bx), static_cast<int>(by)) + dy * kBlock;
             const int x0 = positions[k].x;
 #if defined(__x86_64__) || defined(__i386__)

@@ -47,8 +47,9 @@ public:
     ExactSumBounds& operator=(const ExactSumBounds&) = delete;
 
     /// Where the windows' products come from for bounds made from now on: the byte tiles where they are fast
-    /// (Auto), never (Off), or the tiles even where they are summed pixel by pixel (Always, for tests on any
-    /// processor). Whole templates of the widest level only; any thread.
+    /// (Auto: templates of kTileTemplate pixels or more), never (Off), or the tiles for every template even
+    /// where they are summed pixel by pixel (Always, for tests on any processor). Whole templates of the
+    /// widest level only; any thread.
     enum class TileUse { Auto, Off, Always };
     static void SetTileUse(TileUse use);
     static TileUse CurrentTileUse();
@@ -63,9 +64,9 @@ public:
     /// left open, scattered, cost about what the whole row did: on photographs its 64- and 128-pixel
     /// templates settle 91-92% (with the allowance by binades) and run 5-20% slower, parts settle 96-99.9%
     /// and run 10-30% faster. A covariance score costs some five times its bounds.
-    /// With the tiles' products, -4's bounds of templates past kAloneTemplate's share cost so much less than
-    /// their walks that half the cells settled pays (photo 2592 x 1944 with a 64-pixel template 35-40%
-    /// faster); at kAloneTemplate they stay on alone as before, the band bounds off.
+    /// With the tiles' products, -4's bounds of templates below kAloneTemplate cost so much less than their
+    /// walks that half the cells settled pays (photo 2592 x 1944 with a 64-pixel template 35-40% faster); from
+    /// kAloneTemplate they stay on alone as before, the band bounds off.
     double BreakEven() const
     {
         if (m_method != -4) {
@@ -81,10 +82,11 @@ public:
     /// falls short only later, they go off (photo 1024 x 1024 and 2592 x 1944: 5% slower alone).
     bool StaysAlone() const { return m_method == -4 && m_count >= kAloneTemplate; }
     static constexpr int kAloneTemplate = 128 * 128;
-    /// -4 takes the tiles' products from templates of this many pixels: for smaller ones its quarter chunks
-    /// cost about what a block's windows do, and its sparse floods leave most of a block unasked for
-    /// (photo 2592 x 1944 with a 32-pixel template 10-20% slower with them).
-    static constexpr int kCrossTileTemplate = 64 * 64;
+    /// The tiles' products serve templates of this many pixels and more. A block of a 32-pixel template's
+    /// windows costs about what a hundred of its windows' chunk sums do, so only the densest floods gain
+    /// (photographs 10-15% faster), and a part's sparse one loses much (parts 640 x 480 1.5 to 4 times
+    /// slower); from 64 pixels a block costs a few tens of its windows' sums.
+    static constexpr int kTileTemplate = 64 * 64;
     /// Cells to bound before judging the share they settle: some 4 million pixels' worth.
     std::size_t TrialCells() const { return static_cast<std::size_t>(std::max(256, (1 << 22) / std::max(m_count, 1))); }
 
@@ -170,9 +172,9 @@ private:
     // The byte tiles' products (Tiled()): made at first use, kept for the search.
     ZkImageData m_imageData{};
     bool m_tiled = false;
-    int m_tileCells = 0;          // cells of a row a block not yet made must serve to be made
+    int m_tileCells = 0;          // cells a block not yet made must have been asked for to be made
     std::unique_ptr<TileProducts> m_tiles;
-    std::vector<std::uint8_t> m_blockMade;  // per block of the tiles: made
+    std::vector<std::uint8_t> m_blockMade;  // per block: the cells asked of it so far, 255 once made
     std::vector<Position> m_rest;           // the cells the tiles leave to the other sums, and where they go
     std::vector<std::int32_t> m_restAt;
     std::vector<std::pair<int, int>> m_blockRuns;  // a row's runs of cells in one block: first, end (-end: left)
