@@ -445,13 +445,12 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
 {
     constexpr int kBlock = TileProducts::kBlock;
     constexpr std::uint8_t kMade = 255;
-    if (!m_tiles) {
-        const int width = m_runs[0].length;
-        const int height = static_cast<int>(m_runs.size());
-        std::vector<std::uint8_t> templ(m_templ16.begin(), m_templ16.end());
-        m_tiles = std::make_unique<TileProducts>(m_imageData, templ.data(), width, width, height);
-        m_blockMade.assign(static_cast<std::size_t>((m_tiles->CellsX() + kBlock - 1) / kBlock) *
-                               static_cast<std::size_t>((m_tiles->CellsY() + kBlock - 1) / kBlock),
+    const int width = m_runs[0].length;
+    const int height = static_cast<int>(m_runs.size());
+    const int blocksX = (m_imageData.width - width + kBlock) / kBlock;  // blocks of the matrix's cells
+    if (m_blockMade.empty()) {
+        m_blockMade.assign(static_cast<std::size_t>(blocksX) *
+                               static_cast<std::size_t>((m_imageData.height - height + kBlock) / kBlock),
                            std::uint8_t{0});
     }
     if (m_rest.size() < static_cast<std::size_t>(std::max(n, 0))) {
@@ -462,7 +461,6 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
         m_restSquares.resize(m_rest.size());
         m_blockRuns.resize(m_rest.size());
     }
-    const int blocksX = (m_tiles->CellsX() + kBlock - 1) / kBlock;
     int rest = 0;
     const bool cross = m_method == -4;
     // The box row costs what it did; the cells it serves now spare all of their sums, not a share of them.
@@ -532,6 +530,11 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
             }
             const auto bx = static_cast<unsigned>(positions[k].x) / kBlock;
             made[bx] = kMade;
+            if (!m_tiles) {
+                // Made with the first block: a search whose blocks are never worth making pays nothing for them.
+                std::vector<std::uint8_t> templ(m_templ16.begin(), m_templ16.end());
+                m_tiles = std::make_unique<TileProducts>(m_imageData, templ.data(), width, width, height);
+            }
             const std::uint32_t* row = m_tiles->Block(static_cast<int>(bx), static_cast<int>(by)) + dy * kBlock;
             const int x0 = positions[k].x;
 #if defined(__x86_64__) || defined(__i386__)
