@@ -23,6 +23,9 @@ namespace {
 constexpr int kPad = TileProducts::kBlock - 1;
 
 constexpr std::size_t kBlockSize = TileProducts::kBlock * TileProducts::kBlock;
+// Blocks made in one pass down the image: C tiles 0 to 5, with A and B in tiles 6 and 7.
+constexpr int kMostInColumn = 6;
+
 // 2 MiB of blocks: the size the kept buffers come in.
 constexpr std::size_t kChunkBlocks = (std::size_t{2} << 20) / (kBlockSize * sizeof(std::uint32_t));
 
@@ -123,36 +126,19 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline voi
     }
 }
 
-// One step of a column: B for the step's image rows in tile TB meets each block's A, which the block's
-// top row picks (blocks whose windows do not reach these rows skip).
-#define TREMOVA_COLUMN_STEP(TB, t)                                                                 \
-    do {                                                                                           \
-        const int rowsDown = (t) * G;                                                              \
-        TREMOVA_MEMORY_FENCE();                                                                    \
-        _tile_loadd(TB, b[(t) & 3], 64);                                                           \
-        if (rowsDown < span) {                                                                     \
-            _tile_loadd(4, a + (span - 1 - rowsDown) * k.rowBytes, k.rowBytes);                    \
-            _tile_dpbuud(0, 4, TB);                                                                \
-        }                                                                                          \
-        if (count > 1 && rowsDown >= 16 && rowsDown - 16 < span) {                                 \
-            _tile_loadd(5, a + (span - 1 - (rowsDown - 16)) * k.rowBytes, k.rowBytes);             \
-            _tile_dpbuud(1, 5, TB);                                                                \
-        }                                                                                          \
-        if (count > 2 && rowsDown >= 32 && rowsDown - 32 < span) {                                 \
-            _tile_loadd(4, a + (span - 1 - (rowsDown - 32)) * k.rowBytes, k.rowBytes);             \
-            _tile_dpbuud(2, 4, TB);                                                                \
-        }                                                                                          \
-        if (count > 3 && rowsDown >= 48) {                                                         \
-            _tile_loadd(5, a + (span - 1 - (rowsDown - 48)) * k.rowBytes, k.rowBytes);             \
-            _tile_dpbuud(3, 5, TB);                                                                \
-        }                                                                                          \
-    } while (0)
+// Block C of a column, when its windows reach the step's image rows: its A, which its top row picks, in
+// tile 6 meets B in tile 7.
+#define TREMOVA_BLOCK_STEP(C)                                                                      \
+    if (count > (C) && rowsDown >= 16 * (C) && rowsDown - 16 * (C) < span) {                       \
+        _tile_loadd(6, a + (span - 1 - (rowsDown - 16 * (C))) * k.rowBytes, k.rowBytes);           \
+        _tile_dpbuud(C, 6, 7);                                                                     \
+    }
 
 // C[dy][dx] += A[dy][k] . B[k][dx] for each step of G image rows down from the column's top, for a column of
-// 1 to 4 blocks: A's row dy holds the template rows that meet those image rows in window row dy, 64 / G
-// bytes of each; B's column dx the image bytes under them in window column dx, made from the image rows by
-// one byte permute per B row and shared by the column's blocks. One tile configuration per call, released
-// at the end, so no tile state stays with the caller's thread.
+// 1 to kMostInColumn blocks (C in tiles 0 to 5): A's row dy holds the template rows that meet those image
+// rows in window row dy, 64 / G bytes of each; B's column dx the image bytes under them in window column dx,
+// made from the image rows by one byte permute per B row and shared by the column's blocks. One tile
+// configuration per call, released at the end, so no tile state stays with the caller's thread.
 template <int G>
 __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void MakeColumnTiles(
     const TileKernel& k, int x0, int y0, int count, std::uint32_t* const* outs)
@@ -163,7 +149,7 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
         config[16 + 2 * t] = 64;
         config[48 + t] = 16;
     }
-    alignas(64) unsigned char b[4][16 * 64];
+    alignas(64) unsigned char b[3][16 * 64];
     __m512i spread[kFromFirstLoad];
     for (int q = 0; q < kFromFirstLoad; ++q) {
         spread[q] = _mm512_load_si512(kSpread.bytes[q]);
@@ -176,6 +162,8 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
     _tile_zero(1);
     _tile_zero(2);
     _tile_zero(3);
+    _tile_zero(4);
+    _tile_zero(5);
     for (int s = 0; s < k.slices; ++s) {
         // The masks keep the loads inside the image's width (windows past the matrix take the zeros, and no
         // load passes the buffer's end).
@@ -190,23 +178,23 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
         if (steps > 1) {
             BuildB<G>(k, x0, y0 + G, s, masks, spread, b[1]);
         }
-        int t = 0;
-        for (; t + 1 < steps; t += 2) {
+        for (int t = 0; t < steps; ++t) {
             if (t + 2 < steps) {
-                BuildB<G>(k, x0, y0 + (t + 2) * G, s, masks, spread, b[(t + 2) & 3]);
+                BuildB<G>(k, x0, y0 + (t + 2) * G, s, masks, spread, b[(t + 2) % 3]);
             }
-            if (t + 3 < steps) {
-                BuildB<G>(k, x0, y0 + (t + 3) * G, s, masks, spread, b[(t + 3) & 3]);
-            }
-            TREMOVA_COLUMN_STEP(6, t);
-            TREMOVA_COLUMN_STEP(7, t + 1);
-        }
-        if (t < steps) {
-            TREMOVA_COLUMN_STEP(6, t);
+            const int rowsDown = t * G;
+            TREMOVA_MEMORY_FENCE();
+            _tile_loadd(7, b[t % 3], 64);
+            TREMOVA_BLOCK_STEP(0);
+            TREMOVA_BLOCK_STEP(1);
+            TREMOVA_BLOCK_STEP(2);
+            TREMOVA_BLOCK_STEP(3);
+            TREMOVA_BLOCK_STEP(4);
+            TREMOVA_BLOCK_STEP(5);
         }
     }
     // Stored to the stack first: a fresh block's page fault then falls outside the tile work.
-    alignas(64) std::uint32_t sums[4][kBlockSize];
+    alignas(64) std::uint32_t sums[kMostInColumn][kBlockSize];
     _tile_stored(0, sums[0], 64);
     if (count > 1) {
         _tile_stored(1, sums[1], 64);
@@ -217,6 +205,12 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
     if (count > 3) {
         _tile_stored(3, sums[3], 64);
     }
+    if (count > 4) {
+        _tile_stored(4, sums[4], 64);
+    }
+    if (count > 5) {
+        _tile_stored(5, sums[5], 64);
+    }
     _tile_release();
     TREMOVA_MEMORY_FENCE();
     for (int c = 0; c < count; ++c) {
@@ -226,7 +220,7 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
     }
 }
 
-#undef TREMOVA_COLUMN_STEP
+#undef TREMOVA_BLOCK_STEP
 
 #endif
 
@@ -319,8 +313,8 @@ const std::uint32_t* TileProducts::Block(int bx, int by)
 
 void TileProducts::Blocks(int bx, int by0, int count)
 {
-    // Runs of blocks not made yet, up to four at a time: those share each image row's B tile.
-    constexpr int kMost = 4;
+    // Runs of blocks not made yet, up to six at a time: those share each image row's B tile.
+    constexpr int kMost = kMostInColumn;
     int by = by0;
     while (by < by0 + count) {
         if (Slot(bx, by)) {

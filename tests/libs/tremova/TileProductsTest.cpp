@@ -155,9 +155,12 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
             }
             std::shuffle(order.begin(), order.end(), rng);
             if (columns) {
-                // Columns of any length from any row, overlapping blocks already made.
+                // Whole columns, and runs of any length from any row overlapping blocks already made.
+                for (int bx = 0; bx < blocksX; bx += 2) {
+                    products.Blocks(bx, 0, blocksY);
+                }
                 for (int pass = 0; pass < 2; ++pass) {
-                    for (int bx = 0; bx < blocksX; ++bx) {
+                    for (int bx = 1; bx < blocksX; bx += 2) {
                         const int by0 = std::uniform_int_distribution<int>(0, blocksY - 1)(rng);
                         const int count = std::uniform_int_distribution<int>(1, blocksY - by0)(rng);
                         products.Blocks(bx, by0, count);
