@@ -284,7 +284,7 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
         // Whole templates: the byte tiles' products where they are fast.
         const TileUse use = CurrentTileUse();
         m_tiled = m_fullRows && !m_runs.empty() && use != TileUse::Off &&
-                  (use == TileUse::Always || (TileProducts::Fast() && m_count >= kTileTemplate));
+                  (use == TileUse::Always || (m_count >= kTileTemplate && TileProducts::Fast()));
         if (m_tiled) {
             m_imageData = image;
             // A coarse grid meets a block in one cell (a stride of a quarter of 64 pixels or more), a flood's
@@ -559,8 +559,8 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
 }
 
 // P, S and Q of n cells into products, sums and squares, by the chunks, pieces and stretches.
-void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std::int64_t* products, std::int64_t* sums,
-                          std::int64_t* squares)
+void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std::int64_t* __restrict products, std::int64_t* __restrict sums,
+                          std::int64_t* __restrict squares)
 {
     for (int i = 0; i < n;) {
         int j = i + 1;

@@ -112,8 +112,8 @@ private:
     /// windows. (-4 keeps the whole chunks, whose span its quarter chunks' pricing assumes.)
     bool PairedChunks() const { return m_method != -4 && m_width > 0 && PairedChunksFit(m_width); }
     void MakePieces();
-    void Sums(const Position* positions, int n, BoxSums* boxes, std::int64_t* products, std::int64_t* sums,
-              std::int64_t* squares);
+    void Sums(const Position* positions, int n, BoxSums* boxes, std::int64_t* __restrict products, std::int64_t* __restrict sums,
+              std::int64_t* __restrict squares);
     int TiledSums(const Position* positions, int n, BoxSums& boxes);
     void GroupSums(const unsigned char* const* windows, int cells, bool imageSums, std::int64_t* products,
                    std::int64_t* sums, std::int64_t* squares) const;
