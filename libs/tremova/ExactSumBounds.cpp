@@ -240,15 +240,16 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
     m_dot = DotSumsAvailable() && m_level == VectorLevel::Avx512;
     const std::vector<std::uint8_t>& t = scorer.Pixels();
     std::int64_t total = 0;
+    m_templ16.assign(t.begin(), t.end());
     for (std::uint8_t v : t) {
-        m_templ16.push_back(v);
         total += v;
     }
     if (m_dot) {
         MakePieces();
         if (method != -4) {
-            for (std::int16_t v : m_templ16) {
-                m_shifted.push_back(static_cast<std::int8_t>(v - 128));
+            m_shifted.resize(t.size());
+            for (std::size_t k = 0; k < t.size(); ++k) {
+                m_shifted[k] = static_cast<std::int8_t>(t[k] - 128);
             }
             m_pairedRuns = PairsRuns(m_runs.data(), static_cast<int>(m_runs.size()));
         }
