@@ -288,6 +288,7 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
                   (use == TileUse::Always || (m_count >= kTileTemplate && TileProducts::Fast()));
         if (m_tiled) {
             m_imageData = image;
+            m_tilesAtOnce = use == TileUse::Always;
             // A coarse grid meets a block in one cell (a stride of a quarter of 64 pixels or more), a flood's
             // rows in runs.
             m_tileCells = 2;
@@ -446,6 +447,13 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
 {
     constexpr int kBlock = TileProducts::kBlock;
     constexpr std::uint8_t kMade = 255;
+    // The tiles' first block costs some tens of microseconds beyond its sums (their buffers, the template's
+    // tile rows): a search bounds kTileStart pixels' worth of cells the other way first, and a short one
+    // never pays it (parts 640 x 480 with a 64-pixel template 40% slower with them from the start).
+    if (m_asked < kTileStart && !m_tilesAtOnce) {
+        m_asked += static_cast<std::int64_t>(n) * m_count;
+        return n;
+    }
     const int width = m_runs[0].length;
     const int height = static_cast<int>(m_runs.size());
     const int blocksX = (m_imageData.width - width + kBlock) / kBlock;  // blocks of the matrix's cells

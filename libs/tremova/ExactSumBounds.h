@@ -47,9 +47,9 @@ public:
     ExactSumBounds& operator=(const ExactSumBounds&) = delete;
 
     /// Where the windows' products come from for bounds made from now on: the byte tiles where they are fast
-    /// (Auto: templates of kTileTemplate pixels or more), never (Off), or the tiles for every template even
-    /// where they are summed pixel by pixel (Always, for tests on any processor). Whole templates of the
-    /// widest level only; any thread.
+    /// (Auto: templates of kTileTemplate pixels or more, after kTileStart), never (Off), or the tiles for
+    /// every template from the first cell, even where they are summed pixel by pixel (Always, for tests on
+    /// any processor). Whole templates of the widest level only; any thread.
     enum class TileUse { Auto, Off, Always };
     static void SetTileUse(TileUse use);
     static TileUse CurrentTileUse();
@@ -172,6 +172,9 @@ private:
     // The byte tiles' products (Tiled()): made at first use, kept for the search.
     ZkImageData m_imageData{};
     bool m_tiled = false;
+    static constexpr std::int64_t kTileStart = std::int64_t{1} << 23;
+    std::int64_t m_asked = 0;     // pixels of the cells bounded so far, up to kTileStart
+    bool m_tilesAtOnce = false;   // TileUse::Always: from the first cell
     int m_tileCells = 0;          // cells a block not yet made must have been asked for to be made
     std::unique_ptr<TileProducts> m_tiles;
     std::vector<std::uint8_t> m_blockMade;  // per block: the cells asked of it so far, 255 once made
