@@ -12,6 +12,7 @@
 #include "ScoreTerms.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -26,6 +27,8 @@ namespace {
 constexpr int kMaxCount = 65536;  // S < 2^24 (the window mean exact), P and Q below 2^32
 constexpr double kDoubleSlack = 1.0 / 1125899906842624.0;  // 2^-50: eight double roundings' worth
 constexpr float kHuge = std::numeric_limits<float>::max();
+
+std::atomic<ExactSumBounds::TileUse> g_tileUse{ExactSumBounds::TileUse::Auto};
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -167,6 +170,24 @@ __attribute__((target("avx512f"))) void OffsetsAvx512(const std::int32_t* xs, in
     }
 }
 
+// products[k], sums[k], squares[k] = p[k], s[k], q[k] widened, for k < n <= 16.
+__attribute__((target("avx512f"))) void WidenRunAvx512(const std::uint32_t* p, const std::uint32_t* s,
+                                                     const std::uint32_t* q, int n, std::int64_t* products,
+                                                     std::int64_t* sums, std::int64_t* squares)
+{
+    const auto take = static_cast<__mmask16>((1u << n) - 1u);
+    const auto low = static_cast<__mmask8>(take);
+    const auto high = static_cast<__mmask8>(take >> 8);
+    const std::uint32_t* const from[3] = {p, s, q};
+    std::int64_t* const to[3] = {products, sums, squares};
+#pragma GCC unroll 3
+    for (int v = 0; v < 3; ++v) {
+        const __m512i words = _mm512_maskz_loadu_epi32(take, from[v]);
+        _mm512_mask_storeu_epi64(to[v], low, _mm512_cvtepu32_epi64(_mm512_castsi512_si256(words)));
+        _mm512_mask_storeu_epi64(to[v] + 8, high, _mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(words, 1)));
+    }
+}
+
 #endif
 
 // FirstAtLeastAvx512 and OffsetsAvx512 where the processor has them (the rising rows' paths take them only
@@ -196,6 +217,18 @@ void Offsets(const std::int32_t* xs, int count, int x0, std::uint8_t* offsets)
 
 }  // namespace
 
+void ExactSumBounds::SetTileUse(TileUse use)
+{
+    g_tileUse.store(use, std::memory_order_relaxed);
+}
+
+ExactSumBounds::TileUse ExactSumBounds::CurrentTileUse()
+{
+    return g_tileUse.load(std::memory_order_relaxed);
+}
+
+ExactSumBounds::~ExactSumBounds() = default;
+
 ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scorer, int method)
     : m_image(image.imageData), m_stride(image.widthStep), m_method(method), m_level(scorer.Level()),
       m_fullRows(scorer.WholeTemplate()), m_count(scorer.Count()), m_runs(scorer.Runs())
@@ -207,15 +240,16 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
     m_dot = DotSumsAvailable() && m_level == VectorLevel::Avx512;
     const std::vector<std::uint8_t>& t = scorer.Pixels();
     std::int64_t total = 0;
+    m_templ16.assign(t.begin(), t.end());
     for (std::uint8_t v : t) {
-        m_templ16.push_back(v);
         total += v;
     }
     if (m_dot) {
         MakePieces();
         if (method != -4) {
-            for (std::int16_t v : m_templ16) {
-                m_shifted.push_back(static_cast<std::int8_t>(v - 128));
+            m_shifted.resize(t.size());
+            for (std::size_t k = 0; k < t.size(); ++k) {
+                m_shifted[k] = static_cast<std::int8_t>(t[k] - 128);
             }
             m_pairedRuns = PairsRuns(m_runs.data(), static_cast<int>(m_runs.size()));
         }
@@ -247,6 +281,17 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             // template and on parts 2592 x 1944 with a 64-pixel one ran fastest (4% and 9% faster).
             const double quarter = m_width > 32 ? 0.3 : 0.35;
             m_quarterChunkCost = method == -4 && QuarterChunksFit(m_width) ? m_chunkCost * quarter : 0.0;
+        }
+        // Whole templates: the byte tiles' products where they are fast.
+        const TileUse use = CurrentTileUse();
+        m_tiled = m_fullRows && !m_runs.empty() && use != TileUse::Off &&
+                  (use == TileUse::Always || (m_count >= kTileTemplate && TileProducts::Fast()));
+        if (m_tiled) {
+            m_imageData = image;
+            m_tilesAtOnce = use == TileUse::Always;
+            // A coarse grid meets a block in one cell (a stride of a quarter of 64 pixels or more), a flood's
+            // rows in runs.
+            m_tileCells = 2;
         }
     }
     m_templSquares = scorer.TemplateSquares();
@@ -395,14 +440,137 @@ void ExactSumBounds::PortableSums(const unsigned char* window, std::int64_t* pro
     *squares = q;
 }
 
-void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes)
+// P from the byte tiles and S and Q from the box sums for the cells of the rows the box sums serve whose
+// block is made or has cells enough on the row to be worth making. The others go to m_rest (their
+// indices to m_restAt); returns how many.
+int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
 {
-    // Scratch that only grows: sizing it down and up again between calls would zero it each time.
-    if (m_products.size() < static_cast<std::size_t>(std::max(n, 0))) {
-        m_products.resize(static_cast<std::size_t>(n));
-        m_sums.resize(m_products.size());
-        m_squares.resize(m_products.size());
+    constexpr int kBlock = TileProducts::kBlock;
+    constexpr std::uint8_t kMade = 255;
+    // The tiles' first block costs some tens of microseconds beyond its sums (their buffers, the template's
+    // tile rows): a search bounds kTileStart pixels' worth of cells the other way first, and a short one
+    // never pays it (parts 640 x 480 with a 64-pixel template 40% slower with them from the start).
+    if (m_asked < kTileStart && !m_tilesAtOnce) {
+        m_asked += static_cast<std::int64_t>(n) * m_count;
+        return n;
     }
+    const int width = m_runs[0].length;
+    const int height = static_cast<int>(m_runs.size());
+    const int blocksX = (m_imageData.width - width + kBlock) / kBlock;  // blocks of the matrix's cells
+    if (m_blockMade.empty()) {
+        m_blockMade.assign(static_cast<std::size_t>(blocksX) *
+                               static_cast<std::size_t>((m_imageData.height - height + kBlock) / kBlock),
+                           std::uint8_t{0});
+    }
+    if (m_rest.size() < static_cast<std::size_t>(std::max(n, 0))) {
+        m_rest.resize(static_cast<std::size_t>(n));
+        m_restAt.resize(m_rest.size());
+        m_restProducts.resize(m_rest.size());
+        m_restSums.resize(m_rest.size());
+        m_restSquares.resize(m_rest.size());
+        m_blockRuns.resize(m_rest.size());
+    }
+    int rest = 0;
+    const bool cross = m_method == -4;
+    // The box row costs what it did; the cells it serves now spare all of their sums, not a share of them.
+    const std::int64_t weight = cross ? 64 : 16;
+    const std::int64_t shareWeight = cross ? 16 : 4;  // as Sums prices the others
+    for (int i = 0; i < n;) {
+        int j = i + 1;
+#if defined(__x86_64__) || defined(__i386__)
+        j = RowEndAvx512(positions, i, n);
+#endif
+        while (j < n && positions[j].y == positions[i].y) {
+            ++j;
+        }
+        const int y = positions[i].y;
+        // The row's runs of cells in one block; those whose block is made or worth making take the tiles.
+        // The box row spares them all of their sums and the others a share: where it costs more than that,
+        // none do.
+        const auto by = static_cast<unsigned>(y) / kBlock;
+        const auto dy = static_cast<unsigned>(y) % kBlock;
+        std::uint8_t* const made = m_blockMade.data() + by * static_cast<std::size_t>(blocksX);
+        int tiled = 0;
+        int runs = 0;
+        // Rising rows, as the flood's are, find the runs' ends sixteen corners at a time.
+        bool rising = false;
+#if defined(__x86_64__) || defined(__i386__)
+        m_rowXs.resize(static_cast<std::size_t>(j - i));
+        rising = j - i > 8 && RowXsAvx512(positions + i, j - i, m_rowXs.data());
+#endif
+        for (int k = i; k < j;) {
+            const auto bx = static_cast<unsigned>(positions[k].x) / kBlock;
+            int end = k + 1;
+            if (rising) {
+                end = i + FirstAtLeast(m_rowXs.data(), k + 1 - i, j - i, static_cast<int>(bx + 1) * kBlock);
+            } else {
+                while (end < j && static_cast<unsigned>(positions[end].x) / kBlock == bx) {
+                    ++end;
+                }
+            }
+            // A block is made once it has been asked for m_tileCells cells, these among them: a block few
+            // cells ask for costs more than their sums do the other way.
+            const int asked = made[bx] + (end - k);
+            const bool take = made[bx] == kMade || asked >= m_tileCells;
+            if (!take) {
+                made[bx] = static_cast<std::uint8_t>(asked);
+            }
+            m_blockRuns[static_cast<std::size_t>(runs++)] = {k, take ? end : -end};
+            tiled += take ? end - k : 0;
+            k = end;
+        }
+        const std::int64_t spared = (tiled * weight + (j - i - tiled) * shareWeight) * m_pieces;
+        const bool useBoxes = tiled > 0 && spared > (cross ? boxes.StepCost(y) : boxes.Cost(y));
+        const std::uint32_t* boxSums = nullptr;
+        const std::uint32_t* boxSquares = nullptr;
+        if (useBoxes) {
+            boxes.Row(y, &boxSums, &boxSquares);
+        }
+        for (int r = 0; r < runs; ++r) {
+            const int k = m_blockRuns[static_cast<std::size_t>(r)].first;
+            const int end = m_blockRuns[static_cast<std::size_t>(r)].second;
+            if (!useBoxes || end < 0) {
+                for (int c = k; c < std::abs(end); ++c) {
+                    m_rest[static_cast<std::size_t>(rest)] = positions[c];
+                    m_restAt[static_cast<std::size_t>(rest)] = c;
+                    ++rest;
+                }
+                continue;
+            }
+            const auto bx = static_cast<unsigned>(positions[k].x) / kBlock;
+            made[bx] = kMade;
+            if (!m_tiles) {
+                // Made with the first block: a search whose blocks are never worth making pays nothing for them.
+                std::vector<std::uint8_t> templ(m_templ16.begin(), m_templ16.end());
+                m_tiles = std::make_unique<TileProducts>(m_imageData, templ.data(), width, width, height);
+            }
+            const std::uint32_t* row = m_tiles->Block(static_cast<int>(bx), static_cast<int>(by)) + dy * kBlock;
+            const int x0 = positions[k].x;
+#if defined(__x86_64__) || defined(__i386__)
+            if (positions[end - 1].x - x0 == end - 1 - k) {
+                // Neighbours: their products, sums and squares lie side by side.
+                WidenRunAvx512(row + static_cast<unsigned>(x0) % kBlock, boxSums + x0, boxSquares + x0, end - k,
+                               &m_products[static_cast<std::size_t>(k)], &m_sums[static_cast<std::size_t>(k)],
+                               &m_squares[static_cast<std::size_t>(k)]);
+                continue;
+            }
+#endif
+            for (int c = k; c < end; ++c) {
+                const int x = positions[c].x;
+                m_products[static_cast<std::size_t>(c)] = row[static_cast<unsigned>(x) % kBlock];
+                m_sums[static_cast<std::size_t>(c)] = boxSums[x];
+                m_squares[static_cast<std::size_t>(c)] = boxSquares[x];
+            }
+        }
+        i = j;
+    }
+    return rest;
+}
+
+// P, S and Q of n cells into products, sums and squares, by the chunks, pieces and stretches.
+void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std::int64_t* __restrict products, std::int64_t* __restrict sums,
+                          std::int64_t* __restrict squares)
+{
     for (int i = 0; i < n;) {
         int j = i + 1;
 #if defined(__x86_64__) || defined(__i386__)
@@ -417,7 +585,7 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
         const unsigned char* row = m_image + static_cast<std::ptrdiff_t>(y) * m_stride;
         if (!m_dot) {
             for (int k = i; k < j; ++k) {
-                PortableSums(row + positions[k].x, &m_products[k], &m_sums[k], &m_squares[k]);
+                PortableSums(row + positions[k].x, &products[k], &sums[k], &squares[k]);
             }
             i = j;
             continue;
@@ -542,8 +710,8 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
                 // Windows within a quarter chunk take it, whichever chunk priced them.
                 const bool quarter = quarters && offsets[end - k - 1] < kChunk / 4;
                 ChunkSums(row + x0, m_imageWidth - x0, useBoxes ? boxSums + x0 : nullptr,
-                          useBoxes ? boxSquares + x0 : nullptr, offsets, end - k, quarter, &m_products[k], &m_sums[k],
-                          &m_squares[k]);
+                          useBoxes ? boxSquares + x0 : nullptr, offsets, end - k, quarter, &products[k], &sums[k],
+                          &squares[k]);
                 k = end;
                 continue;
             }
@@ -563,9 +731,9 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
                                m_pairedRuns, p);
                     for (int c = k; c < end; ++c) {
                         const int x = positions[c].x;
-                        m_sums[c] = boxSums[x];
-                        m_squares[c] = boxSquares[x];
-                        m_products[c] = p[x - x0] + 128 * static_cast<std::int64_t>(boxSums[x]);
+                        sums[c] = boxSums[x];
+                        squares[c] = boxSquares[x];
+                        products[c] = p[x - x0] + 128 * static_cast<std::int64_t>(boxSums[x]);
                     }
                     k = end;
                     continue;
@@ -589,9 +757,9 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
                 NeighbourProducts(row + positions[k].x, p);
                 for (int c = k; c < near; ++c) {
                     const int x = positions[c].x;
-                    m_sums[c] = boxSums[x];
-                    m_squares[c] = boxSquares[x];
-                    m_products[c] = p[x - positions[k].x] + 128 * static_cast<std::int64_t>(boxSums[x]);
+                    sums[c] = boxSums[x];
+                    squares[c] = boxSquares[x];
+                    products[c] = p[x - positions[k].x] + 128 * static_cast<std::int64_t>(boxSums[x]);
                 }
                 k = near;
                 continue;
@@ -628,13 +796,35 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
                 GroupSums(windows, cells, !useBoxes, p, s, q);
             }
             for (int c = 0; c < cells; ++c) {
-                m_products[k + c] = p[c];
-                m_sums[k + c] = s[c];
-                m_squares[k + c] = q[c];
+                products[k + c] = p[c];
+                sums[k + c] = s[c];
+                squares[k + c] = q[c];
             }
             k += cells;
         }
         i = j;
+    }
+}
+
+void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes)
+{
+    // Scratch that only grows: sizing it down and up again between calls would zero it each time.
+    if (m_products.size() < static_cast<std::size_t>(std::max(n, 0))) {
+        m_products.resize(static_cast<std::size_t>(n));
+        m_sums.resize(m_products.size());
+        m_squares.resize(m_products.size());
+    }
+    const int rest = m_tiled && boxes ? TiledSums(positions, n, *boxes) : n;
+    if (rest == n) {
+        Sums(positions, n, boxes, m_products.data(), m_sums.data(), m_squares.data());
+    } else if (rest > 0) {
+        Sums(m_rest.data(), rest, boxes, m_restProducts.data(), m_restSums.data(), m_restSquares.data());
+        for (int k = 0; k < rest; ++k) {
+            const auto at = static_cast<std::size_t>(m_restAt[static_cast<std::size_t>(k)]);
+            m_products[at] = m_restProducts[static_cast<std::size_t>(k)];
+            m_sums[at] = m_restSums[static_cast<std::size_t>(k)];
+            m_squares[at] = m_restSquares[static_cast<std::size_t>(k)];
+        }
     }
     int k = 0;
 #if defined(__x86_64__) || defined(__i386__)

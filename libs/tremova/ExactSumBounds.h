@@ -6,12 +6,15 @@
 #include "ExactSumChunks.h"
 #include "MatchScorer.h"
 #include "RowKernels.h"
+#include "TileProducts.h"
 #include "VectorLevel.h"
 #include "tremova.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace tremova {
@@ -39,6 +42,19 @@ public:
     /// Usable() is false for other methods and for templates past 65536 pixels (whose window means or
     /// integer sums would not be exact).
     ExactSumBounds(const ZkImageData& image, const MatchScorer& scorer, int method);
+    ~ExactSumBounds();
+    ExactSumBounds(const ExactSumBounds&) = delete;
+    ExactSumBounds& operator=(const ExactSumBounds&) = delete;
+
+    /// Where the windows' products come from for bounds made from now on: the byte tiles where they are fast
+    /// (Auto: templates of kTileTemplate pixels or more, after kTileStart), never (Off), or the tiles for
+    /// every template from the first cell, even where they are summed pixel by pixel (Always, for tests on
+    /// any processor). Whole templates of the widest level only; any thread.
+    enum class TileUse { Auto, Off, Always };
+    static void SetTileUse(TileUse use);
+    static TileUse CurrentTileUse();
+    /// True where Bound takes P from byte tiles (TileProducts) for the rows the box sums serve.
+    bool Tiled() const { return m_tiled; }
 
     bool Usable() const { return m_usable; }
     /// True where the bounds cost much less than the scores they spare: usable, with 8-bit dot products.
@@ -48,7 +64,16 @@ public:
     /// left open, scattered, cost about what the whole row did: on photographs its 64- and 128-pixel
     /// templates settle 91-92% (with the allowance by binades) and run 5-20% slower, parts settle 96-99.9%
     /// and run 10-30% faster. A covariance score costs some five times its bounds.
-    double BreakEven() const { return m_method == -4 ? 0.92 : 0.2; }
+    /// With the tiles' products, -4's bounds of templates below kAloneTemplate cost so much less than their
+    /// walks that half the cells settled pays (photo 2592 x 1944 with a 64-pixel template 35-40% faster); from
+    /// kAloneTemplate they stay on alone as before, the band bounds off.
+    double BreakEven() const
+    {
+        if (m_method != -4) {
+            return 0.2;
+        }
+        return m_tiled && m_count < kAloneTemplate ? 0.5 : 0.92;
+    }
     /// True where the bounds stay on alone when their trial settles less than BreakEven(): -4 with templates
     /// of kAloneTemplate pixels or more. A walk of those costs so much more than the cell's exact sums that
     /// sparing the walks of the two thirds of a photograph's flood the sums settle pays, where the band bounds
@@ -57,6 +82,11 @@ public:
     /// falls short only later, they go off (photo 1024 x 1024 and 2592 x 1944: 5% slower alone).
     bool StaysAlone() const { return m_method == -4 && m_count >= kAloneTemplate; }
     static constexpr int kAloneTemplate = 128 * 128;
+    /// The tiles' products serve templates of this many pixels and more. A block of a 32-pixel template's
+    /// windows costs about what a hundred of its windows' chunk sums do, so only the densest floods gain
+    /// (photographs 10-15% faster), and a part's sparse one loses much (parts 640 x 480 1.5 to 4 times
+    /// slower); from 64 pixels a block costs a few tens of its windows' sums.
+    static constexpr int kTileTemplate = 64 * 64;
     /// Cells to bound before judging the share they settle: some 4 million pixels' worth.
     std::size_t TrialCells() const { return static_cast<std::size_t>(std::max(256, (1 << 22) / std::max(m_count, 1))); }
 
@@ -82,6 +112,9 @@ private:
     /// windows. (-4 keeps the whole chunks, whose span its quarter chunks' pricing assumes.)
     bool PairedChunks() const { return m_method != -4 && m_width > 0 && PairedChunksFit(m_width); }
     void MakePieces();
+    void Sums(const Position* positions, int n, BoxSums* boxes, std::int64_t* __restrict products, std::int64_t* __restrict sums,
+              std::int64_t* __restrict squares);
+    int TiledSums(const Position* positions, int n, BoxSums& boxes);
     void GroupSums(const unsigned char* const* windows, int cells, bool imageSums, std::int64_t* products,
                    std::int64_t* sums, std::int64_t* squares) const;
     void NeighbourProducts(const unsigned char* corner, std::int64_t* products) const;
@@ -136,6 +169,21 @@ private:
     double m_rootLow = 0.0;       // per unit of sqrt(D): the -5 root's bounds
     double m_rootHigh = 0.0;
     CrossAllowance m_cross;       // method -4: the walks' allowances and the score's bounds
+    // The byte tiles' products (Tiled()): made at first use, kept for the search.
+    ZkImageData m_imageData{};
+    bool m_tiled = false;
+    static constexpr std::int64_t kTileStart = std::int64_t{1} << 23;
+    std::int64_t m_asked = 0;     // pixels of the cells bounded so far, up to kTileStart
+    bool m_tilesAtOnce = false;   // TileUse::Always: from the first cell
+    int m_tileCells = 0;          // cells a block not yet made must have been asked for to be made
+    std::unique_ptr<TileProducts> m_tiles;
+    std::vector<std::uint8_t> m_blockMade;  // per block: the cells asked of it so far, 255 once made
+    std::vector<Position> m_rest;           // the cells the tiles leave to the other sums, and where they go
+    std::vector<std::int32_t> m_restAt;
+    std::vector<std::pair<int, int>> m_blockRuns;  // a row's runs of cells in one block: first, end (-end: left)
+    std::vector<std::int64_t> m_restProducts;
+    std::vector<std::int64_t> m_restSums;
+    std::vector<std::int64_t> m_restSquares;
 };
 
 }  // namespace tremova

@@ -7,10 +7,11 @@ namespace tremova {
 
 namespace {
 
-// A search holds a few image-sized buffers at once (the score matrix's values and marks, a plane or two),
-// so a few blocks cover the next search of the same size. The bytes kept stay bounded: a camera image's
-// buffers, not every size a thread ever searched.
-constexpr int kKeptBlocks = 4;
+// A search holds a few image-sized buffers at once (the score matrix's values and marks, a plane or two)
+// and the exact products' 2 MiB chunks (TileProducts: ten for a camera image with a 32-pixel template), so
+// some sixteen blocks cover the next search of the same size; fewer, and the chunks push the matrices out.
+// The bytes kept stay bounded: a camera image's buffers, not every size a thread ever searched.
+constexpr int kKeptBlocks = 16;
 // The four largest buffers of a 5-megapixel search come to well under this.
 constexpr std::size_t kKeptBytes = std::size_t{128} << 20;
 

@@ -5,12 +5,14 @@
 #include "CrossBandBounds.h"
 #include "ExactSumBounds.h"
 #include "MatchScorer.h"
+#include "MatrixSearch.h"
 #include "TestImages.h"
 #include "VectorTestSupport.h"
 #include "VectorLevel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -217,6 +219,129 @@ TEST(CrossBandBounds, HoldTheScoreAtEveryLevel)
         }
     }
     EXPECT_FALSE(CrossBandBounds(Filled(40, 40, 9).Rec(), MatchScorer(Filled(40, 40, 9).Rec(), Filled(8, 8, 9).Rec(), nullptr, 5), 5).Usable());
+}
+
+// Sets where the exact sums take their products for bounds made while it lives, and restores the default.
+class TilesUsed {
+public:
+    explicit TilesUsed(ExactSumBounds::TileUse use) { ExactSumBounds::SetTileUse(use); }
+    ~TilesUsed() { ExactSumBounds::SetTileUse(ExactSumBounds::TileUse::Auto); }
+};
+
+// Whole-rectangle templates from 16 to 128 pixels a side whose matrices end inside a block, constant
+// images, and sums past 2^24.
+std::vector<Case> TileCases()
+{
+    std::vector<Case> cases;
+    const auto add = [&](const char* what, TestImage image, TestImage templ) {
+        AddCase(cases, what, std::move(image), std::move(templ), 0);
+    };
+    for (int side : {16, 32, 64, 128}) {
+        TestImage image = RandomImage(side + 45, side + 37, static_cast<unsigned>(side) + 20);
+        TestImage templ = Crop(image, 9, 4, side, side);
+        add("random crop", std::move(image), std::move(templ));
+    }
+    TestImage smooth = SmoothScene(170, 90, 21, 3, 10, 240);
+    add("smooth 17 x 23", smooth, Crop(smooth, 30, 8, 17, 23));
+    add("smooth 100 x 37", smooth, Crop(smooth, 40, 20, 100, 37));
+    add("smooth 64 x 20", smooth, Crop(smooth, 3, 50, 64, 20));
+    add("constant image", Filled(90, 60, 77), RandomImage(32, 32, 22));
+    add("all 255, 64", Filled(100, 90, 255), Filled(64, 64, 255));
+    add("bright 128", RandomImage(160, 150, 23, 230, 255), RandomImage(128, 128, 24, 230, 255));
+    return cases;
+}
+
+// The products from the byte tiles give the bounds the chunk and piece sums give, bit for bit, at every
+// level: lone cells of blocks not yet made, rows of them, and the same cells again from the kept blocks.
+TEST(ExactSumBounds, TiledBoundsAreTheChunkedOnes)
+{
+    const std::vector<Case> cases = TileCases();
+    for (VectorLevel level : Levels()) {
+        LevelCap cap(level);
+        for (const Case& c : cases) {
+            const int mw = c.image.Width() - c.templ.Width() + 1;
+            const int mh = c.image.Height() - c.templ.Height() + 1;
+            std::vector<MatchScorer::Position> lone;
+            for (int y = 0; y < mh; y += 5) {
+                for (int x = y % 3; x < mw; x += 23) {
+                    lone.push_back({x, y});
+                }
+                lone.push_back({mw - 1, y});
+            }
+            lone.push_back({mw - 1, mh - 1});
+            const std::vector<MatchScorer::Position> all = AllPositions(mw, mh);
+            for (int method : {-4, 5, -5}) {
+                SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
+                const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), nullptr, method);
+                std::vector<float> bounds[2];
+                for (ExactSumBounds::TileUse use : {ExactSumBounds::TileUse::Off, ExactSumBounds::TileUse::Always}) {
+                    const TilesUsed used(use);
+                    ExactSumBounds exact(c.image.Rec(), scorer, method);
+                    if (level == VectorLevel::Avx512 && exact.Pays()) {
+                        EXPECT_EQ(exact.Tiled(), use == ExactSumBounds::TileUse::Always);
+                    }
+                    tremova::BoxSums boxes(c.image.Rec(), c.templ.Width(), c.templ.Height());
+                    std::vector<float>& out = bounds[use == ExactSumBounds::TileUse::Always];
+                    const std::vector<MatchScorer::Position>* const calls[] = {&lone, &all, &lone};
+                    for (const std::vector<MatchScorer::Position>* cells : calls) {
+                        const int n = static_cast<int>(cells->size());
+                        std::vector<float> lo(cells->size()), hi(cells->size());
+                        exact.Bound(cells->data(), n, lo.data(), hi.data(), &boxes);
+                        out.insert(out.end(), lo.begin(), lo.end());
+                        out.insert(out.end(), hi.begin(), hi.end());
+                    }
+                }
+                ASSERT_EQ(bounds[0].size(), bounds[1].size());
+                int off = 0;
+                for (std::size_t k = 0; k < bounds[0].size(); ++k) {
+                    off += Bits(bounds[0][k]) != Bits(bounds[1][k]);
+                }
+                EXPECT_EQ(off, 0) << "of " << bounds[0].size() << " bounds";
+            }
+        }
+    }
+}
+
+// A search over a photograph-like scene, thresholds as the benchmark sets them, finds the same results, bit for bit, and scores the same cells
+// with the tiles' products as without.
+TEST(ExactSumBounds, SearchesWithTilesFindTheSame)
+{
+    const TestImage image = SmoothScene(260, 190, 25, 4, 15, 235);
+    for (int side : {32, 48}) {
+        const TestImage templ = Crop(image, 101, 67, side, side);
+        for (VectorLevel level : Levels()) {
+            LevelCap cap(level);
+            for (int method : {-4, 5, -5}) {
+                const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method);
+                // As a set-up would tune it: the score of the grid corner above and left of the crop.
+                const int step = side / 4;
+                const float candidate = scorer.ScoreFloat(101 / step * step, 67 / step * step);
+                const float accept = candidate;
+                for (int capacity : {1, 12}) {
+                    SCOPED_TRACE(Name(level) + " side " + std::to_string(side) + " method " + std::to_string(method) +
+                                 " capacity " + std::to_string(capacity));
+                    std::vector<MatchResult> results[2];
+                    std::int64_t scored[2] = {};
+                    for (ExactSumBounds::TileUse use : {ExactSumBounds::TileUse::Off, ExactSumBounds::TileUse::Always}) {
+                        const TilesUsed used(use);
+                        const int i = use == ExactSumBounds::TileUse::Always;
+                        results[i].resize(static_cast<std::size_t>(capacity));
+                        const int found = tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), nullptr, method, 0, 0.25f,
+                                                                    candidate, accept, results[i].data(), capacity, &scored[i]);
+                        ASSERT_GT(found, 0);
+                        results[i].resize(static_cast<std::size_t>(found));
+                    }
+                    EXPECT_EQ(scored[0], scored[1]);
+                    ASSERT_EQ(results[0].size(), results[1].size());
+                    for (std::size_t k = 0; k < results[0].size(); ++k) {
+                        EXPECT_EQ(results[0][k].x, results[1][k].x);
+                        EXPECT_EQ(results[0][k].y, results[1][k].y);
+                        EXPECT_EQ(Bits(static_cast<float>(results[0][k].score)), Bits(static_cast<float>(results[1][k].score)));
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

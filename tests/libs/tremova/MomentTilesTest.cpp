@@ -24,30 +24,6 @@ namespace {
 
 constexpr int kSide = MomentTiles::kSide;
 
-// Random values blurred over a square of `radius`, then shifted and scaled into lo .. hi: smooth as photographs
-// are to large templates.
-TestImage SmoothScene(int width, int height, unsigned seed, int radius, int lo, int hi)
-{
-    const TestImage noise = RandomImage(width, height, seed);
-    TestImage image(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            int sum = 0;
-            int n = 0;
-            for (int dy = -radius; dy <= radius; ++dy) {
-                for (int dx = -radius; dx <= radius; ++dx) {
-                    const int sx = std::clamp(x + dx, 0, width - 1);
-                    const int sy = std::clamp(y + dy, 0, height - 1);
-                    sum += noise.At(sx, sy);
-                    ++n;
-                }
-            }
-            image.At(x, y) = static_cast<std::uint8_t>(lo + (sum / n) * (hi - lo) / 255);
-        }
-    }
-    return image;
-}
-
 struct Scene {
     std::string what;
     TestImage image;

@@ -96,6 +96,30 @@ inline void Plant(TestImage& into, const TestImage& what, int x0, int y0)
     }
 }
 
+/// Random values blurred over a square of `radius`, then shifted and scaled into lo .. hi: smooth as photographs
+/// are to large templates.
+inline TestImage SmoothScene(int width, int height, unsigned seed, int radius, int lo, int hi)
+{
+    const TestImage noise = RandomImage(width, height, seed);
+    TestImage image(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int sum = 0;
+            int n = 0;
+            for (int dy = -radius; dy <= radius; ++dy) {
+                for (int dx = -radius; dx <= radius; ++dx) {
+                    const int sx = x + dx < 0 ? 0 : (x + dx >= width ? width - 1 : x + dx);
+                    const int sy = y + dy < 0 ? 0 : (y + dy >= height ? height - 1 : y + dy);
+                    sum += noise.At(sx, sy);
+                    ++n;
+                }
+            }
+            image.At(x, y) = static_cast<std::uint8_t>(lo + (sum / n) * (hi - lo) / 255);
+        }
+    }
+    return image;
+}
+
 /// Two-level copy: 1 where the pixel is above the cut, else 0.
 inline TestImage Binarise(const TestImage& from, int cut)
 {
