@@ -229,18 +229,63 @@ __attribute__((target("avx512f,avx512bw,bmi2,popcnt"))) float AddPieces(Pieces& 
     }
 }
 
-// The exact sum of a piece from its window bytes and the template's bytes less 128: sum t i = sum (t - 128) i +
-// 128 sum i, the first by 8-bit dot products, the second by byte sums (each below 2^22 over a piece).
-__attribute__((target("avx512f,avx512bw,avx512vnni"))) inline std::int64_t PieceSumShifted(const std::int8_t* shifted,
-                                                                                           const unsigned char* window,
-                                                                                           int n)
+constexpr int kGroup = 16;  // pieces whose exact sums one vector holds
+
+// The exact sums of count (at most kGroup) pieces from their window bytes and the template's bytes less 128,
+// and the running sums after each, from total on, into ends[0 .. count - 1]; returns the last. sum t i =
+// sum (t - 128) i + 128 sum i, the first by 8-bit dot products, the second by byte sums. Each piece's lanes
+// stay apart until one tree of shuffles sums them all, lane c piece c's sum: a horizontal sum per piece
+// would cost a few shuffles of its own. A piece's sum lies below 64 x 255 x 255, so sixteen running sums
+// hold in 32 bits.
+__attribute__((target("avx512f,avx512bw,avx512vnni"))) std::int64_t
+GroupEnds(const std::int8_t* const* templ, const unsigned char* const* window, const int* n, int count,
+          std::int64_t total, std::int64_t* ends)
 {
-    const __m512i w = LoadPiece(window, n);
-    const __m512i t = LoadPiece(shifted, n);
-    const __m512i dots = _mm512_dpbusd_epi32(_mm512_setzero_si512(), w, t);
-    // The byte sums' 64-bit lanes, read as pairs of 32-bit lanes, hold their sums in the low halves.
-    const __m512i bytes = _mm512_slli_epi32(_mm512_sad_epu8(w, _mm512_setzero_si512()), 7);
-    return _mm512_reduce_add_epi32(_mm512_add_epi32(dots, bytes));
+    __m512i lanes[kGroup];
+#pragma GCC unroll 16
+    for (int c = 0; c < kGroup; ++c) {
+        if (c < count) {
+            const __m512i w = LoadPiece(window[c], n[c]);
+            const __m512i t = LoadPiece(templ[c], n[c]);
+            const __m512i dots = _mm512_dpbusd_epi32(_mm512_setzero_si512(), w, t);
+            // The byte sums' 64-bit lanes, read as pairs of 32-bit lanes, hold their sums in the low halves.
+            const __m512i bytes = _mm512_slli_epi32(_mm512_sad_epu8(w, _mm512_setzero_si512()), 7);
+            lanes[c] = _mm512_add_epi32(dots, bytes);
+        } else {
+            lanes[c] = _mm512_setzero_si512();
+        }
+    }
+    // Pairs within 128-bit lanes: [a, b, a, b] of partial sums, then [a, b, c, d].
+    __m512i pairs[kGroup / 2];
+#pragma GCC unroll 8
+    for (int c = 0; c < kGroup / 2; ++c) {
+        pairs[c] = _mm512_add_epi32(_mm512_unpacklo_epi32(lanes[2 * c], lanes[2 * c + 1]),
+                                    _mm512_unpackhi_epi32(lanes[2 * c], lanes[2 * c + 1]));
+    }
+    __m512i quads[kGroup / 4];
+#pragma GCC unroll 4
+    for (int c = 0; c < kGroup / 4; ++c) {
+        quads[c] = _mm512_add_epi32(_mm512_unpacklo_epi64(pairs[2 * c], pairs[2 * c + 1]),
+                                    _mm512_unpackhi_epi64(pairs[2 * c], pairs[2 * c + 1]));
+    }
+    // Then the 128-bit lanes: pieces 0 .. 7 in two halves of each, then all sixteen in order.
+    const __m512i low = _mm512_add_epi32(_mm512_shuffle_i32x4(quads[0], quads[1], 0x88),
+                                         _mm512_shuffle_i32x4(quads[0], quads[1], 0xdd));
+    const __m512i high = _mm512_add_epi32(_mm512_shuffle_i32x4(quads[2], quads[3], 0x88),
+                                          _mm512_shuffle_i32x4(quads[2], quads[3], 0xdd));
+    __m512i sums = _mm512_add_epi32(_mm512_shuffle_i32x4(low, high, 0x88), _mm512_shuffle_i32x4(low, high, 0xdd));
+    const __m512i zero = _mm512_setzero_si512();
+    sums = _mm512_add_epi32(sums, _mm512_alignr_epi32(sums, zero, 15));
+    sums = _mm512_add_epi32(sums, _mm512_alignr_epi32(sums, zero, 14));
+    sums = _mm512_add_epi32(sums, _mm512_alignr_epi32(sums, zero, 12));
+    sums = _mm512_add_epi32(sums, _mm512_alignr_epi32(sums, zero, 8));
+    const __m512i base = _mm512_set1_epi64(total);
+    const __m512i first = _mm512_add_epi64(base, _mm512_cvtepi32_epi64(_mm512_castsi512_si256(sums)));
+    const __m512i second = _mm512_add_epi64(base, _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(sums, 1)));
+    const __mmask16 take = static_cast<__mmask16>((1u << count) - 1u);
+    _mm512_mask_storeu_epi64(ends, static_cast<__mmask8>(take), first);
+    _mm512_mask_storeu_epi64(ends + 8, static_cast<__mmask8>(take >> 8), second);
+    return ends[count - 1];
 }
 
 // What a piece's additions round by in the binade of step q = 2^shift, at least and at most (the caller
@@ -363,14 +408,29 @@ BoundPieces(const std::uint8_t* templ, const std::int8_t* shifted, const unsigne
     }
     std::int64_t total = 0;
     before[0] = 0;
-    int j = 0;
-    for (int r = 0; r < runCount; ++r) {
-        const TemplateRun& run = runs[r];
-        for (int offset = 0; offset < run.length; offset += kPiece, ++j) {
-            const int n = run.length - offset < kPiece ? run.length - offset : kPiece;
-            total += PieceSumShifted(shifted + run.templateStart + offset, window + run.imageOffset + offset, n);
-            ends[j] = total;
-            before[j + 1] = before[j] + n;
+    {
+        // A group's pieces: their bytes and lengths, taken a group at a time.
+        const std::int8_t* groupTempl[kGroup];
+        const unsigned char* groupWindow[kGroup];
+        int groupN[kGroup];
+        int inGroup = 0;
+        int j = 0;
+        for (int r = 0; r < runCount; ++r) {
+            const TemplateRun& run = runs[r];
+            for (int offset = 0; offset < run.length; offset += kPiece, ++j) {
+                const int n = run.length - offset < kPiece ? run.length - offset : kPiece;
+                groupTempl[inGroup] = shifted + run.templateStart + offset;
+                groupWindow[inGroup] = window + run.imageOffset + offset;
+                groupN[inGroup] = n;
+                before[j + 1] = before[j] + n;
+                if (++inGroup == kGroup) {
+                    total = GroupEnds(groupTempl, groupWindow, groupN, kGroup, total, ends + j + 1 - kGroup);
+                    inGroup = 0;
+                }
+            }
+        }
+        if (inGroup > 0) {
+            total = GroupEnds(groupTempl, groupWindow, groupN, inGroup, total, ends + j - inGroup);
         }
     }
     constexpr int kLevels = 40;  // exponents 24 .. 63: every sum of 8-bit products of a window
