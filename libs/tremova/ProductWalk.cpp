@@ -229,63 +229,18 @@ __attribute__((target("avx512f,avx512bw,bmi2,popcnt"))) float AddPieces(Pieces& 
     }
 }
 
-constexpr int kGroup = 16;  // pieces whose exact sums one vector holds
-
-// The exact sums of count (at most kGroup) pieces from their window bytes and the template's bytes less 128,
-// and the running sums after each, from total on, into ends[0 .. count - 1]; returns the last. sum t i =
-// sum (t - 128) i + 128 sum i, the first by 8-bit dot products, the second by byte sums. Each piece's lanes
-// stay apart until one tree of shuffles sums them all, lane c piece c's sum: a horizontal sum per piece
-// would cost a few shuffles of its own. A piece's sum lies below 64 x 255 x 255, so sixteen running sums
-// hold in 32 bits.
-__attribute__((target("avx512f,avx512bw,avx512vnni"))) std::int64_t
-GroupEnds(const std::int8_t* const* templ, const unsigned char* const* window, const int* n, int count,
-          std::int64_t total, std::int64_t* ends)
+// The exact sum of a piece from its window bytes and the template's bytes less 128: sum t i = sum (t - 128) i +
+// 128 sum i, the first by 8-bit dot products, the second by byte sums (each below 2^22 over a piece).
+__attribute__((target("avx512f,avx512bw,avx512vnni"))) inline std::int64_t PieceSumShifted(const std::int8_t* shifted,
+                                                                                           const unsigned char* window,
+                                                                                           int n)
 {
-    __m512i lanes[kGroup];
-#pragma GCC unroll 16
-    for (int c = 0; c < kGroup; ++c) {
-        if (c < count) {
-            const __m512i w = LoadPiece(window[c], n[c]);
-            const __m512i t = LoadPiece(templ[c], n[c]);
-            const __m512i dots = _mm512_dpbusd_epi32(_mm512_setzero_si512(), w, t);
-            // The byte sums' 64-bit lanes, read as pairs of 32-bit lanes, hold their sums in the low halves.
-            const __m512i bytes = _mm512_slli_epi32(_mm512_sad_epu8(w, _mm512_setzero_si512()), 7);
-            lanes[c] = _mm512_add_epi32(dots, bytes);
-        } else {
-            lanes[c] = _mm512_setzero_si512();
-        }
-    }
-    // Pairs within 128-bit lanes: [a, b, a, b] of partial sums, then [a, b, c, d].
-    __m512i pairs[kGroup / 2];
-#pragma GCC unroll 8
-    for (int c = 0; c < kGroup / 2; ++c) {
-        pairs[c] = _mm512_add_epi32(_mm512_unpacklo_epi32(lanes[2 * c], lanes[2 * c + 1]),
-                                    _mm512_unpackhi_epi32(lanes[2 * c], lanes[2 * c + 1]));
-    }
-    __m512i quads[kGroup / 4];
-#pragma GCC unroll 4
-    for (int c = 0; c < kGroup / 4; ++c) {
-        quads[c] = _mm512_add_epi32(_mm512_unpacklo_epi64(pairs[2 * c], pairs[2 * c + 1]),
-                                    _mm512_unpackhi_epi64(pairs[2 * c], pairs[2 * c + 1]));
-    }
-    // Then the 128-bit lanes: pieces 0 .. 7 in two halves of each, then all sixteen in order.
-    const __m512i low = _mm512_add_epi32(_mm512_shuffle_i32x4(quads[0], quads[1], 0x88),
-                                         _mm512_shuffle_i32x4(quads[0], quads[1], 0xdd));
-    const __m512i high = _mm512_add_epi32(_mm512_shuffle_i32x4(quads[2], quads[3], 0x88),
-                                          _mm512_shuffle_i32x4(quads[2], quads[3], 0xdd));
-    __m512i sums = _mm512_add_epi32(_mm512_shuffle_i32x4(low, high, 0x88), _mm512_shuffle_i32x4(low, high, 0xdd));
-    const __m512i zero = _mm512_setzero_si512();
-    sums = _mm512_add_epi32(sums, _mm512_alignr_epi32(sums, zero, 15));
-    sums = _mm512_add_epi32(sums, _mm512_alignr_epi32(sums, zero, 14));
-    sums = _mm512_add_epi32(sums, _mm512_alignr_epi32(sums, zero, 12));
-    sums = _mm512_add_epi32(sums, _mm512_alignr_epi32(sums, zero, 8));
-    const __m512i base = _mm512_set1_epi64(total);
-    const __m512i first = _mm512_add_epi64(base, _mm512_cvtepi32_epi64(_mm512_castsi512_si256(sums)));
-    const __m512i second = _mm512_add_epi64(base, _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(sums, 1)));
-    const __mmask16 take = static_cast<__mmask16>((1u << count) - 1u);
-    _mm512_mask_storeu_epi64(ends, static_cast<__mmask8>(take), first);
-    _mm512_mask_storeu_epi64(ends + 8, static_cast<__mmask8>(take >> 8), second);
-    return ends[count - 1];
+    const __m512i w = LoadPiece(window, n);
+    const __m512i t = LoadPiece(shifted, n);
+    const __m512i dots = _mm512_dpbusd_epi32(_mm512_setzero_si512(), w, t);
+    // The byte sums' 64-bit lanes, read as pairs of 32-bit lanes, hold their sums in the low halves.
+    const __m512i bytes = _mm512_slli_epi32(_mm512_sad_epu8(w, _mm512_setzero_si512()), 7);
+    return _mm512_reduce_add_epi32(_mm512_add_epi32(dots, bytes));
 }
 
 // What a piece's additions round by in the binade of step q = 2^shift, at least and at most (the caller
@@ -304,14 +259,19 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) Roundings PieceRoundings(cons
     const __m512i low = _mm512_set1_epi16(static_cast<short>((1u << shift) - 1));
     const __m512i half = _mm512_set1_epi16(static_cast<short>(1u << (shift - 1)));
     const __m512i one = _mm512_set1_epi16(1);
+    const __m512i byte = _mm512_set1_epi16(0xff);
     const __m512i templBytes = LoadPiece(templ, n);
     const __m512i windowBytes = LoadPiece(window, n);
-    const __m512i r0 = _mm512_and_si512(Products16(templBytes, windowBytes, 0), low);  // past n: 0, no tie
-    const __m512i r1 = _mm512_and_si512(Products16(templBytes, windowBytes, 1), low);
-    const std::uint64_t ups = _mm_popcnt_u32(_cvtmask32_u32(_mm512_cmpgt_epu16_mask(r0, half))) +
-                              _mm_popcnt_u32(_cvtmask32_u32(_mm512_cmpgt_epu16_mask(r1, half)));
-    const std::uint64_t ties = _mm_popcnt_u32(_cvtmask32_u32(_mm512_cmpeq_epu16_mask(r0, half))) +
-                               _mm_popcnt_u32(_cvtmask32_u32(_mm512_cmpeq_epu16_mask(r1, half)));
+    // The even terms and the odd ones as 16-bit products, their order no matter to the counts and sums: masks
+    // and shifts instead of widening shuffles, which take the one port that also compares.
+    const __m512i evenTerms = _mm512_mullo_epi16(_mm512_and_si512(templBytes, byte), _mm512_and_si512(windowBytes, byte));
+    const __m512i oddTerms = _mm512_mullo_epi16(_mm512_srli_epi16(templBytes, 8), _mm512_srli_epi16(windowBytes, 8));
+    const __m512i r0 = _mm512_and_si512(evenTerms, low);  // past n: 0, no tie
+    const __m512i r1 = _mm512_and_si512(oddTerms, low);
+    const __mmask64 up = _mm512_kunpackd(_mm512_cmpgt_epu16_mask(r1, half), _mm512_cmpgt_epu16_mask(r0, half));
+    const __mmask64 tie = _mm512_kunpackd(_mm512_cmpeq_epu16_mask(r1, half), _mm512_cmpeq_epu16_mask(r0, half));
+    const std::uint64_t ups = _mm_popcnt_u64(_cvtmask64_u64(up));
+    const std::uint64_t ties = _mm_popcnt_u64(_cvtmask64_u64(tie));
     // Remainders below 2^15: the signed pair sums take them.
     const std::int64_t remainders =
         _mm512_reduce_add_epi32(_mm512_add_epi32(_mm512_madd_epi16(r0, one), _mm512_madd_epi16(r1, one)));
@@ -325,15 +285,17 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) Roundings PieceRoundings(cons
 // allowance held half a step per term. Taken from the last piece down, these narrow the bounds of the walk's
 // float without walking it; true with lo and hi set where they decide the threshold. ends, before, first,
 // levels and whole as BoundPieces has them.
-__attribute__((target("avx512f,avx512bw,bmi2,popcnt"))) bool
+__attribute__((target("avx512f,avx512bw,bmi2,popcnt"), noinline)) bool
 TopPieces(const std::uint8_t* templ, const unsigned char* window, const TemplateRun* runs, int runCount, int pieceCount,
           const std::int64_t* ends, const int* before, const int* first, int levels, double whole, float threshold,
           float* lo, float* hi)
 {
     const double limit = static_cast<double>(threshold);
-    const double total = static_cast<double>(ends[pieceCount - 1]);
-    const auto slack = static_cast<std::int64_t>(whole);  // an integer: counts times powers of two
-    double left = whole;          // what the pieces not taken may round by
+    const std::int64_t total = ends[pieceCount - 1];
+    // Integers far below 2^53 (counts times powers of two), so kept as integers: each bound is then one
+    // conversion, not a chain of double additions a piece.
+    const auto slack = static_cast<std::int64_t>(whole);
+    std::int64_t left = slack;    // what the pieces not taken may round by
     std::int64_t lowGain = 0;     // what the taken pieces' roundings add, at least and at most
     std::int64_t highGain = 0;
     int level = levels - 1;
@@ -363,10 +325,10 @@ TopPieces(const std::uint8_t* templ, const unsigned char* window, const Template
                 PieceRoundings(templ + run.templateStart + offset, window + run.imageOffset + offset, n, shift);
             lowGain += rounds.least;
             highGain += rounds.least + rounds.ties;
-            left -= static_cast<double>(n) * static_cast<double>(1ull << level);
+            left -= static_cast<std::int64_t>(n) << level;
             // Integers below 2^53: exact.
-            const double low = total + static_cast<double>(lowGain) - left;
-            const double high = total + static_cast<double>(highGain) + left;
+            const double low = static_cast<double>(total + lowGain - left);
+            const double high = static_cast<double>(total + highGain + left);
             if (low >= limit || high < limit) {
                 const float lowFloat = FloatBelow(low);
                 const float highFloat = FloatAbove(high);
@@ -408,29 +370,14 @@ BoundPieces(const std::uint8_t* templ, const std::int8_t* shifted, const unsigne
     }
     std::int64_t total = 0;
     before[0] = 0;
-    {
-        // A group's pieces: their bytes and lengths, taken a group at a time.
-        const std::int8_t* groupTempl[kGroup];
-        const unsigned char* groupWindow[kGroup];
-        int groupN[kGroup];
-        int inGroup = 0;
-        int j = 0;
-        for (int r = 0; r < runCount; ++r) {
-            const TemplateRun& run = runs[r];
-            for (int offset = 0; offset < run.length; offset += kPiece, ++j) {
-                const int n = run.length - offset < kPiece ? run.length - offset : kPiece;
-                groupTempl[inGroup] = shifted + run.templateStart + offset;
-                groupWindow[inGroup] = window + run.imageOffset + offset;
-                groupN[inGroup] = n;
-                before[j + 1] = before[j] + n;
-                if (++inGroup == kGroup) {
-                    total = GroupEnds(groupTempl, groupWindow, groupN, kGroup, total, ends + j + 1 - kGroup);
-                    inGroup = 0;
-                }
-            }
-        }
-        if (inGroup > 0) {
-            total = GroupEnds(groupTempl, groupWindow, groupN, inGroup, total, ends + j - inGroup);
+    int j = 0;
+    for (int r = 0; r < runCount; ++r) {
+        const TemplateRun& run = runs[r];
+        for (int offset = 0; offset < run.length; offset += kPiece, ++j) {
+            const int n = run.length - offset < kPiece ? run.length - offset : kPiece;
+            total += PieceSumShifted(shifted + run.templateStart + offset, window + run.imageOffset + offset, n);
+            ends[j] = total;
+            before[j + 1] = before[j] + n;
         }
     }
     constexpr int kLevels = 40;  // exponents 24 .. 63: every sum of 8-bit products of a window
