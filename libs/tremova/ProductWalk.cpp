@@ -343,6 +343,53 @@ TopPieces(const std::uint8_t* templ, const unsigned char* window, const Template
     return false;
 }
 
+// first[k] for k = 0 .. the returned count: the first piece whose v = ends[j] x walkUp reaches 2^(24 + k), up to
+// the first that no piece's does (first[count] = pieceCount), at most `most` of them. v rises with j, so
+// first[k] is the count of pieces whose v has an exponent below 24 + k: the exponents a vector at a time,
+// then a compare a vector per level, instead of a binary search per level whose halvings wait on each other.
+// The sums lie far below 2^52, where adding 2^52 to the bits of that double converts them exactly.
+__attribute__((target("avx512f,avx512bw,popcnt"))) int PieceLevels(const std::int64_t* ends, int pieceCount,
+                                                                    double walkUp, int most, int* first)
+{
+    constexpr int kLocal = 1024;
+    constexpr int kLane16 = 32;
+    std::int16_t local[kLocal + kLane16];
+    std::vector<std::int16_t> heap;
+    std::int16_t* exponents = local;  // biased exponents of v; past pieceCount, above any
+    const int padded = (pieceCount + kLane16 - 1) / kLane16 * kLane16;
+    if (padded > kLocal) {
+        heap.resize(static_cast<std::size_t>(padded));
+        exponents = heap.data();
+    }
+    const __m512i magic = _mm512_set1_epi64(0x4330000000000000ll);
+    const __m512d magicValue = _mm512_set1_pd(0x1p52);
+    const __m512d scale = _mm512_set1_pd(walkUp);
+    const __m512i above = _mm512_set1_epi64(0x7fff);
+    for (int j = 0; j < padded; j += 8) {
+        const int left = pieceCount - j;
+        const __mmask8 take = left >= 8 ? 0xff : left <= 0 ? 0 : static_cast<__mmask8>((1u << left) - 1u);
+        const __m512i sums = _mm512_maskz_loadu_epi64(take, ends + j);
+        const __m512d values = _mm512_sub_pd(_mm512_castsi512_pd(_mm512_add_epi64(sums, magic)), magicValue);
+        const __m512i bits = _mm512_castpd_si512(_mm512_mul_pd(values, scale));
+        const __m512i biased = _mm512_mask_mov_epi64(above, take, _mm512_srli_epi64(bits, 52));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(exponents + j), _mm512_cvtepi64_epi16(biased));
+    }
+    int levels = 0;
+    for (; levels < most; ++levels) {
+        const __m512i bound = _mm512_set1_epi16(static_cast<short>(1023 + 24 + levels));
+        int below = 0;
+        for (int j = 0; j < padded; j += kLane16) {
+            const __m512i e = _mm512_loadu_si512(exponents + j);
+            below += static_cast<int>(_mm_popcnt_u32(_cvtmask32_u32(_mm512_cmplt_epi16_mask(e, bound))));
+        }
+        first[levels] = below;
+        if (below == pieceCount) {
+            break;
+        }
+    }
+    return levels;
+}
+
 // ProductWalk::Bound: the pieces' exact sums, then as much of the walk as the threshold asks for. A piece's
 // additions meet exact values below v = (its end's exact sum) x walkUp; from 2^24 on, in a binade [2^e, 2^(e+1))
 // with e at most v's exponent, each rounds by at most 2^(e - 24). The pieces' exponents rise with their ends,
@@ -382,24 +429,7 @@ BoundPieces(const std::uint8_t* templ, const std::int8_t* shifted, const unsigne
     }
     constexpr int kLevels = 40;  // exponents 24 .. 63: every sum of 8-bit products of a window
     int first[kLevels + 1];
-    int levels = 0;  // first[0 .. levels] are set; first[levels] = pieceCount
-    for (int e = 24; levels < kLevels; ++e, ++levels) {
-        const double power = static_cast<double>(1ull << e);
-        int low = levels == 0 ? 0 : first[levels - 1];
-        int high = pieceCount;
-        while (low < high) {  // the first piece whose v reaches 2^e
-            const int mid = (low + high) / 2;
-            if (static_cast<double>(ends[mid]) * walkUp >= power) {
-                high = mid;
-            } else {
-                low = mid + 1;
-            }
-        }
-        first[levels] = low;
-        if (low == pieceCount) {
-            break;
-        }
-    }
+    const int levels = PieceLevels(ends, pieceCount, walkUp, kLevels, first);
     // What the additions of pieces c .. may round by: pieces first[k] .. first[k + 1] - 1 have exponent 24 + k,
     // so each of their additions rounds by at most 2^k. fromLevel[k]: what those of levels k .. may round by.
     // Integers times powers of two far below 2^53: exact, in any order. The walk asks for c rising, so the
