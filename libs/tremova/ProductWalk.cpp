@@ -5,6 +5,7 @@
 #include "ScoreTerms.h"
 #include "VectorLevel.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -252,12 +253,23 @@ struct Roundings {
     std::int64_t ties;
 };
 
-__attribute__((target("avx512f,avx512bw,popcnt"))) Roundings PieceRoundings(const std::uint8_t* templ,
-                                                                             const unsigned char* window, int n,
-                                                                             int shift)
+// The binade's remainder mask and half step in every 16-bit lane, made again only where the binade changes.
+struct StepLanes {
+    __m512i low;
+    __m512i half;
+};
+
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline StepLanes LanesFor(int shift)
 {
-    const __m512i low = _mm512_set1_epi16(static_cast<short>((1u << shift) - 1));
-    const __m512i half = _mm512_set1_epi16(static_cast<short>(1u << (shift - 1)));
+    return {_mm512_set1_epi16(static_cast<short>((1u << shift) - 1)),
+            _mm512_set1_epi16(static_cast<short>(1u << (shift - 1)))};
+}
+
+__attribute__((target("avx512f,avx512bw,popcnt"), always_inline)) inline Roundings
+PieceRoundings(const std::uint8_t* templ, const unsigned char* window, int n, int shift, const StepLanes& lanes)
+{
+    const __m512i low = lanes.low;
+    const __m512i half = lanes.half;
     const __m512i one = _mm512_set1_epi16(1);
     const __m512i byte = _mm512_set1_epi16(0xff);
     const __m512i templBytes = LoadPiece(templ, n);
@@ -291,7 +303,18 @@ TopPieces(const std::uint8_t* templ, const unsigned char* window, const Template
           float* lo, float* hi)
 {
     const double limit = static_cast<double>(threshold);
+    if (std::isnan(limit)) {
+        return false;  // no bound reaches it, nor stays below it
+    }
+    // An integer bound b reaches limit just where b >= ceil(limit); far outside the sums' range, a value past
+    // them decides the same.
+    constexpr double kFar = 0x1p62;
+    const std::int64_t reach = limit >= kFar    ? std::int64_t{1} << 62
+                               : limit <= -kFar ? -(std::int64_t{1} << 62)
+                                                : static_cast<std::int64_t>(std::ceil(limit));
     const std::int64_t total = ends[pieceCount - 1];
+    int lanesShift = -1;
+    StepLanes lanes{};
     // Integers far below 2^53 (counts times powers of two), so kept as integers: each bound is then one
     // conversion, not a chain of double additions a piece.
     const auto slack = static_cast<std::int64_t>(whole);
@@ -321,15 +344,21 @@ TopPieces(const std::uint8_t* templ, const unsigned char* window, const Template
                 continue;
             }
             const int n = before[j + 1] - before[j];
+            if (shift != lanesShift) {
+                lanes = LanesFor(shift);
+                lanesShift = shift;
+            }
             const Roundings rounds =
-                PieceRoundings(templ + run.templateStart + offset, window + run.imageOffset + offset, n, shift);
+                PieceRoundings(templ + run.templateStart + offset, window + run.imageOffset + offset, n, shift, lanes);
             lowGain += rounds.least;
             highGain += rounds.least + rounds.ties;
             left -= static_cast<std::int64_t>(n) << level;
-            // Integers below 2^53: exact.
-            const double low = static_cast<double>(total + lowGain - left);
-            const double high = static_cast<double>(total + highGain + left);
-            if (low >= limit || high < limit) {
+            const std::int64_t lowSum = total + lowGain - left;
+            const std::int64_t highSum = total + highGain + left;
+            if (lowSum >= reach || highSum < reach) {
+                // Integers below 2^53: exact.
+                const double low = static_cast<double>(lowSum);
+                const double high = static_cast<double>(highSum);
                 const float lowFloat = FloatBelow(low);
                 const float highFloat = FloatAbove(high);
                 if (lowFloat >= threshold || highFloat < threshold) {
