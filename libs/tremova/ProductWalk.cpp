@@ -5,6 +5,7 @@
 #include "ScoreTerms.h"
 #include "VectorLevel.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -252,21 +253,37 @@ struct Roundings {
     std::int64_t ties;
 };
 
-__attribute__((target("avx512f,avx512bw,popcnt"))) Roundings PieceRoundings(const std::uint8_t* templ,
-                                                                             const unsigned char* window, int n,
-                                                                             int shift)
+// The binade's remainder mask and half step in every 16-bit lane, made again only where the binade changes.
+struct StepLanes {
+    __m512i low;
+    __m512i half;
+};
+
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline StepLanes LanesFor(int shift)
 {
-    const __m512i low = _mm512_set1_epi16(static_cast<short>((1u << shift) - 1));
-    const __m512i half = _mm512_set1_epi16(static_cast<short>(1u << (shift - 1)));
+    return {_mm512_set1_epi16(static_cast<short>((1u << shift) - 1)),
+            _mm512_set1_epi16(static_cast<short>(1u << (shift - 1)))};
+}
+
+__attribute__((target("avx512f,avx512bw,popcnt"), always_inline)) inline Roundings
+PieceRoundings(const std::uint8_t* templ, const unsigned char* window, int n, int shift, const StepLanes& lanes)
+{
+    const __m512i low = lanes.low;
+    const __m512i half = lanes.half;
     const __m512i one = _mm512_set1_epi16(1);
+    const __m512i byte = _mm512_set1_epi16(0xff);
     const __m512i templBytes = LoadPiece(templ, n);
     const __m512i windowBytes = LoadPiece(window, n);
-    const __m512i r0 = _mm512_and_si512(Products16(templBytes, windowBytes, 0), low);  // past n: 0, no tie
-    const __m512i r1 = _mm512_and_si512(Products16(templBytes, windowBytes, 1), low);
-    const std::uint64_t ups = _mm_popcnt_u32(_cvtmask32_u32(_mm512_cmpgt_epu16_mask(r0, half))) +
-                              _mm_popcnt_u32(_cvtmask32_u32(_mm512_cmpgt_epu16_mask(r1, half)));
-    const std::uint64_t ties = _mm_popcnt_u32(_cvtmask32_u32(_mm512_cmpeq_epu16_mask(r0, half))) +
-                               _mm_popcnt_u32(_cvtmask32_u32(_mm512_cmpeq_epu16_mask(r1, half)));
+    // The even terms and the odd ones as 16-bit products, their order no matter to the counts and sums: masks
+    // and shifts instead of widening shuffles, which take the one port that also compares.
+    const __m512i evenTerms = _mm512_mullo_epi16(_mm512_and_si512(templBytes, byte), _mm512_and_si512(windowBytes, byte));
+    const __m512i oddTerms = _mm512_mullo_epi16(_mm512_srli_epi16(templBytes, 8), _mm512_srli_epi16(windowBytes, 8));
+    const __m512i r0 = _mm512_and_si512(evenTerms, low);  // past n: 0, no tie
+    const __m512i r1 = _mm512_and_si512(oddTerms, low);
+    const __mmask64 up = _mm512_kunpackd(_mm512_cmpgt_epu16_mask(r1, half), _mm512_cmpgt_epu16_mask(r0, half));
+    const __mmask64 tie = _mm512_kunpackd(_mm512_cmpeq_epu16_mask(r1, half), _mm512_cmpeq_epu16_mask(r0, half));
+    const std::uint64_t ups = _mm_popcnt_u64(_cvtmask64_u64(up));
+    const std::uint64_t ties = _mm_popcnt_u64(_cvtmask64_u64(tie));
     // Remainders below 2^15: the signed pair sums take them.
     const std::int64_t remainders =
         _mm512_reduce_add_epi32(_mm512_add_epi32(_mm512_madd_epi16(r0, one), _mm512_madd_epi16(r1, one)));
@@ -280,15 +297,28 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) Roundings PieceRoundings(cons
 // allowance held half a step per term. Taken from the last piece down, these narrow the bounds of the walk's
 // float without walking it; true with lo and hi set where they decide the threshold. ends, before, first,
 // levels and whole as BoundPieces has them.
-__attribute__((target("avx512f,avx512bw,bmi2,popcnt"))) bool
+__attribute__((target("avx512f,avx512bw,bmi2,popcnt"), noinline)) bool
 TopPieces(const std::uint8_t* templ, const unsigned char* window, const TemplateRun* runs, int runCount, int pieceCount,
           const std::int64_t* ends, const int* before, const int* first, int levels, double whole, float threshold,
           float* lo, float* hi)
 {
     const double limit = static_cast<double>(threshold);
-    const double total = static_cast<double>(ends[pieceCount - 1]);
-    const auto slack = static_cast<std::int64_t>(whole);  // an integer: counts times powers of two
-    double left = whole;          // what the pieces not taken may round by
+    if (std::isnan(limit)) {
+        return false;  // no bound reaches it, nor stays below it
+    }
+    // An integer bound b reaches limit just where b >= ceil(limit); far outside the sums' range, a value past
+    // them decides the same.
+    constexpr double kFar = 0x1p62;
+    const std::int64_t reach = limit >= kFar    ? std::int64_t{1} << 62
+                               : limit <= -kFar ? -(std::int64_t{1} << 62)
+                                                : static_cast<std::int64_t>(std::ceil(limit));
+    const std::int64_t total = ends[pieceCount - 1];
+    int lanesShift = -1;
+    StepLanes lanes{};
+    // Integers far below 2^53 (counts times powers of two), so kept as integers: each bound is then one
+    // conversion, not a chain of double additions a piece.
+    const auto slack = static_cast<std::int64_t>(whole);
+    std::int64_t left = slack;    // what the pieces not taken may round by
     std::int64_t lowGain = 0;     // what the taken pieces' roundings add, at least and at most
     std::int64_t highGain = 0;
     int level = levels - 1;
@@ -314,15 +344,21 @@ TopPieces(const std::uint8_t* templ, const unsigned char* window, const Template
                 continue;
             }
             const int n = before[j + 1] - before[j];
+            if (shift != lanesShift) {
+                lanes = LanesFor(shift);
+                lanesShift = shift;
+            }
             const Roundings rounds =
-                PieceRoundings(templ + run.templateStart + offset, window + run.imageOffset + offset, n, shift);
+                PieceRoundings(templ + run.templateStart + offset, window + run.imageOffset + offset, n, shift, lanes);
             lowGain += rounds.least;
             highGain += rounds.least + rounds.ties;
-            left -= static_cast<double>(n) * static_cast<double>(1ull << level);
-            // Integers below 2^53: exact.
-            const double low = total + static_cast<double>(lowGain) - left;
-            const double high = total + static_cast<double>(highGain) + left;
-            if (low >= limit || high < limit) {
+            left -= static_cast<std::int64_t>(n) << level;
+            const std::int64_t lowSum = total + lowGain - left;
+            const std::int64_t highSum = total + highGain + left;
+            if (lowSum >= reach || highSum < reach) {
+                // Integers below 2^53: exact.
+                const double low = static_cast<double>(lowSum);
+                const double high = static_cast<double>(highSum);
                 const float lowFloat = FloatBelow(low);
                 const float highFloat = FloatAbove(high);
                 if (lowFloat >= threshold || highFloat < threshold) {
@@ -334,6 +370,53 @@ TopPieces(const std::uint8_t* templ, const unsigned char* window, const Template
         }
     }
     return false;
+}
+
+// first[k] for k = 0 .. the returned count: the first piece whose v = ends[j] x walkUp reaches 2^(24 + k), up to
+// the first that no piece's does (first[count] = pieceCount), at most `most` of them. v rises with j, so
+// first[k] is the count of pieces whose v has an exponent below 24 + k: the exponents a vector at a time,
+// then a compare a vector per level, instead of a binary search per level whose halvings wait on each other.
+// The sums lie far below 2^52, where adding 2^52 to the bits of that double converts them exactly.
+__attribute__((target("avx512f,avx512bw,popcnt"))) int PieceLevels(const std::int64_t* ends, int pieceCount,
+                                                                    double walkUp, int most, int* first)
+{
+    constexpr int kLocal = 1024;
+    constexpr int kLane16 = 32;
+    std::int16_t local[kLocal + kLane16];
+    std::vector<std::int16_t> heap;
+    std::int16_t* exponents = local;  // biased exponents of v; past pieceCount, above any
+    const int padded = (pieceCount + kLane16 - 1) / kLane16 * kLane16;
+    if (padded > kLocal) {
+        heap.resize(static_cast<std::size_t>(padded));
+        exponents = heap.data();
+    }
+    const __m512i magic = _mm512_set1_epi64(0x4330000000000000ll);
+    const __m512d magicValue = _mm512_set1_pd(0x1p52);
+    const __m512d scale = _mm512_set1_pd(walkUp);
+    const __m512i above = _mm512_set1_epi64(0x7fff);
+    for (int j = 0; j < padded; j += 8) {
+        const int left = pieceCount - j;
+        const __mmask8 take = left >= 8 ? 0xff : left <= 0 ? 0 : static_cast<__mmask8>((1u << left) - 1u);
+        const __m512i sums = _mm512_maskz_loadu_epi64(take, ends + j);
+        const __m512d values = _mm512_sub_pd(_mm512_castsi512_pd(_mm512_add_epi64(sums, magic)), magicValue);
+        const __m512i bits = _mm512_castpd_si512(_mm512_mul_pd(values, scale));
+        const __m512i biased = _mm512_mask_mov_epi64(above, take, _mm512_srli_epi64(bits, 52));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(exponents + j), _mm512_cvtepi64_epi16(biased));
+    }
+    int levels = 0;
+    for (; levels < most; ++levels) {
+        const __m512i bound = _mm512_set1_epi16(static_cast<short>(1023 + 24 + levels));
+        int below = 0;
+        for (int j = 0; j < padded; j += kLane16) {
+            const __m512i e = _mm512_loadu_si512(exponents + j);
+            below += static_cast<int>(_mm_popcnt_u32(_cvtmask32_u32(_mm512_cmplt_epi16_mask(e, bound))));
+        }
+        first[levels] = below;
+        if (below == pieceCount) {
+            break;
+        }
+    }
+    return levels;
 }
 
 // ProductWalk::Bound: the pieces' exact sums, then as much of the walk as the threshold asks for. A piece's
@@ -375,24 +458,7 @@ BoundPieces(const std::uint8_t* templ, const std::int8_t* shifted, const unsigne
     }
     constexpr int kLevels = 40;  // exponents 24 .. 63: every sum of 8-bit products of a window
     int first[kLevels + 1];
-    int levels = 0;  // first[0 .. levels] are set; first[levels] = pieceCount
-    for (int e = 24; levels < kLevels; ++e, ++levels) {
-        const double power = static_cast<double>(1ull << e);
-        int low = levels == 0 ? 0 : first[levels - 1];
-        int high = pieceCount;
-        while (low < high) {  // the first piece whose v reaches 2^e
-            const int mid = (low + high) / 2;
-            if (static_cast<double>(ends[mid]) * walkUp >= power) {
-                high = mid;
-            } else {
-                low = mid + 1;
-            }
-        }
-        first[levels] = low;
-        if (low == pieceCount) {
-            break;
-        }
-    }
+    const int levels = PieceLevels(ends, pieceCount, walkUp, kLevels, first);
     // What the additions of pieces c .. may round by: pieces first[k] .. first[k + 1] - 1 have exponent 24 + k,
     // so each of their additions rounds by at most 2^k. fromLevel[k]: what those of levels k .. may round by.
     // Integers times powers of two far below 2^53: exact, in any order. The walk asks for c rising, so the

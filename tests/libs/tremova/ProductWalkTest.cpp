@@ -151,7 +151,8 @@ TEST(ProductWalkTest, BoundsHoldTheFloatOnOneSideOfAnyThreshold)
             count += run.length;
         }
         const double walkUp = tremova::CrossAllowance(count, tremova::Gamma(count - 1.0), 0.0f).walkUp;
-        std::vector<float> thresholds = {walk, 0.0f, walk * 0.5f, walk * 2.0f + 1.0f};
+        // Infinite thresholds too: every bound lies on one side of them.
+        std::vector<float> thresholds = {walk, 0.0f, walk * 0.5f, walk * 2.0f + 1.0f, INFINITY, -INFINITY};
         float below = walk;
         float above = walk;
         for (int step = 0; step < 3; ++step) {
