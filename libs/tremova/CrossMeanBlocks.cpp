@@ -166,23 +166,26 @@ __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl,popcnt"))) int VectorD
     int opened = 0;
     for (int w = 0; w < FloatRows::kBlockWindows / 64; ++w) {
         std::uint64_t apartBits = 0;
+        std::uint64_t highBits = 0;
+        Parts8 parts[8];
         for (int j = 0; j < 64; j += 16) {
             const int k = 64 * w + j;
             __m256 h0;
             __m256 h1;
-            const Parts8 p0 = High8(v, sums + k, squares + k, &h0);
-            const Parts8 p1 = High8(v, sums + k + 8, squares + k + 8, &h1);
+            parts[j / 8] = High8(v, sums + k, squares + k, &h0);
+            parts[j / 8 + 1] = High8(v, sums + k + 8, squares + k + 8, &h1);
             const __m512 h = _mm512_insertf32x8(_mm512_castps256_ps512(h0), h1, 1);
             _mm512_storeu_ps(value + k, h);
-            const unsigned highPasses = _mm512_cmp_ps_mask(h, threshold, _CMP_GE_OQ);
-            // Most cells fall short of the threshold even at their high end: their low end is below it too.
-            if (highPasses == 0) {
-                continue;
+            highBits |= static_cast<std::uint64_t>(_mm512_cmp_ps_mask(h, threshold, _CMP_GE_OQ)) << j;
+        }
+        // Most words' cells fall short of the threshold even at their high end: their low ends are below it too.
+        if (highBits != 0) {
+            std::uint64_t lowBits = 0;
+            for (int g = 0; g < 8; ++g) {
+                lowBits |= static_cast<std::uint64_t>(_mm512_cmp_pd_mask(Low8(v, parts[g]), lowThreshold, _CMP_GE_OQ))
+                           << (8 * g);
             }
-            const unsigned lowPasses =
-                _mm512_cmp_pd_mask(Low8(v, p0), lowThreshold, _CMP_GE_OQ) |
-                (static_cast<unsigned>(_mm512_cmp_pd_mask(Low8(v, p1), lowThreshold, _CMP_GE_OQ)) << 8);
-            apartBits |= static_cast<std::uint64_t>(lowPasses ^ highPasses) << j;
+            apartBits = lowBits ^ highBits;
         }
         _mm512_storeu_si512(bounded + 64 * w, _mm512_maskz_mov_epi8(~apartBits, one));
         open[w] = apartBits;
