@@ -1,6 +1,7 @@
 // Block-moment bounds of the cross-correlation score: planes of exact box sums, and the per-cell sums over blocks.
 #include "BlockMomentBounds.h"
 
+#include "BlockBoundTerms.h"
 #include "ColumnSums.h"
 #include "ScoreTerms.h"
 
@@ -140,18 +141,7 @@ void PrefixPair(VectorLevel level, const std::uint32_t* in, const std::uint32_t*
     PrefixPairPortable(in, inSq, n, out, outSq);
 }
 
-// The allowances Bound takes, per search, as the float factors FinishBoundsBody applies (see Bound).
-struct BoundTerms {
-    float up;        // of m towards the high bound: at least 1 + 2 gamma_(k+1)
-    float down;      // and the low one: (1 - gamma_(k+1)) (1 - 4u) or below
-    float growth;    // of d: at least (1 + 2 gamma_k)(1 + 4u)
-    float most;      // at least the largest sum the pixels allow
-    float rounds;    // a high bound from it on may mean a sum past 2^24, whose walk rounds
-    float high;      // the high bound's last factor, 1 + 8u or more, and with the walk's allowance
-    float highWalk;
-    float low;       // the low bound's, 1 - 8u or less
-    float lowWalk;
-};
+using BoundTerms = BlockBoundTerms;
 
 BoundTerms TermsOf(int blocks, int count)
 {
@@ -548,6 +538,7 @@ BlockMomentBounds::BlockMomentBounds(const ZkImageData& image, const ZkImageData
         m_runs.back().dxLast = block.dx;
         m_runs.back().last = b + 1;
     }
+    m_terms = TermsOf(static_cast<int>(m_blocks.size()), m_count);
     m_usable = true;
 }
 
@@ -659,7 +650,7 @@ std::size_t BlockMomentBounds::PlaneRow(Shape& shape, int y, std::size_t slot, i
 void BlockMomentBounds::Bound(const MatchScorer::Position* positions, int n, float* lo, float* hi)
 {
     const int blocks = static_cast<int>(m_blocks.size());
-    const BoundTerms terms = TermsOf(blocks, m_count);
+    const BoundTerms& terms = m_terms;
     float means[kGroup];
     float deviations[kGroup];
     m_sumRows.resize(m_blocks.size());

@@ -1,6 +1,7 @@
 // Two-sided bounds of the cross-correlation score from the means and spreads of template and image blocks.
 #pragma once
 
+#include "BlockBoundTerms.h"
 #include "LargeBuffer.h"
 #include "MatchScorer.h"
 #include "VectorLevel.h"
@@ -85,6 +86,7 @@ private:
     std::vector<BlockRun> m_runs;
     std::vector<float> m_weights;  // per block: T_b / n_b
     std::vector<float> m_spreads;  // per block: at least sqrt(V_b / n_b)
+    BlockBoundTerms m_terms{};     // of the blocks and the template's pixels, once per search
     std::uint64_t m_builds = 0;            // tiles built so far
     std::vector<std::uint32_t> m_prefix;   // box-building scratch: prefix sums of the columns
     std::vector<std::uint32_t> m_prefixSq;

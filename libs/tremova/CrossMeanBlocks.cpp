@@ -82,21 +82,41 @@ __attribute__((target("avx512f,avx512dq"))) inline VectorConstants Widen(const C
     return v;
 }
 
-// Bound8's low end before its rounding down, and its high end: the low end is only compared.
+// Bound8's high end, and the low end's parts besides: the root and the sums.
+struct Parts8 {
+    __m512d s, rr, high;
+};
+
+__attribute__((target("avx512f,avx512dq"), always_inline)) inline Parts8 High8(const VectorConstants& v,
+                                                                                const std::uint32_t* sums,
+                                                                                const std::uint32_t* squares,
+                                                                                __m256* hi)
+{
+    Parts8 p;
+    p.s = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums)));
+    const __m512d q = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(squares)));
+    const __m512d spread = _mm512_fmsub_pd(v.count, q, _mm512_mul_pd(p.s, p.s));
+    const __m512d x = _mm512_max_pd(_mm512_mul_pd(v.spreadTempl, spread), _mm512_set1_pd(1.0));
+    p.rr = _mm512_mul_pd(_mm512_mul_pd(x, _mm512_rsqrt14_pd(x)), v.root);
+    p.high = _mm512_fmadd_pd(p.s, v.high, p.rr);
+    *hi = _mm512_cvt_roundpd_ps(_mm512_mul_pd(p.high, v.walkUp), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+    return p;
+}
+
+// Bound8's low end before its rounding down: it is only compared.
+__attribute__((target("avx512f,avx512dq"), always_inline)) inline __m512d Low8(const VectorConstants& v,
+                                                                                const Parts8& p)
+{
+    return _mm512_fnmadd_pd(v.walk, p.high, _mm512_fmsub_pd(p.s, v.low, p.rr));
+}
+
+// Bound8's low end before its rounding down, and its high end.
 __attribute__((target("avx512f,avx512dq"), always_inline)) inline void Ends8(const VectorConstants& v,
                                                                               const std::uint32_t* sums,
                                                                               const std::uint32_t* squares,
                                                                               __m512d* lo, __m256* hi)
 {
-    const __m512d s = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums)));
-    const __m512d q = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(squares)));
-    const __m512d spread = _mm512_fmsub_pd(v.count, q, _mm512_mul_pd(s, s));
-    const __m512d x = _mm512_max_pd(_mm512_mul_pd(v.spreadTempl, spread), _mm512_set1_pd(1.0));
-    const __m512d rr = _mm512_mul_pd(_mm512_mul_pd(x, _mm512_rsqrt14_pd(x)), v.root);
-    const __m512d low = _mm512_fmsub_pd(s, v.low, rr);
-    const __m512d high = _mm512_fmadd_pd(s, v.high, rr);
-    *lo = _mm512_fnmadd_pd(v.walk, high, low);
-    *hi = _mm512_cvt_roundpd_ps(_mm512_mul_pd(high, v.walkUp), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+    *lo = Low8(v, High8(v, sums, squares, hi));
 }
 
 __attribute__((target("avx512f,avx512dq"), always_inline)) inline void Bound8(const VectorConstants& v,
@@ -146,20 +166,26 @@ __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl,popcnt"))) int VectorD
     int opened = 0;
     for (int w = 0; w < FloatRows::kBlockWindows / 64; ++w) {
         std::uint64_t apartBits = 0;
+        std::uint64_t highBits = 0;
+        Parts8 parts[8];
         for (int j = 0; j < 64; j += 16) {
             const int k = 64 * w + j;
-            __m512d l0;
-            __m512d l1;
             __m256 h0;
             __m256 h1;
-            Ends8(v, sums + k, squares + k, &l0, &h0);
-            Ends8(v, sums + k + 8, squares + k + 8, &l1, &h1);
+            parts[j / 8] = High8(v, sums + k, squares + k, &h0);
+            parts[j / 8 + 1] = High8(v, sums + k + 8, squares + k + 8, &h1);
             const __m512 h = _mm512_insertf32x8(_mm512_castps256_ps512(h0), h1, 1);
-            const unsigned lowPasses = _mm512_cmp_pd_mask(l0, lowThreshold, _CMP_GE_OQ) |
-                                       (static_cast<unsigned>(_mm512_cmp_pd_mask(l1, lowThreshold, _CMP_GE_OQ)) << 8);
-            const unsigned highPasses = _mm512_cmp_ps_mask(h, threshold, _CMP_GE_OQ);
             _mm512_storeu_ps(value + k, h);
-            apartBits |= static_cast<std::uint64_t>(lowPasses ^ highPasses) << j;
+            highBits |= static_cast<std::uint64_t>(_mm512_cmp_ps_mask(h, threshold, _CMP_GE_OQ)) << j;
+        }
+        // Most words' cells fall short of the threshold even at their high end: their low ends are below it too.
+        if (highBits != 0) {
+            std::uint64_t lowBits = 0;
+            for (int g = 0; g < 8; ++g) {
+                lowBits |= static_cast<std::uint64_t>(_mm512_cmp_pd_mask(Low8(v, parts[g]), lowThreshold, _CMP_GE_OQ))
+                           << (8 * g);
+            }
+            apartBits = lowBits ^ highBits;
         }
         _mm512_storeu_si512(bounded + 64 * w, _mm512_maskz_mov_epi8(~apartBits, one));
         open[w] = apartBits;

@@ -190,7 +190,8 @@ TEST(CrossMeanBlocks, DecideTogetherAsOneByOne)
 
 // Where a block's cells fall on one side of the threshold by both bounds, it holds their upper bound, a
 // bound unless the two meet, bit for bit as Bounds gives them, and the others what the exact sums give; thresholds at bounds and just past them, where
-// a compare of the low end before its rounding to a float could tell otherwise.
+// a compare of the low end before its rounding to a float could tell otherwise, and where the high ends of
+// only a word's last cells or two reach the threshold.
 TEST(CrossMeanBlocks, HoldTheBoundsTheySettle)
 {
     if (tremova::ActiveVectorLevel() != tremova::VectorLevel::Avx512) {
@@ -225,7 +226,7 @@ TEST(CrossMeanBlocks, HoldTheBoundsTheySettle)
     const float inf = std::numeric_limits<float>::infinity();
     for (const float candidate : {lo[3], std::nextafter(lo[3], inf), hi[3], std::nextafter(hi[3], inf), lo[40],
                                   std::nextafter(lo[70], inf), hi[64], lo[127], std::nextafter(lo[127], inf),
-                                  hi[90], hi[0] * 0.5f}) {
+                                  hi[90], hi[0] * 0.5f, hi[62], hi[126]}) {
         SCOPED_TRACE("threshold " + std::to_string(candidate));
         const auto blocks = CrossMeanBlocks::For(image.Rec(), templ.Rec(), scorer, 4, candidate, 4096);
         ASSERT_TRUE(blocks);
