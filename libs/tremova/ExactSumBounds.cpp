@@ -544,6 +544,8 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
                 std::vector<std::uint8_t> templ(m_templ16.begin(), m_templ16.end());
                 m_tiles = std::make_unique<TileProducts>(m_imageData, templ.data(), width, width, height);
             }
+            // The blocks of one call share one load of the tile configuration.
+            m_tiles->Hold();
             const std::uint32_t* row = m_tiles->Block(static_cast<int>(bx), static_cast<int>(by)) + dy * kBlock;
             const int x0 = positions[k].x;
 #if defined(__x86_64__) || defined(__i386__)
@@ -563,6 +565,9 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
             }
         }
         i = j;
+    }
+    if (m_tiles) {
+        m_tiles->Release();
     }
     return rest;
 }
