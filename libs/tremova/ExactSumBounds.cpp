@@ -586,8 +586,8 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
         }
     }
     // Where the blocks serve few of the cells asked for, splitting the rows between them and the other sums
-    // costs more than the blocks spare (with the tiles from a quarter of the cells a 2592 x 1944 parts
-    // search asks for: 6% served, 4% slower).
+    // costs more than the blocks spare (parts 2592 x 1944, method 5, the tiles from the 8192nd cell on: 6%
+    // served, 4% slower).
     if (m_tilesTried && m_tiledAsked >= m_nextShareCheck) {
         m_tilesStopped = m_tilesStopped || 2 * m_tileServed < m_tiledAsked;
         m_nextShareCheck *= 2;

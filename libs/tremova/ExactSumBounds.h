@@ -177,9 +177,10 @@ private:
     ZkImageData m_imageData{};
     bool m_tiled = false;
     static constexpr std::int64_t kTileStart = std::int64_t{1} << 23;
-    // Narrower templates start after a quarter of a million cells, past a camera image's coarse grid: the
-    // searches of fewer cells (640 x 480 images, parts' sparse floods) gain nothing from them.
-    static constexpr std::int64_t kNarrowTileStart = std::int64_t{1} << 28;
+    // Narrower templates start after 2^17 cells, past a camera image's coarse grid (whose rows would make
+    // every block for four cells; from 2^16 cells photo 2592 x 1944 5-8% slower): the searches of fewer
+    // cells (640 x 480 images, parts' sparse floods) gain nothing from them.
+    static constexpr std::int64_t kNarrowTileStart = std::int64_t{1} << 27;
     std::int64_t m_tileStart = kTileStart;
     std::int64_t m_asked = 0;     // pixels of the cells bounded so far, up to kTileStart
     bool m_tilesAtOnce = false;   // TileUse::Always: from the first cell

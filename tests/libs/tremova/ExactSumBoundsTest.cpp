@@ -302,8 +302,7 @@ TEST(ExactSumBounds, TiledBoundsAreTheChunkedOnes)
     }
 }
 
-// With the default use, 32-pixel templates take the tiles only once a quarter of a million cells have been
-// bounded and stop where the blocks serve few cells each: the bounds stay those of the chunks, bit for bit,
+// With the default use, 32-pixel templates take the tiles only once 2^17 cells have been bounded and stop where the blocks serve few cells each: the bounds stay those of the chunks, bit for bit,
 // dense rows on, and after rows a few cells a block.
 TEST(ExactSumBounds, NarrowTilesStartLateAndStopWhereSparse)
 {
@@ -318,10 +317,11 @@ TEST(ExactSumBounds, NarrowTilesStartLateAndStopWhereSparse)
             sparse.push_back({x, y});
         }
     }
-    // The lead comes close to the start.
+    // The lead comes close to the start, 2^17 cells.
+    constexpr std::size_t kLead = (std::size_t{1} << 17) - 2000;
     std::vector<MatchScorer::Position> lead;
-    while (lead.size() + 2000 < (std::size_t{1} << 18)) {
-        lead.insert(lead.end(), all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), (std::size_t{1} << 18) - 2000 - lead.size())));
+    while (lead.size() < kLead) {
+        lead.insert(lead.end(), all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), kLead - lead.size())));
     }
     const std::vector<const std::vector<MatchScorer::Position>*> sequences[] = {{&lead, &all, &sparse},
                                                                                {&lead, &sparse, &all}};
