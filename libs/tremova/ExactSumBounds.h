@@ -177,10 +177,11 @@ private:
     ZkImageData m_imageData{};
     bool m_tiled = false;
     static constexpr std::int64_t kTileStart = std::int64_t{1} << 23;
-    // Narrower templates start after 2^17 cells, past a camera image's coarse grid (whose rows would make
-    // every block for four cells; from 2^16 cells photo 2592 x 1944 5-8% slower): the searches of fewer
-    // cells (640 x 480 images, parts' sparse floods) gain nothing from them.
-    static constexpr std::int64_t kNarrowTileStart = std::int64_t{1} << 27;
+    // Narrower templates start after 2^18 cells, past a camera image's coarse grid, whose rows would make
+    // every block for four cells (from 2^16 cells photo 2592 x 1944 5-8% slower; from 2^17 parts 2592 x
+    // 1944 with 5 1-3% slower). The searches of fewer cells (640 x 480 images, parts' sparse floods) gain
+    // nothing from them.
+    static constexpr std::int64_t kNarrowTileStart = std::int64_t{1} << 28;
     std::int64_t m_tileStart = kTileStart;
     std::int64_t m_asked = 0;     // pixels of the cells bounded so far, up to kTileStart
     bool m_tilesAtOnce = false;   // TileUse::Always: from the first cell

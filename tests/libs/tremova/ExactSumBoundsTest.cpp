@@ -302,8 +302,9 @@ TEST(ExactSumBounds, TiledBoundsAreTheChunkedOnes)
     }
 }
 
-// With the default use, 32-pixel templates take the tiles only once 2^17 cells have been bounded and stop where the blocks serve few cells each: the bounds stay those of the chunks, bit for bit,
-// dense rows on, and after rows a few cells a block.
+// With the default use, 32-pixel templates take the tiles only once 2^18 cells have been bounded and stop
+// where the blocks serve few cells each: the bounds stay those of the chunks, bit for bit, dense rows on,
+// and after rows a few cells a block.
 TEST(ExactSumBounds, NarrowTilesStartLateAndStopWhereSparse)
 {
     const TestImage image = SmoothScene(640, 480, 31, 3, 10, 240);
@@ -317,8 +318,8 @@ TEST(ExactSumBounds, NarrowTilesStartLateAndStopWhereSparse)
             sparse.push_back({x, y});
         }
     }
-    // The lead comes close to the start, 2^17 cells.
-    constexpr std::size_t kLead = (std::size_t{1} << 17) - 2000;
+    // The lead comes close to the start, 2^18 cells.
+    constexpr std::size_t kLead = (std::size_t{1} << 18) - 2000;
     std::vector<MatchScorer::Position> lead;
     while (lead.size() < kLead) {
         lead.insert(lead.end(), all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), kLead - lead.size())));
