@@ -282,16 +282,20 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             const double quarter = m_width > 32 ? 0.3 : 0.35;
             m_quarterChunkCost = method == -4 && QuarterChunksFit(m_width) ? m_chunkCost * quarter : 0.0;
         }
-        // Whole templates: the byte tiles' products where they are fast.
+        // Whole templates: the byte tiles' products where they are fast. -4's 32-pixel templates gain
+        // nothing from them (photo and parts 640 x 480 and 2592 x 1944 1-10% slower).
         const TileUse use = CurrentTileUse();
         m_tiled = m_fullRows && !m_runs.empty() && use != TileUse::Off &&
-                  (use == TileUse::Always || (m_count >= kTileTemplate && TileProducts::Fast()));
+                  (use == TileUse::Always ||
+                   (TileProducts::Fast() && (m_count >= kTileTemplate || (m_count >= kNarrowTileTemplate && method != -4))));
         if (m_tiled) {
             m_imageData = image;
             m_tilesAtOnce = use == TileUse::Always;
             // A coarse grid meets a block in one cell (a stride of a quarter of 64 pixels or more), a flood's
             // rows in runs.
             m_tileCells = 2;
+            m_tilesTried = m_width < kTileSide && !m_tilesAtOnce;
+            m_tileStart = m_width < kTileSide ? kNarrowTileStart : kTileStart;
         }
     }
     m_templSquares = scorer.TemplateSquares();
@@ -450,7 +454,7 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
     // The tiles' first block costs some tens of microseconds beyond its sums (their buffers, the template's
     // tile rows): a search bounds kTileStart pixels' worth of cells the other way first, and a short one
     // never pays it (parts 640 x 480 with a 64-pixel template 40% slower with them from the start).
-    if (m_asked < kTileStart && !m_tilesAtOnce) {
+    if (m_asked < m_tileStart && !m_tilesAtOnce) {
         m_asked += static_cast<std::int64_t>(n) * m_count;
         return n;
     }
@@ -471,6 +475,7 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
         m_blockRuns.resize(m_rest.size());
     }
     int rest = 0;
+    m_tiledAsked += n;
     const bool cross = m_method == -4;
     // The box row costs what it did; the cells it serves now spare all of their sums, not a share of them.
     const std::int64_t weight = cross ? 64 : 16;
@@ -539,11 +544,14 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
             }
             const auto bx = static_cast<unsigned>(positions[k].x) / kBlock;
             made[bx] = kMade;
+            m_tileServed += end - k;
             if (!m_tiles) {
                 // Made with the first block: a search whose blocks are never worth making pays nothing for them.
                 std::vector<std::uint8_t> templ(m_templ16.begin(), m_templ16.end());
                 m_tiles = std::make_unique<TileProducts>(m_imageData, templ.data(), width, width, height);
             }
+            // The blocks of one call share one load of the tile configuration.
+            m_tiles->Hold();
             const std::uint32_t* row = m_tiles->Block(static_cast<int>(bx), static_cast<int>(by)) + dy * kBlock;
             const int x0 = positions[k].x;
 #if defined(__x86_64__) || defined(__i386__)
@@ -563,6 +571,26 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
             }
         }
         i = j;
+    }
+    if (m_tiles) {
+        m_tiles->Release();
+        // A narrow template's block pays only where a dense flood takes most of its cells (photographs:
+        // some 100 a block); a sparse one takes a few (parts 2592 x 1944 with the tiles from the start: 4
+        // a block, 1.8 times slower). So the blocks made by the check before, which have had their rows
+        // asked for since, judge whether the tiles go on; where they do not, the other sums take all.
+        const std::int64_t blocks = m_tiles->BlocksMade();
+        if (m_tilesTried && blocks >= m_nextDensityCheck) {
+            m_tilesStopped = m_tileServed < kDenseCells * m_checkedBlocks;
+            m_checkedBlocks = blocks;
+            m_nextDensityCheck = 2 * blocks;
+        }
+    }
+    // Where the blocks serve few of the cells asked for, splitting the rows between them and the other sums
+    // costs more than the blocks spare (parts 2592 x 1944, method 5, the tiles from the 8192nd cell on: 6%
+    // served, 4% slower).
+    if (m_tilesTried && m_tiledAsked >= m_nextShareCheck) {
+        m_tilesStopped = m_tilesStopped || 2 * m_tileServed < m_tiledAsked;
+        m_nextShareCheck *= 2;
     }
     return rest;
 }
@@ -814,7 +842,7 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
         m_sums.resize(m_products.size());
         m_squares.resize(m_products.size());
     }
-    const int rest = m_tiled && boxes ? TiledSums(positions, n, *boxes) : n;
+    const int rest = m_tiled && !m_tilesStopped && boxes ? TiledSums(positions, n, *boxes) : n;
     if (rest == n) {
         Sums(positions, n, boxes, m_products.data(), m_sums.data(), m_squares.data());
     } else if (rest > 0) {

@@ -47,7 +47,8 @@ public:
     ExactSumBounds& operator=(const ExactSumBounds&) = delete;
 
     /// Where the windows' products come from for bounds made from now on: the byte tiles where they are fast
-    /// (Auto: templates of kTileTemplate pixels or more, after kTileStart), never (Off), or the tiles for
+    /// (Auto: templates of kTileTemplate pixels or more after kTileStart, narrower ones as
+    /// kNarrowTileTemplate says), never (Off), or the tiles for
     /// every template from the first cell, even where they are summed pixel by pixel (Always, for tests on
     /// any processor). Whole templates of the widest level only; any thread.
     enum class TileUse { Auto, Off, Always };
@@ -72,7 +73,7 @@ public:
         if (m_method != -4) {
             return 0.2;
         }
-        return m_tiled && m_count < kAloneTemplate ? 0.5 : 0.92;
+        return m_tiled && m_count >= kTileTemplate && m_count < kAloneTemplate ? 0.5 : 0.92;
     }
     /// True where the bounds stay on alone when their trial settles less than BreakEven(): -4 with templates
     /// of kAloneTemplate pixels or more. A walk of those costs so much more than the cell's exact sums that
@@ -82,11 +83,14 @@ public:
     /// falls short only later, they go off (photo 1024 x 1024 and 2592 x 1944: 5% slower alone).
     bool StaysAlone() const { return m_method == -4 && m_count >= kAloneTemplate; }
     static constexpr int kAloneTemplate = 128 * 128;
-    /// The tiles' products serve templates of this many pixels and more. A block of a 32-pixel template's
-    /// windows costs about what a hundred of its windows' chunk sums do, so only the densest floods gain
-    /// (photographs 10-15% faster), and a part's sparse one loses much (parts 640 x 480 1.5 to 4 times
-    /// slower); from 64 pixels a block costs a few tens of its windows' sums.
+    /// The tiles' products serve templates of this many pixels and more; from 64 pixels a block costs a few
+    /// tens of its windows' sums.
     static constexpr int kTileTemplate = 64 * 64;
+    /// ... and 5's and -5's from this many, in long searches only (kNarrowTileStart) and while the blocks
+    /// serve most cells: a block of a 32-pixel template's windows costs about what a hundred of its windows'
+    /// chunk sums do, so only the densest floods gain (photo 2592 x 1944 5-6% faster), and a part's sparse
+    /// one loses much (parts 640 x 480 with the tiles from the start 1.5 to 4 times slower).
+    static constexpr int kNarrowTileTemplate = 32 * 32;
     /// Cells to bound before judging the share they settle: some 4 million pixels' worth.
     std::size_t TrialCells() const { return static_cast<std::size_t>(std::max(256, (1 << 22) / std::max(m_count, 1))); }
 
@@ -173,9 +177,29 @@ private:
     ZkImageData m_imageData{};
     bool m_tiled = false;
     static constexpr std::int64_t kTileStart = std::int64_t{1} << 23;
+    // Narrower templates start after 2^18 cells, past a camera image's coarse grid, whose rows would make
+    // every block for four cells (from 2^16 cells photo 2592 x 1944 5-8% slower; from 2^17 parts 2592 x
+    // 1944 with 5 1-3% slower). The searches of fewer cells (640 x 480 images, parts' sparse floods) gain
+    // nothing from them.
+    static constexpr std::int64_t kNarrowTileStart = std::int64_t{1} << 28;
+    std::int64_t m_tileStart = kTileStart;
     std::int64_t m_asked = 0;     // pixels of the cells bounded so far, up to kTileStart
     bool m_tilesAtOnce = false;   // TileUse::Always: from the first cell
     int m_tileCells = 0;          // cells a block not yet made must have been asked for to be made
+    // Templates narrower than kTileSide keep the tiles only while the blocks made serve kDenseCells cells
+    // each, judged whenever the blocks made double from kFirstDensityCheck, and half the cells asked for,
+    // judged whenever those double from kFirstShareCheck.
+    static constexpr int kTileSide = 64;
+    static constexpr std::int64_t kDenseCells = 64;
+    static constexpr std::int64_t kFirstDensityCheck = 256;
+    static constexpr std::int64_t kFirstShareCheck = 16384;
+    bool m_tilesTried = false;
+    bool m_tilesStopped = false;      // the other sums take all cells from now on
+    std::int64_t m_tileServed = 0;    // cells that took their products from the blocks
+    std::int64_t m_tiledAsked = 0;    // cells asked for since the tiles started
+    std::int64_t m_checkedBlocks = 0;  // blocks made at the last density check
+    std::int64_t m_nextDensityCheck = kFirstDensityCheck;
+    std::int64_t m_nextShareCheck = kFirstShareCheck;
     std::unique_ptr<TileProducts> m_tiles;
     std::vector<std::uint8_t> m_blockMade;  // per block: the cells asked of it so far, 255 once made
     std::vector<Position> m_rest;           // the cells the tiles leave to the other sums, and where they go

@@ -137,18 +137,29 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline voi
 // C[dy][dx] += A[dy][k] . B[k][dx] for each step of G image rows down from the column's top, for a column of
 // 1 to kMostInColumn blocks (C in tiles 0 to 5): A's row dy holds the template rows that meet those image
 // rows in window row dy, 64 / G bytes of each; B's column dx the image bytes under them in window column dx,
-// made from the image rows by one byte permute per B row and shared by the column's blocks. One tile
-// configuration per call, released at the end, so no tile state stays with the caller's thread.
+// made from the image rows by one byte permute per B row and shared by the column's blocks. The tile
+// configuration is loaded where not `loaded` yet and released at the end unless `keep`.
+struct TileConfig {
+    alignas(64) unsigned char bytes[64];
+};
+
+constexpr TileConfig MakeTileConfig()
+{
+    TileConfig config{};
+    config.bytes[0] = 1;  // palette 1: 8 tiles of up to 16 rows of 64 bytes
+    for (int t = 0; t < 8; ++t) {
+        config.bytes[16 + 2 * t] = 64;
+        config.bytes[48 + t] = 16;
+    }
+    return config;
+}
+
+constexpr TileConfig kTileConfig = MakeTileConfig();
+
 template <int G>
 __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void MakeColumnTiles(
-    const TileKernel& k, int x0, int y0, int count, std::uint32_t* const* outs)
+    const TileKernel& k, int x0, int y0, int count, std::uint32_t* const* outs, bool& loaded, bool keep)
 {
-    alignas(64) unsigned char config[64] = {};
-    config[0] = 1;  // palette 1: 8 tiles of up to 16 rows of 64 bytes
-    for (int t = 0; t < 8; ++t) {
-        config[16 + 2 * t] = 64;
-        config[48 + t] = 16;
-    }
     alignas(64) unsigned char b[3][16 * 64];
     __m512i spread[kFromFirstLoad];
     for (int q = 0; q < kFromFirstLoad; ++q) {
@@ -157,13 +168,26 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
     const int span = k.h + kPad;  // image rows from a block's top that meet its windows
     const int steps = (TileProducts::kBlock * (count - 1) + span + G - 1) / G;
 
-    LoadTileConfig(config);
+    if (!loaded) {
+        LoadTileConfig(kTileConfig.bytes);
+        loaded = true;
+    }
     _tile_zero(0);
-    _tile_zero(1);
-    _tile_zero(2);
-    _tile_zero(3);
-    _tile_zero(4);
-    _tile_zero(5);
+    if (count > 1) {
+        _tile_zero(1);
+    }
+    if (count > 2) {
+        _tile_zero(2);
+    }
+    if (count > 3) {
+        _tile_zero(3);
+    }
+    if (count > 4) {
+        _tile_zero(4);
+    }
+    if (count > 5) {
+        _tile_zero(5);
+    }
     for (int s = 0; s < k.slices; ++s) {
         // The masks keep the loads inside the image's width (windows past the matrix take the zeros, and no
         // load passes the buffer's end).
@@ -211,7 +235,10 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
     if (count > 5) {
         _tile_stored(5, sums[5], 64);
     }
-    _tile_release();
+    if (!keep) {
+        _tile_release();
+        loaded = false;
+    }
     TREMOVA_MEMORY_FENCE();
     for (int c = 0; c < count; ++c) {
         for (int r = 0; r < TileProducts::kBlock; ++r) {
@@ -221,6 +248,11 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
 }
 
 #undef TREMOVA_BLOCK_STEP
+
+__attribute__((target("amx-tile"))) void ReleaseTiles()
+{
+    _tile_release();
+}
 
 #endif
 
@@ -242,7 +274,7 @@ TileProducts::TileProducts(const ZkImageData& image, const std::uint8_t* templ, 
       m_cellsX(image.width - w + 1), m_cellsY(image.height - h + 1), m_blocksX((m_cellsX + kBlock - 1) / kBlock),
       m_blocksY((m_cellsY + kBlock - 1) / kBlock), m_fast(Fast()),
       m_blocks(static_cast<std::size_t>(m_blocksX) * static_cast<std::size_t>(m_blocksY), nullptr),
-      m_chunkBlocks(m_blocks.size() < kChunkBlocks ? m_blocks.size() : kChunkBlocks), m_chunkUsed(m_chunkBlocks)
+      m_chunkBlocks(kChunkBlocks), m_chunkUsed(m_chunkBlocks)
 {
     for (int r = 0; r < h; ++r) {
         for (int c = 0; c < w; ++c) {
@@ -257,6 +289,7 @@ TileProducts::TileProducts(const ZkImageData& image, const std::uint8_t* templ, 
 
 TileProducts::~TileProducts()
 {
+    Release();
     for (std::uint32_t* chunk : m_chunks) {
         LargeBufferAllocator<std::uint32_t>().deallocate(chunk, m_chunkBlocks * kBlockSize);
     }
@@ -340,6 +373,22 @@ void TileProducts::Row(int y, const int* xs, int n, std::uint32_t* out)
     }
 }
 
+void TileProducts::Hold()
+{
+    m_holding = true;
+}
+
+void TileProducts::Release()
+{
+#if TREMOVA_TILES
+    if (m_tilesLoaded) {
+        ReleaseTiles();
+    }
+#endif
+    m_tilesLoaded = false;
+    m_holding = false;
+}
+
 void TileProducts::UsePortable()
 {
     m_fast = false;
@@ -355,11 +404,11 @@ void TileProducts::MakeColumn(int bx, int by, int count, std::uint32_t* const* o
         const int x0 = bx * kBlock;
         const int y0 = by * kBlock;
         if (m_group == 4) {
-            MakeColumnTiles<4>(kernel, x0, y0, count, outs);
+            MakeColumnTiles<4>(kernel, x0, y0, count, outs, m_tilesLoaded, m_holding);
         } else if (m_group == 2) {
-            MakeColumnTiles<2>(kernel, x0, y0, count, outs);
+            MakeColumnTiles<2>(kernel, x0, y0, count, outs, m_tilesLoaded, m_holding);
         } else {
-            MakeColumnTiles<1>(kernel, x0, y0, count, outs);
+            MakeColumnTiles<1>(kernel, x0, y0, count, outs, m_tilesLoaded, m_holding);
         }
         // Windows past the matrix took partial sums.
         for (int c = 0; c < count; ++c) {

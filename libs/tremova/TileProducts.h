@@ -46,6 +46,12 @@ public:
     /// out[k] = At(xs[k], y) for k < n.
     void Row(int y, const int* xs, int n, std::uint32_t* out);
 
+    /// Keeps the tile configuration loaded from one block made to the next until Release(), sparing each
+    /// its load (a sixth of a 32-pixel template's block). The thread runs no other tile code meanwhile.
+    void Hold();
+    /// Ends Hold(): no tile state stays with the thread.
+    void Release();
+
     /// Sums the blocks made from now on pixel by pixel, so tests compare both paths on one machine.
     void UsePortable();
 
@@ -74,14 +80,17 @@ private:
     int m_blocksX;
     int m_blocksY;
     bool m_fast;
+    bool m_holding = false;
+    bool m_tilesLoaded = false;  // the tile configuration is loaded (only while m_holding)
     std::vector<std::uint8_t> m_tileRows;  // where Fast(): the template as the tile multiplies take it
     std::size_t m_tileRowsStart = 0;  // its first 64-byte aligned byte
     std::ptrdiff_t m_rowBytes = 0;
     int m_group = 1;   // template rows side by side in one row of m_tileRows
     int m_slices = 1;  // 64-byte slices of a template row (one where grouped)
     std::vector<std::uint32_t*> m_blocks;  // per block, null until made
-    // Blocks come from chunks that a thread keeps between searches with their pages faulted in, so a
-    // search that makes thousands of blocks does not pay a page fault for every four.
+    // Blocks come from 2 MiB chunks that a thread keeps between searches with their pages faulted in, so a
+    // search does not pay a page fault for every four blocks (a smaller chunk, from operator new, would be
+    // fresh pages every search: some 50 us for a 640 x 480 image's).
     std::vector<std::uint32_t*> m_chunks;
     std::size_t m_chunkBlocks;
     std::size_t m_chunkUsed;

@@ -302,6 +302,65 @@ TEST(ExactSumBounds, TiledBoundsAreTheChunkedOnes)
     }
 }
 
+// With the default use, 32-pixel templates take the tiles only once 2^18 cells have been bounded and stop
+// where the blocks serve few cells each: the bounds stay those of the chunks, bit for bit, dense rows on,
+// and after rows a few cells a block.
+TEST(ExactSumBounds, NarrowTilesStartLateAndStopWhereSparse)
+{
+    const TestImage image = SmoothScene(640, 480, 31, 3, 10, 240);
+    const TestImage templ = Crop(image, 200, 150, 32, 32);
+    const int mw = image.Width() - templ.Width() + 1;
+    const int mh = image.Height() - templ.Height() + 1;
+    const std::vector<MatchScorer::Position> all = AllPositions(mw, mh);
+    std::vector<MatchScorer::Position> sparse;
+    for (int y = 0; y < mh; y += 4) {
+        for (int x = y % 8; x < mw; x += 8) {
+            sparse.push_back({x, y});
+        }
+    }
+    // The lead comes close to the start, 2^18 cells.
+    constexpr std::size_t kLead = (std::size_t{1} << 18) - 2000;
+    std::vector<MatchScorer::Position> lead;
+    while (lead.size() < kLead) {
+        lead.insert(lead.end(), all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), kLead - lead.size())));
+    }
+    const std::vector<const std::vector<MatchScorer::Position>*> sequences[] = {{&lead, &all, &sparse},
+                                                                               {&lead, &sparse, &all}};
+    for (VectorLevel level : Levels()) {
+        LevelCap cap(level);
+        for (int method : {5, -5}) {
+            for (const auto& sequence : sequences) {
+                SCOPED_TRACE(Name(level) + " method " + std::to_string(method) + (sequence[1] == &all ? " dense" : " sparse"));
+                const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method);
+                std::vector<float> bounds[2];
+                for (ExactSumBounds::TileUse use : {ExactSumBounds::TileUse::Off, ExactSumBounds::TileUse::Auto}) {
+                    const TilesUsed used(use);
+                    ExactSumBounds exact(image.Rec(), scorer, method);
+                    tremova::BoxSums boxes(image.Rec(), templ.Width(), templ.Height());
+                    std::vector<float>& out = bounds[use == ExactSumBounds::TileUse::Auto];
+                    // In calls of a few rows, as a flood's.
+                    constexpr std::size_t kCall = 3000;
+                    for (const std::vector<MatchScorer::Position>* cells : sequence) {
+                        for (std::size_t at = 0; at < cells->size(); at += kCall) {
+                            const int n = static_cast<int>(std::min(kCall, cells->size() - at));
+                            std::vector<float> lo(static_cast<std::size_t>(n)), hi(static_cast<std::size_t>(n));
+                            exact.Bound(cells->data() + at, n, lo.data(), hi.data(), &boxes);
+                            out.insert(out.end(), lo.begin(), lo.end());
+                            out.insert(out.end(), hi.begin(), hi.end());
+                        }
+                    }
+                }
+                ASSERT_EQ(bounds[0].size(), bounds[1].size());
+                int off = 0;
+                for (std::size_t k = 0; k < bounds[0].size(); ++k) {
+                    off += Bits(bounds[0][k]) != Bits(bounds[1][k]);
+                }
+                EXPECT_EQ(off, 0) << "of " << bounds[0].size() << " bounds";
+            }
+        }
+    }
+}
+
 // A search over a photograph-like scene, thresholds as the benchmark sets them, finds the same results, bit for bit, and scores the same cells
 // with the tiles' products as without.
 TEST(ExactSumBounds, SearchesWithTilesFindTheSame)

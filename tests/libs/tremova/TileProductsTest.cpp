@@ -95,14 +95,19 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
         if (c.fill == Fill::AllMax) {
             ASSERT_EQ(expected[0], std::int64_t{c.w} * c.h * 255 * 255);
         }
-        for (const int mode : {0, 1, 2, 3}) {
-            const bool portable = mode >= 2;
+        for (const int mode : {0, 1, 2, 3, 4, 5}) {
+            const bool portable = mode >= 4;
             const bool columns = mode % 2 == 1;
+            const bool held = mode < 2;
             SCOPED_TRACE(portable ? "portable" : (tremova::TileProducts::Fast() ? "tiles" : "portable (no tiles)"));
             SCOPED_TRACE(columns ? "columns first" : "one by one");
+            SCOPED_TRACE(held ? "configuration held" : "configuration per block");
             tremova::TileProducts products(data, templ.data(), templStride, c.w, c.h);
             if (portable) {
                 products.UsePortable();
+            }
+            if (held) {
+                products.Hold();
             }
             ASSERT_EQ(products.CellsX(), cellsX);
             ASSERT_EQ(products.CellsY(), cellsY);
@@ -133,6 +138,11 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
             for (int pass = 0; pass < 2; ++pass) {
                 for (const auto& [bx, by] : order) {
                     const std::uint32_t* block = products.Block(bx, by);
+                    if (held && (bx + by) % 5 == 0) {
+                        // Released and held again between blocks, as a search's calls do.
+                        products.Release();
+                        products.Hold();
+                    }
                     for (int dy = 0; dy < kB; ++dy) {
                         for (int dx = 0; dx < kB; ++dx) {
                             const int x = bx * kB + dx;
