@@ -38,7 +38,9 @@ std::atomic<ExactSumBounds::TileUse> g_tileUse{ExactSumBounds::TileUse::Auto};
 // 32, a single piece's halves or the two pieces side by side. A 32-bit lane gathers at most 65536 / 16
 // pixels' terms of size below 2^15, and the totals stay below 2^31. Even and odd pieces add into sums of
 // their own: one chain of products a window would wait on the instruction's latency.
-template <bool kImageSums>
+// With kWhole every piece is whole (64 bytes, or two 32s): plain loads, the second half inserted straight
+// from memory, which spares the masked loads' and the register insert's shuffle-port work.
+template <bool kImageSums, bool kWhole>
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
 PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ, const unsigned char* const* windows,
                 std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
@@ -71,9 +73,16 @@ PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ
         const int odd = k & 1;
 #pragma GCC unroll 4
         for (int c = 0; c < kCells; ++c) {
-            const __m256i lo = _mm256_maskz_loadu_epi8(firstMask, lanes[c] + first);
-            const __m256i hi = _mm256_maskz_loadu_epi8(secondMask, lanes[c] + second);
-            const __m512i i = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+            __m512i i;
+            if (kWhole) {
+                const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[c] + first));
+                i = _mm512_inserti64x4(_mm512_castsi256_si512(lo),
+                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[c] + second)), 1);
+            } else {
+                const __m256i lo = _mm256_maskz_loadu_epi8(firstMask, lanes[c] + first);
+                const __m256i hi = _mm256_maskz_loadu_epi8(secondMask, lanes[c] + second);
+                i = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+            }
             if (odd) {
                 dot[1][c] = _mm512_dpbusd_epi32(dot[1][c], i, t);
             } else {
@@ -364,6 +373,10 @@ void ExactSumBounds::MakePieces()
         m_pieceTempl.insert(m_pieceTempl.end(), bytes, bytes + 64);
     }
     m_pieces = static_cast<std::int64_t>(m_pieceList.size());
+    m_wholePieces = std::all_of(m_pieceList.begin(), m_pieceList.end(), [](const Piece& piece) {
+        return piece.second >= 0 ? piece.firstMask == 0xffffffffull && piece.secondMask == 0xffffffffu
+                                 : piece.firstMask == ~0ull;
+    });
 }
 
 // P (and with imageSums S and Q) of up to kCells windows through the dot-product instruction.
@@ -377,11 +390,9 @@ void ExactSumBounds::GroupSums(const unsigned char* const* windows, int cells, b
     }
     std::int64_t p[kCells], s[kCells], q[kCells];
     const int count = static_cast<int>(m_pieceList.size());
-    if (imageSums) {
-        PieceSumsAvx512<true>(m_pieceList.data(), count, m_pieceTempl.data(), lanes, p, s, q);
-    } else {
-        PieceSumsAvx512<false>(m_pieceList.data(), count, m_pieceTempl.data(), lanes, p, s, q);
-    }
+    const auto sumsOf = imageSums ? (m_wholePieces ? PieceSumsAvx512<true, true> : PieceSumsAvx512<true, false>)
+                                  : (m_wholePieces ? PieceSumsAvx512<false, true> : PieceSumsAvx512<false, false>);
+    sumsOf(m_pieceList.data(), count, m_pieceTempl.data(), lanes, p, s, q);
     for (int c = 0; c < cells; ++c) {
         if (imageSums) {
             sums[c] = s[c];
