@@ -33,8 +33,9 @@ std::atomic<ExactSumBounds::TileUse> g_tileUse{ExactSumBounds::TileUse::Auto};
 #if defined(__x86_64__) || defined(__i386__)
 
 // The dot products of up to four windows over the pieces (P with t - 128, the instruction multiplying
-// unsigned by signed bytes), and with imageSums their byte sums and the products (i - 128) i, i - 128 being
-// i with its top bit flipped. Masked loads read nothing past a piece: a piece's 64 bytes are two loads of
+// unsigned by signed bytes), and with imageSums their byte sums (products with 1: one instruction where a
+// byte sum and a 64-bit addition would take two, both on the shuffle port's pair) and the products
+// (i - 128) i, i - 128 being i with its top bit flipped. Masked loads read nothing past a piece: a piece's 64 bytes are two loads of
 // 32, a single piece's halves or the two pieces side by side. A 32-bit lane gathers at most 65536 / 16
 // pixels' terms of size below 2^15, and the totals stay below 2^31. Even and odd pieces add into sums of
 // their own: one chain of products a window would wait on the instruction's latency.
@@ -56,7 +57,7 @@ PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ
         sq[0][c] = sq[1][c] = _mm512_setzero_si512();
     }
     const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
-    const __m512i zero = _mm512_setzero_si512();
+    const __m512i ones = _mm512_set1_epi8(1);
     const unsigned char* const w0 = windows[0];
     const unsigned char* const w1 = windows[1];
     const unsigned char* const w2 = windows[2];
@@ -89,7 +90,7 @@ PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ
                 dot[0][c] = _mm512_dpbusd_epi32(dot[0][c], i, t);
             }
             if (kImageSums) {
-                bytes[c] = _mm512_add_epi64(bytes[c], _mm512_sad_epu8(i, zero));
+                bytes[c] = _mm512_dpbusd_epi32(bytes[c], i, ones);
                 if (odd) {
                     sq[1][c] = _mm512_dpbusd_epi32(sq[1][c], i, _mm512_xor_si512(i, flip));
                 } else {
@@ -103,8 +104,9 @@ PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ
         dot[0][c] = _mm512_add_epi32(dot[0][c], dot[1][c]);
         sq[0][c] = _mm512_add_epi32(sq[0][c], sq[1][c]);
     }
+#pragma GCC unroll 4
     for (int c = 0; c < kCells; ++c) {
-        const std::int64_t s = kImageSums ? _mm512_reduce_add_epi64(bytes[c]) : 0;
+        const std::int64_t s = kImageSums ? _mm512_reduce_add_epi32(bytes[c]) : 0;
         products[c] = _mm512_reduce_add_epi32(dot[0][c]);
         if (kImageSums) {
             sums[c] = s;
