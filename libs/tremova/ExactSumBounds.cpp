@@ -201,6 +201,14 @@ __attribute__((target("avx512f"))) void WidenRunAvx512(const std::uint32_t* p, c
 
 #endif
 
+// to[k] = from[k] - 128 as a signed byte: the byte with its top bit flipped.
+void FlipTops(const std::uint8_t* from, std::size_t n, std::int8_t* to)
+{
+    for (std::size_t k = 0; k < n; ++k) {
+        to[k] = static_cast<std::int8_t>(from[k] ^ 0x80u);
+    }
+}
+
 // FirstAtLeastAvx512 and OffsetsAvx512 where the processor has them (the rising rows' paths take them only
 // with the dot products).
 int FirstAtLeast(const std::int32_t* xs, int from, int to, int limit)
@@ -259,9 +267,7 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
         MakePieces();
         if (method != -4) {
             m_shifted.resize(t.size());
-            for (std::size_t k = 0; k < t.size(); ++k) {
-                m_shifted[k] = static_cast<std::int8_t>(t[k] - 128);
-            }
+            FlipTops(t.data(), t.size(), m_shifted.data());
             m_pairedRuns = PairsRuns(m_runs.data(), static_cast<int>(m_runs.size()));
         }
         // Whole rows of at most 128 bytes (the chunk's column sums hold their span): the chunk sums, costed
@@ -272,15 +278,23 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             m_height = static_cast<int>(m_runs.size());
             m_groups = ChunkGroups(m_width);
             m_imageWidth = image.width;
+            // A group's four t - 128 are its bytes with their top bits flipped, 0 past the row.
+            m_groupTempl.assign(static_cast<std::size_t>(m_height) * static_cast<std::size_t>(m_groups), 0);
+            const int wholeGroups = m_width / 4;
             for (int r = 0; r < m_height; ++r) {
-                for (int g = 0; g < m_groups; ++g) {
+                const std::uint8_t* row = t.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(m_width);
+                std::int32_t* words = m_groupTempl.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(m_groups);
+                for (int g = 0; g < wholeGroups; ++g) {
                     std::uint32_t word = 0;
-                    for (int b = 0; b < 4; ++b) {
-                        const int c = 4 * g + b;
-                        const int shifted = c < m_width ? m_templ16[static_cast<std::size_t>(r * m_width + c)] - 128 : 0;
-                        word |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(static_cast<std::int8_t>(shifted))) << (8 * b);
+                    std::memcpy(&word, row + 4 * g, sizeof word);  // little-endian: byte b at bits 8 b
+                    words[g] = static_cast<std::int32_t>(word ^ 0x80808080u);
+                }
+                if (wholeGroups < m_groups && 4 * wholeGroups < m_width) {
+                    std::uint32_t word = 0;
+                    for (int c = 4 * wholeGroups; c < m_width; ++c) {
+                        word |= static_cast<std::uint32_t>(row[c] ^ 0x80u) << (8 * (c - 4 * wholeGroups));
                     }
-                    m_groupTempl.push_back(static_cast<std::int32_t>(word));
+                    words[wholeGroups] = static_cast<std::int32_t>(word);
                 }
             }
             m_chunkCost = m_height * (m_groups * 9.0 + (kChunk + m_width + 15) / 16 * 4.0) + 4.0 * (kChunk + m_width);
@@ -323,7 +337,14 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
     const std::vector<float>& e = scorer.Centred();
     double squares = 0.0;
     double etaSquares = 0.0;
-    AddCentredSquares(e.data(), t.data(), m_count, m_mean, &squares, &etaSquares);
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_level != VectorLevel::Portable) {
+        AddCentredSquaresAvx2(e.data(), t.data(), m_count, m_mean, &squares, &etaSquares);
+    } else
+#endif
+    {
+        AddCentredSquares(e.data(), t.data(), m_count, m_mean, &squares, &etaSquares);
+    }
     constexpr double kSumSlack = 1.0 / 68719476736.0;  // 2^-36
     m_centredSquaresHigh = squares * (1.0 + kSumSlack);
     // Per term the deviation and the product round once each, (1 + d)(1 + p) - 1 <= 2u + u^2, and the walk's

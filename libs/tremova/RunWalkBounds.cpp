@@ -3,6 +3,7 @@
 #include "RunWalkBounds.h"
 
 #include "ByteSums.h"
+#include "CentredSquares.h"
 #include "DotSums.h"
 #include "ExactSumBounds.h"
 #include "ScoreTerms.h"
@@ -54,33 +55,39 @@ void RunWalkBounds::Prepare() const
     double squares = 0.0;
     std::int64_t before = 0;  // template sum and pixels of the runs so far
     int pixels = 0;
+    if (m_dot) {
+        std::size_t padded = 0;
+        for (const TemplateRun& run : runs) {
+            padded += (static_cast<std::size_t>(run.length) + 63) / 64 * 64;
+        }
+        m_shifted.assign(padded, 0);
+    }
+    std::size_t at = 0;  // where the run's t - 128 start in m_shifted
     for (const TemplateRun& run : runs) {
         const std::size_t start = static_cast<std::size_t>(run.templateStart);
-        double four[4] = {0.0, 0.0, 0.0, 0.0};  // side by side: the additions do not wait on each other
-        int k = 0;
-        for (; k + 4 <= run.length; k += 4) {
-            for (int j = 0; j < 4; ++j) {
-                const double ek = e[start + static_cast<std::size_t>(k + j)];
-                four[j] += ek * ek;
-            }
+        // Four sums side by side, so the additions do not wait on each other (the eta sums go unused).
+        double runSquares = 0.0;
+        double etaSquares = 0.0;
+#if defined(__x86_64__) || defined(__i386__)
+        if (m_level != VectorLevel::Portable) {
+            AddCentredSquaresAvx2(e.data() + start, t.data() + start, run.length, m_mean, &runSquares, &etaSquares);
+        } else
+#endif
+        {
+            AddCentredSquares(e.data() + start, t.data() + start, run.length, m_mean, &runSquares, &etaSquares);
         }
-        for (; k < run.length; ++k) {
-            const double ek = e[start + static_cast<std::size_t>(k)];
-            four[0] += ek * ek;
-        }
-        const double runSquares = (four[0] + four[1]) + (four[2] + four[3]);
         std::int64_t runTotal = 0;
-        for (k = 0; k < run.length; ++k) {
+        for (int k = 0; k < run.length; ++k) {
             runTotal += t[start + static_cast<std::size_t>(k)];
         }
         if (m_dot) {
-            const std::size_t at = m_shifted.size();
             m_shiftedStart.push_back(static_cast<std::ptrdiff_t>(at));
-            m_shifted.resize(at + (static_cast<std::size_t>(run.length) + 63) / 64 * 64, 0);
-            for (k = 0; k < run.length; ++k) {
-                m_shifted[at + static_cast<std::size_t>(k)] =
-                    static_cast<std::int8_t>(t[start + static_cast<std::size_t>(k)] - 128);
+            const std::uint8_t* from = t.data() + start;
+            std::int8_t* to = m_shifted.data() + at;
+            for (int k = 0; k < run.length; ++k) {
+                to[k] = static_cast<std::int8_t>(from[k] ^ 0x80u);  // t - 128: the top bit flipped
             }
+            at += (static_cast<std::size_t>(run.length) + 63) / 64 * 64;
         }
         before += runTotal;
         squares += runSquares;
