@@ -6,6 +6,7 @@
 #include "CentredSquares.h"
 #include "DotSums.h"
 #include "ExactSumBounds.h"
+#include "FourTotals.h"
 #include "ScoreTerms.h"
 
 #include <algorithm>
@@ -109,8 +110,7 @@ void RunWalkBounds::Prepare() const
 // Each run's P, S and Q by 8-bit dot products: P from t - 128 (unsigned image bytes by signed template
 // bytes) plus 128 S, Q from i (i - 128) plus 128 S, i - 128 being i with its top bit flipped, S from i times
 // 1. A run's pieces of 64 bytes load under a mask, so nothing past the run is read. A run's three sums reduce
-// together, halves then quarters of the vectors side by side, in about half the shuffles three reductions
-// take (short runs are mostly their reductions).
+// together (short runs are mostly their reductions).
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
 DotRunSums(const unsigned char* window, const TemplateRun* runs, int runCount, const std::int8_t* shifted,
            const std::ptrdiff_t* shiftedStart, std::int64_t* out)
@@ -118,7 +118,7 @@ DotRunSums(const unsigned char* window, const TemplateRun* runs, int runCount, c
     const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
     const __m512i ones = _mm512_set1_epi8(1);
     const __m512i zero = _mm512_setzero_si512();
-    alignas(64) std::int32_t lanes[16];
+    std::int32_t totals[4];
     for (int r = 0; r < runCount; ++r) {
         const unsigned char* p = window + runs[r].imageOffset;
         const std::int8_t* t = shifted + shiftedStart[r];
@@ -133,19 +133,11 @@ DotRunSums(const unsigned char* window, const TemplateRun* runs, int runCount, c
             sq = _mm512_dpbusd_epi32(sq, i, _mm512_xor_si512(i, flip));
             bytes = _mm512_dpbusd_epi32(bytes, i, ones);
         }
-        // [P | Q] and [S | S] by 256-bit halves, then [P, Q, S, S] by 128-bit quarters, then each quarter's
-        // total in its first lane.
-        const __m512i pq = _mm512_add_epi32(_mm512_shuffle_i64x2(dot, sq, _MM_SHUFFLE(1, 0, 1, 0)),
-                                            _mm512_shuffle_i64x2(dot, sq, _MM_SHUFFLE(3, 2, 3, 2)));
-        const __m512i ss = _mm512_add_epi32(bytes, _mm512_shuffle_i64x2(bytes, bytes, _MM_SHUFFLE(1, 0, 3, 2)));
-        const __m512i quarters = _mm512_add_epi32(_mm512_shuffle_i64x2(pq, ss, _MM_SHUFFLE(2, 0, 2, 0)),
-                                                  _mm512_shuffle_i64x2(pq, ss, _MM_SHUFFLE(3, 1, 3, 1)));
-        const __m512i pairs = _mm512_add_epi32(quarters, _mm512_shuffle_epi32(quarters, _MM_PERM_BADC));
-        _mm512_store_si512(lanes, _mm512_add_epi32(pairs, _mm512_shuffle_epi32(pairs, _MM_PERM_CDAB)));
-        const std::int64_t s = lanes[8];
-        out[3 * r] = lanes[0] + 128 * s;
+        FourTotalsAvx512(dot, sq, bytes, bytes, totals);
+        const std::int64_t s = totals[2];
+        out[3 * r] = totals[0] + 128 * s;
         out[3 * r + 1] = s;
-        out[3 * r + 2] = lanes[4] + 128 * s;
+        out[3 * r + 2] = totals[1] + 128 * s;
     }
 }
 
