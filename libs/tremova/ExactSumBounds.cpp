@@ -388,15 +388,18 @@ void ExactSumBounds::MakePieces()
     for (std::size_t c = 0; c < cuts.size(); ++c) {
         Piece piece{cuts[c].offset, -1, mask(cuts[c].length), 0};
         std::int8_t bytes[64] = {};
-        for (int k = 0; k < cuts[c].length; ++k) {
-            bytes[k] = static_cast<std::int8_t>(m_templ16[static_cast<std::size_t>(cuts[c].start + k)] - 128);
+        const std::int16_t* const templ = m_templ16.data();  // held: the byte stores could alias the vector
+        const int length = cuts[c].length;
+        for (int k = 0; k < length; ++k) {
+            bytes[k] = static_cast<std::int8_t>(templ[cuts[c].start + k] - 128);
         }
         if (cuts[c].length <= 32 && c + 1 < cuts.size() && cuts[c + 1].length <= 32) {
             ++c;
             piece.second = cuts[c].offset;
             piece.secondMask = static_cast<std::uint32_t>(mask(cuts[c].length));
-            for (int k = 0; k < cuts[c].length; ++k) {
-                bytes[32 + k] = static_cast<std::int8_t>(m_templ16[static_cast<std::size_t>(cuts[c].start + k)] - 128);
+            const int second = cuts[c].length;
+            for (int k = 0; k < second; ++k) {
+                bytes[32 + k] = static_cast<std::int8_t>(templ[cuts[c].start + k] - 128);
             }
         }
         m_pieceList.push_back(piece);
