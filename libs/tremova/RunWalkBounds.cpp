@@ -102,6 +102,17 @@ void RunWalkBounds::Prepare() const
     m_etaRoot = std::sqrt(m_centredSquaresHigh) * kUnitRoundoff / (1.0 - kUnitRoundoff) * (1.0 + kDoubleSlack);
     m_templSquares = m_scorer.TemplateSquares();
     m_runSums.resize(3 * runs.size());
+    if (m_dot) {
+        // The runs' terms by field, padded to whole vectors, for BoundWindow's lanes.
+        const std::size_t padded = (runs.size() + 7) / 8 * 8;
+        m_runFields.assign(3 * padded, 0.0);
+        m_runScratch.assign(7 * padded, 0.0);
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            m_runFields[r] = m_terms[r].centredTotal;
+            m_runFields[padded + r] = m_terms[r].squaresHigh;
+            m_runFields[2 * padded + r] = static_cast<double>(m_terms[r].length);
+        }
+    }
     m_reach.resize(2 * runs.size());
     m_ends.resize(5 * runs.size());
 }
@@ -139,6 +150,45 @@ DotRunSums(const unsigned char* window, const TemplateRun* runs, int runCount, c
         out[3 * r] = totals[0] + 128 * s;
         out[3 * r + 1] = s;
         out[3 * r + 2] = totals[1] + 128 * s;
+    }
+}
+
+// BoundWindow's steps of each run alone, eight runs at a time: from the runs' prefix sums of P and S, their
+// own S and Q (scratch fields 0 to 3, each `padded` long) and the runs' terms (fields: centred total, squares
+// high, length), each run's end size, D_r high and its terms' size (scratch fields 4, 5, 6).
+__attribute__((target("avx512f,avx512dq"))) void RunEndsAvx512(double* scratch, const double* fields, std::size_t padded,
+                                                              double mean, double m, double g, double termGrowth)
+{
+    const __m512d templMean = _mm512_set1_pd(mean);
+    const __m512d windowMean = _mm512_set1_pd(m);
+    const __m512d twiceMean = _mm512_set1_pd(2.0 * m);
+    const __m512d slack = _mm512_set1_pd(kDoubleSlack);
+    const __m512d allowance = _mm512_set1_pd(g);
+    const __m512d growth = _mm512_set1_pd(termGrowth);
+    const __m512d zero = _mm512_setzero_pd();
+    for (std::size_t r = 0; r < padded; r += 8) {
+        const __m512d pd = _mm512_loadu_pd(scratch + r);
+        const __m512d prefixSum = _mm512_loadu_pd(scratch + padded + r);
+        const __m512d sd = _mm512_loadu_pd(scratch + 2 * padded + r);
+        const __m512d qd = _mm512_loadu_pd(scratch + 3 * padded + r);
+        const __m512d centredTotal = _mm512_loadu_pd(fields + r);
+        const __m512d squaresHigh = _mm512_loadu_pd(fields + padded + r);
+        const __m512d length = _mm512_loadu_pd(fields + 2 * padded + r);
+        const __m512d a = _mm512_mul_pd(templMean, prefixSum);
+        const __m512d b = _mm512_mul_pd(windowMean, centredTotal);
+        const __m512d sizes = _mm512_add_pd(_mm512_add_pd(pd, _mm512_abs_pd(a)), _mm512_abs_pd(b));
+        const __m512d gap = _mm512_abs_pd(_mm512_sub_pd(_mm512_sub_pd(pd, a), b));
+        const __m512d end = _mm512_add_pd(_mm512_add_pd(gap, _mm512_mul_pd(slack, sizes)), allowance);
+        const __m512d twiceMs = _mm512_mul_pd(twiceMean, sd);
+        const __m512d mm = _mm512_mul_pd(_mm512_mul_pd(length, windowMean), windowMean);
+        const __m512d centre = _mm512_add_pd(_mm512_sub_pd(qd, twiceMs), mm);
+        const __m512d spreadSlack = _mm512_mul_pd(slack, _mm512_add_pd(_mm512_add_pd(qd, twiceMs), mm));
+        // max(centre, 0) as std::max takes it: centre unless below 0.
+        const __m512d runSpread = _mm512_add_pd(_mm512_max_pd(zero, centre), spreadSlack);
+        const __m512d runTerms = _mm512_mul_pd(_mm512_sqrt_pd(_mm512_mul_pd(runSpread, squaresHigh)), growth);
+        _mm512_storeu_pd(scratch + 4 * padded + r, end);
+        _mm512_storeu_pd(scratch + 5 * padded + r, runSpread);
+        _mm512_storeu_pd(scratch + 6 * padded + r, runTerms);
     }
 }
 
@@ -241,7 +291,35 @@ void RunWalkBounds::BoundWindow(const unsigned char* window, float* lo, float* h
     double squaresSoFar = 0.0;
     std::int64_t runProducts = 0;
     std::int64_t runSum = 0;
-    for (std::size_t r = 0; r < runCount; ++r) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_dot) {
+        // Each run's own steps in double lanes, the same operations in the same order; the sums along the
+        // runs after them, in run order.
+        const std::size_t padded = (runCount + 7) / 8 * 8;
+        double* const scratch = m_runScratch.data();
+        for (std::size_t r = 0; r < runCount; ++r) {
+            runProducts += m_runSums[3 * r];
+            runSum += m_runSums[3 * r + 1];
+            scratch[r] = static_cast<double>(runProducts);
+            scratch[padded + r] = static_cast<double>(runSum);
+            scratch[2 * padded + r] = static_cast<double>(m_runSums[3 * r + 1]);
+            scratch[3 * padded + r] = static_cast<double>(m_runSums[3 * r + 2]);
+        }
+        RunEndsAvx512(scratch, m_runFields.data(), padded, m_mean, m, g, termGrowth);
+        for (std::size_t r = 0; r < runCount; ++r) {
+            const double end = scratch[4 * padded + r];
+            const double runSpread = scratch[5 * padded + r];
+            const double reach = 0.5 * (endBefore + end + scratch[6 * padded + r]);
+            walk += static_cast<double>(m_terms[r].length) * reach;
+            squaresSoFar += runSpread;
+            squaresWalk += static_cast<double>(m_terms[r].length) * squaresSoFar;
+            m_reach[2 * r] = reach;
+            m_reach[2 * r + 1] = squaresSoFar;
+            endBefore = end;
+        }
+    }
+#endif
+    for (std::size_t r = 0; r < (m_dot ? 0 : runCount); ++r) {
         const std::int64_t p = m_runSums[3 * r];
         const std::int64_t s = m_runSums[3 * r + 1];
         const std::int64_t q = m_runSums[3 * r + 2];
