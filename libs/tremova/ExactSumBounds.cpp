@@ -8,7 +8,6 @@
 #include "DotStretches.h"
 #include "DotSums.h"
 #include "ExactSumChunks.h"
-#include "FourTotals.h"
 #include "NeighbourPieces.h"
 #include "ScoreTerms.h"
 
@@ -105,19 +104,14 @@ PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ
         dot[0][c] = _mm512_add_epi32(dot[0][c], dot[1][c]);
         sq[0][c] = _mm512_add_epi32(sq[0][c], sq[1][c]);
     }
-    std::int32_t p[kCells];
-    FourTotalsAvx512(dot[0][0], dot[0][1], dot[0][2], dot[0][3], p);
-    std::int32_t s[kCells];
-    std::int32_t q[kCells];
-    if (kImageSums) {
-        FourTotalsAvx512(bytes[0], bytes[1], bytes[2], bytes[3], s);
-        FourTotalsAvx512(sq[0][0], sq[0][1], sq[0][2], sq[0][3], q);
-    }
+    // One by one: passes of four totals at once ran photo 640 x 480's -4 with a 32-pixel template 5% slower.
+#pragma GCC unroll 4
     for (int c = 0; c < kCells; ++c) {
-        products[c] = p[c];
+        const std::int64_t s = kImageSums ? _mm512_reduce_add_epi32(bytes[c]) : 0;
+        products[c] = _mm512_reduce_add_epi32(dot[0][c]);
         if (kImageSums) {
-            sums[c] = s[c];
-            squares[c] = static_cast<std::int64_t>(q[c]) + 128 * static_cast<std::int64_t>(s[c]);
+            sums[c] = s;
+            squares[c] = static_cast<std::int64_t>(_mm512_reduce_add_epi32(sq[0][c])) + 128 * s;
         }
     }
 }
