@@ -3,6 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "Intrinsics.h"
 
 namespace tremova {
 
@@ -32,5 +35,41 @@ inline void AddCentredSquares(const float* e, const std::uint8_t* t, int n, doub
     *squares += (s[0] + s[1]) + (s[2] + s[3]);
     *etaSquares += (q[0] + q[1]) + (q[2] + q[3]);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+
+/// AddCentredSquares with its four sums in the lanes of one vector: the same additions in the same order.
+/// Only where the processor has AVX2.
+__attribute__((target("avx2"))) inline void AddCentredSquaresAvx2(const float* e, const std::uint8_t* t, int n,
+                                                                  double mean, double* squares, double* etaSquares)
+{
+    __m256d s = _mm256_setzero_pd();
+    __m256d q = _mm256_setzero_pd();
+    const __m256d m = _mm256_set1_pd(mean);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        std::int32_t four = 0;
+        std::memcpy(&four, t + k, sizeof four);
+        const __m256d ek = _mm256_cvtps_pd(_mm_loadu_ps(e + k));
+        const __m256d tk = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)));
+        const __m256d eta = _mm256_sub_pd(ek, _mm256_sub_pd(tk, m));
+        s = _mm256_add_pd(s, _mm256_mul_pd(ek, ek));
+        q = _mm256_add_pd(q, _mm256_mul_pd(eta, eta));
+    }
+    alignas(32) double sl[4];
+    alignas(32) double ql[4];
+    _mm256_store_pd(sl, s);
+    _mm256_store_pd(ql, q);
+    for (; k < n; ++k) {
+        const double ek = e[k];
+        const double eta = ek - (static_cast<double>(t[k]) - mean);
+        sl[0] += ek * ek;
+        ql[0] += eta * eta;
+    }
+    *squares += (sl[0] + sl[1]) + (sl[2] + sl[3]);
+    *etaSquares += (ql[0] + ql[1]) + (ql[2] + ql[3]);
+}
+
+#endif
 
 }  // namespace tremova

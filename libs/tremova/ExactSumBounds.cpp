@@ -33,12 +33,15 @@ std::atomic<ExactSumBounds::TileUse> g_tileUse{ExactSumBounds::TileUse::Auto};
 #if defined(__x86_64__) || defined(__i386__)
 
 // The dot products of up to four windows over the pieces (P with t - 128, the instruction multiplying
-// unsigned by signed bytes), and with imageSums their byte sums and the products (i - 128) i, i - 128 being
-// i with its top bit flipped. Masked loads read nothing past a piece: a piece's 64 bytes are two loads of
+// unsigned by signed bytes), and with imageSums their byte sums (products with 1: one instruction where a
+// byte sum and a 64-bit addition would take two, both on the shuffle port's pair) and the products
+// (i - 128) i, i - 128 being i with its top bit flipped. Masked loads read nothing past a piece: a piece's 64 bytes are two loads of
 // 32, a single piece's halves or the two pieces side by side. A 32-bit lane gathers at most 65536 / 16
 // pixels' terms of size below 2^15, and the totals stay below 2^31. Even and odd pieces add into sums of
 // their own: one chain of products a window would wait on the instruction's latency.
-template <bool kImageSums>
+// With kWhole every piece is whole (64 bytes, or two 32s): plain loads, the second half inserted straight
+// from memory, which spares the masked loads' and the register insert's shuffle-port work.
+template <bool kImageSums, bool kWhole>
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
 PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ, const unsigned char* const* windows,
                 std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
@@ -54,7 +57,7 @@ PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ
         sq[0][c] = sq[1][c] = _mm512_setzero_si512();
     }
     const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
-    const __m512i zero = _mm512_setzero_si512();
+    const __m512i ones = _mm512_set1_epi8(1);
     const unsigned char* const w0 = windows[0];
     const unsigned char* const w1 = windows[1];
     const unsigned char* const w2 = windows[2];
@@ -71,16 +74,23 @@ PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ
         const int odd = k & 1;
 #pragma GCC unroll 4
         for (int c = 0; c < kCells; ++c) {
-            const __m256i lo = _mm256_maskz_loadu_epi8(firstMask, lanes[c] + first);
-            const __m256i hi = _mm256_maskz_loadu_epi8(secondMask, lanes[c] + second);
-            const __m512i i = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+            __m512i i;
+            if (kWhole) {
+                const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[c] + first));
+                i = _mm512_inserti64x4(_mm512_castsi256_si512(lo),
+                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[c] + second)), 1);
+            } else {
+                const __m256i lo = _mm256_maskz_loadu_epi8(firstMask, lanes[c] + first);
+                const __m256i hi = _mm256_maskz_loadu_epi8(secondMask, lanes[c] + second);
+                i = _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+            }
             if (odd) {
                 dot[1][c] = _mm512_dpbusd_epi32(dot[1][c], i, t);
             } else {
                 dot[0][c] = _mm512_dpbusd_epi32(dot[0][c], i, t);
             }
             if (kImageSums) {
-                bytes[c] = _mm512_add_epi64(bytes[c], _mm512_sad_epu8(i, zero));
+                bytes[c] = _mm512_dpbusd_epi32(bytes[c], i, ones);
                 if (odd) {
                     sq[1][c] = _mm512_dpbusd_epi32(sq[1][c], i, _mm512_xor_si512(i, flip));
                 } else {
@@ -94,8 +104,10 @@ PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ
         dot[0][c] = _mm512_add_epi32(dot[0][c], dot[1][c]);
         sq[0][c] = _mm512_add_epi32(sq[0][c], sq[1][c]);
     }
+    // One by one: passes of four totals at once ran photo 640 x 480's -4 with a 32-pixel template 5% slower.
+#pragma GCC unroll 4
     for (int c = 0; c < kCells; ++c) {
-        const std::int64_t s = kImageSums ? _mm512_reduce_add_epi64(bytes[c]) : 0;
+        const std::int64_t s = kImageSums ? _mm512_reduce_add_epi32(bytes[c]) : 0;
         products[c] = _mm512_reduce_add_epi32(dot[0][c]);
         if (kImageSums) {
             sums[c] = s;
@@ -190,6 +202,14 @@ __attribute__((target("avx512f"))) void WidenRunAvx512(const std::uint32_t* p, c
 
 #endif
 
+// to[k] = from[k] - 128 as a signed byte: the byte with its top bit flipped.
+void FlipTops(const std::uint8_t* from, std::size_t n, std::int8_t* to)
+{
+    for (std::size_t k = 0; k < n; ++k) {
+        to[k] = static_cast<std::int8_t>(from[k] ^ 0x80u);
+    }
+}
+
 // FirstAtLeastAvx512 and OffsetsAvx512 where the processor has them (the rising rows' paths take them only
 // with the dot products).
 int FirstAtLeast(const std::int32_t* xs, int from, int to, int limit)
@@ -248,9 +268,7 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
         MakePieces();
         if (method != -4) {
             m_shifted.resize(t.size());
-            for (std::size_t k = 0; k < t.size(); ++k) {
-                m_shifted[k] = static_cast<std::int8_t>(t[k] - 128);
-            }
+            FlipTops(t.data(), t.size(), m_shifted.data());
             m_pairedRuns = PairsRuns(m_runs.data(), static_cast<int>(m_runs.size()));
         }
         // Whole rows of at most 128 bytes (the chunk's column sums hold their span): the chunk sums, costed
@@ -261,15 +279,23 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             m_height = static_cast<int>(m_runs.size());
             m_groups = ChunkGroups(m_width);
             m_imageWidth = image.width;
+            // A group's four t - 128 are its bytes with their top bits flipped, 0 past the row.
+            m_groupTempl.assign(static_cast<std::size_t>(m_height) * static_cast<std::size_t>(m_groups), 0);
+            const int wholeGroups = m_width / 4;
             for (int r = 0; r < m_height; ++r) {
-                for (int g = 0; g < m_groups; ++g) {
+                const std::uint8_t* row = t.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(m_width);
+                std::int32_t* words = m_groupTempl.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(m_groups);
+                for (int g = 0; g < wholeGroups; ++g) {
                     std::uint32_t word = 0;
-                    for (int b = 0; b < 4; ++b) {
-                        const int c = 4 * g + b;
-                        const int shifted = c < m_width ? m_templ16[static_cast<std::size_t>(r * m_width + c)] - 128 : 0;
-                        word |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(static_cast<std::int8_t>(shifted))) << (8 * b);
+                    std::memcpy(&word, row + 4 * g, sizeof word);  // little-endian: byte b at bits 8 b
+                    words[g] = static_cast<std::int32_t>(word ^ 0x80808080u);
+                }
+                if (wholeGroups < m_groups && 4 * wholeGroups < m_width) {
+                    std::uint32_t word = 0;
+                    for (int c = 4 * wholeGroups; c < m_width; ++c) {
+                        word |= static_cast<std::uint32_t>(row[c] ^ 0x80u) << (8 * (c - 4 * wholeGroups));
                     }
-                    m_groupTempl.push_back(static_cast<std::int32_t>(word));
+                    words[wholeGroups] = static_cast<std::int32_t>(word);
                 }
             }
             m_chunkCost = m_height * (m_groups * 9.0 + (kChunk + m_width + 15) / 16 * 4.0) + 4.0 * (kChunk + m_width);
@@ -316,7 +342,14 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
     const std::vector<float>& e = scorer.Centred();
     double squares = 0.0;
     double etaSquares = 0.0;
-    AddCentredSquares(e.data(), t.data(), m_count, m_mean, &squares, &etaSquares);
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_level != VectorLevel::Portable) {
+        AddCentredSquaresAvx2(e.data(), t.data(), m_count, m_mean, &squares, &etaSquares);
+    } else
+#endif
+    {
+        AddCentredSquares(e.data(), t.data(), m_count, m_mean, &squares, &etaSquares);
+    }
     constexpr double kSumSlack = 1.0 / 68719476736.0;  // 2^-36
     m_centredSquaresHigh = squares * (1.0 + kSumSlack);
     // Per term the deviation and the product round once each, (1 + d)(1 + p) - 1 <= 2u + u^2, and the walk's
@@ -353,21 +386,28 @@ void ExactSumBounds::MakePieces()
     for (std::size_t c = 0; c < cuts.size(); ++c) {
         Piece piece{cuts[c].offset, -1, mask(cuts[c].length), 0};
         std::int8_t bytes[64] = {};
-        for (int k = 0; k < cuts[c].length; ++k) {
-            bytes[k] = static_cast<std::int8_t>(m_templ16[static_cast<std::size_t>(cuts[c].start + k)] - 128);
+        const std::int16_t* const templ = m_templ16.data();  // held: the byte stores could alias the vector
+        const int length = cuts[c].length;
+        for (int k = 0; k < length; ++k) {
+            bytes[k] = static_cast<std::int8_t>(templ[cuts[c].start + k] - 128);
         }
         if (cuts[c].length <= 32 && c + 1 < cuts.size() && cuts[c + 1].length <= 32) {
             ++c;
             piece.second = cuts[c].offset;
             piece.secondMask = static_cast<std::uint32_t>(mask(cuts[c].length));
-            for (int k = 0; k < cuts[c].length; ++k) {
-                bytes[32 + k] = static_cast<std::int8_t>(m_templ16[static_cast<std::size_t>(cuts[c].start + k)] - 128);
+            const int second = cuts[c].length;
+            for (int k = 0; k < second; ++k) {
+                bytes[32 + k] = static_cast<std::int8_t>(templ[cuts[c].start + k] - 128);
             }
         }
         m_pieceList.push_back(piece);
         m_pieceTempl.insert(m_pieceTempl.end(), bytes, bytes + 64);
     }
     m_pieces = static_cast<std::int64_t>(m_pieceList.size());
+    m_wholePieces = std::all_of(m_pieceList.begin(), m_pieceList.end(), [](const Piece& piece) {
+        return piece.second >= 0 ? piece.firstMask == 0xffffffffull && piece.secondMask == 0xffffffffu
+                                 : piece.firstMask == ~0ull;
+    });
 }
 
 // P (and with imageSums S and Q) of up to kCells windows through the dot-product instruction.
@@ -381,11 +421,9 @@ void ExactSumBounds::GroupSums(const unsigned char* const* windows, int cells, b
     }
     std::int64_t p[kCells], s[kCells], q[kCells];
     const int count = static_cast<int>(m_pieceList.size());
-    if (imageSums) {
-        PieceSumsAvx512<true>(m_pieceList.data(), count, m_pieceTempl.data(), lanes, p, s, q);
-    } else {
-        PieceSumsAvx512<false>(m_pieceList.data(), count, m_pieceTempl.data(), lanes, p, s, q);
-    }
+    const auto sumsOf = imageSums ? (m_wholePieces ? PieceSumsAvx512<true, true> : PieceSumsAvx512<true, false>)
+                                  : (m_wholePieces ? PieceSumsAvx512<false, true> : PieceSumsAvx512<false, false>);
+    sumsOf(m_pieceList.data(), count, m_pieceTempl.data(), lanes, p, s, q);
     for (int c = 0; c < cells; ++c) {
         if (imageSums) {
             sums[c] = s[c];

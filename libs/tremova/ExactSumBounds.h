@@ -141,6 +141,7 @@ private:
     bool m_fullRows = false;      // whole template rows: the box sums hold S and Q
     int m_count = 0;
     std::int64_t m_pieces = 0;    // 64-byte pieces of one window's runs
+    bool m_wholePieces = false;   // every piece 64 bytes or two 32s: no masks
     std::vector<TemplateRun> m_runs;
     std::vector<Piece> m_pieceList;
     int m_width = 0;              // template width and height (whole rows)

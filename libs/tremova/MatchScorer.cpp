@@ -103,9 +103,15 @@ MatchScorer::MatchScorer(const ZkImageData& image, const ZkImageData& templ, ZkI
         });
         const float mean = m_count > 0 ? sum / static_cast<float>(m_count) : 0.0f;
         m_centred.resize(m_templ.size());
+        float* const centred = m_centred.data();
         for (int k = 0; k < m_count; ++k) {
-            m_centred[k] = static_cast<float>(t[k]) - mean;
-            m_sumCentredSq += m_centred[k] * m_centred[k];
+            centred[k] = static_cast<float>(t[k]) - mean;
+        }
+        // Only -5 divides by the squares; their float sum is one chain of additions, which 5 need not wait on.
+        if (method == -5) {
+            for (int k = 0; k < m_count; ++k) {
+                m_sumCentredSq += centred[k] * centred[k];
+            }
         }
     } else if (method == -4) {
         m_sumTemplSqFloat = AddIntegerTerms(0.0f, t, t, m_count, Product{});

@@ -201,7 +201,7 @@ private:
     std::shared_ptr<const SadRows> m_sadRows;   // methods 2 and -2 with Windows::Many, where SadRows is usable
     std::vector<std::uint8_t> m_templ;   // template pixels that take part, in walk order
     std::vector<float> m_centred;        // float(t - mean of t), methods 5 and -5
-    float m_sumCentredSq = 0.0f;         // sum of the squares of m_centred
+    float m_sumCentredSq = 0.0f;         // sum of the squares of m_centred (-5; 0 for 5)
     float m_sumTemplSqFloat = 0.0f;      // method -4
     bool m_walksPairs = false;           // -4's passes and gathered lanes add bfloat16 pairs (PairRows)
     mutable std::shared_ptr<PairRows> m_pairRows;  // made at the first such pass

@@ -4,6 +4,7 @@
 #if defined(__x86_64__) || defined(__i386__)
 
 #include "ExactSumBounds.h"
+#include "FourTotals.h"
 
 #include <cstdint>
 
@@ -68,8 +69,10 @@ NeighbourPieceProducts(const ExactSumPiece* pieces, int count, const std::int8_t
         dot[2] = _mm512_dpbusd_epi32(dot[2], neighbour_detail::Shifted<2>(low, high), t);
         dot[3] = _mm512_dpbusd_epi32(dot[3], neighbour_detail::Shifted<3>(low, high), t);
     }
+    std::int32_t totals[kCells];
+    FourTotalsAvx512(dot[0], dot[1], dot[2], dot[3], totals);
     for (int c = 0; c < kCells; ++c) {
-        products[c] = _mm512_reduce_add_epi32(dot[c]);
+        products[c] = totals[c];
     }
 }
 

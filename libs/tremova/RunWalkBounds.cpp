@@ -3,8 +3,10 @@
 #include "RunWalkBounds.h"
 
 #include "ByteSums.h"
+#include "CentredSquares.h"
 #include "DotSums.h"
 #include "ExactSumBounds.h"
+#include "FourTotals.h"
 #include "ScoreTerms.h"
 
 #include <algorithm>
@@ -54,33 +56,40 @@ void RunWalkBounds::Prepare() const
     double squares = 0.0;
     std::int64_t before = 0;  // template sum and pixels of the runs so far
     int pixels = 0;
+    if (m_dot) {
+        std::size_t padded = 0;
+        for (const TemplateRun& run : runs) {
+            padded += (static_cast<std::size_t>(run.length) + 63) / 64 * 64;
+        }
+        m_shifted.assign(padded, 0);
+    }
+    std::size_t at = 0;  // where the run's t - 128 start in m_shifted
     for (const TemplateRun& run : runs) {
         const std::size_t start = static_cast<std::size_t>(run.templateStart);
-        double four[4] = {0.0, 0.0, 0.0, 0.0};  // side by side: the additions do not wait on each other
-        int k = 0;
-        for (; k + 4 <= run.length; k += 4) {
-            for (int j = 0; j < 4; ++j) {
-                const double ek = e[start + static_cast<std::size_t>(k + j)];
-                four[j] += ek * ek;
-            }
+        // Four sums side by side, so the additions do not wait on each other (the eta sums go unused).
+        double runSquares = 0.0;
+        double etaSquares = 0.0;
+#if defined(__x86_64__) || defined(__i386__)
+        if (m_level != VectorLevel::Portable) {
+            AddCentredSquaresAvx2(e.data() + start, t.data() + start, run.length, m_mean, &runSquares, &etaSquares);
+        } else
+#endif
+        {
+            AddCentredSquares(e.data() + start, t.data() + start, run.length, m_mean, &runSquares, &etaSquares);
         }
-        for (; k < run.length; ++k) {
-            const double ek = e[start + static_cast<std::size_t>(k)];
-            four[0] += ek * ek;
-        }
-        const double runSquares = (four[0] + four[1]) + (four[2] + four[3]);
         std::int64_t runTotal = 0;
-        for (k = 0; k < run.length; ++k) {
+        for (int k = 0; k < run.length; ++k) {
             runTotal += t[start + static_cast<std::size_t>(k)];
         }
         if (m_dot) {
-            const std::size_t at = m_shifted.size();
             m_shiftedStart.push_back(static_cast<std::ptrdiff_t>(at));
-            m_shifted.resize(at + (static_cast<std::size_t>(run.length) + 63) / 64 * 64, 0);
-            for (k = 0; k < run.length; ++k) {
-                m_shifted[at + static_cast<std::size_t>(k)] =
-                    static_cast<std::int8_t>(t[start + static_cast<std::size_t>(k)] - 128);
+            const std::uint8_t* from = t.data() + start;
+            std::int8_t* to = m_shifted.data() + at;
+            const int length = run.length;  // held: the byte stores could alias it
+            for (int k = 0; k < length; ++k) {
+                to[k] = static_cast<std::int8_t>(from[k] ^ 0x80u);  // t - 128: the top bit flipped
             }
+            at += (static_cast<std::size_t>(run.length) + 63) / 64 * 64;
         }
         before += runTotal;
         squares += runSquares;
@@ -93,6 +102,17 @@ void RunWalkBounds::Prepare() const
     m_etaRoot = std::sqrt(m_centredSquaresHigh) * kUnitRoundoff / (1.0 - kUnitRoundoff) * (1.0 + kDoubleSlack);
     m_templSquares = m_scorer.TemplateSquares();
     m_runSums.resize(3 * runs.size());
+    if (m_dot) {
+        // The runs' terms by field, padded to whole vectors, for BoundWindow's lanes.
+        const std::size_t padded = (runs.size() + 7) / 8 * 8;
+        m_runFields.assign(3 * padded, 0.0);
+        m_runScratch.assign(7 * padded, 0.0);
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            m_runFields[r] = m_terms[r].centredTotal;
+            m_runFields[padded + r] = m_terms[r].squaresHigh;
+            m_runFields[2 * padded + r] = static_cast<double>(m_terms[r].length);
+        }
+    }
     m_reach.resize(2 * runs.size());
     m_ends.resize(5 * runs.size());
 }
@@ -100,14 +120,17 @@ void RunWalkBounds::Prepare() const
 #if defined(__x86_64__) || defined(__i386__)
 
 // Each run's P, S and Q by 8-bit dot products: P from t - 128 (unsigned image bytes by signed template
-// bytes) plus 128 S, Q from i (i - 128) plus 128 S, i - 128 being i with its top bit flipped. A run's
-// pieces of 64 bytes load under a mask, so nothing past the run is read.
+// bytes) plus 128 S, Q from i (i - 128) plus 128 S, i - 128 being i with its top bit flipped, S from i times
+// 1. A run's pieces of 64 bytes load under a mask, so nothing past the run is read. A run's three sums reduce
+// together (short runs are mostly their reductions).
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
 DotRunSums(const unsigned char* window, const TemplateRun* runs, int runCount, const std::int8_t* shifted,
            const std::ptrdiff_t* shiftedStart, std::int64_t* out)
 {
     const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
+    const __m512i ones = _mm512_set1_epi8(1);
     const __m512i zero = _mm512_setzero_si512();
+    std::int32_t totals[4];
     for (int r = 0; r < runCount; ++r) {
         const unsigned char* p = window + runs[r].imageOffset;
         const std::int8_t* t = shifted + shiftedStart[r];
@@ -120,12 +143,52 @@ DotRunSums(const unsigned char* window, const TemplateRun* runs, int runCount, c
             const __m512i i = _mm512_maskz_loadu_epi8(mask, p + k);
             dot = _mm512_dpbusd_epi32(dot, i, _mm512_loadu_si512(t + k));
             sq = _mm512_dpbusd_epi32(sq, i, _mm512_xor_si512(i, flip));
-            bytes = _mm512_add_epi64(bytes, _mm512_sad_epu8(i, zero));
+            bytes = _mm512_dpbusd_epi32(bytes, i, ones);
         }
-        const std::int64_t s = _mm512_reduce_add_epi64(bytes);
-        out[3 * r] = _mm512_reduce_add_epi32(dot) + 128 * s;
+        FourTotalsAvx512(dot, sq, bytes, bytes, totals);
+        const std::int64_t s = totals[2];
+        out[3 * r] = totals[0] + 128 * s;
         out[3 * r + 1] = s;
-        out[3 * r + 2] = _mm512_reduce_add_epi32(sq) + 128 * s;
+        out[3 * r + 2] = totals[1] + 128 * s;
+    }
+}
+
+// BoundWindow's steps of each run alone, eight runs at a time: from the runs' prefix sums of P and S, their
+// own S and Q (scratch fields 0 to 3, each `padded` long) and the runs' terms (fields: centred total, squares
+// high, length), each run's end size, D_r high and its terms' size (scratch fields 4, 5, 6).
+__attribute__((target("avx512f,avx512dq"))) void RunEndsAvx512(double* scratch, const double* fields, std::size_t padded,
+                                                              double mean, double m, double g, double termGrowth)
+{
+    const __m512d templMean = _mm512_set1_pd(mean);
+    const __m512d windowMean = _mm512_set1_pd(m);
+    const __m512d twiceMean = _mm512_set1_pd(2.0 * m);
+    const __m512d slack = _mm512_set1_pd(kDoubleSlack);
+    const __m512d allowance = _mm512_set1_pd(g);
+    const __m512d growth = _mm512_set1_pd(termGrowth);
+    const __m512d zero = _mm512_setzero_pd();
+    for (std::size_t r = 0; r < padded; r += 8) {
+        const __m512d pd = _mm512_loadu_pd(scratch + r);
+        const __m512d prefixSum = _mm512_loadu_pd(scratch + padded + r);
+        const __m512d sd = _mm512_loadu_pd(scratch + 2 * padded + r);
+        const __m512d qd = _mm512_loadu_pd(scratch + 3 * padded + r);
+        const __m512d centredTotal = _mm512_loadu_pd(fields + r);
+        const __m512d squaresHigh = _mm512_loadu_pd(fields + padded + r);
+        const __m512d length = _mm512_loadu_pd(fields + 2 * padded + r);
+        const __m512d a = _mm512_mul_pd(templMean, prefixSum);
+        const __m512d b = _mm512_mul_pd(windowMean, centredTotal);
+        const __m512d sizes = _mm512_add_pd(_mm512_add_pd(pd, _mm512_abs_pd(a)), _mm512_abs_pd(b));
+        const __m512d gap = _mm512_abs_pd(_mm512_sub_pd(_mm512_sub_pd(pd, a), b));
+        const __m512d end = _mm512_add_pd(_mm512_add_pd(gap, _mm512_mul_pd(slack, sizes)), allowance);
+        const __m512d twiceMs = _mm512_mul_pd(twiceMean, sd);
+        const __m512d mm = _mm512_mul_pd(_mm512_mul_pd(length, windowMean), windowMean);
+        const __m512d centre = _mm512_add_pd(_mm512_sub_pd(qd, twiceMs), mm);
+        const __m512d spreadSlack = _mm512_mul_pd(slack, _mm512_add_pd(_mm512_add_pd(qd, twiceMs), mm));
+        // max(centre, 0) as std::max takes it: centre unless below 0.
+        const __m512d runSpread = _mm512_add_pd(_mm512_max_pd(zero, centre), spreadSlack);
+        const __m512d runTerms = _mm512_mul_pd(_mm512_sqrt_pd(_mm512_mul_pd(runSpread, squaresHigh)), growth);
+        _mm512_storeu_pd(scratch + 4 * padded + r, end);
+        _mm512_storeu_pd(scratch + 5 * padded + r, runSpread);
+        _mm512_storeu_pd(scratch + 6 * padded + r, runTerms);
     }
 }
 
@@ -228,7 +291,35 @@ void RunWalkBounds::BoundWindow(const unsigned char* window, float* lo, float* h
     double squaresSoFar = 0.0;
     std::int64_t runProducts = 0;
     std::int64_t runSum = 0;
-    for (std::size_t r = 0; r < runCount; ++r) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_dot) {
+        // Each run's own steps in double lanes, the same operations in the same order; the sums along the
+        // runs after them, in run order.
+        const std::size_t padded = (runCount + 7) / 8 * 8;
+        double* const scratch = m_runScratch.data();
+        for (std::size_t r = 0; r < runCount; ++r) {
+            runProducts += m_runSums[3 * r];
+            runSum += m_runSums[3 * r + 1];
+            scratch[r] = static_cast<double>(runProducts);
+            scratch[padded + r] = static_cast<double>(runSum);
+            scratch[2 * padded + r] = static_cast<double>(m_runSums[3 * r + 1]);
+            scratch[3 * padded + r] = static_cast<double>(m_runSums[3 * r + 2]);
+        }
+        RunEndsAvx512(scratch, m_runFields.data(), padded, m_mean, m, g, termGrowth);
+        for (std::size_t r = 0; r < runCount; ++r) {
+            const double end = scratch[4 * padded + r];
+            const double runSpread = scratch[5 * padded + r];
+            const double reach = 0.5 * (endBefore + end + scratch[6 * padded + r]);
+            walk += static_cast<double>(m_terms[r].length) * reach;
+            squaresSoFar += runSpread;
+            squaresWalk += static_cast<double>(m_terms[r].length) * squaresSoFar;
+            m_reach[2 * r] = reach;
+            m_reach[2 * r + 1] = squaresSoFar;
+            endBefore = end;
+        }
+    }
+#endif
+    for (std::size_t r = 0; r < (m_dot ? 0 : runCount); ++r) {
         const std::int64_t p = m_runSums[3 * r];
         const std::int64_t s = m_runSums[3 * r + 1];
         const std::int64_t q = m_runSums[3 * r + 2];

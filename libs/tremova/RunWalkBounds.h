@@ -76,6 +76,8 @@ private:
     mutable double m_etaRoot = 0.0;             // at least sqrt(sum eta^2), eta the rounding of each e
     mutable float m_templSquares = 0.0f;        // the scorer's float sum e^2 (-5)
     mutable std::vector<std::int64_t> m_runSums;  // scratch: each run's P, S, Q
+    mutable std::vector<double> m_runFields;   // with the dot products: the runs' terms by field (BoundWindow)
+    mutable std::vector<double> m_runScratch;  // scratch: BoundWindow's per-run values by field
     mutable std::vector<double> m_reach;          // scratch: the sizes each run's sums reach (BoundWindow)
     mutable const unsigned char* m_summed = nullptr;  // the window m_runSums holds
     mutable std::vector<double> m_ends;           // scratch (Walk): per run r_j, its allowance, D_r high and low, terms
