@@ -291,12 +291,7 @@ TEST(ExactSumBounds, TiledBoundsAreTheChunkedOnes)
                         out.insert(out.end(), hi.begin(), hi.end());
                     }
                 }
-                ASSERT_EQ(bounds[0].size(), bounds[1].size());
-                int off = 0;
-                for (std::size_t k = 0; k < bounds[0].size(); ++k) {
-                    off += Bits(bounds[0][k]) != Bits(bounds[1][k]);
-                }
-                EXPECT_EQ(off, 0) << "of " << bounds[0].size() << " bounds";
+                EXPECT_EQ(DifferingBits(bounds[0], bounds[1]), 0u) << "of " << bounds[0].size() << " bounds";
             }
         }
     }
@@ -350,12 +345,7 @@ TEST(ExactSumBounds, NarrowTilesStartLateAndStopWhereSparse)
                         }
                     }
                 }
-                ASSERT_EQ(bounds[0].size(), bounds[1].size());
-                int off = 0;
-                for (std::size_t k = 0; k < bounds[0].size(); ++k) {
-                    off += Bits(bounds[0][k]) != Bits(bounds[1][k]);
-                }
-                EXPECT_EQ(off, 0) << "of " << bounds[0].size() << " bounds";
+                EXPECT_EQ(DifferingBits(bounds[0], bounds[1]), 0u) << "of " << bounds[0].size() << " bounds";
             }
         }
     }

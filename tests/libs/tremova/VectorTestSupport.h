@@ -5,6 +5,7 @@
 #include "TestImages.h"
 #include "VectorLevel.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -44,6 +45,19 @@ inline std::uint32_t Bits(float value)
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
+}
+
+/// Floats whose bits differ between two lists of one length (every one, where the lengths differ).
+inline std::size_t DifferingBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size()) {
+        return std::max(a.size(), b.size());
+    }
+    std::size_t off = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        off += Bits(a[k]) != Bits(b[k]);
+    }
+    return off;
 }
 
 struct Case {
