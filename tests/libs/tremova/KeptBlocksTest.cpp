@@ -45,10 +45,16 @@ TEST(KeptBlocks, SearchesOverAnotherSearchsLeftoversGiveTheSameResults)
         }
     }
     const TestImage templ = Crop(image, 517, 401, 64, 64);
-    for (int method : {4, -4}) {  // the moment planes, the exact sums and the matrix
+    // 4 and -4: the moment planes, the exact sums and the matrix; 5 and -5 also the tiles' product chunks.
+    const struct {
+        int method;
+        float share;  // of the plant's score: a threshold the coarse grid's floods pass
+    } cases[] = {{4, 0.9999f}, {-4, 0.98f}, {5, 0.9999f}, {-5, 0.9f}};
+    for (const auto& c : cases) {
+        const int method = c.method;
         SCOPED_TRACE(method);
         const tremova::MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method);
-        const float threshold = (method < 0 ? 0.98f : 0.9999f) * scorer.ScoreFloat(517, 401);
+        const float threshold = c.share * scorer.ScoreFloat(517, 401);
         MatchResult fresh[4] = {};
         const int found = tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), nullptr, method, 0, 0.25f, threshold,
                                                     threshold, fresh, 4, nullptr);
