@@ -17,14 +17,14 @@ namespace {
 
 constexpr std::size_t kBlock = std::size_t{2} << 20;
 
-// Overwrites every block the thread keeps (of up to 64 MiB) with a pattern no search writes; returns how
-// many there were.
-int PoisonKeptBlocks()
+// Overwrites every block the thread keeps (of up to 64 MiB) with the byte `pattern`; returns how many there
+// were.
+int PoisonKeptBlocks(int pattern)
 {
     std::vector<std::pair<void*, std::size_t>> taken;
     for (std::size_t bytes = kBlock; bytes <= 32 * kBlock; bytes += kBlock) {
         while (void* block = tremova::TakeKeptLargeBlock(bytes)) {
-            std::memset(block, 0xA5, bytes);
+            std::memset(block, pattern, bytes);
             taken.push_back({block, bytes});
         }
     }
@@ -59,12 +59,16 @@ TEST(KeptBlocks, SearchesOverAnotherSearchsLeftoversGiveTheSameResults)
         const int found = tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), nullptr, method, 0, 0.25f, threshold,
                                                     threshold, fresh, 4, nullptr);
         ASSERT_GE(found, 1);
-        EXPECT_GE(PoisonKeptBlocks(), 1);
-        MatchResult reused[4] = {};
-        ASSERT_EQ(tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), nullptr, method, 0, 0.25f, threshold, threshold,
-                                            reused, 4, nullptr),
-                  found);
-        EXPECT_EQ(std::memcmp(fresh, reused, sizeof fresh), 0);
+        // Large leftovers, and small ones: stale sums or products of either kind would loosen or tighten bounds.
+        for (int pattern : {0xA5, 0x01}) {
+            SCOPED_TRACE(pattern);
+            EXPECT_GE(PoisonKeptBlocks(pattern), 1);
+            MatchResult reused[4] = {};
+            ASSERT_EQ(tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), nullptr, method, 0, 0.25f, threshold,
+                                                threshold, reused, 4, nullptr),
+                      found);
+            EXPECT_EQ(std::memcmp(fresh, reused, sizeof fresh), 0);
+        }
     }
 }
 
