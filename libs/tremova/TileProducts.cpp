@@ -117,11 +117,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline voi
         const unsigned char* row = k.image + (inside ? y + i : 0) * k.stride + x0 + 64 * s;
         unsigned char* out = dst + 64 * i * kRowsPerSegment;
         const __m512i first = _mm512_maskz_loadu_epi8(inside ? masks[0] : 0, row);
+#pragma GCC unroll 16
         for (int q = 0; q < kRowsPerSegment && q < kFromFirstLoad; ++q) {
             _mm512_store_si512(out + 64 * q, _mm512_permutexvar_epi8(spread[q], first));
         }
         if (kRowsPerSegment > kFromFirstLoad) {
             const __m512i second = _mm512_maskz_loadu_epi8(inside ? masks[1] : 0, row + kSecondLoad);
+#pragma GCC unroll 16
             for (int q = kFromFirstLoad; q < kRowsPerSegment; ++q) {
                 _mm512_store_si512(out + 64 * q, _mm512_permutexvar_epi8(spread[q - kFromFirstLoad], second));
             }
