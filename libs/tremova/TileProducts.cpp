@@ -131,6 +131,17 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline voi
     }
 }
 
+// A block's sums from the stack to where they go, if any.
+__attribute__((target("avx512f"), always_inline)) inline void CopyOut(const std::uint32_t* sums, std::uint32_t* out)
+{
+    if (out) {
+        TREMOVA_MEMORY_FENCE();
+        for (int r = 0; r < TileProducts::kBlock; ++r) {
+            _mm512_storeu_si512(out + 16 * r, _mm512_load_si512(sums + 16 * r));
+        }
+    }
+}
+
 // The block in C tile J (one of blocks J, J + 6, ...), when its windows reach the step's image rows: its A,
 // which its top row picks, in tile 6 meets B in tile 7. After its last step it goes out and the tile is
 // zeroed for the block six below.
@@ -140,7 +151,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline voi
         _tile_loadd(6, a + (span - 1 - down) * k.rowBytes, k.rowBytes);                            \
         _tile_dpbuud(J, 6, 7);                                                                     \
         if (down + G >= span && lastSlice) {                                                       \
-            _tile_stored(J, outs[inTile[J]], 64);                                                  \
+            CopyOut(sums[J], pending[J]);                                                          \
+            _tile_stored(J, sums[J], 64);                                                          \
+            pending[J] = outs[inTile[J]];                                                          \
             _tile_zero(J);                                                                         \
             inTile[J] += kMostInColumn;                                                            \
         }                                                                                          \
@@ -201,6 +214,10 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
         _tile_zero(5);
     }
     int inTile[kMostInColumn] = {0, 1, 2, 3, 4, 5};
+    // A done block's sums wait on the stack until its tile's next block is done: a fresh block's page
+    // fault and cache misses then fall outside the tile work, and no load reads a tile store just made.
+    alignas(64) std::uint32_t sums[kMostInColumn][kBlockSize];
+    std::uint32_t* pending[kMostInColumn] = {};
     for (int s = 0; s < k.slices; ++s) {
         // The masks keep the loads inside the image's width (windows past the matrix take the zeros, and no
         // load passes the buffer's end).
@@ -236,6 +253,9 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
         loaded = false;
     }
     TREMOVA_MEMORY_FENCE();
+    for (int j = 0; j < kMostInColumn; ++j) {
+        CopyOut(sums[j], pending[j]);
+    }
 }
 
 #undef TREMOVA_BLOCK_STEP
