@@ -198,7 +198,7 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
         loaded = true;
     }
     _tile_zero(0);
-    if (count > 1) {
+    if (count > 0) {
         _tile_zero(1);
     }
     if (count > 2) {
@@ -240,12 +240,32 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
             const int rowsDown = t * G;
             TREMOVA_MEMORY_FENCE();
             _tile_loadd(7, b[t % 3], 64);
+            if (count == 1) {
+                // A lone block's steps take turns of two tiles, so each multiply need not wait on the last.
+                _tile_loadd(6, a + (span - 1 - rowsDown) * k.rowBytes, k.rowBytes);
+                if (t % 2 == 0) {
+                    _tile_dpbuud(0, 6, 7);
+                } else {
+                    _tile_dpbuud(1, 6, 7);
+                }
+                continue;
+            }
             TREMOVA_BLOCK_STEP(0);
             TREMOVA_BLOCK_STEP(1);
             TREMOVA_BLOCK_STEP(2);
             TREMOVA_BLOCK_STEP(3);
             TREMOVA_BLOCK_STEP(4);
             TREMOVA_BLOCK_STEP(5);
+        }
+    }
+    if (count == 1) {
+        alignas(64) std::uint32_t turns[2][kBlockSize];
+        _tile_stored(0, turns[0], 64);
+        _tile_stored(1, turns[1], 64);
+        TREMOVA_MEMORY_FENCE();
+        for (int r = 0; r < TileProducts::kBlock; ++r) {
+            _mm512_storeu_si512(outs[0] + 16 * r, _mm512_add_epi32(_mm512_load_si512(turns[0] + 16 * r),
+                                                                   _mm512_load_si512(turns[1] + 16 * r)));
         }
     }
     if (!keep) {
