@@ -3,6 +3,7 @@
 #include "LargeBuffer.h"
 #include "VectorLevel.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__linux__)
@@ -23,8 +24,10 @@ namespace {
 constexpr int kPad = TileProducts::kBlock - 1;
 
 constexpr std::size_t kBlockSize = TileProducts::kBlock * TileProducts::kBlock;
-// Blocks made in one pass down the image: C tiles 0 to 5, with A and B in tiles 6 and 7.
+// Blocks summed at once in one pass down the image: C tiles 0 to 5, with A and B in tiles 6 and 7.
 constexpr int kMostInColumn = 6;
+// Blocks one pass makes when a block's tile is free again before the block six below starts.
+constexpr int kLongestRun = 48;
 
 // 2 MiB of blocks: the size the kept buffers come in.
 constexpr std::size_t kChunkBlocks = (std::size_t{2} << 20) / (kBlockSize * sizeof(std::uint32_t));
@@ -114,11 +117,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline voi
         const unsigned char* row = k.image + (inside ? y + i : 0) * k.stride + x0 + 64 * s;
         unsigned char* out = dst + 64 * i * kRowsPerSegment;
         const __m512i first = _mm512_maskz_loadu_epi8(inside ? masks[0] : 0, row);
+#pragma GCC unroll 16
         for (int q = 0; q < kRowsPerSegment && q < kFromFirstLoad; ++q) {
             _mm512_store_si512(out + 64 * q, _mm512_permutexvar_epi8(spread[q], first));
         }
         if (kRowsPerSegment > kFromFirstLoad) {
             const __m512i second = _mm512_maskz_loadu_epi8(inside ? masks[1] : 0, row + kSecondLoad);
+#pragma GCC unroll 16
             for (int q = kFromFirstLoad; q < kRowsPerSegment; ++q) {
                 _mm512_store_si512(out + 64 * q, _mm512_permutexvar_epi8(spread[q - kFromFirstLoad], second));
             }
@@ -126,16 +131,36 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline voi
     }
 }
 
-// Block C of a column, when its windows reach the step's image rows: its A, which its top row picks, in
-// tile 6 meets B in tile 7.
-#define TREMOVA_BLOCK_STEP(C)                                                                      \
-    if (count > (C) && rowsDown >= 16 * (C) && rowsDown - 16 * (C) < span) {                       \
-        _tile_loadd(6, a + (span - 1 - (rowsDown - 16 * (C))) * k.rowBytes, k.rowBytes);           \
-        _tile_dpbuud(C, 6, 7);                                                                     \
+// A block's sums from the stack to where they go, if any.
+__attribute__((target("avx512f"), always_inline)) inline void CopyOut(const std::uint32_t* sums, std::uint32_t* out)
+{
+    if (out) {
+        TREMOVA_MEMORY_FENCE();
+        for (int r = 0; r < TileProducts::kBlock; ++r) {
+            _mm512_storeu_si512(out + 16 * r, _mm512_load_si512(sums + 16 * r));
+        }
+    }
+}
+
+// The block in C tile J (one of blocks J, J + 6, ...), when its windows reach the step's image rows: its A,
+// which its top row picks, in tile 6 meets B in tile 7. After its last step it goes out and the tile is
+// zeroed for the block six below.
+#define TREMOVA_BLOCK_STEP(J)                                                                      \
+    if (inTile[J] < count && rowsDown >= 16 * inTile[J] && rowsDown - 16 * inTile[J] < span) {     \
+        const int down = rowsDown - 16 * inTile[J];                                                \
+        _tile_loadd(6, a + (span - 1 - down) * k.rowBytes, k.rowBytes);                            \
+        _tile_dpbuud(J, 6, 7);                                                                     \
+        if (down + G >= span && lastSlice) {                                                       \
+            CopyOut(sums[J], pending[J]);                                                          \
+            _tile_stored(J, sums[J], 64);                                                          \
+            pending[J] = outs[inTile[J]];                                                          \
+            _tile_zero(J);                                                                         \
+            inTile[J] += kMostInColumn;                                                            \
+        }                                                                                          \
     }
 
 // C[dy][dx] += A[dy][k] . B[k][dx] for each step of G image rows down from the column's top, for a column of
-// 1 to kMostInColumn blocks (C in tiles 0 to 5): A's row dy holds the template rows that meet those image
+// blocks (C in tiles 0 to 5; more than kMostInColumn only where SlidesTiles): A's row dy holds the template rows that meet those image
 // rows in window row dy, 64 / G bytes of each; B's column dx the image bytes under them in window column dx,
 // made from the image rows by one byte permute per B row and shared by the column's blocks. The tile
 // configuration is loaded where not `loaded` yet and released at the end unless `keep`.
@@ -173,7 +198,7 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
         loaded = true;
     }
     _tile_zero(0);
-    if (count > 1) {
+    if (count > 0) {
         _tile_zero(1);
     }
     if (count > 2) {
@@ -188,6 +213,11 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
     if (count > 5) {
         _tile_zero(5);
     }
+    int inTile[kMostInColumn] = {0, 1, 2, 3, 4, 5};
+    // A done block's sums wait on the stack until its tile's next block is done: a fresh block's page
+    // fault and cache misses then fall outside the tile work, and no load reads a tile store just made.
+    alignas(64) std::uint32_t sums[kMostInColumn][kBlockSize];
+    std::uint32_t* pending[kMostInColumn] = {};
     for (int s = 0; s < k.slices; ++s) {
         // The masks keep the loads inside the image's width (windows past the matrix take the zeros, and no
         // load passes the buffer's end).
@@ -198,6 +228,7 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
         }
         // B is built two steps ahead of its multiplies, so the tile load finds the stores done.
         const std::uint8_t* a = k.rows + 64 * s;
+        const bool lastSlice = s + 1 == k.slices;
         BuildB<G>(k, x0, y0, s, masks, spread, b[0]);
         if (steps > 1) {
             BuildB<G>(k, x0, y0 + G, s, masks, spread, b[1]);
@@ -209,6 +240,16 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
             const int rowsDown = t * G;
             TREMOVA_MEMORY_FENCE();
             _tile_loadd(7, b[t % 3], 64);
+            if (count == 1) {
+                // A lone block's steps take turns of two tiles, so each multiply need not wait on the last.
+                _tile_loadd(6, a + (span - 1 - rowsDown) * k.rowBytes, k.rowBytes);
+                if (t % 2 == 0) {
+                    _tile_dpbuud(0, 6, 7);
+                } else {
+                    _tile_dpbuud(1, 6, 7);
+                }
+                continue;
+            }
             TREMOVA_BLOCK_STEP(0);
             TREMOVA_BLOCK_STEP(1);
             TREMOVA_BLOCK_STEP(2);
@@ -217,33 +258,23 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
             TREMOVA_BLOCK_STEP(5);
         }
     }
-    // Stored to the stack first: a fresh block's page fault then falls outside the tile work.
-    alignas(64) std::uint32_t sums[kMostInColumn][kBlockSize];
-    _tile_stored(0, sums[0], 64);
-    if (count > 1) {
-        _tile_stored(1, sums[1], 64);
-    }
-    if (count > 2) {
-        _tile_stored(2, sums[2], 64);
-    }
-    if (count > 3) {
-        _tile_stored(3, sums[3], 64);
-    }
-    if (count > 4) {
-        _tile_stored(4, sums[4], 64);
-    }
-    if (count > 5) {
-        _tile_stored(5, sums[5], 64);
+    if (count == 1) {
+        alignas(64) std::uint32_t turns[2][kBlockSize];
+        _tile_stored(0, turns[0], 64);
+        _tile_stored(1, turns[1], 64);
+        TREMOVA_MEMORY_FENCE();
+        for (int r = 0; r < TileProducts::kBlock; ++r) {
+            _mm512_storeu_si512(outs[0] + 16 * r, _mm512_add_epi32(_mm512_load_si512(turns[0] + 16 * r),
+                                                                   _mm512_load_si512(turns[1] + 16 * r)));
+        }
     }
     if (!keep) {
         _tile_release();
         loaded = false;
     }
     TREMOVA_MEMORY_FENCE();
-    for (int c = 0; c < count; ++c) {
-        for (int r = 0; r < TileProducts::kBlock; ++r) {
-            _mm512_storeu_si512(outs[c] + 16 * r, _mm512_load_si512(sums[c] + 16 * r));
-        }
+    for (int j = 0; j < kMostInColumn; ++j) {
+        CopyOut(sums[j], pending[j]);
     }
 }
 
@@ -346,8 +377,8 @@ const std::uint32_t* TileProducts::Block(int bx, int by)
 
 void TileProducts::Blocks(int bx, int by0, int count)
 {
-    // Runs of blocks not made yet, up to six at a time: those share each image row's B tile.
-    constexpr int kMost = kMostInColumn;
+    // Runs of blocks not made yet: those share each image row's B tile.
+    constexpr int kMost = kLongestRun;
     int by = by0;
     while (by < by0 + count) {
         if (Slot(bx, by)) {
@@ -402,14 +433,22 @@ void TileProducts::MakeColumn(int bx, int by, int count, std::uint32_t* const* o
         const TileKernel kernel{m_image, m_stride, m_imageWidth, m_imageHeight, m_tileRows.data() + m_tileRowsStart,
                                 m_rowBytes, m_slices,  m_h};
         const int x0 = bx * kBlock;
-        const int y0 = by * kBlock;
-        if (m_group == 4) {
-            MakeColumnTiles<4>(kernel, x0, y0, count, outs, m_tilesLoaded, m_holding);
-        } else if (m_group == 2) {
-            MakeColumnTiles<2>(kernel, x0, y0, count, outs, m_tilesLoaded, m_holding);
-        } else {
-            MakeColumnTiles<1>(kernel, x0, y0, count, outs, m_tilesLoaded, m_holding);
+        // A block's C tile takes the block six below once the block is done: where its windows end above
+        // that block's top and one slice holds the template's width. Else six at a time.
+        const bool slides = m_slices == 1 && m_h + kPad <= kBlock * kMostInColumn;
+        for (int first = 0; first < count;) {
+            const int n = slides ? count - first : std::min(count - first, kMostInColumn);
+            const int y0 = (by + first) * kBlock;
+            if (m_group == 4) {
+                MakeColumnTiles<4>(kernel, x0, y0, n, outs + first, m_tilesLoaded, m_holding);
+            } else if (m_group == 2) {
+                MakeColumnTiles<2>(kernel, x0, y0, n, outs + first, m_tilesLoaded, m_holding);
+            } else {
+                MakeColumnTiles<1>(kernel, x0, y0, n, outs + first, m_tilesLoaded, m_holding);
+            }
+            first += n;
         }
+        const int y0 = by * kBlock;
         // Windows past the matrix took partial sums.
         for (int c = 0; c < count; ++c) {
             const int cellsX = m_cellsX - x0;

@@ -38,8 +38,9 @@ public:
     /// The block with corner (kBlock bx, kBlock by): window (kBlock bx + dx, kBlock by + dy) at
     /// [dy * kBlock + dx]; windows past the matrix hold 0. Valid until the object goes.
     const std::uint32_t* Block(int bx, int by);
-    /// Makes the blocks (bx, by0) .. (bx, by0 + count - 1) not made yet, inside the matrix, six at a time
-    /// in one pass down the image that they share: about 0.5 to 0.65 of the time one by one where Fast().
+    /// Makes the blocks (bx, by0) .. (bx, by0 + count - 1) not made yet, inside the matrix, in passes down
+    /// the image that they share (a whole run for templates up to 64 x 81, else six at a time): about 0.5 to
+    /// 0.65 of the time one by one where Fast().
     void Blocks(int bx, int by0, int count);
     /// P of the window with top-left corner (x, y), inside the matrix.
     std::uint32_t At(int x, int y) { return Block(x / kBlock, y / kBlock)[(y % kBlock) * kBlock + x % kBlock]; }

@@ -40,7 +40,8 @@ std::string Name(const Case& c)
 TEST(TileProducts, EveryBlockHoldsTheExactProducts)
 {
     // Widths across the groupings of 4 (<= 16) and 2 (<= 32) rows and the 64-byte slices; tall images give
-    // columns of more than four blocks.
+    // columns of more than six blocks, whose C tiles pass to the blocks below where the template's height
+    // lets them (up to 81 rows: 81 and 82 sit either side).
     const Case cases[] = {
         {1, 1, 37, 21, 37, Fill::Random},          {1, 1, 20, 18, 32, Fill::AllMax},
         {5, 3, 40, 19, 48, Fill::Random},          {16, 16, 16, 16, 16, Fill::Random},
@@ -53,6 +54,8 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
         {32, 32, 50, 130, 64, Fill::Random},       {64, 64, 80, 150, 80, Fill::SparseTemplate},
         {128, 128, 140, 220, 141, Fill::Random},
         {255, 257, 280, 275, 300, Fill::SparseTemplate}, {256, 256, 275, 270, 275, Fill::AllMax},
+        {64, 81, 70, 300, 70, Fill::Random},        {40, 82, 60, 260, 64, Fill::SparseTemplate},
+        {24, 20, 41, 400, 41, Fill::AllMax},
     };
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> byte(0, 255);
