@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Intrinsics.h"
+#include "VectorLevel.h"
 
 namespace tremova {
 
@@ -71,5 +72,20 @@ __attribute__((target("avx2"))) inline void AddCentredSquaresAvx2(const float* e
 }
 
 #endif
+
+/// AddCentredSquares through the vector lanes where the level has them: the same sums either way.
+inline void AddCentredSquaresAt(VectorLevel level, const float* e, const std::uint8_t* t, int n, double mean,
+                                double* squares, double* etaSquares)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (level != VectorLevel::Portable) {
+        AddCentredSquaresAvx2(e, t, n, mean, squares, etaSquares);
+        return;
+    }
+#else
+    (void)level;
+#endif
+    AddCentredSquares(e, t, n, mean, squares, etaSquares);
+}
 
 }  // namespace tremova

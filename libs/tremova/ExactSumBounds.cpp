@@ -317,11 +317,10 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
         if (m_tiled) {
             m_imageData = image;
             m_tilesAtOnce = use == TileUse::Always;
-            // A coarse grid meets a block in one cell (a stride of a quarter of 64 pixels or more), a flood's
-            // rows in runs.
-            m_tileCells = 2;
-            m_tilesTried = m_width < kTileSide && !m_tilesAtOnce;
-            m_tileStart = m_width < kTileSide ? kNarrowTileStart : kTileStart;
+            // m_width holds only rows of up to 128 bytes; the tiles take wider ones too.
+            const bool narrow = m_runs[0].length < kTileSide;
+            m_tilesTried = narrow && !m_tilesAtOnce;
+            m_tileStart = narrow ? kNarrowTileStart : kTileStart;
         }
     }
     m_templSquares = scorer.TemplateSquares();
@@ -342,14 +341,7 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
     const std::vector<float>& e = scorer.Centred();
     double squares = 0.0;
     double etaSquares = 0.0;
-#if defined(__x86_64__) || defined(__i386__)
-    if (m_level != VectorLevel::Portable) {
-        AddCentredSquaresAvx2(e.data(), t.data(), m_count, m_mean, &squares, &etaSquares);
-    } else
-#endif
-    {
-        AddCentredSquares(e.data(), t.data(), m_count, m_mean, &squares, &etaSquares);
-    }
+    AddCentredSquaresAt(m_level, e.data(), t.data(), m_count, m_mean, &squares, &etaSquares);
     constexpr double kSumSlack = 1.0 / 68719476736.0;  // 2^-36
     m_centredSquaresHigh = squares * (1.0 + kSumSlack);
     // Per term the deviation and the product round once each, (1 + d)(1 + p) - 1 <= 2u + u^2, and the walk's
@@ -551,10 +543,10 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
                     ++end;
                 }
             }
-            // A block is made once it has been asked for m_tileCells cells, these among them: a block few
+            // A block is made once it has been asked for kTileCells cells, these among them: a block few
             // cells ask for costs more than their sums do the other way.
             const int asked = made[bx] + (end - k);
-            const bool take = made[bx] == kMade || asked >= m_tileCells;
+            const bool take = made[bx] == kMade || asked >= kTileCells;
             if (!take) {
                 made[bx] = static_cast<std::uint8_t>(asked);
             }

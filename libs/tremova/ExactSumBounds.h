@@ -184,9 +184,11 @@ private:
     // nothing from them.
     static constexpr std::int64_t kNarrowTileStart = std::int64_t{1} << 28;
     std::int64_t m_tileStart = kTileStart;
-    std::int64_t m_asked = 0;     // pixels of the cells bounded so far, up to kTileStart
+    std::int64_t m_asked = 0;     // pixels of the cells bounded so far, up to m_tileStart
     bool m_tilesAtOnce = false;   // TileUse::Always: from the first cell
-    int m_tileCells = 0;          // cells a block not yet made must have been asked for to be made
+    // Cells a block not yet made must have been asked for to be made: a coarse grid meets a block in one
+    // cell (a stride of a quarter of 64 pixels or more), a flood's rows in runs.
+    static constexpr int kTileCells = 2;
     // Templates narrower than kTileSide keep the tiles only while the blocks made serve kDenseCells cells
     // each, judged whenever the blocks made double from kFirstDensityCheck, and half the cells asked for,
     // judged whenever those double from kFirstShareCheck.

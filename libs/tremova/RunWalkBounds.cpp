@@ -69,14 +69,7 @@ void RunWalkBounds::Prepare() const
         // Four sums side by side, so the additions do not wait on each other (the eta sums go unused).
         double runSquares = 0.0;
         double etaSquares = 0.0;
-#if defined(__x86_64__) || defined(__i386__)
-        if (m_level != VectorLevel::Portable) {
-            AddCentredSquaresAvx2(e.data() + start, t.data() + start, run.length, m_mean, &runSquares, &etaSquares);
-        } else
-#endif
-        {
-            AddCentredSquares(e.data() + start, t.data() + start, run.length, m_mean, &runSquares, &etaSquares);
-        }
+        AddCentredSquaresAt(m_level, e.data() + start, t.data() + start, run.length, m_mean, &runSquares, &etaSquares);
         std::int64_t runTotal = 0;
         for (int k = 0; k < run.length; ++k) {
             runTotal += t[start + static_cast<std::size_t>(k)];

@@ -1,6 +1,5 @@
 #include "SearchTileProducts.h"
 
-#include "VectorLevel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,7 +27,7 @@ bool SearchTileProducts::Wanted()
     switch (Chosen()) {
     case Use::Off: return false;
     case Use::On: return true;
-    default: return ActiveVectorLevel() == VectorLevel::Avx512 && TileProducts::Fast();
+    default: return TileProducts::Fast();
     }
 }
 

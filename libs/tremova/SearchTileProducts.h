@@ -19,7 +19,7 @@ namespace tremova {
 /// microseconds once each time, not for every block. Borrows the image and the template; one thread.
 class SearchTileProducts {
 public:
-    /// Auto: where TileProducts::Fast() at the widest vector level. Off and On are the tests' hooks: On takes
+    /// Auto: where TileProducts::Fast(). Off and On are the tests' hooks: On takes
     /// blocks everywhere, pixel by pixel where the processor has no byte tiles.
     enum class Use { Auto, Off, On };
     static void SetUse(Use use);

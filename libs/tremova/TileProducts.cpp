@@ -397,13 +397,6 @@ void TileProducts::Blocks(int bx, int by0, int count)
     }
 }
 
-void TileProducts::Row(int y, const int* xs, int n, std::uint32_t* out)
-{
-    for (int k = 0; k < n; ++k) {
-        out[k] = At(xs[k], y);
-    }
-}
-
 void TileProducts::Hold()
 {
     m_holding = true;

@@ -42,10 +42,6 @@ public:
     /// the image that they share (a whole run for templates up to 64 x 81, else six at a time): about 0.5 to
     /// 0.65 of the time one by one where Fast().
     void Blocks(int bx, int by0, int count);
-    /// P of the window with top-left corner (x, y), inside the matrix.
-    std::uint32_t At(int x, int y) { return Block(x / kBlock, y / kBlock)[(y % kBlock) * kBlock + x % kBlock]; }
-    /// out[k] = At(xs[k], y) for k < n.
-    void Row(int y, const int* xs, int n, std::uint32_t* out);
 
     /// Keeps the tile configuration loaded from one block made to the next until Release(), sparing each
     /// its load (a sixth of a 32-pixel template's block). The thread runs no other tile code meanwhile.
