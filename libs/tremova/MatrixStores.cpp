@@ -3,6 +3,8 @@
 
 #include "Intrinsics.h"
 
+#include <algorithm>
+
 namespace tremova {
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -57,7 +59,7 @@ void FillRowWide(float* row, int n, float value)
 
 #else
 
-void FillRowWide(float*, int, float) {}
+void FillRowWide(float* row, int n, float value) { std::fill_n(row, n, value); }
 bool StoreCellsWide(float*, std::uint8_t*, std::uint64_t, const float*, const std::uint8_t*) { return false; }
 std::uint64_t BoundsPassingWide(const float*, const std::uint8_t*, int, float, bool) { return 0; }
 

@@ -200,13 +200,17 @@ PackedXor::PackedXor(const ZkImageData& image, const ZkImageData& templ, ZkImage
             }
             m_templWords.push_back(templRow[static_cast<std::size_t>(m_wordIndices[k])]);
         }
-        // The pieces' bits from the words just packed: a piece lies inside one word.
+        // The pieces' bits from the template rows packed as above, each row once: a piece lies inside one word.
+        lastRow = -1;
         for (std::size_t k = 0; k < m_pieceBytes.size(); ++k) {
             const std::size_t r = m_pieceBytes[k] / rowBytes;
             const std::size_t c0 = 8 * (m_pieceBytes[k] % rowBytes);
-            std::fill(templRow.begin(), templRow.end(), 0);
-            PackRow(templ.imageData + static_cast<std::ptrdiff_t>(r) * templ.widthStep, templ.width, m_bits[p],
-                    templRow.data());
+            if (static_cast<int>(r) != lastRow) {
+                lastRow = static_cast<int>(r);
+                std::fill(templRow.begin(), templRow.end(), 0);
+                PackRow(templ.imageData + static_cast<std::ptrdiff_t>(r) * templ.widthStep, templ.width, m_bits[p],
+                        templRow.data());
+            }
             m_templPieces.push_back(static_cast<std::uint32_t>(templRow[c0 / 64] >> (c0 % 64)));
         }
     }
@@ -377,16 +381,27 @@ constexpr int kXorLogic = 0x28;
 constexpr int kAndLogic = 0x80;
 constexpr int kComplementLogic = 0x08;
 
+// Byte j of the multishift control: byte j % 4 of dword j / 4 in lane order (lanes 2q and 2q + 1 share word
+// lane q), from the stretch's first bit on.
+struct StretchOffsets {
+    alignas(64) std::uint8_t bytes[64];
+};
+constexpr StretchOffsets MakeStretchOffsets()
+{
+    StretchOffsets offsets{};
+    for (int j = 0; j < 64; ++j) {
+        offsets.bytes[j] = static_cast<std::uint8_t>(j / 4 + 8 * (j % 4));
+    }
+    return offsets;
+}
+constexpr StretchOffsets kStretchOffsets = MakeStretchOffsets();
+
 template <int kVectors, int kLogic>
 __attribute__((target("avx512f,avx512bw,avx512vpopcntdq,avx512vbmi"))) void
 VectorStretch(const StretchInput& in, const CellPosition* positions, int n, std::uint32_t* out)
 {
-    alignas(64) std::uint8_t offsets[64];
-    for (int j = 0; j < 64; ++j) {
-        // Byte j: byte j % 4 of dword j / 4 in lane order (lanes 2q and 2q + 1 share word lane q).
-        offsets[j] = static_cast<std::uint8_t>(in.firstBit + j / 4 + 8 * (j % 4));
-    }
-    const __m512i select = _mm512_load_si512(offsets);
+    const __m512i select = _mm512_add_epi8(_mm512_load_si512(kStretchOffsets.bytes),
+                                           _mm512_set1_epi8(static_cast<char>(in.firstBit)));
     __m512i total[kVectors];
     for (int v = 0; v < kVectors; ++v) {
         total[v] = _mm512_setzero_si512();
