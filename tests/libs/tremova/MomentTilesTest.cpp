@@ -40,12 +40,7 @@ std::vector<Scene> Scenes()
     scenes.push_back({"smooth, 72 x 40", smooth, Crop(smooth, 70, 50, 72, 40)});
     const TestImage dark = SmoothScene(150, 110, 9, 4, 0, 15);
     scenes.push_back({"dark, 64 x 48", dark, Crop(dark, 20, 30, 64, 48)});
-    TestImage flat(140, 100);
-    for (int y = 0; y < flat.Height(); ++y) {
-        for (int x = 0; x < flat.Width(); ++x) {
-            flat.At(x, y) = 180;
-        }
-    }
+    const TestImage flat = Filled(140, 100, 180);
     scenes.push_back({"constant image", flat, Crop(smooth, 10, 10, 64, 64)});
     return scenes;
 }

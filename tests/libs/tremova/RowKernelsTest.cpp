@@ -5,11 +5,11 @@
 #include "GuardedImage.h"
 #include "RowKernels.h"
 #include "VectorLevel.h"
+#include "VectorTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,16 +19,10 @@ using tremova::RowSums;
 using tremova::TemplateRun;
 using tremova::VectorLevel;
 
+using tremova_test::Bits;
 using tremova_test::GuardedImage;
 
 namespace {
-
-std::uint32_t Bits(float f)
-{
-    std::uint32_t b = 0;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
 
 // One window's sums, pixel by pixel in run order, each operation rounded on its own.
 void Walk(RowSums sums, const unsigned char* window, const std::vector<TemplateRun>& runs, const float* templ,

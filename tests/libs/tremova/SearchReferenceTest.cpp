@@ -651,12 +651,7 @@ TEST(SearchReference, CrossCorrelationFloodsSettledByTilesMatchThePlainVisit)
     for (const Scene& s : {Scene{"64 x 64", 301, 245, 150, 90, 64, 64, true}, Scene{"128 x 96", 285, 247, 60, 110, 128, 96, false}}) {
         const TestImage image = PhotoLikeScene(s.width, s.height);
         const TestImage templ = Crop(image, s.tx, s.ty, s.tw, s.th);
-        TestImage whole(s.tw, s.th);
-        for (int y = 0; y < s.th; ++y) {
-            for (int x = 0; x < s.tw; ++x) {
-                whole.At(x, y) = 255;
-            }
-        }
+        const TestImage whole = Filled(s.tw, s.th, 255);
         TestImage holes = whole;
         holes.At(s.tw / 2, s.th / 3) = 0;
         const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, 4);
