@@ -29,6 +29,11 @@ constexpr int kMostInColumn = 6;
 // Blocks one pass makes when a block's tile is free again before the block six below starts.
 constexpr int kLongestRun = 48;
 
+// Templates this wide or narrower let a block take each template row in one multiply (MakeDirectTiles): a
+// row's 16 shifts stay within A's 64 bytes.
+constexpr int kDirectWidth = 64 - (TileProducts::kBlock - 1);
+constexpr int kMaxDirectHeight = 64;  // its blocks' image rows fit a few kilobytes of the stack
+
 // 2 MiB of blocks: the size the kept buffers come in.
 constexpr std::size_t kChunkBlocks = (std::size_t{2} << 20) / (kBlockSize * sizeof(std::uint32_t));
 
@@ -280,6 +285,93 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
 
 #undef TREMOVA_BLOCK_STEP
 
+// Blocks whose windows' image rows lie whole inside the image, of templates up to kDirectWidth wide: A is
+// 16 image rows straight from the image (row dy at the block's top + dy + r), B template row r shifted to
+// each window column (B[q][4 dx + j] = t[r][4 q + j - dx]), so a template row is one multiply with no byte
+// permutes or stores. Two blocks one under the other at a time share B; each block's rows take turns over
+// two C tiles, so a multiply need not wait on the last.
+__attribute__((target("amx-tile,amx-int8,avx512f"))) void MakeDirectTiles(const unsigned char* image,
+                                                                          std::ptrdiff_t stride, int x0, int y0,
+                                                                          int count, int h, const std::uint8_t* b,
+                                                                          std::uint32_t* const* outs, bool& loaded,
+                                                                          bool keep)
+{
+    if (!loaded) {
+        LoadTileConfig(kTileConfig.bytes);
+        loaded = true;
+    }
+    alignas(64) std::uint32_t turns[4][kBlockSize];
+    // The image rows of a pair of blocks, each in a cache line of its own: a tile row across two lines
+    // loads at a third of the speed.
+    alignas(64) unsigned char rows[2 * TileProducts::kBlock + kMaxDirectHeight][64];
+    for (int c = 0; c < count; c += 2) {
+        const bool two = c + 1 < count;
+        const unsigned char* from = image + static_cast<std::ptrdiff_t>(y0 + TileProducts::kBlock * c) * stride + x0;
+        const int taken = (two ? 2 : 1) * TileProducts::kBlock + h - 1;
+        for (int r = 0; r < taken; ++r) {
+            _mm512_store_si512(rows[r], _mm512_loadu_si512(from + r * stride));
+        }
+        TREMOVA_MEMORY_FENCE();
+        const unsigned char* top = rows[0];
+        const unsigned char* under = rows[TileProducts::kBlock];
+        _tile_zero(0);
+        _tile_zero(1);
+        if (two) {
+            _tile_zero(2);
+            _tile_zero(3);
+            for (int r = 0; r + 1 < h; r += 2) {
+                _tile_loadd(6, b + 1024 * r, 64);
+                _tile_loadd(4, top + r * 64, 64);
+                _tile_dpbuud(0, 4, 6);
+                _tile_loadd(5, under + r * 64, 64);
+                _tile_dpbuud(2, 5, 6);
+                _tile_loadd(7, b + 1024 * (r + 1), 64);
+                _tile_loadd(4, top + (r + 1) * 64, 64);
+                _tile_dpbuud(1, 4, 7);
+                _tile_loadd(5, under + (r + 1) * 64, 64);
+                _tile_dpbuud(3, 5, 7);
+            }
+            if (h % 2) {
+                _tile_loadd(6, b + 1024 * (h - 1), 64);
+                _tile_loadd(4, top + (h - 1) * 64, 64);
+                _tile_dpbuud(0, 4, 6);
+                _tile_loadd(5, under + (h - 1) * 64, 64);
+                _tile_dpbuud(2, 5, 6);
+            }
+            _tile_stored(2, turns[2], 64);
+            _tile_stored(3, turns[3], 64);
+        } else {
+            for (int r = 0; r + 1 < h; r += 2) {
+                _tile_loadd(6, b + 1024 * r, 64);
+                _tile_loadd(4, top + r * 64, 64);
+                _tile_dpbuud(0, 4, 6);
+                _tile_loadd(7, b + 1024 * (r + 1), 64);
+                _tile_loadd(5, top + (r + 1) * 64, 64);
+                _tile_dpbuud(1, 5, 7);
+            }
+            if (h % 2) {
+                _tile_loadd(6, b + 1024 * (h - 1), 64);
+                _tile_loadd(4, top + (h - 1) * 64, 64);
+                _tile_dpbuud(0, 4, 6);
+            }
+        }
+        _tile_stored(0, turns[0], 64);
+        _tile_stored(1, turns[1], 64);
+        TREMOVA_MEMORY_FENCE();
+        for (int k = 0; k < (two ? 2 : 1); ++k) {
+            for (int r = 0; r < TileProducts::kBlock; ++r) {
+                _mm512_storeu_si512(outs[c + k] + 16 * r, _mm512_add_epi32(_mm512_load_si512(turns[2 * k] + 16 * r),
+                                                                           _mm512_load_si512(turns[2 * k + 1] + 16 * r)));
+            }
+        }
+    }
+    if (!keep) {
+        _tile_release();
+        loaded = false;
+    }
+    TREMOVA_MEMORY_FENCE();
+}
+
 __attribute__((target("amx-tile"))) void ReleaseTiles()
 {
     _tile_release();
@@ -337,6 +429,26 @@ std::uint32_t* TileProducts::NewBlock()
 
 void TileProducts::MakeTileRows()
 {
+    // Up to 16 pixels wide, four template rows share a multiply the other way.
+    if (m_w > 16 && m_w <= kDirectWidth) {
+        constexpr std::size_t kTile = 1024;
+        m_directRows.assign(static_cast<std::size_t>(m_h) * kTile + 63, 0);
+        m_directStart = static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(m_directRows.data()) % 64) % 64);
+        for (int r = 0; r < m_h; ++r) {
+            for (int q = 0; q < 16; ++q) {
+                for (int dx = 0; dx < kBlock; ++dx) {
+                    for (int j = 0; j < 4; ++j) {
+                        const int c = 4 * q + j - dx;
+                        if (c >= 0 && c < m_w) {
+                            m_directRows[m_directStart + static_cast<std::size_t>(r) * kTile +
+                                         static_cast<std::size_t>(64 * q + 4 * dx + j)] =
+                                m_templ[static_cast<std::size_t>(r) * static_cast<std::size_t>(m_w) + static_cast<std::size_t>(c)];
+                        }
+                    }
+                }
+            }
+        }
+    }
     // Narrow templates put 2 or 4 template rows into one 64-byte row of A, so fewer multiplies run on zeros.
     m_group = m_w <= 16 ? 4 : m_w <= 32 ? 2 : 1;
     const int segment = 64 / m_group;
@@ -426,10 +538,22 @@ void TileProducts::MakeColumn(int bx, int by, int count, std::uint32_t* const* o
         const TileKernel kernel{m_image, m_stride, m_imageWidth, m_imageHeight, m_tileRows.data() + m_tileRowsStart,
                                 m_rowBytes, m_slices,  m_h};
         const int x0 = bx * kBlock;
+        // Blocks whose image rows lie whole inside the image, from the top of the column, take the direct
+        // multiplies.
+        int direct = 0;
+        if (!m_directRows.empty() && x0 + 64 <= m_imageWidth && m_h <= kMaxDirectHeight) {
+            while (direct < count && (by + direct + 1) * kBlock + m_h - 1 <= m_imageHeight) {
+                ++direct;
+            }
+        }
+        if (direct > 0) {
+            MakeDirectTiles(m_image, m_stride, x0, by * kBlock, direct, m_h, m_directRows.data() + m_directStart, outs,
+                            m_tilesLoaded, m_holding || direct < count);
+        }
         // A block's C tile takes the block six below once the block is done: where its windows end above
         // that block's top and one slice holds the template's width. Else six at a time.
         const bool slides = m_slices == 1 && m_h + kPad <= kBlock * kMostInColumn;
-        for (int first = 0; first < count;) {
+        for (int first = direct; first < count;) {
             const int n = slides ? count - first : std::min(count - first, kMostInColumn);
             const int y0 = (by + first) * kBlock;
             if (m_group == 4) {

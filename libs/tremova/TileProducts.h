@@ -81,6 +81,8 @@ private:
     bool m_tilesLoaded = false;  // the tile configuration is loaded (only while m_holding)
     std::vector<std::uint8_t> m_tileRows;  // where Fast(): the template as the tile multiplies take it
     std::size_t m_tileRowsStart = 0;  // its first 64-byte aligned byte
+    std::vector<std::uint8_t> m_directRows;  // narrow templates: per template row its B tile (MakeDirectTiles)
+    std::size_t m_directStart = 0;           // its first 64-byte aligned byte
     std::ptrdiff_t m_rowBytes = 0;
     int m_group = 1;   // template rows side by side in one row of m_tileRows
     int m_slices = 1;  // 64-byte slices of a template row (one where grouped)

@@ -56,6 +56,9 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
         {255, 257, 280, 275, 300, Fill::SparseTemplate}, {256, 256, 275, 270, 275, Fill::AllMax},
         {64, 81, 70, 300, 70, Fill::Random},        {40, 82, 60, 260, 64, Fill::SparseTemplate},
         {24, 20, 41, 400, 41, Fill::AllMax},
+        // Up to 49 x 64, blocks whose image rows lie inside the image take a template row a multiply.
+        {20, 40, 150, 120, 152, Fill::Random},      {49, 64, 140, 150, 140, Fill::SparseTemplate},
+        {50, 30, 130, 80, 130, Fill::Random},       {32, 65, 120, 110, 125, Fill::AllMax},
     };
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> byte(0, 255);
