@@ -308,12 +308,10 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             const double quarter = m_width > 32 ? 0.3 : 0.35;
             m_quarterChunkCost = method == -4 && QuarterChunksFit(m_width) ? m_chunkCost * quarter : 0.0;
         }
-        // Whole templates: the byte tiles' products where they are fast. -4's 32-pixel templates gain
-        // nothing from them (photo and parts 640 x 480 and 2592 x 1944 1-10% slower).
+        // Whole templates: the byte tiles' products where they are fast.
         const TileUse use = CurrentTileUse();
         m_tiled = m_fullRows && !m_runs.empty() && use != TileUse::Off &&
-                  (use == TileUse::Always ||
-                   (TileProducts::Fast() && (m_count >= kTileTemplate || (m_count >= kNarrowTileTemplate && method != -4))));
+                  (use == TileUse::Always || (TileProducts::Fast() && m_count >= kNarrowTileTemplate));
         if (m_tiled) {
             m_imageData = image;
             m_tilesAtOnce = use == TileUse::Always;

@@ -86,9 +86,10 @@ public:
     /// The tiles' products serve templates of this many pixels and more; from 64 pixels a block costs a few
     /// tens of its windows' sums.
     static constexpr int kTileTemplate = 64 * 64;
-    /// ... and 5's and -5's from this many, in long searches only (kNarrowTileStart) and while the blocks
-    /// serve most cells: a block of a 32-pixel template's windows costs about what a hundred of its windows'
-    /// chunk sums do, so only the densest floods gain (photo 2592 x 1944 5-6% faster), and a part's sparse
+    /// ... and from this many in long searches only (kNarrowTileStart) and while the blocks serve most
+    /// cells: a block of a 32-pixel template's windows costs about what forty of its windows' chunk sums
+    /// do, and the processor's tile unit takes microseconds to wake after a pause, so only the densest
+    /// floods gain (photo 2592 x 1944 10-15% faster, parts 2592 x 1944 with -4 10%), and a part's sparse
     /// one loses much (parts 640 x 480 with the tiles from the start 1.5 to 4 times slower).
     static constexpr int kNarrowTileTemplate = 32 * 32;
     /// Cells to bound before judging the share they settle: some 4 million pixels' worth.

@@ -323,7 +323,7 @@ TEST(ExactSumBounds, NarrowTilesStartLateAndStopWhereSparse)
                                                                                {&lead, &sparse, &all}};
     for (VectorLevel level : Levels()) {
         LevelCap cap(level);
-        for (int method : {5, -5}) {
+        for (int method : {-4, 5, -5}) {
             for (const auto& sequence : sequences) {
                 SCOPED_TRACE(Name(level) + " method " + std::to_string(method) + (sequence[1] == &all ? " dense" : " sparse"));
                 const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method);
