@@ -286,10 +286,9 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
 #undef TREMOVA_BLOCK_STEP
 
 // Blocks whose windows' image rows lie whole inside the image, of templates up to kDirectWidth wide: A is
-// 16 image rows straight from the image (row dy at the block's top + dy + r), B template row r shifted to
-// each window column (B[q][4 dx + j] = t[r][4 q + j - dx]), so a template row is one multiply with no byte
-// permutes or stores. Two blocks one under the other at a time share B; each block's rows take turns over
-// two C tiles, so a multiply need not wait on the last.
+// 16 image rows (row dy at the block's top + dy + r), B template row r shifted to each window column
+// (B[q][4 dx + j] = t[r][4 q + j - dx]), so a template row is one multiply with no byte permutes. Two blocks
+// one under the other at a time share B. The sums go straight to the blocks.
 __attribute__((target("amx-tile,amx-int8,avx512f"))) void MakeDirectTiles(const unsigned char* image,
                                                                           std::ptrdiff_t stride, int x0, int y0,
                                                                           int count, int h, const std::uint8_t* b,
@@ -300,7 +299,6 @@ __attribute__((target("amx-tile,amx-int8,avx512f"))) void MakeDirectTiles(const 
         LoadTileConfig(kTileConfig.bytes);
         loaded = true;
     }
-    alignas(64) std::uint32_t turns[4][kBlockSize];
     // The image rows of a pair of blocks, each in a cache line of its own: a tile row across two lines
     // loads at a third of the speed.
     alignas(64) unsigned char rows[2 * TileProducts::kBlock + kMaxDirectHeight][64];
@@ -312,58 +310,25 @@ __attribute__((target("amx-tile,amx-int8,avx512f"))) void MakeDirectTiles(const 
             _mm512_store_si512(rows[r], _mm512_loadu_si512(from + r * stride));
         }
         TREMOVA_MEMORY_FENCE();
-        const unsigned char* top = rows[0];
-        const unsigned char* under = rows[TileProducts::kBlock];
         _tile_zero(0);
-        _tile_zero(1);
         if (two) {
-            _tile_zero(2);
-            _tile_zero(3);
-            for (int r = 0; r + 1 < h; r += 2) {
+            _tile_zero(1);
+            for (int r = 0; r < h; ++r) {
                 _tile_loadd(6, b + 1024 * r, 64);
-                _tile_loadd(4, top + r * 64, 64);
+                _tile_loadd(4, rows[r], 64);
                 _tile_dpbuud(0, 4, 6);
-                _tile_loadd(5, under + r * 64, 64);
-                _tile_dpbuud(2, 5, 6);
-                _tile_loadd(7, b + 1024 * (r + 1), 64);
-                _tile_loadd(4, top + (r + 1) * 64, 64);
-                _tile_dpbuud(1, 4, 7);
-                _tile_loadd(5, under + (r + 1) * 64, 64);
-                _tile_dpbuud(3, 5, 7);
+                _tile_loadd(5, rows[TileProducts::kBlock + r], 64);
+                _tile_dpbuud(1, 5, 6);
             }
-            if (h % 2) {
-                _tile_loadd(6, b + 1024 * (h - 1), 64);
-                _tile_loadd(4, top + (h - 1) * 64, 64);
-                _tile_dpbuud(0, 4, 6);
-                _tile_loadd(5, under + (h - 1) * 64, 64);
-                _tile_dpbuud(2, 5, 6);
-            }
-            _tile_stored(2, turns[2], 64);
-            _tile_stored(3, turns[3], 64);
+            _tile_stored(1, outs[c + 1], 64);
         } else {
-            for (int r = 0; r + 1 < h; r += 2) {
+            for (int r = 0; r < h; ++r) {
                 _tile_loadd(6, b + 1024 * r, 64);
-                _tile_loadd(4, top + r * 64, 64);
-                _tile_dpbuud(0, 4, 6);
-                _tile_loadd(7, b + 1024 * (r + 1), 64);
-                _tile_loadd(5, top + (r + 1) * 64, 64);
-                _tile_dpbuud(1, 5, 7);
-            }
-            if (h % 2) {
-                _tile_loadd(6, b + 1024 * (h - 1), 64);
-                _tile_loadd(4, top + (h - 1) * 64, 64);
+                _tile_loadd(4, rows[r], 64);
                 _tile_dpbuud(0, 4, 6);
             }
         }
-        _tile_stored(0, turns[0], 64);
-        _tile_stored(1, turns[1], 64);
-        TREMOVA_MEMORY_FENCE();
-        for (int k = 0; k < (two ? 2 : 1); ++k) {
-            for (int r = 0; r < TileProducts::kBlock; ++r) {
-                _mm512_storeu_si512(outs[c + k] + 16 * r, _mm512_add_epi32(_mm512_load_si512(turns[2 * k] + 16 * r),
-                                                                           _mm512_load_si512(turns[2 * k + 1] + 16 * r)));
-            }
-        }
+        _tile_stored(0, outs[c], 64);
     }
     if (!keep) {
         _tile_release();
