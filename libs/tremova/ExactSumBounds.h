@@ -88,9 +88,10 @@ public:
     static constexpr int kTileTemplate = 64 * 64;
     /// ... and from this many in long searches only (kNarrowTileStart) and while the blocks serve most
     /// cells: a block of a 32-pixel template's windows costs about what forty of its windows' chunk sums
-    /// do, and the processor's tile unit takes microseconds to wake after a pause, so only the densest
-    /// floods gain (photo 2592 x 1944 10-15% faster, parts 2592 x 1944 with -4 10%), and a part's sparse
-    /// one loses much (parts 640 x 480 with the tiles from the start 1.5 to 4 times slower).
+    /// do, and the processor's tile unit takes a microsecond or two to wake after a pause, so only the
+    /// densest floods gain (photo 2592 x 1944 with 5 and -5 some 20% faster, with -4 5%; parts 2592 x 1944
+    /// with -4 14%), and the sparse ones of smaller searches lose (640 x 480 with the tiles from the start:
+    /// photographs at best 3-5% faster, parts 15-20% slower).
     static constexpr int kNarrowTileTemplate = 32 * 32;
     /// Cells to bound before judging the share they settle: some 4 million pixels' worth.
     std::size_t TrialCells() const { return static_cast<std::size_t>(std::max(256, (1 << 22) / std::max(m_count, 1))); }
