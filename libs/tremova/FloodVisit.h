@@ -102,6 +102,8 @@ public:
             }
         }
         m_visits.assign(static_cast<std::size_t>(m_words), 0);
+        // A list holds a segment per cell at most, and a visit's neighbours one per word of each of four lines.
+        m_segments.resize(static_cast<std::size_t>(m_width) + 4 * static_cast<std::size_t>(m_words));
         Line* above = &m_lines[0];
         Line* row = &m_lines[1];
         Line* below = &m_lines[2];
@@ -244,8 +246,11 @@ private:
         int ahead = m_firstAhead;
         for (;;) {
             RunsRight(pass, seeds, m_visits);
-            // Cells right of a visit that nothing evaluated yet: the walk needs them now.
-            m_positions.clear();
+            // Cells right of a visit that nothing evaluated yet: the walk needs them now. Each joins the list
+            // once (it is known from then on), so a row's width of room holds them.
+            MatchScorer::Position* const list = Scratch(static_cast<std::size_t>(m_width));
+            MatchScorer::Position* end = list;
+            m_segmentsEnd = m_segments.data();
             bool grew = false;  // tiles settled passing cells the walk may go on through
             std::uint64_t carry = 0;
             for (int w = 0; w < m_words; ++w) {
@@ -266,23 +271,24 @@ private:
                             add &= ~line.known[i];
                         }
                         line.known[i] |= add;
-                        for (std::uint64_t rest = add; rest != 0; rest &= rest - 1) {
-                            m_positions.push_back({64 * static_cast<int>(i) + __builtin_ctzll(rest), line.y});
+                        if (add != 0) {
+                            end = AppendPositions(add, 64 * static_cast<int>(i), line.y, end);
+                            AddSegment(line, i, add, 0);
                         }
                     });
                 }
             }
-            if (m_positions.empty()) {
+            if (end == list) {
                 if (grew) {
                     continue;
                 }
                 return true;
             }
-            EvaluateInto(line);
-            for (const MatchScorer::Position& p : m_positions) {
-                if (Has(line.pass, p.x)) {
-                    Set(pass, p.x);
-                }
+            const std::size_t n = static_cast<std::size_t>(end - list);
+            CountOneByOne(n);
+            Evaluate(list, n);
+            for (const Segment* part = m_segments.data(); part != m_segmentsEnd; ++part) {
+                pass[part->word] |= line.pass[part->word] & part->cells;
             }
             ahead = std::min(2 * ahead, kMaxAhead);
         }
@@ -325,8 +331,9 @@ private:
             return;
         }
         // At most three rows of cells: room for them all, filled through a pointer.
-        m_neighbours.resize(3 * static_cast<std::size_t>(m_width) + kPositionSlack);
-        MatchScorer::Position* end = m_neighbours.data();
+        MatchScorer::Position* const list = Scratch(3 * static_cast<std::size_t>(m_width));
+        MatchScorer::Position* end = list;
+        m_segmentsEnd = m_segments.data();
         if (above) {
             end = Collect(*above, m_wide, end);
         }
@@ -334,7 +341,7 @@ private:
         if (below) {
             end = Collect(*below, m_wide, end);
         }
-        const std::size_t n = static_cast<std::size_t>(end - m_neighbours.data());
+        const std::size_t n = static_cast<std::size_t>(end - list);
         if (n == 0) {
             return;
         }
@@ -351,10 +358,8 @@ private:
                 }
             }
         }
-        GrowValues(n);
         CountOneByOne(n);
-        m_cells.Evaluate(m_neighbours.data(), static_cast<int>(n), m_values.data(), m_boundedValues.data());
-        m_matrix.StoreMany(m_neighbours.data(), n, m_values.data(), m_boundedValues.data());
+        Evaluate(list, n);
     }
 
     // ScoreNeighbours where the evaluator scores every cell in passes of lanes, or bounds them by their exact
@@ -362,46 +367,24 @@ private:
     // join the pass and wait in their lines, scores or bounds, until the visit asks for them.
     void ScoreAround(Line* above, Line& row, Line& below, Line* next)
     {
-        // Collected through the scratch that only grows: sizing m_positions up again each row would zero it.
-        m_neighbours.resize(3 * static_cast<std::size_t>(m_width) + kPositionSlack);
-        MatchScorer::Position* end = m_neighbours.data();
+        // Up to four rows of cells.
+        MatchScorer::Position* const list = Scratch(4 * static_cast<std::size_t>(m_width));
+        MatchScorer::Position* end = list;
+        m_segmentsEnd = m_segments.data();
         if (above) {
             end = Collect(*above, m_wide, end);
         }
         end = Collect(row, m_sides, end);
-        m_positions.assign(m_neighbours.data(), end);
-        const std::size_t needed = m_positions.size();
-        CollectAround(below, m_wide);
+        MatchScorer::Position* const needed = end;
+        end = CollectAround(below, m_wide, end);
         // Every other row, the row after the one below joins the pass, from where the row below lies:
         // a pass of a few vectors takes about as long as one of twice as many.
-        if (next && below.early != below.y && Narrow(m_positions.size() - needed)) {
-            CollectEarly(*next, below.y + 1, m_wide);
+        if (next && below.early != below.y && Narrow(static_cast<std::size_t>(end - needed))) {
+            end = CollectEarly(*next, below.y + 1, m_wide, end);
         }
-        if (m_positions.empty()) {
-            return;
+        if (end != list) {
+            Evaluate(list, static_cast<std::size_t>(end - list));
         }
-        GrowValues(m_positions.size());
-        m_cells.Evaluate(m_positions.data(), static_cast<int>(m_positions.size()), m_values.data(), m_boundedValues.data());
-        // The cells of the row below that nothing asked for yet go into its line, the others into the matrix.
-        std::size_t kept = needed;
-        for (std::size_t i = needed; i < m_positions.size(); ++i) {
-            const int x = m_positions[i].x;
-            if (m_ahead[i - needed]) {
-                Line& line = m_ahead[i - needed] == 1 ? below : *next;
-                line.value[static_cast<std::size_t>(x)] = m_values[i];
-                line.bounded[static_cast<std::size_t>(x)] = m_boundedValues[i];
-                Set(line.known, x);
-                if (Passes(m_values[i])) {
-                    Set(line.pass, x);
-                }
-            } else {
-                m_positions[kept] = m_positions[i];
-                m_values[kept] = m_values[i];
-                m_boundedValues[kept] = m_boundedValues[i];
-                ++kept;
-            }
-        }
-        m_matrix.StoreMany(m_positions.data(), kept, m_values.data(), m_boundedValues.data());
     }
 
     // True when this many cells of a row fill a pass of at most half its vectors; any row where the exact
@@ -429,8 +412,9 @@ private:
     }
 
     // The cells of the line two rows below the visit around where the row below needs cells now, wide
-    // enough for its good area's edges to move on for two rows; they join the positions with mark 2.
-    void CollectEarly(Line& line, int y, const Bits& cells)
+    // enough for its good area's edges to move on for two rows; they join the list from `out` on and wait in
+    // the line. Returns the list's new end.
+    MatchScorer::Position* CollectEarly(Line& line, int y, const Bits& cells, MatchScorer::Position* out)
     {
         line.early = -1;
         Begin(line, y);
@@ -439,37 +423,34 @@ private:
         const int right = m_aroundRight + kEarlyRight;
         for (int w = 0; w < m_words; ++w) {
             const std::size_t i = static_cast<std::size_t>(w);
-            const std::uint64_t near = Spread(cells, w, left, right);
-            for (std::uint64_t rest = near & ~line.scored[i] & WordMask(w); rest != 0; rest &= rest - 1) {
-                m_positions.push_back({64 * w + __builtin_ctzll(rest), line.y});
-                m_ahead.push_back(2);
+            const std::uint64_t near = Spread(cells, w, left, right) & ~line.scored[i] & WordMask(w);
+            if (near != 0) {
+                out = AppendPositions(near, 64 * w, line.y, out);
+                AddSegment(line, i, near, 0);
             }
         }
+        return out;
     }
 
     // Collect, and with the cells it needs the cells around them that nothing evaluated yet, in raster
-    // order; m_ahead[i] is set for the i-th of these positions that only goes into the line.
-    void CollectAround(Line& line, const Bits& cells)
+    // order; those wait in the line.
+    MatchScorer::Position* CollectAround(Line& line, const Bits& cells, MatchScorer::Position* out)
     {
-        m_around.assign(static_cast<std::size_t>(m_words), 0);
         for (int w = 0; w < m_words; ++w) {
             const std::size_t i = static_cast<std::size_t>(w);
-            m_around[i] = Spread(cells, w, m_aroundLeft, m_aroundRight) & ~cells[i] & WordMask(w);
-        }
-        m_ahead.clear();
-        for (int w = 0; w < m_words; ++w) {
-            const std::size_t i = static_cast<std::size_t>(w);
+            const std::uint64_t around = Spread(cells, w, m_aroundLeft, m_aroundRight) & ~cells[i] & WordMask(w);
             const std::uint64_t add = cells[i] & ~line.scored[i];
             line.scored[i] |= add;
             const std::size_t x0 = static_cast<std::size_t>(64 * w);
             m_matrix.StoreCells(line.y, 64 * w, add & line.known[i], line.value.data() + x0, line.bounded.data() + x0);
-            const std::uint64_t ahead = m_around[i] & ~line.scored[i] & ~line.known[i];
-            for (std::uint64_t rest = (add & ~line.known[i]) | ahead; rest != 0; rest &= rest - 1) {
-                const int k = __builtin_ctzll(rest);
-                m_positions.push_back({64 * w + k, line.y});
-                m_ahead.push_back(static_cast<std::uint8_t>((ahead >> k) & 1));
+            const std::uint64_t open = add & ~line.known[i];
+            const std::uint64_t taken = open | (around & ~line.scored[i] & ~line.known[i]);
+            if (taken != 0) {
+                out = AppendPositions(taken, 64 * w, line.y, out);
+                AddSegment(line, i, taken, open);
             }
         }
+        return out;
     }
 
     // Cells of `cells` the line's matrix row does not hold yet: known ones go in now, the others go to
@@ -486,15 +467,45 @@ private:
             line.scored[i] |= add;
             const std::size_t x0 = static_cast<std::size_t>(64 * w);
             m_matrix.StoreCells(y, 64 * w, add & line.known[i], line.value.data() + x0, line.bounded.data() + x0);
-            if (m_packsWide && (add & ~line.known[i]) != 0) {
-                out = AppendPositionsWide(add & ~line.known[i], 64 * w, y, out);
-                continue;
-            }
-            for (std::uint64_t rest = add & ~line.known[i]; rest != 0; rest &= rest - 1) {
-                *out++ = {64 * w + __builtin_ctzll(rest), y};
+            const std::uint64_t open = add & ~line.known[i];
+            if (open != 0) {
+                out = AppendPositions(open, 64 * w, y, out);
+                AddSegment(line, i, open, open);
             }
         }
         return out;
+    }
+
+    // {x0 + k, y} for every set bit k of bits, k rising, from out on; returns the new end. Writes up to
+    // kPositionSlack positions past it.
+    MatchScorer::Position* AppendPositions(std::uint64_t bits, int x0, int y, MatchScorer::Position* out) const
+    {
+        if (m_packsWide) {
+            return AppendPositionsWide(bits, x0, y, out);
+        }
+        for (; bits != 0; bits &= bits - 1) {
+            *out++ = {x0 + __builtin_ctzll(bits), y};
+        }
+        return out;
+    }
+
+    // Fields one by one: a whole segment built on the stack and copied would wait on its stores.
+    void AddSegment(Line& line, std::size_t word, std::uint64_t cells, std::uint64_t stored)
+    {
+        Segment* part = m_segmentsEnd++;
+        part->line = &line;
+        part->word = word;
+        part->cells = cells;
+        part->stored = stored;
+    }
+
+    // Room for n positions and the slack past them. The scratch only grows: sizing it up again would zero it.
+    MatchScorer::Position* Scratch(std::size_t n)
+    {
+        if (m_list.size() < n + kPositionSlack) {
+            m_list.resize(n + kPositionSlack);
+        }
+        return m_list.data();
     }
 
     // Blocks of the row below where the cells to score are dense are decided whole; the rest of the
@@ -610,20 +621,52 @@ private:
         }
     }
 
-    // Evaluates m_positions (all on the line's row) into the line.
-    void EvaluateInto(Line& line)
+    // Evaluates the n cells of the list, m_segments' cells in order, and puts each value where its segment
+    // says: into the matrix, or into the line to wait there, known (and passing where it passes).
+    void Evaluate(const MatchScorer::Position* list, std::size_t n)
     {
-        CountOneByOne(m_positions.size());
-        GrowValues(m_positions.size());
-        m_cells.Evaluate(m_positions.data(), static_cast<int>(m_positions.size()), m_values.data(), m_boundedValues.data());
-        for (std::size_t i = 0; i < m_positions.size(); ++i) {
-            const std::size_t x = static_cast<std::size_t>(m_positions[i].x);
-            line.value[x] = m_values[i];
-            line.bounded[x] = m_boundedValues[i];
-            if (Passes(m_values[i])) {
-                Set(line.pass, m_positions[i].x);
+        GrowValues(n);
+        m_cells.Evaluate(list, static_cast<int>(n), m_values.data(), m_boundedValues.data());
+        const T* values = m_values.data();
+        const std::uint8_t* bounded = m_boundedValues.data();
+        for (const Segment* next = m_segments.data(); next != m_segmentsEnd; ++next) {
+            const Segment& part = *next;
+            Line& line = *part.line;
+            const int x0 = 64 * static_cast<int>(part.word);
+            if (part.stored == part.cells) {
+                m_matrix.StoreExpanded(line.y, x0, part.cells, values, bounded);
+            } else {
+                const std::uint64_t passing =
+                    Expand(part.cells, values, bounded, line.value.data() + x0, line.bounded.data() + x0);
+                const std::uint64_t kept = part.cells & ~part.stored;
+                line.known[part.word] |= kept;
+                line.pass[part.word] |= passing & kept;
+                m_matrix.StoreCells(line.y, x0, part.stored, line.value.data() + x0, line.bounded.data() + x0);
+            }
+            const int count = __builtin_popcountll(part.cells);
+            values += count;
+            bounded += count;
+        }
+    }
+
+    // values[j], bounded[j] to lane k of toValues, toBounded for the j-th set bit k of cells; returns the bits of
+    // those that pass.
+    std::uint64_t Expand(std::uint64_t cells, const T* values, const std::uint8_t* bounded, T* toValues,
+                         std::uint8_t* toBounded) const
+    {
+        if constexpr (std::is_same<T, float>::value || std::is_same<T, std::uint32_t>::value) {
+            if (m_expandsWide) {
+                return ExpandWordWide(cells, values, bounded, toValues, toBounded, m_candidate, m_lower);
             }
         }
+        std::uint64_t passing = 0;
+        for (std::size_t j = 0; cells != 0; cells &= cells - 1, ++j) {
+            const int k = __builtin_ctzll(cells);
+            toValues[k] = values[j];
+            toBounded[k] = bounded[j];
+            passing |= static_cast<std::uint64_t>(Passes(values[j])) << k;
+        }
+        return passing;
     }
 
     // The evaluation's scratch only grows: sizing it down and up again between rows would zero it each time.
@@ -635,8 +678,6 @@ private:
         }
     }
 
-    static bool Has(const Bits& bits, int x) { return (bits[static_cast<std::size_t>(x / 64)] >> (x % 64)) & 1; }
-    static void Set(Bits& bits, int x) { bits[static_cast<std::size_t>(x / 64)] |= 1ull << (x % 64); }
 
     ScoreMatrix<T>& m_matrix;
     CellEvaluator<T>& m_cells;
@@ -649,6 +690,7 @@ private:
     std::size_t m_oneByOne = 0;
     static constexpr std::size_t kTilesFrom = 16384;
     bool m_packsWide = ActiveVectorLevel() == VectorLevel::Avx512;  // words packed through FloodWords
+    bool m_expandsWide = m_packsWide && ProcessorHas(Extension::Bmi2);  // and evaluations expanded
     bool m_everyRow = false;
     int m_width;
     int m_words;
@@ -658,15 +700,22 @@ private:
     Bits m_seeds;
     Bits m_wide;
     Bits m_sides;
-    Bits m_around;                     // cells of the row below evaluated along with the needed ones
-    std::vector<std::uint8_t> m_ahead;  // per position past the needed ones: only evaluated, not stored
     int m_aroundLeft = 0;
     int m_aroundRight = 0;
     int m_narrowCells = 0;
     static constexpr int kEarlyLeft = 1;   // the early row's margins past the around margins
     static constexpr int kEarlyRight = 4;
-    std::vector<MatchScorer::Position> m_positions;
-    std::vector<MatchScorer::Position> m_neighbours;  // the cells ScoreNeighbours evaluates or collects first
+    // A word's cells in the list handed to the evaluator, and where their values go: `stored` into the matrix,
+    // the others into the line, known, to wait until the visit asks for them.
+    struct Segment {
+        Line* line;
+        std::size_t word;
+        std::uint64_t cells;
+        std::uint64_t stored;
+    };
+    std::vector<Segment> m_segments;  // the list's words in order, up to m_segmentsEnd
+    Segment* m_segmentsEnd = nullptr;
+    std::vector<MatchScorer::Position> m_list;  // the cells handed to the evaluator
     std::vector<int> m_dense;  // first cells of the blocks about to be decided
     std::vector<T> m_values;
     std::vector<std::uint8_t> m_boundedValues;

@@ -52,6 +52,83 @@ __attribute__((target("avx512f,avx512bw"))) std::uint64_t PassWordWide(const std
     return bits;
 }
 
+namespace {
+
+// The flags' bits, packed, go to their cells' bits through a bit deposit; the values are expanded sixteen
+// lanes at a time, every quarter, empty or not: branches would follow the cells' pattern, which they could
+// not guess.
+template <typename Lanes>
+__attribute__((target("avx512f,avx512bw,popcnt,bmi2"), always_inline)) inline std::uint64_t
+ExpandWordOf(std::uint64_t bits, const typename Lanes::Value* values, const std::uint8_t* bounded,
+             typename Lanes::Value* toValues, std::uint8_t* toBounded, typename Lanes::Value candidate, bool lower)
+{
+    const int count = __builtin_popcountll(bits);
+    const __m512i flags = _mm512_maskz_loadu_epi8(count >= 64 ? ~0ull : (1ull << count) - 1ull, bounded);
+    const __mmask64 bounds = _cvtu64_mask64(_pdep_u64(_cvtmask64_u64(_mm512_test_epi8_mask(flags, flags)), bits));
+    _mm512_mask_storeu_epi8(toBounded, bits, _mm512_maskz_mov_epi8(bounds, _mm512_set1_epi8(1)));
+    std::uint64_t passing = 0;
+    for (int q = 0; q < 4; ++q) {
+        const auto take = static_cast<__mmask16>(bits >> (16 * q));
+        const auto v = Lanes::Expand(take, values);
+        Lanes::Store(toValues + 16 * q, take, v);
+        passing |= static_cast<std::uint64_t>(Lanes::Passes(take, v, candidate, lower)) << (16 * q);
+        values += __builtin_popcount(take);
+    }
+    return passing;
+}
+
+struct FloatExpand {
+    using Value = float;
+    __attribute__((target("avx512f"), always_inline)) static __m512 Expand(__mmask16 take, const float* p)
+    {
+        return _mm512_maskz_expandloadu_ps(take, p);
+    }
+    __attribute__((target("avx512f"), always_inline)) static void Store(float* p, __mmask16 take, __m512 v)
+    {
+        _mm512_mask_storeu_ps(p, take, v);
+    }
+    // Ordered compares, as PassWordWide's.
+    __attribute__((target("avx512f"), always_inline)) static __mmask16 Passes(__mmask16 take, __m512 v, float c, bool lower)
+    {
+        return lower ? _mm512_mask_cmp_ps_mask(take, v, _mm512_set1_ps(c), _CMP_LE_OQ)
+                     : _mm512_mask_cmp_ps_mask(take, v, _mm512_set1_ps(c), _CMP_GE_OQ);
+    }
+};
+
+struct CountExpand {
+    using Value = std::uint32_t;
+    __attribute__((target("avx512f"), always_inline)) static __m512i Expand(__mmask16 take, const std::uint32_t* p)
+    {
+        return _mm512_maskz_expandloadu_epi32(take, p);
+    }
+    __attribute__((target("avx512f"), always_inline)) static void Store(std::uint32_t* p, __mmask16 take, __m512i v)
+    {
+        _mm512_mask_storeu_epi32(p, take, v);
+    }
+    __attribute__((target("avx512f"), always_inline)) static __mmask16 Passes(__mmask16 take, __m512i v, std::uint32_t c,
+                                                                               bool lower)
+    {
+        const __m512i cs = _mm512_set1_epi32(static_cast<int>(c));
+        return lower ? _mm512_mask_cmple_epu32_mask(take, v, cs) : _mm512_mask_cmpge_epu32_mask(take, v, cs);
+    }
+};
+
+}  // namespace
+
+__attribute__((target("avx512f,avx512bw,popcnt,bmi2"))) std::uint64_t
+ExpandWordWide(std::uint64_t bits, const float* values, const std::uint8_t* bounded, float* toValues,
+               std::uint8_t* toBounded, float candidate, bool lower)
+{
+    return ExpandWordOf<FloatExpand>(bits, values, bounded, toValues, toBounded, candidate, lower);
+}
+
+__attribute__((target("avx512f,avx512bw,popcnt,bmi2"))) std::uint64_t
+ExpandWordWide(std::uint64_t bits, const std::uint32_t* values, const std::uint8_t* bounded, std::uint32_t* toValues,
+               std::uint8_t* toBounded, std::uint32_t candidate, bool lower)
+{
+    return ExpandWordOf<CountExpand>(bits, values, bounded, toValues, toBounded, candidate, lower);
+}
+
 __attribute__((target("avx512f,popcnt,bmi"))) CellPosition* AppendPositionsWide(std::uint64_t bits, int x0, int y,
                                                                                  CellPosition* out)
 {
@@ -97,6 +174,12 @@ std::uint64_t MarkedWordWide(const std::uint8_t*, int) { return 0; }
 std::uint64_t PassWordWide(const float*, int, float, bool) { return 0; }
 std::uint64_t PassWordWide(const std::uint32_t*, int, std::uint32_t, bool) { return 0; }
 CellPosition* AppendPositionsWide(std::uint64_t, int, int, CellPosition* out) { return out; }
+std::uint64_t ExpandWordWide(std::uint64_t, const float*, const std::uint8_t*, float*, std::uint8_t*, float, bool) { return 0; }
+std::uint64_t ExpandWordWide(std::uint64_t, const std::uint32_t*, const std::uint8_t*, std::uint32_t*, std::uint8_t*,
+                             std::uint32_t, bool)
+{
+    return 0;
+}
 int OpenCellsWide(const std::uint64_t*, const std::uint64_t*, const std::uint64_t*, int, int) { return 0; }
 
 #endif

@@ -17,6 +17,14 @@ namespace tremova {
 /// those cells is a bound. Reads no value past a clear bit's lane.
 bool StoreCellsWide(float* row, std::uint8_t* marks, std::uint64_t cells, const float* values,
                     const std::uint8_t* bounded);
+/// Stores the evaluations of a word's cells from where they lie packed: values[j], and the mark of a score, or
+/// of a bound where bounded[j] is set, into lane k of row and marks for the j-th set bit k of cells, through
+/// AVX-512 expands (that level, with BMI2, only); true when any of those cells is a bound. Reads nothing past
+/// popcount(cells) of values and bounded.
+bool StoreExpandedWide(float* row, std::uint8_t* marks, std::uint64_t cells, const float* values,
+                       const std::uint8_t* bounded);
+bool StoreExpandedWide(std::uint32_t* row, std::uint8_t* marks, std::uint64_t cells, const std::uint32_t* values,
+                       const std::uint8_t* bounded);
 /// Bit k set where cell k of the n <= 64 from row (marks) holds a bound that passes floor (at least it, or
 /// at most it where lower is better), through AVX-512 (that level only). Reads no value of another cell.
 std::uint64_t BoundsPassingWide(const float* row, const std::uint8_t* marks, int n, float floor, bool lower);
@@ -116,6 +124,31 @@ public:
             row[k] = values[k];
             marks[k] = bounded[k] ? kBounds : kExact;
             anyBound |= bounded[k];
+        }
+        m_rowScored[static_cast<std::size_t>(y)] = 1;
+        m_anyBounds = m_anyBounds || anyBound != 0;
+    }
+
+    /// StoreCells of values and flags packed: values[j], a bound where bounded[j] is set, for the j-th set bit
+    /// of `cells`, as an evaluation of the cells in raster order gives them.
+    void StoreExpanded(int y, int x0, std::uint64_t cells, const T* values, const std::uint8_t* bounded)
+    {
+        if (cells == 0) {
+            return;
+        }
+        Ready(y);
+        T* row = m_cells.data() + Index(x0, y);
+        std::uint8_t* marks = m_scored.data() + Index(x0, y);
+        std::uint8_t anyBound = 0;
+        if (m_expandsWide) {
+            anyBound = static_cast<std::uint8_t>(StoreExpandedWide(row, marks, cells, values, bounded));
+        } else {
+            for (std::size_t j = 0; cells != 0; cells &= cells - 1, ++j) {
+                const int k = __builtin_ctzll(cells);
+                row[k] = values[j];
+                marks[k] = bounded[j] ? kBounds : kExact;
+                anyBound |= bounded[j];
+            }
         }
         m_rowScored[static_cast<std::size_t>(y)] = 1;
         m_anyBounds = m_anyBounds || anyBound != 0;
@@ -246,6 +279,7 @@ private:
     mutable std::vector<std::uint8_t> m_rowReady;  // the row's cells are set
     bool m_anyBounds = false;
     bool m_wide = ActiveVectorLevel() == VectorLevel::Avx512;  // StoreCells through StoreCellsWide
+    bool m_expandsWide = m_wide && ProcessorHas(Extension::Bmi2);  // StoreExpanded through StoreExpandedWide
 };
 
 }  // namespace tremova
