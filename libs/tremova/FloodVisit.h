@@ -102,6 +102,12 @@ public:
             }
         }
         m_visits.assign(static_cast<std::size_t>(m_words), 0);
+        for (Part& part : m_parts) {
+            part.cells.assign(static_cast<std::size_t>(m_words), 0);
+            part.stored.assign(static_cast<std::size_t>(m_words), 0);
+        }
+        m_fromLine.assign(static_cast<std::size_t>(m_words), 0);
+        m_passing.assign(static_cast<std::size_t>(m_words), 0);
         Line* above = &m_lines[0];
         Line* row = &m_lines[1];
         Line* below = &m_lines[2];
@@ -150,6 +156,18 @@ private:
         Bits pass;    // known cells that pass
         Bits scored;  // cells the matrix holds
         int early = -1;  // the row it was last filled for two rows ahead
+    };
+
+    // A line's cells in the list handed to the evaluator, words lo .. hi - 1, and where their values go: `stored`
+    // into the matrix, the others into the line, known, to wait until the visit asks for them (every cell into
+    // the matrix where allStored).
+    struct Part {
+        Line* line = nullptr;
+        int lo = 0;
+        int hi = 0;
+        bool allStored = false;
+        Bits cells;
+        Bits stored;
     };
 
     static constexpr int kMaxAhead = 64;
@@ -214,11 +232,14 @@ private:
             return;
         }
         const std::uint8_t* marks = m_matrix.ScoredRow(y);
+        if (m_packsWide) {
+            MarkedWordsWide(marks, m_width, line.scored.data());
+            return;
+        }
         static_assert(ScoreMatrix<T>::kExact <= 2 && ScoreMatrix<T>::kBounds <= 2, "marks the packing takes");
         for (int w = 0; w < m_words; ++w) {
             const int n = std::min(64, m_width - 64 * w);
-            line.scored[static_cast<std::size_t>(w)] =
-                m_packsWide ? MarkedWordWide(marks + 64 * w, n) : PackFlags(marks + 64 * w, n);
+            line.scored[static_cast<std::size_t>(w)] = PackFlags(marks + 64 * w, n);
         }
     }
 
@@ -228,14 +249,13 @@ private:
         const T* values = m_matrix.Row(line.y);
         Bits& pass = m_pass;
         Bits& seeds = m_seeds;
-        pass.assign(static_cast<std::size_t>(m_words), 0);
-        seeds.assign(static_cast<std::size_t>(m_words), 0);
+        pass.resize(static_cast<std::size_t>(m_words));
+        seeds.resize(static_cast<std::size_t>(m_words));
+        PassWords(values, line.scored, seeds);
         bool any = false;
         for (int w = 0; w < m_words; ++w) {
-            const std::uint64_t scored = line.scored[static_cast<std::size_t>(w)];
-            const std::uint64_t held = scored ? PassWord(values + 64 * w, std::min(64, m_width - 64 * w)) & scored : 0;
+            const std::uint64_t held = seeds[static_cast<std::size_t>(w)];
             pass[static_cast<std::size_t>(w)] = held | line.pass[static_cast<std::size_t>(w)];
-            seeds[static_cast<std::size_t>(w)] = held;
             any = any || held != 0;
         }
         if (!any) {
@@ -244,8 +264,12 @@ private:
         int ahead = m_firstAhead;
         for (;;) {
             RunsRight(pass, seeds, m_visits);
-            // Cells right of a visit that nothing evaluated yet: the walk needs them now.
-            m_positions.clear();
+            // Cells right of a visit that nothing evaluated yet: the walk needs them now. Each joins the list
+            // once (it is known from then on), so a row's width of room holds them.
+            m_partCount = 0;
+            Part& part = NewPart(line, 0, 0, false);
+            std::fill(part.cells.begin(), part.cells.end(), 0);
+            int lo = m_words;
             bool grew = false;  // tiles settled passing cells the walk may go on through
             std::uint64_t carry = 0;
             for (int w = 0; w < m_words; ++w) {
@@ -266,23 +290,29 @@ private:
                             add &= ~line.known[i];
                         }
                         line.known[i] |= add;
-                        for (std::uint64_t rest = add; rest != 0; rest &= rest - 1) {
-                            m_positions.push_back({64 * static_cast<int>(i) + __builtin_ctzll(rest), line.y});
+                        if (add != 0) {
+                            part.cells[i] |= add;
+                            lo = std::min(lo, static_cast<int>(i));
+                            part.hi = static_cast<int>(i) + 1;
                         }
                     });
                 }
             }
-            if (m_positions.empty()) {
+            if (part.hi == 0) {
                 if (grew) {
                     continue;
                 }
                 return true;
             }
-            EvaluateInto(line);
-            for (const MatchScorer::Position& p : m_positions) {
-                if (Has(line.pass, p.x)) {
-                    Set(pass, p.x);
-                }
+            part.lo = lo;
+            std::fill(part.stored.begin() + lo, part.stored.begin() + part.hi, 0);
+            // The cells come in raster order: a start's stretch begins past every cell the ones before it took.
+            MatchScorer::Position* const list = Scratch(static_cast<std::size_t>(m_width));
+            const std::size_t n = static_cast<std::size_t>(AppendPositions(part.cells, lo, part.hi, line.y, list) - list);
+            CountOneByOne(n);
+            Evaluate(list, n);
+            for (int w = lo; w < part.hi; ++w) {
+                pass[static_cast<std::size_t>(w)] |= line.pass[static_cast<std::size_t>(w)] & part.cells[static_cast<std::size_t>(w)];
             }
             ahead = std::min(2 * ahead, kMaxAhead);
         }
@@ -308,33 +338,46 @@ private:
     {
         m_wide.resize(static_cast<std::size_t>(m_words));
         m_sides.resize(static_cast<std::size_t>(m_words));
+        int first = m_words;  // the words that hold visits
+        int last = -1;
         for (int w = 0; w < m_words; ++w) {
             const std::uint64_t e = m_visits[static_cast<std::size_t>(w)];
+            if (e != 0) {
+                first = std::min(first, w);
+                last = w;
+            }
             const std::uint64_t before = w > 0 ? m_visits[static_cast<std::size_t>(w - 1)] >> 63 : 0;
             const std::uint64_t after = w + 1 < m_words ? m_visits[static_cast<std::size_t>(w + 1)] << 63 : 0;
             const std::uint64_t sides = ((e << 1) | before | (e >> 1) | after) & WordMask(w);
             m_sides[static_cast<std::size_t>(w)] = sides;
             m_wide[static_cast<std::size_t>(w)] = sides | e;
         }
+        if (last < 0) {
+            return;
+        }
+        // The words the neighbours lie in.
+        const int lo = std::max(first - 1, 0);
+        const int hi = std::min(last + 2, m_words);
+        m_partCount = 0;
         if (below && m_blocks) {
             DecideDenseBlocks(*below);
         }
         const bool around = below && (m_aroundLeft > 0 || m_aroundRight > 0) && m_cells.EvaluatesAheadCheaply();
         if (around) {
-            ScoreAround(above, row, *below, next);
+            ScoreAround(above, row, *below, next, lo, hi);
             return;
         }
         // At most three rows of cells: room for them all, filled through a pointer.
-        m_neighbours.resize(3 * static_cast<std::size_t>(m_width) + kPositionSlack);
-        MatchScorer::Position* end = m_neighbours.data();
+        MatchScorer::Position* const list = Scratch(3 * static_cast<std::size_t>(m_width));
+        MatchScorer::Position* end = list;
         if (above) {
-            end = Collect(*above, m_wide, end);
+            end = Collect(*above, m_wide, lo, hi, end);
         }
-        end = Collect(row, m_sides, end);
+        end = Collect(row, m_sides, lo, hi, end);
         if (below) {
-            end = Collect(*below, m_wide, end);
+            end = Collect(*below, m_wide, lo, hi, end);
         }
-        const std::size_t n = static_cast<std::size_t>(end - m_neighbours.data());
+        const std::size_t n = static_cast<std::size_t>(end - list);
         if (n == 0) {
             return;
         }
@@ -342,7 +385,7 @@ private:
             // The row below is new to the matrix: its lines come in while the cells are evaluated.
             const T* cells = m_matrix.Row(below->y);
             const std::uint8_t* marks = m_matrix.ScoredRow(below->y);
-            for (int w = 0; w < m_words; ++w) {
+            for (int w = lo; w < hi; ++w) {
                 if (m_wide[static_cast<std::size_t>(w)] != 0) {
                     for (int k = 0; k < 64 && 64 * w + k < m_width; k += 64 / static_cast<int>(sizeof(T))) {
                         __builtin_prefetch(cells + 64 * w + k, 1);
@@ -351,57 +394,35 @@ private:
                 }
             }
         }
-        GrowValues(n);
         CountOneByOne(n);
-        m_cells.Evaluate(m_neighbours.data(), static_cast<int>(n), m_values.data(), m_boundedValues.data());
-        m_matrix.StoreMany(m_neighbours.data(), n, m_values.data(), m_boundedValues.data());
+        Evaluate(list, n);
     }
 
     // ScoreNeighbours where the evaluator scores every cell in passes of lanes, or bounds them by their exact
     // sums first: the cells around what the row below needs (and, on narrow rows, around it on the row after)
     // join the pass and wait in their lines, scores or bounds, until the visit asks for them.
-    void ScoreAround(Line* above, Line& row, Line& below, Line* next)
+    void ScoreAround(Line* above, Line& row, Line& below, Line* next, int lo, int hi)
     {
-        // Collected through the scratch that only grows: sizing m_positions up again each row would zero it.
-        m_neighbours.resize(3 * static_cast<std::size_t>(m_width) + kPositionSlack);
-        MatchScorer::Position* end = m_neighbours.data();
+        // Up to four rows of cells.
+        MatchScorer::Position* const list = Scratch(4 * static_cast<std::size_t>(m_width));
+        MatchScorer::Position* end = list;
         if (above) {
-            end = Collect(*above, m_wide, end);
+            end = Collect(*above, m_wide, lo, hi, end);
         }
-        end = Collect(row, m_sides, end);
-        m_positions.assign(m_neighbours.data(), end);
-        const std::size_t needed = m_positions.size();
-        CollectAround(below, m_wide);
+        end = Collect(row, m_sides, lo, hi, end);
+        MatchScorer::Position* const needed = end;
+        // The margins reach a word past the neighbours' on either side.
+        lo = std::max(lo - 1, 0);
+        hi = std::min(hi + 1, m_words);
+        end = CollectAround(below, m_wide, lo, hi, end);
         // Every other row, the row after the one below joins the pass, from where the row below lies:
         // a pass of a few vectors takes about as long as one of twice as many.
-        if (next && below.early != below.y && Narrow(m_positions.size() - needed)) {
-            CollectEarly(*next, below.y + 1, m_wide);
+        if (next && below.early != below.y && Narrow(static_cast<std::size_t>(end - needed))) {
+            end = CollectEarly(*next, below.y + 1, m_wide, lo, hi, end);
         }
-        if (m_positions.empty()) {
-            return;
+        if (end != list) {
+            Evaluate(list, static_cast<std::size_t>(end - list));
         }
-        GrowValues(m_positions.size());
-        m_cells.Evaluate(m_positions.data(), static_cast<int>(m_positions.size()), m_values.data(), m_boundedValues.data());
-        // The cells of the row below that nothing asked for yet go into its line, the others into the matrix.
-        std::size_t kept = needed;
-        for (std::size_t i = needed; i < m_positions.size(); ++i) {
-            const int x = m_positions[i].x;
-            if (m_ahead[i - needed]) {
-                Line& line = m_ahead[i - needed] == 1 ? below : *next;
-                line.value[static_cast<std::size_t>(x)] = m_values[i];
-                line.bounded[static_cast<std::size_t>(x)] = m_boundedValues[i];
-                Set(line.known, x);
-                if (Passes(m_values[i])) {
-                    Set(line.pass, x);
-                }
-            } else {
-                m_positions[kept] = m_positions[i];
-                m_values[kept] = m_values[i];
-                m_boundedValues[kept] = m_boundedValues[i];
-                ++kept;
-            }
-        }
-        m_matrix.StoreMany(m_positions.data(), kept, m_values.data(), m_boundedValues.data());
     }
 
     // True when this many cells of a row fill a pass of at most half its vectors; any row where the exact
@@ -429,72 +450,126 @@ private:
     }
 
     // The cells of the line two rows below the visit around where the row below needs cells now, wide
-    // enough for its good area's edges to move on for two rows; they join the positions with mark 2.
-    void CollectEarly(Line& line, int y, const Bits& cells)
+    // enough for its good area's edges to move on for two rows; they join the list from `out` on and wait in
+    // the line. Returns the list's new end.
+    MatchScorer::Position* CollectEarly(Line& line, int y, const Bits& cells, int lo, int hi, MatchScorer::Position* out)
     {
         line.early = -1;
         Begin(line, y);
         line.early = y;
         const int left = m_aroundLeft + kEarlyLeft;
         const int right = m_aroundRight + kEarlyRight;
-        for (int w = 0; w < m_words; ++w) {
+        Part& part = NewPart(line, lo, hi, false);
+        bool any = false;
+        for (int w = lo; w < hi; ++w) {
             const std::size_t i = static_cast<std::size_t>(w);
-            const std::uint64_t near = Spread(cells, w, left, right);
-            for (std::uint64_t rest = near & ~line.scored[i] & WordMask(w); rest != 0; rest &= rest - 1) {
-                m_positions.push_back({64 * w + __builtin_ctzll(rest), line.y});
-                m_ahead.push_back(2);
-            }
+            part.cells[i] = Spread(cells, w, left, right) & ~line.scored[i] & WordMask(w);
+            part.stored[i] = 0;
+            any = any || part.cells[i] != 0;
         }
+        return Close(part, any, out);
     }
 
     // Collect, and with the cells it needs the cells around them that nothing evaluated yet, in raster
-    // order; m_ahead[i] is set for the i-th of these positions that only goes into the line.
-    void CollectAround(Line& line, const Bits& cells)
+    // order; those wait in the line.
+    MatchScorer::Position* CollectAround(Line& line, const Bits& cells, int lo, int hi, MatchScorer::Position* out)
     {
-        m_around.assign(static_cast<std::size_t>(m_words), 0);
-        for (int w = 0; w < m_words; ++w) {
+        Part& part = NewPart(line, lo, hi, false);
+        bool any = false;
+        for (int w = lo; w < hi; ++w) {
             const std::size_t i = static_cast<std::size_t>(w);
-            m_around[i] = Spread(cells, w, m_aroundLeft, m_aroundRight) & ~cells[i] & WordMask(w);
-        }
-        m_ahead.clear();
-        for (int w = 0; w < m_words; ++w) {
-            const std::size_t i = static_cast<std::size_t>(w);
+            const std::uint64_t around = Spread(cells, w, m_aroundLeft, m_aroundRight) & ~cells[i] & WordMask(w);
             const std::uint64_t add = cells[i] & ~line.scored[i];
             line.scored[i] |= add;
-            const std::size_t x0 = static_cast<std::size_t>(64 * w);
-            m_matrix.StoreCells(line.y, 64 * w, add & line.known[i], line.value.data() + x0, line.bounded.data() + x0);
-            const std::uint64_t ahead = m_around[i] & ~line.scored[i] & ~line.known[i];
-            for (std::uint64_t rest = (add & ~line.known[i]) | ahead; rest != 0; rest &= rest - 1) {
-                const int k = __builtin_ctzll(rest);
-                m_positions.push_back({64 * w + k, line.y});
-                m_ahead.push_back(static_cast<std::uint8_t>((ahead >> k) & 1));
-            }
+            m_fromLine[i] = add & line.known[i];
+            const std::uint64_t open = add & ~line.known[i];
+            part.cells[i] = open | (around & ~line.scored[i] & ~line.known[i]);
+            part.stored[i] = open;
+            any = any || part.cells[i] != 0;
         }
+        m_matrix.StoreCells(line.y, m_fromLine.data(), lo, hi, line.value.data(), line.bounded.data());
+        return Close(part, any, out);
     }
 
-    // Cells of `cells` the line's matrix row does not hold yet: known ones go in now, the others go to
-    // the evaluation list from `out` on, which has room for kPositionSlack more; returns the list's new end.
-    MatchScorer::Position* Collect(Line& line, const Bits& cells, MatchScorer::Position* out)
+    // Cells of `cells` (words lo .. hi - 1) the line's matrix row does not hold yet: known ones go in now, the
+    // others to the evaluation list from `out` on, which has room for kPositionSlack more; returns the list's new end.
+    MatchScorer::Position* Collect(Line& line, const Bits& cells, int lo, int hi, MatchScorer::Position* out)
     {
-        const int y = line.y;
-        for (int w = 0; w < m_words; ++w) {
+        Part& part = NewPart(line, lo, hi, true);
+        bool any = false;
+        for (int w = lo; w < hi; ++w) {
             const std::size_t i = static_cast<std::size_t>(w);
             const std::uint64_t add = cells[i] & ~line.scored[i];
             if (m_tiles && (add & ~line.known[i]) != 0) {
                 SettleByTiles(line, i, add & ~line.known[i]);
             }
             line.scored[i] |= add;
-            const std::size_t x0 = static_cast<std::size_t>(64 * w);
-            m_matrix.StoreCells(y, 64 * w, add & line.known[i], line.value.data() + x0, line.bounded.data() + x0);
-            if (m_packsWide && (add & ~line.known[i]) != 0) {
-                out = AppendPositionsWide(add & ~line.known[i], 64 * w, y, out);
-                continue;
-            }
-            for (std::uint64_t rest = add & ~line.known[i]; rest != 0; rest &= rest - 1) {
-                *out++ = {64 * w + __builtin_ctzll(rest), y};
+            m_fromLine[i] = add & line.known[i];
+            part.cells[i] = add & ~line.known[i];
+            any = any || part.cells[i] != 0;
+        }
+        m_matrix.StoreCells(line.y, m_fromLine.data(), lo, hi, line.value.data(), line.bounded.data());
+        return Close(part, any, out);
+    }
+
+    // The next part of the list, for words lo .. hi - 1 of the line; allStored: every cell goes into the matrix.
+    Part& NewPart(Line& line, int lo, int hi, bool allStored)
+    {
+        Part& part = m_parts[m_partCount++];
+        part.line = &line;
+        part.lo = lo;
+        part.hi = hi;
+        part.allStored = allStored;
+        return part;
+    }
+
+    // The part's cells join the list from `out` on; a part without cells leaves it.
+    MatchScorer::Position* Close(const Part& part, bool any, MatchScorer::Position* out)
+    {
+        if (!any) {
+            --m_partCount;
+            return out;
+        }
+        return AppendPositions(part.cells, part.lo, part.hi, part.line->y, out);
+    }
+
+    // {64 w + k, y} for every set bit k of words[w], w = lo .. hi - 1, in raster order, from out on; returns the new
+    // end. Writes up to kPositionSlack positions past it.
+    MatchScorer::Position* AppendPositions(const Bits& words, int lo, int hi, int y, MatchScorer::Position* out) const
+    {
+        if (m_packsWide) {
+            return AppendPositionsWide(words.data(), lo, hi, y, out);
+        }
+        for (int w = lo; w < hi; ++w) {
+            for (std::uint64_t bits = words[static_cast<std::size_t>(w)]; bits != 0; bits &= bits - 1) {
+                *out++ = {64 * w + __builtin_ctzll(bits), y};
             }
         }
         return out;
+    }
+
+    // seeds[w]: PassWord of word w of the row's values, and'ed with scored[w].
+    void PassWords(const T* values, const Bits& scored, Bits& seeds) const
+    {
+        if constexpr (std::is_same<T, float>::value || std::is_same<T, std::uint32_t>::value) {
+            if (m_packsWide) {
+                PassWordsWide(values, m_width, scored.data(), m_candidate, m_lower, seeds.data());
+                return;
+            }
+        }
+        for (int w = 0; w < m_words; ++w) {
+            const std::uint64_t only = scored[static_cast<std::size_t>(w)];
+            seeds[static_cast<std::size_t>(w)] = only ? PassWord(values + 64 * w, std::min(64, m_width - 64 * w)) & only : 0;
+        }
+    }
+
+    // Room for n positions and the slack past them. The scratch only grows: sizing it up again would zero it.
+    MatchScorer::Position* Scratch(std::size_t n)
+    {
+        if (m_list.size() < n + kPositionSlack) {
+            m_list.resize(n + kPositionSlack);
+        }
+        return m_list.data();
     }
 
     // Blocks of the row below where the cells to score are dense are decided whole; the rest of the
@@ -610,20 +685,56 @@ private:
         }
     }
 
-    // Evaluates m_positions (all on the line's row) into the line.
-    void EvaluateInto(Line& line)
+    // Evaluates the n cells of the list, the parts' cells in order, and puts each value where its part says:
+    // into the matrix, or into the line to wait there, known (and passing where it passes).
+    void Evaluate(const MatchScorer::Position* list, std::size_t n)
     {
-        CountOneByOne(m_positions.size());
-        GrowValues(m_positions.size());
-        m_cells.Evaluate(m_positions.data(), static_cast<int>(m_positions.size()), m_values.data(), m_boundedValues.data());
-        for (std::size_t i = 0; i < m_positions.size(); ++i) {
-            const std::size_t x = static_cast<std::size_t>(m_positions[i].x);
-            line.value[x] = m_values[i];
-            line.bounded[x] = m_boundedValues[i];
-            if (Passes(m_values[i])) {
-                Set(line.pass, m_positions[i].x);
+        GrowValues(n);
+        m_cells.Evaluate(list, static_cast<int>(n), m_values.data(), m_boundedValues.data());
+        std::size_t j = 0;
+        for (int k = 0; k < m_partCount; ++k) {
+            const Part& part = m_parts[k];
+            Line& line = *part.line;
+            if (part.allStored) {
+                j += m_matrix.StorePacked(line.y, part.cells.data(), part.lo, part.hi, m_values.data() + j,
+                                          m_boundedValues.data() + j);
+                continue;
+            }
+            j += Expand(part, m_values.data() + j, m_boundedValues.data() + j);
+            for (int w = part.lo; w < part.hi; ++w) {
+                const std::size_t i = static_cast<std::size_t>(w);
+                const std::uint64_t kept = part.cells[i] & ~part.stored[i];
+                line.known[i] |= kept;
+                line.pass[i] |= m_passing[i] & kept;
+            }
+            m_matrix.StoreCells(line.y, part.stored.data(), part.lo, part.hi, line.value.data(), line.bounded.data());
+        }
+    }
+
+    // values[j], bounded[j] to the j-th cell of the part in its line's lanes, m_passing[w] the bits of those that
+    // pass; returns how many cells there were.
+    std::size_t Expand(const Part& part, const T* values, const std::uint8_t* bounded)
+    {
+        T* toValues = part.line->value.data();
+        std::uint8_t* toBounded = part.line->bounded.data();
+        if constexpr (std::is_same<T, float>::value || std::is_same<T, std::uint32_t>::value) {
+            if (m_expandsWide) {
+                return ExpandWordsWide(part.cells.data(), part.lo, part.hi, values, bounded, toValues, toBounded,
+                                       m_candidate, m_lower, m_passing.data());
             }
         }
+        std::size_t j = 0;
+        for (int w = part.lo; w < part.hi; ++w) {
+            std::uint64_t passing = 0;
+            for (std::uint64_t cells = part.cells[static_cast<std::size_t>(w)]; cells != 0; cells &= cells - 1, ++j) {
+                const int k = __builtin_ctzll(cells);
+                toValues[64 * w + k] = values[j];
+                toBounded[64 * w + k] = bounded[j];
+                passing |= static_cast<std::uint64_t>(Passes(values[j])) << k;
+            }
+            m_passing[static_cast<std::size_t>(w)] = passing;
+        }
+        return j;
     }
 
     // The evaluation's scratch only grows: sizing it down and up again between rows would zero it each time.
@@ -635,8 +746,6 @@ private:
         }
     }
 
-    static bool Has(const Bits& bits, int x) { return (bits[static_cast<std::size_t>(x / 64)] >> (x % 64)) & 1; }
-    static void Set(Bits& bits, int x) { bits[static_cast<std::size_t>(x / 64)] |= 1ull << (x % 64); }
 
     ScoreMatrix<T>& m_matrix;
     CellEvaluator<T>& m_cells;
@@ -649,6 +758,7 @@ private:
     std::size_t m_oneByOne = 0;
     static constexpr std::size_t kTilesFrom = 16384;
     bool m_packsWide = ActiveVectorLevel() == VectorLevel::Avx512;  // words packed through FloodWords
+    bool m_expandsWide = m_packsWide && ProcessorHas(Extension::Bmi2);  // and evaluations expanded
     bool m_everyRow = false;
     int m_width;
     int m_words;
@@ -658,15 +768,16 @@ private:
     Bits m_seeds;
     Bits m_wide;
     Bits m_sides;
-    Bits m_around;                     // cells of the row below evaluated along with the needed ones
-    std::vector<std::uint8_t> m_ahead;  // per position past the needed ones: only evaluated, not stored
     int m_aroundLeft = 0;
     int m_aroundRight = 0;
     int m_narrowCells = 0;
     static constexpr int kEarlyLeft = 1;   // the early row's margins past the around margins
     static constexpr int kEarlyRight = 4;
-    std::vector<MatchScorer::Position> m_positions;
-    std::vector<MatchScorer::Position> m_neighbours;  // the cells ScoreNeighbours evaluates or collects first
+    Part m_parts[4];  // the list's parts in order, m_partCount of them
+    int m_partCount = 0;
+    Bits m_fromLine;  // cells a Collect stores from the line
+    Bits m_passing;   // Expand's passing cells
+    std::vector<MatchScorer::Position> m_list;  // the cells handed to the evaluator
     std::vector<int> m_dense;  // first cells of the blocks about to be decided
     std::vector<T> m_values;
     std::vector<std::uint8_t> m_boundedValues;

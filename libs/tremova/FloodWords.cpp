@@ -10,50 +10,61 @@ namespace tremova {
 #if defined(__x86_64__) || defined(__i386__)
 
 namespace {
-constexpr int kFewBits = 8;
-}  // namespace
 
-__attribute__((target("avx512f,avx512bw"))) std::uint64_t MarkedWordWide(const std::uint8_t* marks, int n)
+constexpr int kFewBits = 8;
+
+#define TREMOVA_WORDS __attribute__((target("avx512f,avx512bw,popcnt,bmi"), always_inline)) inline
+#define TREMOVA_EXPANDS __attribute__((target("avx512f,avx512bw,popcnt,bmi,bmi2"), always_inline)) inline
+
+// The lanes a word's values take: floats, or counts compared unsigned.
+struct FloatLanes {
+    using Value = float;
+    TREMOVA_WORDS static __m512 Load(__mmask16 take, const float* p) { return _mm512_maskz_loadu_ps(take, p); }
+    TREMOVA_WORDS static __m512 Expand(__mmask16 take, const float* p) { return _mm512_maskz_expandloadu_ps(take, p); }
+    TREMOVA_WORDS static void Store(float* p, __mmask16 take, __m512 v) { _mm512_mask_storeu_ps(p, take, v); }
+    // Ordered compares: a NaN passes neither way, as the plain comparisons give.
+    TREMOVA_WORDS static __mmask16 Passes(__mmask16 take, __m512 v, float c, bool lower)
+    {
+        return lower ? _mm512_mask_cmp_ps_mask(take, v, _mm512_set1_ps(c), _CMP_LE_OQ)
+                     : _mm512_mask_cmp_ps_mask(take, v, _mm512_set1_ps(c), _CMP_GE_OQ);
+    }
+};
+
+struct CountLanes {
+    using Value = std::uint32_t;
+    TREMOVA_WORDS static __m512i Load(__mmask16 take, const std::uint32_t* p) { return _mm512_maskz_loadu_epi32(take, p); }
+    TREMOVA_WORDS static __m512i Expand(__mmask16 take, const std::uint32_t* p)
+    {
+        return _mm512_maskz_expandloadu_epi32(take, p);
+    }
+    TREMOVA_WORDS static void Store(std::uint32_t* p, __mmask16 take, __m512i v) { _mm512_mask_storeu_epi32(p, take, v); }
+    TREMOVA_WORDS static __mmask16 Passes(__mmask16 take, __m512i v, std::uint32_t c, bool lower)
+    {
+        const __m512i cs = _mm512_set1_epi32(static_cast<int>(c));
+        return lower ? _mm512_mask_cmple_epu32_mask(take, v, cs) : _mm512_mask_cmpge_epu32_mask(take, v, cs);
+    }
+};
+
+TREMOVA_WORDS std::uint64_t MarkedOf(const std::uint8_t* marks, int n)
 {
     const __mmask64 take = n >= 64 ? ~0ull : (1ull << n) - 1ull;
     const __m512i bytes = _mm512_maskz_loadu_epi8(take, marks);
     return _mm512_test_epi8_mask(bytes, bytes);
 }
 
-__attribute__((target("avx512f,avx512bw"))) std::uint64_t PassWordWide(const float* values, int n, float candidate,
-                                                                       bool lower)
+template <typename Lanes>
+TREMOVA_WORDS std::uint64_t PassOf(const typename Lanes::Value* values, int n, typename Lanes::Value candidate, bool lower)
 {
-    const __m512 c = _mm512_set1_ps(candidate);
     std::uint64_t bits = 0;
     for (int q = 0; q < 4 && 16 * q < n; ++q) {
         const int left = n - 16 * q;
         const auto take = static_cast<__mmask16>(left >= 16 ? 0xffffu : (1u << left) - 1u);
-        const __m512 v = _mm512_maskz_loadu_ps(take, values + 16 * q);
-        // Ordered compares: a NaN passes neither way, as the plain comparisons give.
-        const __mmask16 pass = lower ? _mm512_mask_cmp_ps_mask(take, v, c, _CMP_LE_OQ)
-                                     : _mm512_mask_cmp_ps_mask(take, v, c, _CMP_GE_OQ);
-        bits |= static_cast<std::uint64_t>(pass) << (16 * q);
+        bits |= static_cast<std::uint64_t>(Lanes::Passes(take, Lanes::Load(take, values + 16 * q), candidate, lower)) << (16 * q);
     }
     return bits;
 }
 
-__attribute__((target("avx512f,avx512bw"))) std::uint64_t PassWordWide(const std::uint32_t* values, int n,
-                                                                       std::uint32_t candidate, bool lower)
-{
-    const __m512i c = _mm512_set1_epi32(static_cast<int>(candidate));
-    std::uint64_t bits = 0;
-    for (int q = 0; q < 4 && 16 * q < n; ++q) {
-        const int left = n - 16 * q;
-        const auto take = static_cast<__mmask16>(left >= 16 ? 0xffffu : (1u << left) - 1u);
-        const __m512i v = _mm512_maskz_loadu_epi32(take, values + 16 * q);
-        const __mmask16 pass = lower ? _mm512_mask_cmple_epu32_mask(take, v, c) : _mm512_mask_cmpge_epu32_mask(take, v, c);
-        bits |= static_cast<std::uint64_t>(pass) << (16 * q);
-    }
-    return bits;
-}
-
-__attribute__((target("avx512f,popcnt,bmi"))) CellPosition* AppendPositionsWide(std::uint64_t bits, int x0, int y,
-                                                                                 CellPosition* out)
+TREMOVA_WORDS CellPosition* AppendOf(std::uint64_t bits, int x0, int y, CellPosition* out)
 {
     static_assert(sizeof(CellPosition) == 8 && offsetof(CellPosition, y) == 4, "x and y in one word, y above");
     if (__builtin_popcountll(bits) <= kFewBits) {  // a few cells one by one cost less than the steps
@@ -76,6 +87,123 @@ __attribute__((target("avx512f,popcnt,bmi"))) CellPosition* AppendPositionsWide(
     return out;
 }
 
+// The flags' bits, packed, go to their cells' bits through a bit deposit; the values are expanded sixteen
+// lanes at a time, every quarter, empty or not: branches would follow the cells' pattern, which they could
+// not guess.
+template <typename Lanes>
+TREMOVA_EXPANDS std::uint64_t ExpandOf(std::uint64_t bits, const typename Lanes::Value* values, const std::uint8_t* bounded,
+                                     typename Lanes::Value* toValues, std::uint8_t* toBounded,
+                                     typename Lanes::Value candidate, bool lower)
+{
+    const int count = __builtin_popcountll(bits);
+    const __m512i flags = _mm512_maskz_loadu_epi8(count >= 64 ? ~0ull : (1ull << count) - 1ull, bounded);
+    const __mmask64 bounds = _cvtu64_mask64(_pdep_u64(_cvtmask64_u64(_mm512_test_epi8_mask(flags, flags)), bits));
+    _mm512_mask_storeu_epi8(toBounded, bits, _mm512_maskz_mov_epi8(bounds, _mm512_set1_epi8(1)));
+    std::uint64_t passing = 0;
+    for (int q = 0; q < 4; ++q) {
+        const auto take = static_cast<__mmask16>(bits >> (16 * q));
+        const auto v = Lanes::Expand(take, values);
+        Lanes::Store(toValues + 16 * q, take, v);
+        passing |= static_cast<std::uint64_t>(Lanes::Passes(take, v, candidate, lower)) << (16 * q);
+        values += __builtin_popcount(take);
+    }
+    return passing;
+}
+
+template <typename Lanes>
+TREMOVA_EXPANDS std::size_t ExpandWordsOf(const std::uint64_t* cells, int lo, int hi, const typename Lanes::Value* values,
+                                        const std::uint8_t* bounded, typename Lanes::Value* toValues,
+                                        std::uint8_t* toBounded, typename Lanes::Value candidate, bool lower,
+                                        std::uint64_t* passing)
+{
+    std::size_t j = 0;
+    for (int w = lo; w < hi; ++w) {
+        const std::size_t x0 = 64 * static_cast<std::size_t>(w);
+        passing[w] = ExpandOf<Lanes>(cells[w], values + j, bounded + j, toValues + x0, toBounded + x0, candidate, lower);
+        j += static_cast<std::size_t>(__builtin_popcountll(cells[w]));
+    }
+    return j;
+}
+
+template <typename Lanes>
+TREMOVA_WORDS void PassWordsOf(const typename Lanes::Value* values, int n, const std::uint64_t* only,
+                               typename Lanes::Value candidate, bool lower, std::uint64_t* out)
+{
+    for (int w = 0; 64 * w < n; ++w) {
+        out[w] = only[w] != 0 ? PassOf<Lanes>(values + 64 * w, n - 64 * w, candidate, lower) & only[w] : 0;
+    }
+}
+
+#undef TREMOVA_WORDS
+#undef TREMOVA_EXPANDS
+
+}  // namespace
+
+#define TREMOVA_WORDS __attribute__((target("avx512f,avx512bw,popcnt,bmi")))
+#define TREMOVA_EXPANDS __attribute__((target("avx512f,avx512bw,popcnt,bmi,bmi2")))
+
+TREMOVA_WORDS std::uint64_t MarkedWordWide(const std::uint8_t* marks, int n) { return MarkedOf(marks, n); }
+
+TREMOVA_WORDS void MarkedWordsWide(const std::uint8_t* marks, int n, std::uint64_t* out)
+{
+    for (int w = 0; 64 * w < n; ++w) {
+        out[w] = MarkedOf(marks + 64 * w, n - 64 * w);
+    }
+}
+
+TREMOVA_WORDS std::uint64_t PassWordWide(const float* values, int n, float candidate, bool lower)
+{
+    return PassOf<FloatLanes>(values, n, candidate, lower);
+}
+
+TREMOVA_WORDS std::uint64_t PassWordWide(const std::uint32_t* values, int n, std::uint32_t candidate, bool lower)
+{
+    return PassOf<CountLanes>(values, n, candidate, lower);
+}
+
+TREMOVA_WORDS void PassWordsWide(const float* values, int n, const std::uint64_t* only, float candidate, bool lower,
+                                 std::uint64_t* out)
+{
+    PassWordsOf<FloatLanes>(values, n, only, candidate, lower, out);
+}
+
+TREMOVA_WORDS void PassWordsWide(const std::uint32_t* values, int n, const std::uint64_t* only,
+                                 std::uint32_t candidate, bool lower, std::uint64_t* out)
+{
+    PassWordsOf<CountLanes>(values, n, only, candidate, lower, out);
+}
+
+TREMOVA_WORDS CellPosition* AppendPositionsWide(std::uint64_t bits, int x0, int y, CellPosition* out)
+{
+    return AppendOf(bits, x0, y, out);
+}
+
+TREMOVA_WORDS CellPosition* AppendPositionsWide(const std::uint64_t* words, int lo, int hi, int y, CellPosition* out)
+{
+    for (int w = lo; w < hi; ++w) {
+        out = AppendOf(words[w], 64 * w, y, out);
+    }
+    return out;
+}
+
+TREMOVA_EXPANDS std::size_t ExpandWordsWide(const std::uint64_t* cells, int lo, int hi, const float* values,
+                                          const std::uint8_t* bounded, float* toValues, std::uint8_t* toBounded,
+                                          float candidate, bool lower, std::uint64_t* passing)
+{
+    return ExpandWordsOf<FloatLanes>(cells, lo, hi, values, bounded, toValues, toBounded, candidate, lower, passing);
+}
+
+TREMOVA_EXPANDS std::size_t ExpandWordsWide(const std::uint64_t* cells, int lo, int hi, const std::uint32_t* values,
+                                          const std::uint8_t* bounded, std::uint32_t* toValues,
+                                          std::uint8_t* toBounded, std::uint32_t candidate, bool lower,
+                                          std::uint64_t* passing)
+{
+    return ExpandWordsOf<CountLanes>(cells, lo, hi, values, bounded, toValues, toBounded, candidate, lower, passing);
+}
+
+#undef TREMOVA_WORDS
+#undef TREMOVA_EXPANDS
+
 __attribute__((target("avx512f"))) int OpenCellsWide(const std::uint64_t* cells, const std::uint64_t* scored,
                                                      const std::uint64_t* known, int x0, int x1)
 {
@@ -94,9 +222,23 @@ __attribute__((target("avx512f"))) int OpenCellsWide(const std::uint64_t* cells,
 #else
 
 std::uint64_t MarkedWordWide(const std::uint8_t*, int) { return 0; }
+void MarkedWordsWide(const std::uint8_t*, int, std::uint64_t*) {}
 std::uint64_t PassWordWide(const float*, int, float, bool) { return 0; }
 std::uint64_t PassWordWide(const std::uint32_t*, int, std::uint32_t, bool) { return 0; }
+void PassWordsWide(const float*, int, const std::uint64_t*, float, bool, std::uint64_t*) {}
+void PassWordsWide(const std::uint32_t*, int, const std::uint64_t*, std::uint32_t, bool, std::uint64_t*) {}
 CellPosition* AppendPositionsWide(std::uint64_t, int, int, CellPosition* out) { return out; }
+CellPosition* AppendPositionsWide(const std::uint64_t*, int, int, int, CellPosition* out) { return out; }
+std::size_t ExpandWordsWide(const std::uint64_t*, int, int, const float*, const std::uint8_t*, float*, std::uint8_t*,
+                            float, bool, std::uint64_t*)
+{
+    return 0;
+}
+std::size_t ExpandWordsWide(const std::uint64_t*, int, int, const std::uint32_t*, const std::uint8_t*, std::uint32_t*,
+                            std::uint8_t*, std::uint32_t, bool, std::uint64_t*)
+{
+    return 0;
+}
 int OpenCellsWide(const std::uint64_t*, const std::uint64_t*, const std::uint64_t*, int, int) { return 0; }
 
 #endif

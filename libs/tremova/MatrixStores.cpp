@@ -26,6 +26,66 @@ __attribute__((target("avx512f,avx512bw"))) bool StoreCellsWide(float* row, std:
     return bounds != 0;
 }
 
+namespace {
+
+// A word's cells: the flags' bits, packed, go to their cells' bits through a bit deposit; the values are
+// expanded sixteen lanes at a time, every quarter, empty or not: branches would follow the cells' pattern,
+// which they could not guess. Scores and counts alike move as 32-bit patterns.
+__attribute__((target("avx512f,avx512bw,popcnt,bmi2"), always_inline)) inline std::uint64_t
+StorePackedWord(std::uint32_t* row, std::uint8_t* marks, std::uint64_t cells, const std::uint32_t* values,
+                const std::uint8_t* bounded)
+{
+    static_assert(ScoreMatrix<float>::kExact == ScoreMatrix<std::uint32_t>::kExact &&
+                      ScoreMatrix<float>::kBounds == ScoreMatrix<std::uint32_t>::kBounds,
+                  "one set of marks");
+    const int count = __builtin_popcountll(cells);
+    const __m512i flags = _mm512_maskz_loadu_epi8(count >= 64 ? ~0ull : (1ull << count) - 1ull, bounded);
+    const std::uint64_t packed = _cvtmask64_u64(_mm512_test_epi8_mask(flags, flags));
+    const __mmask64 bounds = _cvtu64_mask64(_pdep_u64(packed, cells));
+    _mm512_mask_storeu_epi8(marks, cells,
+                            _mm512_mask_blend_epi8(bounds, _mm512_set1_epi8(static_cast<char>(ScoreMatrix<float>::kExact)),
+                                                   _mm512_set1_epi8(static_cast<char>(ScoreMatrix<float>::kBounds))));
+    for (int q = 0; q < 4; ++q) {
+        const auto take = static_cast<__mmask16>(cells >> (16 * q));
+        _mm512_mask_storeu_epi32(row + 16 * q, take, _mm512_maskz_expandloadu_epi32(take, values));
+        values += __builtin_popcount(take);
+    }
+    return packed;
+}
+
+__attribute__((target("avx512f,avx512bw,popcnt,bmi2"), always_inline)) inline std::size_t
+StorePackedWords(std::uint32_t* row, std::uint8_t* marks, const std::uint64_t* cells, int lo, int hi,
+                 const std::uint32_t* values, const std::uint8_t* bounded, bool* anyBound)
+{
+    std::size_t j = 0;
+    std::uint64_t bounds = 0;
+    for (int w = lo; w < hi; ++w) {
+        const std::size_t x0 = 64 * static_cast<std::size_t>(w);
+        bounds |= StorePackedWord(row + x0, marks + x0, cells[w], values + j, bounded + j);
+        j += static_cast<std::size_t>(__builtin_popcountll(cells[w]));
+    }
+    *anyBound = bounds != 0;
+    return j;
+}
+
+}  // namespace
+
+__attribute__((target("avx512f,avx512bw,popcnt,bmi2"))) std::size_t
+StorePackedWide(float* row, std::uint8_t* marks, const std::uint64_t* cells, int lo, int hi, const float* values,
+                const std::uint8_t* bounded, bool* anyBound)
+{
+    static_assert(sizeof(float) == sizeof(std::uint32_t), "scores move as 32-bit patterns");
+    return StorePackedWords(reinterpret_cast<std::uint32_t*>(row), marks, cells, lo, hi,
+                            reinterpret_cast<const std::uint32_t*>(values), bounded, anyBound);
+}
+
+__attribute__((target("avx512f,avx512bw,popcnt,bmi2"))) std::size_t
+StorePackedWide(std::uint32_t* row, std::uint8_t* marks, const std::uint64_t* cells, int lo, int hi,
+                const std::uint32_t* values, const std::uint8_t* bounded, bool* anyBound)
+{
+    return StorePackedWords(row, marks, cells, lo, hi, values, bounded, anyBound);
+}
+
 __attribute__((target("avx512f,avx512bw"))) std::uint64_t BoundsPassingWide(const float* row, const std::uint8_t* marks,
                                                                             int n, float floor, bool lower)
 {
@@ -61,6 +121,15 @@ void FillRowWide(float* row, int n, float value)
 
 void FillRowWide(float* row, int n, float value) { std::fill_n(row, n, value); }
 bool StoreCellsWide(float*, std::uint8_t*, std::uint64_t, const float*, const std::uint8_t*) { return false; }
+std::size_t StorePackedWide(float*, std::uint8_t*, const std::uint64_t*, int, int, const float*, const std::uint8_t*, bool*)
+{
+    return 0;
+}
+std::size_t StorePackedWide(std::uint32_t*, std::uint8_t*, const std::uint64_t*, int, int, const std::uint32_t*,
+                            const std::uint8_t*, bool*)
+{
+    return 0;
+}
 std::uint64_t BoundsPassingWide(const float*, const std::uint8_t*, int, float, bool) { return 0; }
 
 #endif

@@ -53,13 +53,14 @@ struct CountLanes {
 };
 
 // Sixty-four marks a load: a stretch that holds no scored cell (most of a large matrix the flood crossed in
-// places) reads none of its values.
+// places) reads none of its values. Each quarter of the 64 cells keeps its own choices, so that the choices of
+// a row do not wait on one another.
 template <typename Lanes, typename T>
 TREMOVA_WIDE void WideBestsOf(const T* row, const std::uint8_t* marks, int n, bool lower, T* exact, T* bound)
 {
     const typename Lanes::Vector none = Lanes::Fill(*exact);
-    typename Lanes::Vector e = none;
-    typename Lanes::Vector b = none;
+    typename Lanes::Vector e[4] = {none, none, none, none};
+    typename Lanes::Vector b[4] = {none, none, none, none};
     const __m512i exactMark = _mm512_set1_epi8(static_cast<char>(ScoreMatrix<T>::kExact));
     const __m512i boundMark = _mm512_set1_epi8(static_cast<char>(ScoreMatrix<T>::kBounds));
     for (int x0 = 0; x0 < n; x0 += 64) {
@@ -70,20 +71,21 @@ TREMOVA_WIDE void WideBestsOf(const T* row, const std::uint8_t* marks, int n, bo
         if ((takesE | takesB) == 0) {
             continue;
         }
-        for (int part = 0; part < 4 && x0 + 16 * part < n; ++part) {
+        for (int part = 0; part < 4; ++part) {
             const __mmask16 takeE = static_cast<__mmask16>(takesE >> (16 * part));
             const __mmask16 takeB = static_cast<__mmask16>(takesB >> (16 * part));
-            const __mmask16 take = static_cast<__mmask16>(takeE | takeB);
-            if (take == 0) {
-                continue;
-            }
-            const typename Lanes::Vector v = Lanes::Load(take, row + x0 + 16 * part);
-            e = Lanes::Choose(lower, e, takeE, v);
-            b = Lanes::Choose(lower, b, takeB, v);
+            // Masked lanes past n read nothing.
+            const typename Lanes::Vector v = Lanes::Load(static_cast<__mmask16>(takeE | takeB), row + x0 + 16 * part);
+            e[part] = Lanes::Choose(lower, e[part], takeE, v);
+            b[part] = Lanes::Choose(lower, b[part], takeB, v);
         }
     }
-    *exact = Lanes::Reduce(lower, e);
-    *bound = Lanes::Reduce(lower, b);
+    for (int part = 1; part < 4; ++part) {
+        e[0] = Lanes::Choose(lower, e[0], 0xFFFF, e[part]);
+        b[0] = Lanes::Choose(lower, b[0], 0xFFFF, b[part]);
+    }
+    *exact = Lanes::Reduce(lower, e[0]);
+    *bound = Lanes::Reduce(lower, b[0]);
 }
 
 TREMOVA_WIDE void WideBests(const float* row, const std::uint8_t* marks, int n, bool lower, float* exact, float* bound)

@@ -17,6 +17,15 @@ namespace tremova {
 /// those cells is a bound. Reads no value past a clear bit's lane.
 bool StoreCellsWide(float* row, std::uint8_t* marks, std::uint64_t cells, const float* values,
                     const std::uint8_t* bounded);
+/// Stores a row's evaluations from where they lie packed: values[j], and the mark of a score, or of a bound
+/// where bounded[j] is set, into cell x = 64 w + k of row and marks for the j-th set bit, in raster order, of
+/// cells[lo .. hi - 1] (bit k of cells[w]), through AVX-512 expands (that level, with BMI2, only). Returns how
+/// many cells there were; *anyBound tells whether any is a bound. Reads nothing past that count of values and
+/// bounded.
+std::size_t StorePackedWide(float* row, std::uint8_t* marks, const std::uint64_t* cells, int lo, int hi,
+                            const float* values, const std::uint8_t* bounded, bool* anyBound);
+std::size_t StorePackedWide(std::uint32_t* row, std::uint8_t* marks, const std::uint64_t* cells, int lo, int hi,
+                            const std::uint32_t* values, const std::uint8_t* bounded, bool* anyBound);
 /// Bit k set where cell k of the n <= 64 from row (marks) holds a bound that passes floor (at least it, or
 /// at most it where lower is better), through AVX-512 (that level only). Reads no value of another cell.
 std::uint64_t BoundsPassingWide(const float* row, const std::uint8_t* marks, int n, float floor, bool lower);
@@ -119,6 +128,42 @@ public:
         }
         m_rowScored[static_cast<std::size_t>(y)] = 1;
         m_anyBounds = m_anyBounds || anyBound != 0;
+    }
+
+    /// Stores values[j], a bound where bounded[j] is set, for the j-th set bit, in raster order, of cells[lo .. hi - 1]
+    /// (bit k of cells[w]: cell 64 w + k of row y), as an evaluation of those cells in turn gives them; returns
+    /// how many cells there were.
+    std::size_t StorePacked(int y, const std::uint64_t* cells, int lo, int hi, const T* values, const std::uint8_t* bounded)
+    {
+        Ready(y);
+        T* row = m_cells.data() + Index(0, y);
+        std::uint8_t* marks = m_scored.data() + Index(0, y);
+        bool anyBound = false;
+        std::size_t j = 0;
+        if (m_expandsWide) {
+            j = StorePackedWide(row, marks, cells, lo, hi, values, bounded, &anyBound);
+        } else {
+            for (int w = lo; w < hi; ++w) {
+                for (std::uint64_t bits = cells[w]; bits != 0; bits &= bits - 1, ++j) {
+                    const std::size_t x = 64 * static_cast<std::size_t>(w) + static_cast<std::size_t>(__builtin_ctzll(bits));
+                    row[x] = values[j];
+                    marks[x] = bounded[j] ? kBounds : kExact;
+                    anyBound = anyBound || bounded[j] != 0;
+                }
+            }
+        }
+        m_rowScored[static_cast<std::size_t>(y)] = 1;
+        m_anyBounds = m_anyBounds || anyBound;
+        return j;
+    }
+
+    /// StoreCells of words lo .. hi - 1 of row y: cells[w] for the word from cell 64 w, values and bounded from
+    /// the row's start.
+    void StoreCells(int y, const std::uint64_t* cells, int lo, int hi, const T* values, const std::uint8_t* bounded)
+    {
+        for (int w = lo; w < hi; ++w) {
+            StoreCells(y, 64 * w, cells[w], values + 64 * w, bounded + 64 * w);
+        }
     }
 
     /// Stores values[i] at positions[i] (fields x, y), a bound where bounded[i] is set: Store and StoreBound
@@ -246,6 +291,7 @@ private:
     mutable std::vector<std::uint8_t> m_rowReady;  // the row's cells are set
     bool m_anyBounds = false;
     bool m_wide = ActiveVectorLevel() == VectorLevel::Avx512;  // StoreCells through StoreCellsWide
+    bool m_expandsWide = m_wide && ProcessorHas(Extension::Bmi2);  // StorePacked through StorePackedWide
 };
 
 }  // namespace tremova

@@ -458,6 +458,9 @@ TEST(SearchReference, FloodsReachThePlainVisitsCellsAtEveryLevel)
     scenes.push_back({"bright", bright, 100, 9, 24, 16, false});
     scenes.push_back({"bumpy, masked", BumpyScene(176, 40, 9), 30, 20, 14, 9, true});
     scenes.push_back({"bumpy, tall", BumpyScene(72, 190, 13), 20, 96, 12, 8, false});
+    // Rows of one cell, and rows of one word and a cell.
+    scenes.push_back({"bumpy, one column", BumpyScene(12, 70, 15), 0, 30, 12, 8, false});
+    scenes.push_back({"bumpy, a word and a cell", BumpyScene(76, 40, 19), 40, 14, 12, 8, false});
     for (const Scene& s : scenes) {
         const TestImage templ = Crop(s.image, s.tx, s.ty, s.tw, s.th);
         const TestImage mask = RandomImage(s.tw, s.th, 5, 0, 4);
