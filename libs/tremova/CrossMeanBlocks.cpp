@@ -18,8 +18,9 @@ namespace {
 // cost less than the block's float pass and the readying of its rows until most of the block is open (on
 // photographs, 24 took a fifth more time than never).
 constexpr int kOpenForRows = 96;
-// A cell scored alone costs about this many times what its share of a block's bounds does.
-constexpr int kCellsPerBound = 16;
+// A cell scored alone costs about this many times what its share of a block's bounds does (on an Intel core
+// 32 came out some 2% ahead of 16 on photo 640 x 480 with a 32-pixel template, 64 to 128 alike).
+constexpr int kCellsPerBound = 32;
 // Outward slack of the bounds' own double roundings, relative to T S + root: a few roundings of 2^-53
 // each at most.
 constexpr double kSlack = 1.0 / 281474976710656.0;  // 2^-48
