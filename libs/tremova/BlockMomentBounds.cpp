@@ -433,9 +433,11 @@ __attribute__((target("avx512f"), always_inline)) inline __m512i SixteenWide(con
 // vector's lane sums serve the boxes that start in it and those that end in it, so no prefix row is
 // stored. The integer sums are those of the prefix differences. With n at most kWordBox, the difference
 // n Q - I^2 wrapped in 32 bits is exact.
-__attribute__((target("avx512f"))) void BoxRowSixteenAvx512(const std::uint32_t* columns,
-                                                            const std::uint32_t* squares, int count,
-                                                            std::uint32_t n, float* sums, float* spread)
+// kShift: n is 2^shift (whole 16 x 16 blocks), and n Q a shift instead of a multiply of two issues.
+template <bool kShift>
+__attribute__((target("avx512f"))) void BoxRowSixteenOf(const std::uint32_t* columns, const std::uint32_t* squares,
+                                                        int count, std::uint32_t n, int shift, float* sums,
+                                                        float* spread)
 {
     const int span = count + 15;
     const auto lanes = [](int left) {
@@ -453,11 +455,24 @@ __attribute__((target("avx512f"))) void BoxRowSixteenAvx512(const std::uint32_t*
         const __m512i sumSq = SixteenWide(prefixSq, nextPrefixSq);
         const __mmask16 out = lanes(count - x);
         _mm512_mask_storeu_ps(sums + x, out, _mm512_cvtepu32_ps(sum));
-        const __m512i v = _mm512_sub_epi32(_mm512_mullo_epi32(boxPixels, sumSq), _mm512_mullo_epi32(sum, sum));
+        const __m512i scaled =
+            kShift ? _mm512_sll_epi32(sumSq, _mm_cvtsi32_si128(shift)) : _mm512_mullo_epi32(boxPixels, sumSq);
+        const __m512i v = _mm512_sub_epi32(scaled, _mm512_mullo_epi32(sum, sum));
         const __m512 square = _mm512_mul_ps(_mm512_cvtepu32_ps(v), lift);
         _mm512_mask_storeu_ps(spread + x, out, _mm512_mul_ps(_mm512_sqrt_ps(square), lift));
         prefix = nextPrefix;
         prefixSq = nextPrefixSq;
+    }
+}
+
+__attribute__((target("avx512f"))) void BoxRowSixteenAvx512(const std::uint32_t* columns,
+                                                            const std::uint32_t* squares, int count,
+                                                            std::uint32_t n, float* sums, float* spread)
+{
+    if ((n & (n - 1)) == 0) {
+        BoxRowSixteenOf<true>(columns, squares, count, n, __builtin_ctz(n), sums, spread);
+    } else {
+        BoxRowSixteenOf<false>(columns, squares, count, n, 0, sums, spread);
     }
 }
 #endif

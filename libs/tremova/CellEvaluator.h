@@ -219,6 +219,9 @@ public:
             Score(positions, n, value);  // nothing settled
             return;
         }
+        if (m_open.empty()) {
+            return;  // the bounds settled every cell
+        }
         Gather(positions);
         m_exact.resize(m_openPositions.size());
         Score(m_openPositions.data(), static_cast<int>(m_openPositions.size()), m_exact.data());

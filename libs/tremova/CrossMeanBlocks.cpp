@@ -18,8 +18,9 @@ namespace {
 // cost less than the block's float pass and the readying of its rows until most of the block is open (on
 // photographs, 24 took a fifth more time than never).
 constexpr int kOpenForRows = 96;
-// A cell scored alone costs about this many times what its share of a block's bounds does.
-constexpr int kCellsPerBound = 16;
+// A cell scored alone costs about this many times what its share of a block's bounds does (on an Intel core
+// 32 came out some 2% ahead of 16 on photo 640 x 480 with a 32-pixel template, 64 to 128 alike).
+constexpr int kCellsPerBound = 32;
 // Outward slack of the bounds' own double roundings, relative to T S + root: a few roundings of 2^-53
 // each at most.
 constexpr double kSlack = 1.0 / 281474976710656.0;  // 2^-48
@@ -290,11 +291,16 @@ void CrossMeanBlocks::DecideMany(int y, const int* x0, int n, float* value, std:
     const std::uint32_t* sums = nullptr;
     const std::uint32_t* squares = nullptr;
     m_boxes.Row(y, &sums, &squares);
-    m_open.clear();
+    // The open list only grows: sizing it up again each row would zero the cells it takes.
+    const std::size_t most = static_cast<std::size_t>(n) * static_cast<std::size_t>(width);
+    if (m_open.size() < most) {
+        m_open.resize(most);
+    }
+    std::size_t held = 0;
     for (int b = 0; b < n; ++b) {
         const int start = x0[b];
-        while (!m_open.empty() && m_open.back().x >= start) {
-            m_open.pop_back();
+        while (held > 0 && m_open[held - 1].x >= start) {
+            --held;
         }
         std::uint64_t open[FloatRows::kBlockWindows / 64] = {};
         int opened = 0;
@@ -309,9 +315,8 @@ void CrossMeanBlocks::DecideMany(int y, const int* x0, int n, float* value, std:
             continue;
         }
         // Written field by field: a position built whole goes through the stack and stalls its reload.
-        const std::size_t held = m_open.size();
-        m_open.resize(held + static_cast<std::size_t>(opened));
         MatchScorer::Position* out = m_open.data() + held;
+        held += static_cast<std::size_t>(opened);
         for (int w = 0; w < FloatRows::kBlockWindows / 64; ++w) {
             for (std::uint64_t bits = open[w]; bits != 0; bits &= bits - 1) {
                 out->x = start + 64 * w + __builtin_ctzll(bits);
@@ -323,19 +328,22 @@ void CrossMeanBlocks::DecideMany(int y, const int* x0, int n, float* value, std:
     // Once the blocks are decided: only the flood asks for the cost, and a division a block showed.
     const std::int64_t share = width * m_opened / std::max<std::int64_t>(m_decided, 1);
     m_cost = std::max(1, width / kCellsPerBound + static_cast<int>(share));
-    if (m_open.empty()) {
+    if (held == 0) {
         return;
     }
     // The exact sums of products: below 2^24 they are the score, above it they bound it within the walk's
     // allowance; what they leave open gets its score.
     m_rest.clear();
     if (!m_scorer.HasBounds()) {
-        m_rest.swap(m_open);
+        m_rest.assign(m_open.begin(), m_open.begin() + static_cast<std::ptrdiff_t>(held));
+        held = 0;
     }
-    m_openLow.resize(m_open.size());
-    m_openHigh.resize(m_open.size());
-    m_scorer.BoundMany(m_open.data(), static_cast<int>(m_open.size()), m_openLow.data(), m_openHigh.data(), &m_boxes);
-    for (std::size_t i = 0; i < m_open.size(); ++i) {
+    if (m_openLow.size() < held) {
+        m_openLow.resize(held);
+        m_openHigh.resize(held);
+    }
+    m_scorer.BoundMany(m_open.data(), static_cast<int>(held), m_openLow.data(), m_openHigh.data(), &m_boxes);
+    for (std::size_t i = 0; i < held; ++i) {
         const int x = m_open[i].x;
         const float low = m_openLow[i];
         const float high = m_openHigh[i];
@@ -348,7 +356,10 @@ void CrossMeanBlocks::DecideMany(int y, const int* x0, int n, float* value, std:
     if (m_rest.empty()) {
         return;
     }
-    m_openLow.resize(m_rest.size());
+    if (m_openLow.size() < m_rest.size()) {
+        m_openLow.resize(m_rest.size());
+        m_openHigh.resize(m_rest.size());
+    }
     m_scorer.ScoreMany(m_rest.data(), static_cast<int>(m_rest.size()), m_openLow.data());
     for (std::size_t i = 0; i < m_rest.size(); ++i) {
         value[m_rest[i].x] = m_openLow[i];
