@@ -19,21 +19,38 @@ constexpr int kBandPixels = 512;    // finer bands settle about as many windows 
 
 #if defined(__x86_64__) || defined(__i386__)
 
-// The sum of sixteen unsigned 32-bit lanes.
-__attribute__((target("avx512f"))) inline std::int64_t Total(__m512i v)
+// Lane k of the result: the sum of v[k]'s sixteen 32-bit lanes, by pairwise unpacks and additions. Every
+// partial sum is part of a window's P or Q, below 2^32, so no addition wraps.
+__attribute__((target("avx512f"))) inline __m512i LaneTotals(const __m512i* v)
 {
-    return _mm512_reduce_add_epi64(_mm512_add_epi64(_mm512_cvtepu32_epi64(_mm512_castsi512_si256(v)),
-                                                    _mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(v, 1))));
+    __m512i pairs[8];
+    for (int k = 0; k < 8; ++k) {
+        pairs[k] = _mm512_add_epi32(_mm512_unpacklo_epi32(v[2 * k], v[2 * k + 1]),
+                                    _mm512_unpackhi_epi32(v[2 * k], v[2 * k + 1]));
+    }
+    __m512i quads[4];  // per 128-bit lane: the partial sums of v[4k] .. v[4k + 3]
+    for (int k = 0; k < 4; ++k) {
+        quads[k] = _mm512_add_epi64(_mm512_unpacklo_epi64(pairs[2 * k], pairs[2 * k + 1]),
+                                    _mm512_unpackhi_epi64(pairs[2 * k], pairs[2 * k + 1]));
+    }
+    __m512i halves[2];
+    for (int k = 0; k < 2; ++k) {
+        halves[k] = _mm512_add_epi32(_mm512_shuffle_i32x4(quads[2 * k], quads[2 * k + 1], 0x88),
+                                     _mm512_shuffle_i32x4(quads[2 * k], quads[2 * k + 1], 0xdd));
+    }
+    return _mm512_add_epi32(_mm512_shuffle_i32x4(halves[0], halves[1], 0x88),
+                            _mm512_shuffle_i32x4(halves[0], halves[1], 0xdd));
 }
 
 // The prefix sums P and Q at every band's end for kWindows windows side by side, each piece's template
 // bytes loaded once for all of them. With t - 128 and i - 128 as the signed bytes, the dot products give
 // P - 128 S and Q - 128 S, and a dot product with ones S, each in 32-bit lanes; a lane takes a sixteenth
-// of the pixels, so P and Q stay below 2^28 there, and the lanes are added in 64 bits. Masked loads read
+// of the pixels, so P and Q stay below 2^28 there. The lanes at each band's end wait in `ends` (kWindows
+// P vectors, then kWindows Q vectors, per band) and are added sixteen vectors at a time. Masked loads read
 // nothing past a run.
 __attribute__((target("avx512f,avx512bw,avx512vnni"))) void
-BandPrefixesAvx512(const unsigned char* const* windows, const TemplateRun* runs, const int* bandEnds, int bands,
-                   const std::int8_t* shifted, std::int64_t* products, std::int64_t* squares)
+BandPrefixesAvx512(const unsigned char* const* windows, const CrossBandBounds::Piece* pieces, const int* bandEnds,
+                   int bands, const std::int8_t* shifted, __m512i* ends, std::int64_t* products, std::int64_t* squares)
 {
     constexpr int kWindows = CrossBandBounds::kWindows;
     const __m512i zero = _mm512_setzero_si512();
@@ -45,29 +62,54 @@ BandPrefixesAvx512(const unsigned char* const* windows, const TemplateRun* runs,
     for (int w = 0; w < kWindows; ++w) {
         dot[w] = sq[w] = bytes[w] = zero;
     }
-    int r = 0;
+    const unsigned char* const w0 = windows[0];
+    const unsigned char* const w1 = windows[1];
+    const unsigned char* const w2 = windows[2];
+    const unsigned char* const w3 = windows[3];
+    static_assert(kWindows == 4, "four windows a pass");
+    int p = 0;
     for (int b = 0; b < bands; ++b) {
-        for (; r < bandEnds[b]; ++r) {
-            const TemplateRun& run = runs[r];
-            const std::int8_t* t = shifted + run.templateStart;
-            for (int o = 0; o < run.length; o += 64) {
-                const int left = run.length - o;
-                const __mmask64 lanes = left >= 64 ? ~0ull : (1ull << left) - 1ull;
-                const __m512i tv = _mm512_maskz_loadu_epi8(lanes, t + o);
-#pragma GCC unroll 4
-                for (int w = 0; w < kWindows; ++w) {
-                    const __m512i i = _mm512_maskz_loadu_epi8(lanes, windows[w] + run.imageOffset + o);
-                    dot[w] = _mm512_dpbusd_epi32(dot[w], i, tv);
-                    sq[w] = _mm512_dpbusd_epi32(sq[w], i, _mm512_xor_si512(i, flip));
-                    bytes[w] = _mm512_dpbusd_epi32(bytes[w], i, ones);
-                }
-            }
+        for (; p < bandEnds[b]; ++p) {
+            const CrossBandBounds::Piece piece = pieces[p];
+            const __m512i tv = _mm512_loadu_si512(shifted + 64 * static_cast<std::ptrdiff_t>(p));
+            const __m512i i0 = _mm512_maskz_loadu_epi8(piece.mask, w0 + piece.offset);
+            const __m512i i1 = _mm512_maskz_loadu_epi8(piece.mask, w1 + piece.offset);
+            const __m512i i2 = _mm512_maskz_loadu_epi8(piece.mask, w2 + piece.offset);
+            const __m512i i3 = _mm512_maskz_loadu_epi8(piece.mask, w3 + piece.offset);
+            dot[0] = _mm512_dpbusd_epi32(dot[0], i0, tv);
+            dot[1] = _mm512_dpbusd_epi32(dot[1], i1, tv);
+            dot[2] = _mm512_dpbusd_epi32(dot[2], i2, tv);
+            dot[3] = _mm512_dpbusd_epi32(dot[3], i3, tv);
+            sq[0] = _mm512_dpbusd_epi32(sq[0], i0, _mm512_xor_si512(i0, flip));
+            sq[1] = _mm512_dpbusd_epi32(sq[1], i1, _mm512_xor_si512(i1, flip));
+            sq[2] = _mm512_dpbusd_epi32(sq[2], i2, _mm512_xor_si512(i2, flip));
+            sq[3] = _mm512_dpbusd_epi32(sq[3], i3, _mm512_xor_si512(i3, flip));
+            bytes[0] = _mm512_dpbusd_epi32(bytes[0], i0, ones);
+            bytes[1] = _mm512_dpbusd_epi32(bytes[1], i1, ones);
+            bytes[2] = _mm512_dpbusd_epi32(bytes[2], i2, ones);
+            bytes[3] = _mm512_dpbusd_epi32(bytes[3], i3, ones);
         }
-#pragma GCC unroll 4
+        __m512i* end = ends + 2 * kWindows * b;
         for (int w = 0; w < kWindows; ++w) {
             const __m512i s128 = _mm512_slli_epi32(bytes[w], 7);
-            products[w * bands + b] = Total(_mm512_add_epi32(dot[w], s128));
-            squares[w * bands + b] = Total(_mm512_add_epi32(sq[w], s128));
+            end[w] = _mm512_add_epi32(dot[w], s128);
+            end[kWindows + w] = _mm512_add_epi32(sq[w], s128);
+        }
+    }
+    // Two bands' ends a step: lane 4 h + w is window w's P (h = 0, 2) or Q (h = 1, 3) at band b + h / 2.
+    alignas(64) std::uint32_t totals[16];
+    for (int b = 0; b < bands; b += 2) {
+        if (b + 1 == bands) {
+            for (int k = 0; k < 2 * kWindows; ++k) {
+                ends[2 * kWindows * (b + 1) + k] = zero;
+            }
+        }
+        _mm512_store_si512(totals, LaneTotals(ends + 2 * kWindows * b));
+        for (int h = 0; h < 2 && b + h < bands; ++h) {
+            for (int w = 0; w < kWindows; ++w) {
+                products[w * bands + b + h] = totals[8 * h + w];
+                squares[w * bands + b + h] = totals[8 * h + kWindows + w];
+            }
         }
     }
 }
@@ -93,18 +135,29 @@ CrossBandBounds::CrossBandBounds(const ZkImageData& image, const MatchScorer& sc
     for (int r = 0; r < runCount;) {
         int pixels = 0;
         while (r < runCount && pixels < kBandPixels) {
-            pixels += m_runs[static_cast<std::size_t>(r++)].length;
+            const TemplateRun& run = m_runs[static_cast<std::size_t>(r++)];
+            pixels += run.length;
+            for (int o = 0; o < run.length; o += 64) {
+                const int left = run.length - o;
+                m_pieces.push_back({run.imageOffset + o, left >= 64 ? ~0ull : (1ull << left) - 1ull});
+                for (int k = 0; k < 64; ++k) {
+                    m_pieceTempl.push_back(k < left ? m_shifted[static_cast<std::size_t>(run.templateStart + o + k)]
+                                                    : std::int8_t{0});
+                }
+            }
         }
         m_bandEnds.push_back(r);
+        m_bandPieceEnds.push_back(static_cast<int>(m_pieces.size()));
         m_bandPixels.push_back(pixels);
     }
+    m_ends.resize(2 * static_cast<std::size_t>(kWindows) * (m_bandEnds.size() + 1));
     m_templSquares = scorer.TemplateSquares();
     m_cross = CrossAllowance(count, Gamma(count - 1.0), m_templSquares);
 }
 
 // The exact prefix sums at the bands' ends of up to kWindows windows: products[w * bands + b], and so on.
 void CrossBandBounds::BandPrefixes(const unsigned char* const* windows, int count, std::int64_t* products,
-                                   std::int64_t* squares) const
+                                   std::int64_t* squares)
 {
     const int bands = static_cast<int>(m_bandEnds.size());
 #if defined(__x86_64__) || defined(__i386__)
@@ -113,7 +166,8 @@ void CrossBandBounds::BandPrefixes(const unsigned char* const* windows, int coun
         for (int w = 0; w < kWindows; ++w) {
             lanes[w] = windows[w < count ? w : 0];  // spare lanes repeat the first
         }
-        BandPrefixesAvx512(lanes, m_runs.data(), m_bandEnds.data(), bands, m_shifted.data(), products, squares);
+        BandPrefixesAvx512(lanes, m_pieces.data(), m_bandPieceEnds.data(), bands, m_pieceTempl.data(),
+                           reinterpret_cast<__m512i*>(m_ends.data()), products, squares);
         return;
     }
 #endif
