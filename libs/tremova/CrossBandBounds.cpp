@@ -50,7 +50,8 @@ __attribute__((target("avx512f"))) inline __m512i LaneTotals(const __m512i* v)
 // nothing past a run.
 __attribute__((target("avx512f,avx512bw,avx512vnni"))) void
 BandPrefixesAvx512(const unsigned char* const* windows, const CrossBandBounds::Piece* pieces, const int* bandEnds,
-                   int bands, const std::int8_t* shifted, __m512i* ends, std::int64_t* products, std::int64_t* squares)
+                   int bands, const std::int8_t* shifted, __m512i* ends, std::ptrdiff_t stride, std::uint32_t* products,
+                   std::uint32_t* squares)
 {
     constexpr int kWindows = CrossBandBounds::kWindows;
     const __m512i zero = _mm512_setzero_si512();
@@ -106,11 +107,88 @@ BandPrefixesAvx512(const unsigned char* const* windows, const CrossBandBounds::P
         }
         _mm512_store_si512(totals, LaneTotals(ends + 2 * kWindows * b));
         for (int h = 0; h < 2 && b + h < bands; ++h) {
-            for (int w = 0; w < kWindows; ++w) {
-                products[w * bands + b + h] = totals[8 * h + w];
-                squares[w * bands + b + h] = totals[8 * h + kWindows + w];
-            }
+            std::memcpy(products + (b + h) * stride, totals + 8 * h, kWindows * sizeof(std::uint32_t));
+            std::memcpy(squares + (b + h) * stride, totals + 8 * h + kWindows, kWindows * sizeof(std::uint32_t));
         }
+    }
+}
+
+// 2^E of sums x walkUp, the sums positive and normal.
+__attribute__((target("avx512f"))) inline __m512d BinadePower(__m512d sums, __m512d walkUp)
+{
+    const __m512i binade = _mm512_set1_epi64(static_cast<long long>(0xfff0000000000000ull));
+    return _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(_mm512_mul_pd(sums, walkUp)), binade));
+}
+
+__attribute__((target("avx512f"))) inline __m512d LoadSums(const std::uint32_t* at)
+{
+    return _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+}
+
+// WindowSums and FromSums for eight windows in double lanes, step for step as they go, so each lane gives
+// the same bits; the outward roundings to float by the conversions' own directed rounding (toward -inf is
+// the largest float at most the value, as FloatBelow gives). products[b * stride + k]: window k's P at band
+// b's end, below 2^32.
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void
+FinishAvx512(const std::uint32_t* products, const std::uint32_t* squares, std::ptrdiff_t stride, const int* bandPixels,
+             int bands, const CrossAllowance& cross, float templSquares, int n, float* lo, float* hi)
+{
+    constexpr int kDown = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
+    constexpr int kUp = _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC;
+    const __m512d limit = _mm512_set1_pd(static_cast<double>(kExactFloatLimit));
+    const __m512d walkUp = _mm512_set1_pd(cross.walkUp);
+    const __m512d unit = _mm512_set1_pd(kUnitRoundoff);
+    const double u = kUnitRoundoff;
+    for (int k = 0; k < n; k += 8) {
+        __m512d pOff = _mm512_setzero_pd();
+        __m512d qOff = _mm512_setzero_pd();
+        __m512d p = _mm512_setzero_pd();
+        __m512d q = _mm512_setzero_pd();
+        for (int b = 0; b < bands; ++b) {
+            p = LoadSums(products + b * stride + k);
+            q = LoadSums(squares + b * stride + k);
+            const __m512d pixels = _mm512_set1_pd(bandPixels[b]);
+            const __mmask8 pastP = _mm512_cmp_pd_mask(p, limit, _CMP_GE_OQ);
+            const __mmask8 pastQ = _mm512_cmp_pd_mask(q, limit, _CMP_GE_OQ);
+            pOff = _mm512_mask_add_pd(pOff, pastP, pOff, _mm512_mul_pd(pixels, _mm512_mul_pd(BinadePower(p, walkUp), unit)));
+            qOff = _mm512_mask_add_pd(qOff, pastQ, qOff, _mm512_mul_pd(pixels, _mm512_mul_pd(BinadePower(q, walkUp), unit)));
+        }
+        const __mmask8 exactP = _mm512_cmp_pd_mask(p, limit, _CMP_LT_OQ);
+        const __mmask8 exactQ = _mm512_cmp_pd_mask(q, limit, _CMP_LT_OQ);
+        // Both exact: the scorer's own float steps.
+        const __m256 templF = _mm256_set1_ps(templSquares);
+        const __m256 root = _mm256_sqrt_ps(_mm256_mul_ps(_mm512_cvtpd_ps(q), templF));
+        const __mmask8 zeroRoot = _mm512_cmp_pd_mask(_mm512_cvtps_pd(root), _mm512_set1_pd(1e-11), _CMP_LE_OQ);
+        const __m256 exact = _mm256_mask_blend_ps(zeroRoot, _mm256_div_ps(_mm512_cvtpd_ps(p), root), _mm256_set1_ps(-1.0f));
+        // Otherwise each allowance the smaller of the two (CrossAllowance::Of), then CrossAllowance::Bounds.
+        const __m512d additions = _mm512_set1_pd(cross.additions);
+        const __m512d walk = _mm512_set1_pd(cross.walk);
+        const __m512d ofP = _mm512_min_pd(_mm512_mul_pd(p, walk), _mm512_mul_pd(_mm512_mul_pd(additions, BinadePower(p, walkUp)), unit));
+        const __m512d ofQ = _mm512_min_pd(_mm512_mul_pd(q, walk), _mm512_mul_pd(_mm512_mul_pd(additions, BinadePower(q, walkUp)), unit));
+        const __m512d productsOff = _mm512_maskz_mov_pd(static_cast<__mmask8>(~exactP), _mm512_min_pd(pOff, ofP));
+        const __m512d squaresOff = _mm512_maskz_mov_pd(static_cast<__mmask8>(~exactQ), _mm512_min_pd(qOff, ofQ));
+        const __m512d templD = _mm512_set1_pd(cross.templ);
+        const __m512d up = _mm512_set1_pd(1.0 + u);
+        const __m512d down = _mm512_set1_pd(1.0 - u);
+        const __m512d rootHigh =
+            _mm512_mul_pd(_mm512_sqrt_pd(_mm512_mul_pd(_mm512_mul_pd(_mm512_add_pd(q, squaresOff), templD), up)), up);
+        const __m512d rootLow =
+            _mm512_mul_pd(_mm512_sqrt_pd(_mm512_mul_pd(_mm512_mul_pd(_mm512_sub_pd(q, squaresOff), templD), down)), down);
+        const __m512d low = _mm512_mul_pd(_mm512_div_pd(_mm512_sub_pd(p, productsOff), rootHigh),
+                                          _mm512_set1_pd(1.0 - CrossAllowance::kLift));
+        const __m512d high = _mm512_mul_pd(_mm512_div_pd(_mm512_add_pd(p, productsOff), rootLow),
+                                           _mm512_set1_pd(1.0 + CrossAllowance::kLift));
+        __m256 lows = _mm512_cvt_roundpd_ps(low, kDown);
+        __m256 highs = _mm512_cvt_roundpd_ps(high, kUp);
+        if (templSquares == 0.0f) {
+            lows = highs = _mm256_set1_ps(-1.0f);
+        }
+        const __mmask8 both = exactP & exactQ;
+        lows = _mm256_mask_blend_ps(both, lows, exact);
+        highs = _mm256_mask_blend_ps(both, highs, exact);
+        const __mmask8 lanes = n - k >= 8 ? static_cast<__mmask8>(0xff) : static_cast<__mmask8>((1u << (n - k)) - 1u);
+        _mm256_mask_storeu_ps(lo + k, lanes, lows);
+        _mm256_mask_storeu_ps(hi + k, lanes, highs);
     }
 }
 
@@ -155,22 +233,12 @@ CrossBandBounds::CrossBandBounds(const ZkImageData& image, const MatchScorer& sc
     m_cross = CrossAllowance(count, Gamma(count - 1.0), m_templSquares);
 }
 
-// The exact prefix sums at the bands' ends of up to kWindows windows: products[w * bands + b], and so on.
+// The exact prefix sums at the bands' ends of up to kWindows windows, pixel by pixel: products[w * bands + b],
+// and so on.
 void CrossBandBounds::BandPrefixes(const unsigned char* const* windows, int count, std::int64_t* products,
-                                   std::int64_t* squares)
+                                   std::int64_t* squares) const
 {
     const int bands = static_cast<int>(m_bandEnds.size());
-#if defined(__x86_64__) || defined(__i386__)
-    if (m_dot) {
-        const unsigned char* lanes[kWindows];
-        for (int w = 0; w < kWindows; ++w) {
-            lanes[w] = windows[w < count ? w : 0];  // spare lanes repeat the first
-        }
-        BandPrefixesAvx512(lanes, m_pieces.data(), m_bandPieceEnds.data(), bands, m_pieceTempl.data(),
-                           reinterpret_cast<__m512i*>(m_ends.data()), products, squares);
-        return;
-    }
-#endif
     for (int w = 0; w < count; ++w) {
         std::int64_t p = 0;
         std::int64_t q = 0;
@@ -254,6 +322,27 @@ void CrossBandBounds::FromSums(const Sums& sums, float* lo, float* hi) const
 void CrossBandBounds::Bound(const Position* positions, int n, float* lo, float* hi)
 {
     const std::size_t bands = m_bandEnds.size();
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_dot && n > 0) {
+        // Every window's band sums, then their bounds eight at a time.
+        const std::ptrdiff_t stride = (n + 7) / 8 * 8;
+        m_bandProducts.resize(bands * static_cast<std::size_t>(stride));
+        m_bandSquares.resize(m_bandProducts.size());
+        for (int k = 0; k < n; k += kWindows) {
+            const unsigned char* windows[kWindows];
+            for (int w = 0; w < kWindows; ++w) {
+                const Position& p = positions[k + (k + w < n ? w : 0)];  // spare lanes repeat the first
+                windows[w] = m_image + static_cast<std::ptrdiff_t>(p.y) * m_stride + p.x;
+            }
+            BandPrefixesAvx512(windows, m_pieces.data(), m_bandPieceEnds.data(), static_cast<int>(bands),
+                               m_pieceTempl.data(), reinterpret_cast<__m512i*>(m_ends.data()), stride,
+                               m_bandProducts.data() + k, m_bandSquares.data() + k);
+        }
+        FinishAvx512(m_bandProducts.data(), m_bandSquares.data(), stride, m_bandPixels.data(), static_cast<int>(bands),
+                     m_cross, m_templSquares, n, lo, hi);
+        return;
+    }
+#endif
     m_products.resize(kWindows * bands);
     m_squares.resize(kWindows * bands);
     for (int k = 0; k < n; k += kWindows) {

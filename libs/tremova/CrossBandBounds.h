@@ -52,7 +52,7 @@ private:
     };
 
     void BandPrefixes(const unsigned char* const* windows, int count, std::int64_t* products,
-                      std::int64_t* squares);
+                      std::int64_t* squares) const;
     Sums WindowSums(const std::int64_t* products, const std::int64_t* squares) const;
     double Step(std::int64_t sum) const;
     void FromSums(const Sums& sums, float* lo, float* hi) const;
@@ -71,6 +71,8 @@ private:
         std::uint32_t lane[16];
     };
     std::vector<Lanes> m_ends;           // Bound's scratch: the lanes at the bands' ends
+    std::vector<std::uint32_t> m_bandProducts;  // and the windows' band sums, band by band
+    std::vector<std::uint32_t> m_bandSquares;
     std::vector<std::int64_t> m_products;  // Bound's scratch: the band prefixes of kWindows windows
     std::vector<std::int64_t> m_squares;
     std::vector<std::uint8_t> m_templ;   // t, walk order

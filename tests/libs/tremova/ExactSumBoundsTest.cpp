@@ -50,6 +50,8 @@ std::vector<Case> BoundCases()
     // Bright windows: every sum far past 2^24.
     add("bright 128", RandomImage(200, 140, 8, 230, 255), RandomImage(128, 128, 9, 230, 255));
     add("all 255, 128", Filled(150, 130, 255), Filled(128, 128, 255));
+    // A bright template over dim windows: P passes 2^24 bands before Q does.
+    add("bright template, dim windows", RandomImage(110, 80, 14, 50, 120), RandomImage(64, 64, 15, 200, 255));
     // Constant and flat: the -5 root at 0 or tiny, the -4 root at 0 (windows of 0), templates of 0.
     TestImage steps = Pattern(120, 40, [](int x, int) { return x < 50 ? 0 : (x < 80 ? 100 : 101); });
     add("constant and flat windows", steps, RandomImage(32, 32, 10));
