@@ -85,6 +85,55 @@ __attribute__((target("avx512f,avx512bw"))) void GatheredSums(const unsigned cha
     _mm512_storeu_ps(squares, q);
 }
 
+// Pixel m (0 .. 3) of each lane's four gathered bytes, as a float.
+__attribute__((target("avx512f"))) inline __m512 GatheredPixel(__m512i four, int m)
+{
+    const __m512i low = _mm512_set1_epi32(0xff);
+    const __m512i byte = m == 3 ? _mm512_srli_epi32(four, 24)
+                                : _mm512_and_si512(m == 0 ? four : _mm512_srli_epi32(four, 8 * m), low);
+    return _mm512_cvtepi32_ps(byte);
+}
+
+// GatheredSums with each lane's next four pixels gathered as one 32-bit word: the transposes' byte shuffles
+// all took the one shuffle port, where the gathers' loads and the shifts that pick a byte mostly do not
+// (Sapphire Rapids: photo 2592 x 1944 with a 64-pixel template 8% faster, the walk of sixteen windows about
+// as fast as its additions' latency allows). Two vectors of windows side by side gained nothing: the
+// gathers then bound them. A run's last pixels come from its last four bytes, so no gather reads past a
+// run; runs of at least four pixels only.
+__attribute__((target("avx512f"))) void GatheredWordSums(const unsigned char* image, const std::int32_t* lanes,
+                                                        const TemplateRun* runs, int runCount, const float* templ,
+                                                        float* products, float* squares)
+{
+    const __m512i offsets = _mm512_loadu_si512(lanes);
+    __m512 p = _mm512_setzero_ps();
+    __m512 q = _mm512_setzero_ps();
+    for (int r = 0; r < runCount; ++r) {
+        const TemplateRun& run = runs[r];
+        const float* t = templ + run.templateStart;
+        const unsigned char* base = image + run.imageOffset;
+        int k = 0;
+        for (; k + 4 <= run.length; k += 4) {
+            const __m512i four = _mm512_i32gather_epi32(offsets, base + k, 1);
+            for (int m = 0; m < 4; ++m) {
+                const __m512 i = GatheredPixel(four, m);
+                p = _mm512_fmadd_ps(_mm512_set1_ps(t[k + m]), i, p);
+                q = _mm512_fmadd_ps(i, i, q);
+            }
+        }
+        if (k < run.length) {
+            const int last = run.length - 4;
+            const __m512i four = _mm512_i32gather_epi32(offsets, base + last, 1);
+            for (; k < run.length; ++k) {
+                const __m512 i = GatheredPixel(four, k - last);
+                p = _mm512_fmadd_ps(_mm512_set1_ps(t[k]), i, p);
+                q = _mm512_fmadd_ps(i, i, q);
+            }
+        }
+    }
+    _mm512_storeu_ps(products, p);
+    _mm512_storeu_ps(squares, q);
+}
+
 // GatheredSums two pixels a bfloat16 dot product (see PairRows): a float of an 8-bit value has its low half
 // clear, so pixel j's float bits with pixel j + 1's shifted into that half make the pair.
 __attribute__((target("avx512f,avx512bw,avx512bf16"))) void
@@ -144,6 +193,20 @@ void GatheredCross::Sums(const unsigned char* image, const std::int32_t* offsets
                          int runCount, const float* templ, float* products, float* squares)
 {
 #if defined(__x86_64__) || defined(__i386__)
+    // Masks' short runs go through the transposes.
+    const bool words = std::all_of(runs, runs + runCount, [](const TemplateRun& run) { return run.length >= 4; });
+    if (words) {
+        alignas(64) std::int32_t lanes[kWindows];
+        for (int k = 0; k < kWindows; ++k) {
+            lanes[k] = offsets[k < count ? k : 0];  // spare lanes repeat the first
+        }
+        alignas(64) float p[kWindows];
+        alignas(64) float q[kWindows];
+        GatheredWordSums(image, lanes, runs, runCount, templ, p, q);
+        std::copy(p, p + count, products);
+        std::copy(q, q + count, squares);
+        return;
+    }
     LaneSums(GatheredSums, image, offsets, count, runs, runCount, templ, products, squares);
 #else
     (void)image, (void)offsets, (void)count, (void)runs, (void)runCount, (void)templ, (void)products, (void)squares;
