@@ -213,24 +213,33 @@ CrossBandBounds::CrossBandBounds(const ZkImageData& image, const MatchScorer& sc
     for (int r = 0; r < runCount;) {
         int pixels = 0;
         while (r < runCount && pixels < kBandPixels) {
-            const TemplateRun& run = m_runs[static_cast<std::size_t>(r++)];
-            pixels += run.length;
-            for (int o = 0; o < run.length; o += 64) {
-                const int left = run.length - o;
-                m_pieces.push_back({run.imageOffset + o, left >= 64 ? ~0ull : (1ull << left) - 1ull});
-                for (int k = 0; k < 64; ++k) {
-                    m_pieceTempl.push_back(k < left ? m_shifted[static_cast<std::size_t>(run.templateStart + o + k)]
-                                                    : std::int8_t{0});
-                }
-            }
+            pixels += m_runs[static_cast<std::size_t>(r++)].length;
         }
         m_bandEnds.push_back(r);
-        m_bandPieceEnds.push_back(static_cast<int>(m_pieces.size()));
         m_bandPixels.push_back(pixels);
     }
-    m_ends.resize(2 * static_cast<std::size_t>(kWindows) * (m_bandEnds.size() + 1));
     m_templSquares = scorer.TemplateSquares();
     m_cross = CrossAllowance(count, Gamma(count - 1.0), m_templSquares);
+}
+
+// The dot products' pieces, at the first bounds asked for: most searches ask for few or none.
+void CrossBandBounds::MakePieces()
+{
+    int r = 0;
+    for (int end : m_bandEnds) {
+        for (; r < end; ++r) {
+            const TemplateRun& run = m_runs[static_cast<std::size_t>(r)];
+            for (int o = 0; o < run.length; o += 64) {
+                const int left = std::min(64, run.length - o);
+                m_pieces.push_back({run.imageOffset + o, left == 64 ? ~0ull : (1ull << left) - 1ull});
+                const std::size_t at = m_pieceTempl.size();
+                m_pieceTempl.resize(at + 64, 0);
+                std::memcpy(m_pieceTempl.data() + at, m_shifted.data() + run.templateStart + o, static_cast<std::size_t>(left));
+            }
+        }
+        m_bandPieceEnds.push_back(static_cast<int>(m_pieces.size()));
+    }
+    m_ends.resize(2 * static_cast<std::size_t>(kWindows) * (m_bandEnds.size() + 1));
 }
 
 // The exact prefix sums at the bands' ends of up to kWindows windows, pixel by pixel: products[w * bands + b],
@@ -324,6 +333,9 @@ void CrossBandBounds::Bound(const Position* positions, int n, float* lo, float* 
     const std::size_t bands = m_bandEnds.size();
 #if defined(__x86_64__) || defined(__i386__)
     if (m_dot && n > 0) {
+        if (m_bandPieceEnds.empty()) {
+            MakePieces();
+        }
         // Every window's band sums, then their bounds eight at a time.
         const std::ptrdiff_t stride = (n + 7) / 8 * 8;
         m_bandProducts.resize(bands * static_cast<std::size_t>(stride));

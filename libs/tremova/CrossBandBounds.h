@@ -51,6 +51,7 @@ private:
         double squaresOff = 0.0;
     };
 
+    void MakePieces();
     void BandPrefixes(const unsigned char* const* windows, int count, std::int64_t* products,
                       std::int64_t* squares) const;
     Sums WindowSums(const std::int64_t* products, const std::int64_t* squares) const;
