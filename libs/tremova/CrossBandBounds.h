@@ -36,6 +36,7 @@ public:
     void Bound(const Position* positions, int n, float* lo, float* hi);
 
     static constexpr int kWindows = 4;  // windows whose band sums are taken side by side
+    static constexpr int kPiecesAhead = 8;  // the band sums ask for the image rows this many pieces on
 
     /// Up to 64 bytes of a run at offset from a window's corner: the dot products' piece.
     struct Piece {
@@ -65,7 +66,7 @@ private:
     std::vector<TemplateRun> m_runs;
     std::vector<int> m_bandEnds;         // per band: one past its last run
     std::vector<int> m_bandPixels;
-    std::vector<Piece> m_pieces;         // the runs in 64-byte pieces, walk order
+    std::vector<Piece> m_pieces;         // the runs in 64-byte pieces, walk order, then kPiecesAhead at the corner
     std::vector<int> m_bandPieceEnds;    // per band: one past its last piece
     std::vector<std::int8_t> m_pieceTempl;  // t - 128 per piece, 64 bytes each, 0 past its run
     struct alignas(64) Lanes {
