@@ -19,21 +19,39 @@ constexpr int kBandPixels = 512;    // finer bands settle about as many windows 
 
 #if defined(__x86_64__) || defined(__i386__)
 
-// The sum of sixteen unsigned 32-bit lanes.
-__attribute__((target("avx512f"))) inline std::int64_t Total(__m512i v)
+// Lane k of the result: the sum of v[k]'s sixteen 32-bit lanes, by pairwise unpacks and additions. Every
+// partial sum is part of a window's P or Q, below 2^32, so no addition wraps.
+__attribute__((target("avx512f"))) inline __m512i LaneTotals(const __m512i* v)
 {
-    return _mm512_reduce_add_epi64(_mm512_add_epi64(_mm512_cvtepu32_epi64(_mm512_castsi512_si256(v)),
-                                                    _mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(v, 1))));
+    __m512i pairs[8];
+    for (int k = 0; k < 8; ++k) {
+        pairs[k] = _mm512_add_epi32(_mm512_unpacklo_epi32(v[2 * k], v[2 * k + 1]),
+                                    _mm512_unpackhi_epi32(v[2 * k], v[2 * k + 1]));
+    }
+    __m512i quads[4];  // per 128-bit lane: the partial sums of v[4k] .. v[4k + 3]
+    for (int k = 0; k < 4; ++k) {
+        quads[k] = _mm512_add_epi64(_mm512_unpacklo_epi64(pairs[2 * k], pairs[2 * k + 1]),
+                                    _mm512_unpackhi_epi64(pairs[2 * k], pairs[2 * k + 1]));
+    }
+    __m512i halves[2];
+    for (int k = 0; k < 2; ++k) {
+        halves[k] = _mm512_add_epi32(_mm512_shuffle_i32x4(quads[2 * k], quads[2 * k + 1], 0x88),
+                                     _mm512_shuffle_i32x4(quads[2 * k], quads[2 * k + 1], 0xdd));
+    }
+    return _mm512_add_epi32(_mm512_shuffle_i32x4(halves[0], halves[1], 0x88),
+                            _mm512_shuffle_i32x4(halves[0], halves[1], 0xdd));
 }
 
 // The prefix sums P and Q at every band's end for kWindows windows side by side, each piece's template
 // bytes loaded once for all of them. With t - 128 and i - 128 as the signed bytes, the dot products give
 // P - 128 S and Q - 128 S, and a dot product with ones S, each in 32-bit lanes; a lane takes a sixteenth
-// of the pixels, so P and Q stay below 2^28 there, and the lanes are added in 64 bits. Masked loads read
+// of the pixels, so P and Q stay below 2^28 there. The lanes at each band's end wait in `ends` (kWindows
+// P vectors, then kWindows Q vectors, per band) and are added sixteen vectors at a time. Masked loads read
 // nothing past a run.
 __attribute__((target("avx512f,avx512bw,avx512vnni"))) void
-BandPrefixesAvx512(const unsigned char* const* windows, const TemplateRun* runs, const int* bandEnds, int bands,
-                   const std::int8_t* shifted, std::int64_t* products, std::int64_t* squares)
+BandPrefixesAvx512(const unsigned char* const* windows, const CrossBandBounds::Piece* pieces, const int* bandEnds,
+                   int bands, const std::int8_t* shifted, __m512i* ends, std::ptrdiff_t stride, std::uint32_t* products,
+                   std::uint32_t* squares)
 {
     constexpr int kWindows = CrossBandBounds::kWindows;
     const __m512i zero = _mm512_setzero_si512();
@@ -45,30 +63,145 @@ BandPrefixesAvx512(const unsigned char* const* windows, const TemplateRun* runs,
     for (int w = 0; w < kWindows; ++w) {
         dot[w] = sq[w] = bytes[w] = zero;
     }
-    int r = 0;
+    const unsigned char* const w0 = windows[0];
+    const unsigned char* const w1 = windows[1];
+    const unsigned char* const w2 = windows[2];
+    const unsigned char* const w3 = windows[3];
+    static_assert(kWindows == 4, "four windows a pass");
+    // The windows lie anywhere in the image, so their rows come from the caches' far levels: each piece asks
+    // for the rows kAhead pieces on (photo 2592 x 1944 with a 64-pixel template 1-2% faster; the pieces run
+    // on past the last by kAhead, at the corner).
+    constexpr int kAhead = CrossBandBounds::kPiecesAhead;
+    int p = 0;
     for (int b = 0; b < bands; ++b) {
-        for (; r < bandEnds[b]; ++r) {
-            const TemplateRun& run = runs[r];
-            const std::int8_t* t = shifted + run.templateStart;
-            for (int o = 0; o < run.length; o += 64) {
-                const int left = run.length - o;
-                const __mmask64 lanes = left >= 64 ? ~0ull : (1ull << left) - 1ull;
-                const __m512i tv = _mm512_maskz_loadu_epi8(lanes, t + o);
-#pragma GCC unroll 4
-                for (int w = 0; w < kWindows; ++w) {
-                    const __m512i i = _mm512_maskz_loadu_epi8(lanes, windows[w] + run.imageOffset + o);
-                    dot[w] = _mm512_dpbusd_epi32(dot[w], i, tv);
-                    sq[w] = _mm512_dpbusd_epi32(sq[w], i, _mm512_xor_si512(i, flip));
-                    bytes[w] = _mm512_dpbusd_epi32(bytes[w], i, ones);
-                }
-            }
+        for (; p < bandEnds[b]; ++p) {
+            const CrossBandBounds::Piece piece = pieces[p];
+            const std::ptrdiff_t ahead = pieces[p + kAhead].offset;
+            _mm_prefetch(reinterpret_cast<const char*>(w0 + ahead), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(w0 + ahead + 63), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(w1 + ahead), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(w1 + ahead + 63), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(w2 + ahead), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(w2 + ahead + 63), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(w3 + ahead), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(w3 + ahead + 63), _MM_HINT_T0);
+            const __m512i tv = _mm512_loadu_si512(shifted + 64 * static_cast<std::ptrdiff_t>(p));
+            const __m512i i0 = _mm512_maskz_loadu_epi8(piece.mask, w0 + piece.offset);
+            const __m512i i1 = _mm512_maskz_loadu_epi8(piece.mask, w1 + piece.offset);
+            const __m512i i2 = _mm512_maskz_loadu_epi8(piece.mask, w2 + piece.offset);
+            const __m512i i3 = _mm512_maskz_loadu_epi8(piece.mask, w3 + piece.offset);
+            dot[0] = _mm512_dpbusd_epi32(dot[0], i0, tv);
+            dot[1] = _mm512_dpbusd_epi32(dot[1], i1, tv);
+            dot[2] = _mm512_dpbusd_epi32(dot[2], i2, tv);
+            dot[3] = _mm512_dpbusd_epi32(dot[3], i3, tv);
+            sq[0] = _mm512_dpbusd_epi32(sq[0], i0, _mm512_xor_si512(i0, flip));
+            sq[1] = _mm512_dpbusd_epi32(sq[1], i1, _mm512_xor_si512(i1, flip));
+            sq[2] = _mm512_dpbusd_epi32(sq[2], i2, _mm512_xor_si512(i2, flip));
+            sq[3] = _mm512_dpbusd_epi32(sq[3], i3, _mm512_xor_si512(i3, flip));
+            bytes[0] = _mm512_dpbusd_epi32(bytes[0], i0, ones);
+            bytes[1] = _mm512_dpbusd_epi32(bytes[1], i1, ones);
+            bytes[2] = _mm512_dpbusd_epi32(bytes[2], i2, ones);
+            bytes[3] = _mm512_dpbusd_epi32(bytes[3], i3, ones);
         }
-#pragma GCC unroll 4
+        __m512i* end = ends + 2 * kWindows * b;
         for (int w = 0; w < kWindows; ++w) {
             const __m512i s128 = _mm512_slli_epi32(bytes[w], 7);
-            products[w * bands + b] = Total(_mm512_add_epi32(dot[w], s128));
-            squares[w * bands + b] = Total(_mm512_add_epi32(sq[w], s128));
+            end[w] = _mm512_add_epi32(dot[w], s128);
+            end[kWindows + w] = _mm512_add_epi32(sq[w], s128);
         }
+    }
+    // Two bands' ends a step: lane 4 h + w is window w's P (h = 0, 2) or Q (h = 1, 3) at band b + h / 2.
+    alignas(64) std::uint32_t totals[16];
+    for (int b = 0; b < bands; b += 2) {
+        if (b + 1 == bands) {
+            for (int k = 0; k < 2 * kWindows; ++k) {
+                ends[2 * kWindows * (b + 1) + k] = zero;
+            }
+        }
+        _mm512_store_si512(totals, LaneTotals(ends + 2 * kWindows * b));
+        for (int h = 0; h < 2 && b + h < bands; ++h) {
+            std::memcpy(products + (b + h) * stride, totals + 8 * h, kWindows * sizeof(std::uint32_t));
+            std::memcpy(squares + (b + h) * stride, totals + 8 * h + kWindows, kWindows * sizeof(std::uint32_t));
+        }
+    }
+}
+
+// 2^E of sums x walkUp, the sums positive and normal.
+__attribute__((target("avx512f"))) inline __m512d BinadePower(__m512d sums, __m512d walkUp)
+{
+    const __m512i binade = _mm512_set1_epi64(static_cast<long long>(0xfff0000000000000ull));
+    return _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(_mm512_mul_pd(sums, walkUp)), binade));
+}
+
+__attribute__((target("avx512f"))) inline __m512d LoadSums(const std::uint32_t* at)
+{
+    return _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+}
+
+// WindowSums and FromSums for eight windows in double lanes, step for step as they go, so each lane gives
+// the same bits; the outward roundings to float by the conversions' own directed rounding (toward -inf is
+// the largest float at most the value, as FloatBelow gives). products[b * stride + k]: window k's P at band
+// b's end, below 2^32.
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void
+FinishAvx512(const std::uint32_t* products, const std::uint32_t* squares, std::ptrdiff_t stride, const int* bandPixels,
+             int bands, const CrossAllowance& cross, float templSquares, int n, float* lo, float* hi)
+{
+    constexpr int kDown = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
+    constexpr int kUp = _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC;
+    const __m512d limit = _mm512_set1_pd(static_cast<double>(kExactFloatLimit));
+    const __m512d walkUp = _mm512_set1_pd(cross.walkUp);
+    const __m512d unit = _mm512_set1_pd(kUnitRoundoff);
+    const double u = kUnitRoundoff;
+    for (int k = 0; k < n; k += 8) {
+        __m512d pOff = _mm512_setzero_pd();
+        __m512d qOff = _mm512_setzero_pd();
+        __m512d p = _mm512_setzero_pd();
+        __m512d q = _mm512_setzero_pd();
+        for (int b = 0; b < bands; ++b) {
+            p = LoadSums(products + b * stride + k);
+            q = LoadSums(squares + b * stride + k);
+            const __m512d pixels = _mm512_set1_pd(bandPixels[b]);
+            const __mmask8 pastP = _mm512_cmp_pd_mask(p, limit, _CMP_GE_OQ);
+            const __mmask8 pastQ = _mm512_cmp_pd_mask(q, limit, _CMP_GE_OQ);
+            pOff = _mm512_mask_add_pd(pOff, pastP, pOff, _mm512_mul_pd(pixels, _mm512_mul_pd(BinadePower(p, walkUp), unit)));
+            qOff = _mm512_mask_add_pd(qOff, pastQ, qOff, _mm512_mul_pd(pixels, _mm512_mul_pd(BinadePower(q, walkUp), unit)));
+        }
+        const __mmask8 exactP = _mm512_cmp_pd_mask(p, limit, _CMP_LT_OQ);
+        const __mmask8 exactQ = _mm512_cmp_pd_mask(q, limit, _CMP_LT_OQ);
+        // Both exact: the scorer's own float steps.
+        const __m256 templF = _mm256_set1_ps(templSquares);
+        const __m256 root = _mm256_sqrt_ps(_mm256_mul_ps(_mm512_cvtpd_ps(q), templF));
+        const __mmask8 zeroRoot = _mm512_cmp_pd_mask(_mm512_cvtps_pd(root), _mm512_set1_pd(1e-11), _CMP_LE_OQ);
+        const __m256 exact = _mm256_mask_blend_ps(zeroRoot, _mm256_div_ps(_mm512_cvtpd_ps(p), root), _mm256_set1_ps(-1.0f));
+        // Otherwise each allowance the smaller of the two (CrossAllowance::Of), then CrossAllowance::Bounds.
+        const __m512d additions = _mm512_set1_pd(cross.additions);
+        const __m512d walk = _mm512_set1_pd(cross.walk);
+        const __m512d ofP = _mm512_min_pd(_mm512_mul_pd(p, walk), _mm512_mul_pd(_mm512_mul_pd(additions, BinadePower(p, walkUp)), unit));
+        const __m512d ofQ = _mm512_min_pd(_mm512_mul_pd(q, walk), _mm512_mul_pd(_mm512_mul_pd(additions, BinadePower(q, walkUp)), unit));
+        const __m512d productsOff = _mm512_maskz_mov_pd(static_cast<__mmask8>(~exactP), _mm512_min_pd(pOff, ofP));
+        const __m512d squaresOff = _mm512_maskz_mov_pd(static_cast<__mmask8>(~exactQ), _mm512_min_pd(qOff, ofQ));
+        const __m512d templD = _mm512_set1_pd(cross.templ);
+        const __m512d up = _mm512_set1_pd(1.0 + u);
+        const __m512d down = _mm512_set1_pd(1.0 - u);
+        const __m512d rootHigh =
+            _mm512_mul_pd(_mm512_sqrt_pd(_mm512_mul_pd(_mm512_mul_pd(_mm512_add_pd(q, squaresOff), templD), up)), up);
+        const __m512d rootLow =
+            _mm512_mul_pd(_mm512_sqrt_pd(_mm512_mul_pd(_mm512_mul_pd(_mm512_sub_pd(q, squaresOff), templD), down)), down);
+        const __m512d low = _mm512_mul_pd(_mm512_div_pd(_mm512_sub_pd(p, productsOff), rootHigh),
+                                          _mm512_set1_pd(1.0 - CrossAllowance::kLift));
+        const __m512d high = _mm512_mul_pd(_mm512_div_pd(_mm512_add_pd(p, productsOff), rootLow),
+                                           _mm512_set1_pd(1.0 + CrossAllowance::kLift));
+        __m256 lows = _mm512_cvt_roundpd_ps(low, kDown);
+        __m256 highs = _mm512_cvt_roundpd_ps(high, kUp);
+        if (templSquares == 0.0f) {
+            lows = highs = _mm256_set1_ps(-1.0f);
+        }
+        const __mmask8 both = exactP & exactQ;
+        lows = _mm256_mask_blend_ps(both, lows, exact);
+        highs = _mm256_mask_blend_ps(both, highs, exact);
+        const __mmask8 lanes = n - k >= 8 ? static_cast<__mmask8>(0xff) : static_cast<__mmask8>((1u << (n - k)) - 1u);
+        _mm256_mask_storeu_ps(lo + k, lanes, lows);
+        _mm256_mask_storeu_ps(hi + k, lanes, highs);
     }
 }
 
@@ -102,21 +235,35 @@ CrossBandBounds::CrossBandBounds(const ZkImageData& image, const MatchScorer& sc
     m_cross = CrossAllowance(count, Gamma(count - 1.0), m_templSquares);
 }
 
-// The exact prefix sums at the bands' ends of up to kWindows windows: products[w * bands + b], and so on.
+// The dot products' pieces, at the first bounds asked for: most searches ask for few or none.
+void CrossBandBounds::MakePieces()
+{
+    int r = 0;
+    for (int end : m_bandEnds) {
+        for (; r < end; ++r) {
+            const TemplateRun& run = m_runs[static_cast<std::size_t>(r)];
+            for (int o = 0; o < run.length; o += 64) {
+                const int left = std::min(64, run.length - o);
+                m_pieces.push_back({run.imageOffset + o, left == 64 ? ~0ull : (1ull << left) - 1ull});
+                const std::size_t at = m_pieceTempl.size();
+                m_pieceTempl.resize(at + 64, 0);
+                std::memcpy(m_pieceTempl.data() + at, m_shifted.data() + run.templateStart + o, static_cast<std::size_t>(left));
+            }
+        }
+        m_bandPieceEnds.push_back(static_cast<int>(m_pieces.size()));
+    }
+    for (int k = 0; k < kPiecesAhead; ++k) {
+        m_pieces.push_back({0, 0});  // what BandPrefixesAvx512 asks for past the last piece: the corner
+    }
+    m_ends.resize(2 * static_cast<std::size_t>(kWindows) * (m_bandEnds.size() + 1));
+}
+
+// The exact prefix sums at the bands' ends of up to kWindows windows, pixel by pixel: products[w * bands + b],
+// and so on.
 void CrossBandBounds::BandPrefixes(const unsigned char* const* windows, int count, std::int64_t* products,
                                    std::int64_t* squares) const
 {
     const int bands = static_cast<int>(m_bandEnds.size());
-#if defined(__x86_64__) || defined(__i386__)
-    if (m_dot) {
-        const unsigned char* lanes[kWindows];
-        for (int w = 0; w < kWindows; ++w) {
-            lanes[w] = windows[w < count ? w : 0];  // spare lanes repeat the first
-        }
-        BandPrefixesAvx512(lanes, m_runs.data(), m_bandEnds.data(), bands, m_shifted.data(), products, squares);
-        return;
-    }
-#endif
     for (int w = 0; w < count; ++w) {
         std::int64_t p = 0;
         std::int64_t q = 0;
@@ -200,6 +347,30 @@ void CrossBandBounds::FromSums(const Sums& sums, float* lo, float* hi) const
 void CrossBandBounds::Bound(const Position* positions, int n, float* lo, float* hi)
 {
     const std::size_t bands = m_bandEnds.size();
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_dot && n > 0) {
+        if (m_bandPieceEnds.empty()) {
+            MakePieces();
+        }
+        // Every window's band sums, then their bounds eight at a time.
+        const std::ptrdiff_t stride = (n + 7) / 8 * 8;
+        m_bandProducts.resize(bands * static_cast<std::size_t>(stride));
+        m_bandSquares.resize(m_bandProducts.size());
+        for (int k = 0; k < n; k += kWindows) {
+            const unsigned char* windows[kWindows];
+            for (int w = 0; w < kWindows; ++w) {
+                const Position& p = positions[k + (k + w < n ? w : 0)];  // spare lanes repeat the first
+                windows[w] = m_image + static_cast<std::ptrdiff_t>(p.y) * m_stride + p.x;
+            }
+            BandPrefixesAvx512(windows, m_pieces.data(), m_bandPieceEnds.data(), static_cast<int>(bands),
+                               m_pieceTempl.data(), reinterpret_cast<__m512i*>(m_ends.data()), stride,
+                               m_bandProducts.data() + k, m_bandSquares.data() + k);
+        }
+        FinishAvx512(m_bandProducts.data(), m_bandSquares.data(), stride, m_bandPixels.data(), static_cast<int>(bands),
+                     m_cross, m_templSquares, n, lo, hi);
+        return;
+    }
+#endif
     m_products.resize(kWindows * bands);
     m_squares.resize(kWindows * bands);
     for (int k = 0; k < n; k += kWindows) {

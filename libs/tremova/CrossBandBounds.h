@@ -36,6 +36,13 @@ public:
     void Bound(const Position* positions, int n, float* lo, float* hi);
 
     static constexpr int kWindows = 4;  // windows whose band sums are taken side by side
+    static constexpr int kPiecesAhead = 8;  // the band sums ask for the image rows this many pieces on
+
+    /// Up to 64 bytes of a run at offset from a window's corner: the dot products' piece.
+    struct Piece {
+        std::ptrdiff_t offset;
+        std::uint64_t mask;
+    };
 
 private:
     struct Sums {
@@ -45,6 +52,7 @@ private:
         double squaresOff = 0.0;
     };
 
+    void MakePieces();
     void BandPrefixes(const unsigned char* const* windows, int count, std::int64_t* products,
                       std::int64_t* squares) const;
     Sums WindowSums(const std::int64_t* products, const std::int64_t* squares) const;
@@ -58,6 +66,15 @@ private:
     std::vector<TemplateRun> m_runs;
     std::vector<int> m_bandEnds;         // per band: one past its last run
     std::vector<int> m_bandPixels;
+    std::vector<Piece> m_pieces;         // the runs in 64-byte pieces, walk order, then kPiecesAhead at the corner
+    std::vector<int> m_bandPieceEnds;    // per band: one past its last piece
+    std::vector<std::int8_t> m_pieceTempl;  // t - 128 per piece, 64 bytes each, 0 past its run
+    struct alignas(64) Lanes {
+        std::uint32_t lane[16];
+    };
+    std::vector<Lanes> m_ends;           // Bound's scratch: the lanes at the bands' ends
+    std::vector<std::uint32_t> m_bandProducts;  // and the windows' band sums, band by band
+    std::vector<std::uint32_t> m_bandSquares;
     std::vector<std::int64_t> m_products;  // Bound's scratch: the band prefixes of kWindows windows
     std::vector<std::int64_t> m_squares;
     std::vector<std::uint8_t> m_templ;   // t, walk order

@@ -1,7 +1,10 @@
 // The cross-correlation's walks of scattered windows through gathered lanes.
 #include "GatheredCross.h"
 
+#include "DotSums.h"
+
 #include <algorithm>
+#include <cstring>
 
 #include "Intrinsics.h"
 
@@ -85,6 +88,115 @@ __attribute__((target("avx512f,avx512bw"))) void GatheredSums(const unsigned cha
     _mm512_storeu_ps(squares, q);
 }
 
+// Pixel m (0 .. 3) of each lane's four gathered bytes, as a float.
+__attribute__((target("avx512f"))) inline __m512 GatheredPixel(__m512i four, int m)
+{
+    const __m512i low = _mm512_set1_epi32(0xff);
+    const __m512i byte = m == 3 ? _mm512_srli_epi32(four, 24)
+                                : _mm512_and_si512(m == 0 ? four : _mm512_srli_epi32(four, 8 * m), low);
+    return _mm512_cvtepi32_ps(byte);
+}
+
+// The lanes' exact prefix sums P and Q through whole steps of four pixels, from the template's first pixel,
+// while every lane's stay below 2^24: until then each float addition of the walk is exact (every partial
+// sum an integer a float holds), so the walk may start there from these sums. Dot products take a step's
+// four pixels at once (t with i - 128 gives P - 128 T, i with i - 128 gives Q - 128 S), some three times as
+// fast as the walk's additions; in 32-bit lanes, 128 T and 128 S stay below 2^31. On return run *r, pixel
+// *k is the first pixel left to the walk.
+__attribute__((target("avx512f,avx512bw,avx512vnni"))) void
+ExactWordPrefix(const unsigned char* image, __m512i offsets, const TemplateRun* runs, int runCount,
+                const std::uint8_t* templBytes, int* r, int* k, __m512* p, __m512* q)
+{
+    const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
+    const __m512i ones = _mm512_set1_epi8(1);
+    const __m512i limit = _mm512_set1_epi32(1 << 24);
+    __m512i dot = _mm512_setzero_si512();  // sum t (i - 128)
+    __m512i sq = _mm512_setzero_si512();   // sum i (i - 128)
+    __m512i bytes = _mm512_setzero_si512();
+    int templSum = 0;
+    int run = 0;
+    int at = 0;
+    bool crossed = false;
+    for (; run < runCount && !crossed; ++run) {
+        const TemplateRun& piece = runs[run];
+        const unsigned char* base = image + piece.imageOffset;
+        const std::uint8_t* t = templBytes + piece.templateStart;
+        for (at = 0; at + 4 <= piece.length; at += 4) {
+            const __m512i four = _mm512_i32gather_epi32(offsets, base + at, 1);
+            std::uint32_t t4 = 0;
+            std::memcpy(&t4, t + at, sizeof t4);
+            const std::uint32_t pairs = (t4 & 0x00ff00ffu) + ((t4 >> 8) & 0x00ff00ffu);
+            const int nextTempl = templSum + static_cast<int>((pairs & 0xffffu) + (pairs >> 16));
+            const __m512i shifted = _mm512_xor_si512(four, flip);
+            const __m512i nextDot = _mm512_dpbusd_epi32(dot, _mm512_set1_epi32(static_cast<int>(t4)), shifted);
+            const __m512i nextSq = _mm512_dpbusd_epi32(sq, four, shifted);
+            const __m512i nextBytes = _mm512_dpbusd_epi32(bytes, four, ones);
+            const __m512i products = _mm512_add_epi32(nextDot, _mm512_set1_epi32(128 * nextTempl));
+            const __m512i squares = _mm512_add_epi32(nextSq, _mm512_slli_epi32(nextBytes, 7));
+            if ((_mm512_cmpge_epi32_mask(products, limit) | _mm512_cmpge_epi32_mask(squares, limit)) != 0) {
+                crossed = true;
+                break;
+            }
+            dot = nextDot;
+            sq = nextSq;
+            bytes = nextBytes;
+            templSum = nextTempl;
+        }
+        // A run's last pixels, fewer than four, are the walk's.
+        crossed = crossed || at < piece.length;
+    }
+    *r = crossed ? run - 1 : run;
+    *k = crossed ? at : 0;
+    *p = _mm512_cvtepi32_ps(_mm512_add_epi32(dot, _mm512_set1_epi32(128 * templSum)));
+    *q = _mm512_cvtepi32_ps(_mm512_add_epi32(sq, _mm512_slli_epi32(bytes, 7)));
+}
+
+// GatheredSums with each lane's next four pixels gathered as one 32-bit word: the transposes' byte shuffles
+// all took the one shuffle port, where the gathers' loads and the shifts that pick a byte mostly do not
+// (Sapphire Rapids: photo 2592 x 1944 with a 64-pixel template 8% faster, the walk of sixteen windows about
+// as fast as its additions' latency allows). Two vectors of windows side by side gained nothing: the
+// gathers then bound them. With the template's bytes (null: none) the walk starts where ExactWordPrefix
+// leaves it. A run's last pixels come from its last four bytes, so no gather reads past a run; runs of at
+// least four pixels only.
+__attribute__((target("avx512f"))) void GatheredWordSums(const unsigned char* image, const std::int32_t* lanes,
+                                                        const TemplateRun* runs, int runCount, const float* templ,
+                                                        const std::uint8_t* templBytes, float* products,
+                                                        float* squares)
+{
+    const __m512i offsets = _mm512_loadu_si512(lanes);
+    __m512 p = _mm512_setzero_ps();
+    __m512 q = _mm512_setzero_ps();
+    int r = 0;
+    int k = 0;
+    if (templBytes) {
+        ExactWordPrefix(image, offsets, runs, runCount, templBytes, &r, &k, &p, &q);
+    }
+    for (; r < runCount; ++r, k = 0) {
+        const TemplateRun& run = runs[r];
+        const float* t = templ + run.templateStart;
+        const unsigned char* base = image + run.imageOffset;
+        for (; k + 4 <= run.length; k += 4) {
+            const __m512i four = _mm512_i32gather_epi32(offsets, base + k, 1);
+            for (int m = 0; m < 4; ++m) {
+                const __m512 i = GatheredPixel(four, m);
+                p = _mm512_fmadd_ps(_mm512_set1_ps(t[k + m]), i, p);
+                q = _mm512_fmadd_ps(i, i, q);
+            }
+        }
+        if (k < run.length) {
+            const int last = run.length - 4;
+            const __m512i four = _mm512_i32gather_epi32(offsets, base + last, 1);
+            for (; k < run.length; ++k) {
+                const __m512 i = GatheredPixel(four, k - last);
+                p = _mm512_fmadd_ps(_mm512_set1_ps(t[k]), i, p);
+                q = _mm512_fmadd_ps(i, i, q);
+            }
+        }
+    }
+    _mm512_storeu_ps(products, p);
+    _mm512_storeu_ps(squares, q);
+}
+
 // GatheredSums two pixels a bfloat16 dot product (see PairRows): a float of an 8-bit value has its low half
 // clear, so pixel j's float bits with pixel j + 1's shifted into that half make the pair.
 __attribute__((target("avx512f,avx512bw,avx512bf16"))) void
@@ -141,12 +253,29 @@ bool GatheredCross::Usable(VectorLevel level, std::ptrdiff_t imageBytes)
 }
 
 void GatheredCross::Sums(const unsigned char* image, const std::int32_t* offsets, int count, const TemplateRun* runs,
-                         int runCount, const float* templ, float* products, float* squares)
+                         int runCount, const float* templ, float* products, float* squares,
+                         const std::uint8_t* templBytes)
 {
 #if defined(__x86_64__) || defined(__i386__)
+    // Masks' short runs go through the transposes.
+    const bool words = std::all_of(runs, runs + runCount, [](const TemplateRun& run) { return run.length >= 4; });
+    if (words) {
+        alignas(64) std::int32_t lanes[kWindows];
+        for (int k = 0; k < kWindows; ++k) {
+            lanes[k] = offsets[k < count ? k : 0];  // spare lanes repeat the first
+        }
+        alignas(64) float p[kWindows];
+        alignas(64) float q[kWindows];
+        GatheredWordSums(image, lanes, runs, runCount, templ, templBytes && DotSumsAvailable() ? templBytes : nullptr, p,
+                         q);
+        std::copy(p, p + count, products);
+        std::copy(q, q + count, squares);
+        return;
+    }
     LaneSums(GatheredSums, image, offsets, count, runs, runCount, templ, products, squares);
 #else
     (void)image, (void)offsets, (void)count, (void)runs, (void)runCount, (void)templ, (void)products, (void)squares;
+    (void)templBytes;
 #endif
 }
 

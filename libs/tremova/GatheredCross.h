@@ -25,8 +25,11 @@ public:
     /// products[k] and squares[k], the walks' float sums, of the windows at image + offsets[k] for
     /// k < count <= kWindows; templ holds the template's pixels that take part as floats, in walk order.
     /// Only where Usable().
+    /// With templBytes, the template's pixels as bytes in the same order, the walks start past the pixels
+    /// whose partial sums the dot products give exactly (below 2^24 every float addition is exact).
     static void Sums(const unsigned char* image, const std::int32_t* offsets, int count, const TemplateRun* runs,
-                     int runCount, const float* templ, float* products, float* squares);
+                     int runCount, const float* templ, float* products, float* squares,
+                     const std::uint8_t* templBytes = nullptr);
     /// Sums through the bfloat16 dot products, two pixels an instruction, with runs and template pairs as
     /// PairRows holds them (a run's templateStart counts pairs). Only where PairRows::Usable() too.
     static void PairSums(const unsigned char* image, const std::int32_t* offsets, int count, const TemplateRun* runs,

@@ -175,7 +175,9 @@ private:
     void CentredLanes(const unsigned char* const* windows, float* sumDe, float* sumDd) const;
 
     static constexpr int kLanes = 8;
-    static constexpr double kGatheredLanes = 1.8;  // sixteen gathered windows in row kernel passes of one vector
+    // Sixteen gathered windows in row kernel passes of one vector (Sapphire Rapids, four pixels a lane gathered
+    // at a time: 1.4 and 1.8 left photo 2592 x 1944 1% and 4% slower).
+    static constexpr double kGatheredLanes = 1.25;
 
     const unsigned char* m_image;
     std::ptrdiff_t m_imageStride;

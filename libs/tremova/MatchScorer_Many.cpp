@@ -369,7 +369,7 @@ void MatchScorer::ScoreScattered(const Position* positions, const int* rest, int
                 Pairs().GatheredSums(offsets, group, products, squares);
             } else {
                 GatheredCross::Sums(m_image, offsets, group, m_runs.data(), static_cast<int>(m_runs.size()),
-                                    m_templFloat.data(), products, squares);
+                                    m_templFloat.data(), products, squares, m_templ.data());
             }
             for (int k = 0; k < group; ++k) {
                 out[rest[start + k]] = FinishScore(products[k], squares[k]);

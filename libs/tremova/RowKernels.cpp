@@ -16,6 +16,11 @@ namespace {
 // The products of 8-bit values are exact, so a multiply and an add round as a fused multiply-add does.
 // With one or two vectors a pass waits on each addition, and an add finishes sooner than a fused one.
 template <int kVectors> constexpr bool kShortChainsFor = kVectors <= 2;
+// -4's two sums a pixel at the AVX-512 level: a pass of two vectors split into multiplies and adds takes
+// twelve instructions a pixel on the two ports that run them, longer than the fused chains' latency
+// (Sapphire Rapids); only one vector's pass still waits on its chains.
+template <RowSums kSums, int kVectors>
+constexpr bool kShortAvx512ChainsFor = kSums == RowSums::ProductsAndSquares ? kVectors <= 1 : kShortChainsFor<kVectors>;
 
 template <RowSums kSums, int kVectors, bool kStrided>
 TREMOVA_AVX2 void Avx2Sums(const RowInput& in, float* first, float* second)
@@ -122,7 +127,7 @@ template <int kVectors>
 TREMOVA_AVX512 void Avx512StretchSums(const RowInput& in, float* first, float* second)
 {
     constexpr RowSums kSums = RowSums::ProductsAndSquares;
-    constexpr bool kShortChains = kShortChainsFor<kVectors>;
+    constexpr bool kShortChains = kShortAvx512ChainsFor<kSums, kVectors>;
     constexpr int L = kAvx512Lanes;
     alignas(64) float pixels[kVectors][kFloatStretch + L];
     __m512 a[kVectors];
@@ -170,7 +175,7 @@ TREMOVA_AVX512 void Avx512Sums(const RowInput& in, float* first, float* second)
             return;
         }
     }
-    constexpr bool kShortChains = kShortChainsFor<kVectors>;
+    constexpr bool kShortChains = kShortAvx512ChainsFor<kSums, kVectors>;
     constexpr int L = kAvx512Lanes;
     __m512 a[kVectors];
     __m512 b[kVectors];

@@ -50,6 +50,8 @@ std::vector<Case> BoundCases()
     // Bright windows: every sum far past 2^24.
     add("bright 128", RandomImage(200, 140, 8, 230, 255), RandomImage(128, 128, 9, 230, 255));
     add("all 255, 128", Filled(150, 130, 255), Filled(128, 128, 255));
+    // A bright template over dim windows: P passes 2^24 bands before Q does.
+    add("bright template, dim windows", RandomImage(110, 80, 14, 50, 120), RandomImage(64, 64, 15, 200, 255));
     // Constant and flat: the -5 root at 0 or tiny, the -4 root at 0 (windows of 0), templates of 0.
     TestImage steps = Pattern(120, 40, [](int x, int) { return x < 50 ? 0 : (x < 80 ? 100 : 101); });
     add("constant and flat windows", steps, RandomImage(32, 32, 10));
@@ -219,6 +221,36 @@ TEST(CrossBandBounds, HoldTheScoreAtEveryLevel)
         }
     }
     EXPECT_FALSE(CrossBandBounds(Filled(40, 40, 9).Rec(), MatchScorer(Filled(40, 40, 9).Rec(), Filled(8, 8, 9).Rec(), nullptr, 5), 5).Usable());
+}
+
+// The band sums are exact integers at every level, so the bounds are the same bits as the pixel-by-pixel
+// sums give: one band or many, an odd count, masks, runs past 64 bytes and windows not filling a group.
+TEST(CrossBandBounds, SameBoundsAtEveryLevel)
+{
+    const std::vector<Case> cases = BoundCases();
+    for (const Case& c : cases) {
+        ZkImage mask = c.mask ? c.mask->Get() : nullptr;
+        const std::vector<MatchScorer::Position> positions =
+            AllPositions(c.image.Width() - c.templ.Width() + 1, c.image.Height() - c.templ.Height() + 1);
+        const int n = static_cast<int>(positions.size());
+        const auto bound = [&](VectorLevel level, std::vector<float>& lo, std::vector<float>& hi) {
+            LevelCap cap(level);
+            const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), mask, -4);
+            CrossBandBounds bands(c.image.Rec(), scorer, -4);
+            lo.assign(positions.size(), 0.0f);
+            hi.assign(positions.size(), 0.0f);
+            bands.Bound(positions.data(), n, lo.data(), hi.data());
+        };
+        std::vector<float> plainLo, plainHi;
+        bound(VectorLevel::Portable, plainLo, plainHi);
+        for (VectorLevel level : Levels()) {
+            SCOPED_TRACE(Name(level) + " " + c.what);
+            std::vector<float> lo, hi;
+            bound(level, lo, hi);
+            EXPECT_EQ(DifferingBits(lo, plainLo), 0u) << "of " << n << " positions";
+            EXPECT_EQ(DifferingBits(hi, plainHi), 0u) << "of " << n << " positions";
+        }
+    }
 }
 
 // Sets where the exact sums take their products for bounds made while it lives, and restores the default.
