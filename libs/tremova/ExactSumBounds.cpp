@@ -884,10 +884,16 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
             m_squares[at] = m_restSquares[static_cast<std::size_t>(k)];
         }
     }
+    FromSums(m_products.data(), m_sums.data(), m_squares.data(), n, lo, hi);
+}
+
+void ExactSumBounds::FromSums(const std::int64_t* products, const std::int64_t* sums, const std::int64_t* squares, int n,
+                              float* lo, float* hi) const
+{
     int k = 0;
 #if defined(__x86_64__) || defined(__i386__)
     if (m_dot) {
-        k = FinishAvx512(m_products.data(), m_sums.data(), m_squares.data(), n, lo, hi);
+        k = FinishAvx512(products, sums, squares, n, lo, hi);
         if (k < n) {
             // The last few windows through the lanes too, the spare lanes repeating the first of them: each
             // lane's bounds are its own window's.
@@ -895,9 +901,9 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
             float low[8], high[8];
             for (int c = 0; c < 8; ++c) {
                 const int at = k + c < n ? k + c : k;
-                p[c] = m_products[static_cast<std::size_t>(at)];
-                s[c] = m_sums[static_cast<std::size_t>(at)];
-                q[c] = m_squares[static_cast<std::size_t>(at)];
+                p[c] = products[at];
+                s[c] = sums[at];
+                q[c] = squares[at];
             }
             FinishAvx512(p, s, q, 8, low, high);
             for (int c = 0; k < n; ++k, ++c) {
@@ -908,7 +914,7 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
     }
 #endif
     for (; k < n; ++k) {
-        FromSums(m_products[k], m_sums[k], m_squares[k], lo + k, hi + k);
+        FromSums(products[k], sums[k], squares[k], lo + k, hi + k);
     }
 }
 
@@ -936,23 +942,31 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
             const __m512i q = _mm512_loadu_si512(squares + k);
             const __mmask8 exactP = _mm512_cmplt_epi64_mask(p, limit);
             const __mmask8 exactQ = _mm512_cmplt_epi64_mask(q, limit);
-            // Both exact: the scorer's own float steps.
-            const __m256 pf = _mm512_cvtepi64_ps(p);
-            const __m256 root = _mm256_sqrt_ps(_mm256_mul_ps(_mm512_cvtepi64_ps(q), templF));
-            const __mmask8 zeroRoot = _mm512_cmp_pd_mask(_mm512_cvtps_pd(root), _mm512_set1_pd(1e-11), _CMP_LE_OQ);
-            const __m256 exact = _mm256_mask_blend_ps(zeroRoot, _mm256_div_ps(pf, root), _mm256_set1_ps(-1.0f));
-            // Otherwise the exact sums, each widened by its walk's allowance where it passes 2^24.
-            const __m512d pd = _mm512_cvtepi64_pd(p);
-            const __m512d qd = _mm512_cvtepi64_pd(q);
-            const __m512d quotient = _mm512_div_pd(pd, _mm512_sqrt_pd(_mm512_mul_pd(qd, templD)));
-            __m512d lowD;
-            __m512d highD;
-            m_cross.Bounds8(quotient, m_cross.RelativeOf8(pd, exactP), m_cross.RelativeOf8(qd, exactQ), &lowD, &highD);
-            __m256 low = _mm512_cvt_roundpd_ps(lowD, kDown);
-            __m256 high = _mm512_cvt_roundpd_ps(highD, kUp);
             const __mmask8 both = exactP & exactQ;
-            low = _mm256_mask_blend_ps(both, low, exact);
-            high = _mm256_mask_blend_ps(both, high, exact);
+            // Each path only where a lane takes it: their divisions and roots hold the loop up, and a flood's
+            // neighbours mostly take the same one.
+            __m256 low = _mm256_setzero_ps();
+            __m256 high = _mm256_setzero_ps();
+            if (both != 0xff) {
+                // The exact sums, each widened by its walk's allowance where it passes 2^24.
+                const __m512d pd = _mm512_cvtepi64_pd(p);
+                const __m512d qd = _mm512_cvtepi64_pd(q);
+                const __m512d quotient = _mm512_div_pd(pd, _mm512_sqrt_pd(_mm512_mul_pd(qd, templD)));
+                __m512d lowD;
+                __m512d highD;
+                m_cross.Bounds8(quotient, m_cross.RelativeOf8(pd, exactP), m_cross.RelativeOf8(qd, exactQ), &lowD, &highD);
+                low = _mm512_cvt_roundpd_ps(lowD, kDown);
+                high = _mm512_cvt_roundpd_ps(highD, kUp);
+            }
+            if (both != 0) {
+                // Both exact: the scorer's own float steps.
+                const __m256 pf = _mm512_cvtepi64_ps(p);
+                const __m256 root = _mm256_sqrt_ps(_mm256_mul_ps(_mm512_cvtepi64_ps(q), templF));
+                const __mmask8 zeroRoot = _mm512_cmp_pd_mask(_mm512_cvtps_pd(root), _mm512_set1_pd(1e-11), _CMP_LE_OQ);
+                const __m256 exact = _mm256_mask_blend_ps(zeroRoot, _mm256_div_ps(pf, root), _mm256_set1_ps(-1.0f));
+                low = _mm256_mask_blend_ps(both, low, exact);
+                high = _mm256_mask_blend_ps(both, high, exact);
+            }
             if (m_templSquares == 0.0f) {
                 low = high = _mm256_set1_ps(-1.0f);
             }
@@ -961,8 +975,6 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
         }
         return k;
     }
-    const __m512i count = _mm512_set1_epi64(m_count);
-    const __m256 countF = _mm256_set1_ps(static_cast<float>(m_count));
     const __m512d countD = _mm512_set1_pd(static_cast<double>(m_count));
     const __m512d inverse = _mm512_set1_pd(m_inverseCount);
     const __m512d templMean = _mm512_set1_pd(m_mean);
@@ -970,15 +982,18 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
     const __m512d allowanceFactor = _mm512_set1_pd(m_allowance);
     const bool constantTemplate = m_centredSquaresHigh == 0.0;
     for (; k + 8 <= n; k += 8) {
-        const __m512i s = _mm512_loadu_si512(sums + k);
-        const __m512i spreadI = _mm512_sub_epi64(_mm512_mullo_epi64(count, _mm512_loadu_si512(squares + k)),
-                                                 _mm512_mullo_epi64(s, s));
-        const __mmask8 constant = _mm512_cmpeq_epi64_mask(spreadI, _mm512_setzero_si512());
-        const __m512d sd = _mm512_cvtepi64_pd(s);
-        const __m512d mean = _mm512_cvtps_pd(_mm256_div_ps(_mm512_cvtepi64_ps(s), countF));
+        // N Q - S^2 exact in double: N Q and S^2 below 2^48, the square exact and the difference rounded once.
+        const __m512d sd = _mm512_cvtepi64_pd(_mm512_loadu_si512(sums + k));
+        const __m512d spread = _mm512_fmsub_pd(countD, _mm512_cvtepi64_pd(_mm512_loadu_si512(squares + k)),
+                                               _mm512_mul_pd(sd, sd));
+        const __mmask8 constant = _mm512_cmp_pd_mask(spread, _mm512_setzero_pd(), _CMP_EQ_OQ);
+        // The window mean fl(S / N) is mu rounded to float: S / N (S < 2^24, N <= 2^16) is no float's midpoint
+        // (S would be a multiple of the midpoint's odd 25-bit mantissa) and lies at least 2^-41 of itself from
+        // each, mu within 2^-51 of it.
         const __m512d mu = _mm512_mul_pd(sd, inverse);
+        const __m512d mean = _mm512_cvtps_pd(_mm512_cvtpd_ps(mu));
         const __m512d off = _mm512_add_pd(TREMOVA_ABS(_mm512_sub_pd(mu, mean)), _mm512_mul_pd(mu, slack));
-        const __m512d base = _mm512_mul_pd(_mm512_cvtepi64_pd(spreadI), inverse);
+        const __m512d base = _mm512_mul_pd(spread, inverse);
         const __m512d rootD = _mm512_sqrt_pd(_mm512_mul_pd(
             _mm512_add_pd(base, _mm512_mul_pd(countD, _mm512_mul_pd(off, off))), _mm512_add_pd(one, slack)));
         const __m512d a = _mm512_mul_pd(templMean, sd);

@@ -103,6 +103,10 @@ public:
     void BoundRun(int x, int y, int n, float* lo, float* hi, BoxSums* boxes = nullptr);
     /// The bounds of one window from its exact sums.
     void FromSums(std::int64_t products, std::int64_t sum, std::int64_t squares, float* lo, float* hi) const;
+    /// The same for n windows, as Bound finishes them: through the vector lanes where the processor has the
+    /// dot products, the same bits.
+    void FromSums(const std::int64_t* products, const std::int64_t* sums, const std::int64_t* squares, int n, float* lo,
+                  float* hi) const;
     /// Method -5: bounds of fl(F / root) for F within [firstLow, firstHigh] and the root within [rootLow,
     /// rootHigh], the score 0 where the root is at most 1e-9.
     static void QuotientBounds(double firstLow, double firstHigh, double rootLow, double rootHigh, float* lo, float* hi);
