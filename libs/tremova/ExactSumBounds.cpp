@@ -171,6 +171,45 @@ __attribute__((target("avx512f"))) int FirstAtLeastAvx512(const std::int32_t* xs
     return to;
 }
 
+// How many of the 64 lanes v (those valid) lie below bound: rising, they are a prefix, so this is the first
+// at or past it.
+__attribute__((target("avx512f"), always_inline)) inline int CountBelowAvx512(const __m512i* v, const __mmask16* valid, int bound)
+{
+    const __m512i limit = _mm512_set1_epi32(bound);
+    int total = 0;
+#pragma GCC unroll 4
+    for (int b = 0; b < 4; ++b) {
+        total += __builtin_popcount(static_cast<unsigned>(_mm512_mask_cmplt_epi32_mask(valid[b], v[b], limit)));
+    }
+    return total;
+}
+
+// For the corner at xs[0] and the rising corners after it (count in all): the ends of those within a chunk,
+// a half and a quarter chunk of it, and the quarters covering the first, each from the first corner the last
+// leaves out, counted up to limit. The corners within a chunk are at most 64, one load of 16 each.
+__attribute__((target("avx512f"))) void QuarterReachAvx512(const std::int32_t* xs, int count, int limit, int* end,
+                                                          int* half, int* quarter, int* covers)
+{
+    constexpr int kChunkSpan = 64;
+    const int x = xs[0];
+    __m512i v[4];
+    __mmask16 valid[4];
+#pragma GCC unroll 4
+    for (int b = 0; b < 4; ++b) {
+        const int left = count - 16 * b;
+        valid[b] = left >= 16 ? static_cast<__mmask16>(0xffff) : (left <= 0 ? static_cast<__mmask16>(0) : static_cast<__mmask16>((1u << left) - 1u));
+        v[b] = _mm512_maskz_loadu_epi32(valid[b], xs + 16 * b);
+    }
+    *end = CountBelowAvx512(v, valid, x + kChunkSpan);
+    *half = CountBelowAvx512(v, valid, x + kChunkSpan / 2);
+    *quarter = CountBelowAvx512(v, valid, x + kChunkSpan / 4);
+    int c = 1;
+    for (int at = *quarter; c < limit && at < *end; at = std::min(CountBelowAvx512(v, valid, xs[at] + kChunkSpan / 4), *end)) {
+        ++c;
+    }
+    *covers = c;
+}
+
 // offsets[k] = xs[k] - x0 for k < count (each below 256).
 __attribute__((target("avx512f"))) void OffsetsAvx512(const std::int32_t* xs, int count, int x0, std::uint8_t* offsets)
 {
@@ -677,17 +716,28 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
         bool rising = false;
         const std::int32_t* xs = nullptr;
 #if defined(__x86_64__) || defined(__i386__)
-        if (!quarters && m_chunkCost > 0.0) {
+        // (With quarters only rows of more than a few corners: a short row's scans cost less than the look.)
+        constexpr int kQuarterRow = 48;
+        if (m_chunkCost > 0.0 && (!quarters || j - i > kQuarterRow)) {
             m_rowXs.resize(static_cast<std::size_t>(j - i));
             rising = RowXsAvx512(positions + i, j - i, m_rowXs.data());
             xs = m_rowXs.data();
         }
 #endif
         const int chunk = useBoxes && PairedChunks() ? kPairedChunk : kChunk;
+        // Quarters enough to cost a whole chunk: more change nothing.
+        int coverLimit = 1;
+        while (quarters && coverLimit * m_quarterChunkCost < m_chunkCost) {
+            ++coverLimit;
+        }
         // The fewest corners for which a whole chunk, or a half chunk, costs less than the corners alone.
         int wholeCells = 1;
         int halfCells = 1;
+        int quarterCells = 1;
         if (rising) {
+            while (quarters && quarterCells <= kChunk / 4 && quarterCells * m_cellCost <= m_quarterChunkCost) {
+                ++quarterCells;
+            }
             while (wholeCells <= chunk && wholeCells * m_cellCost - m_chunkCost <= 0.0) {
                 ++wholeCells;
             }
@@ -703,7 +753,21 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
             int half = k + 1;
             int quarter = k + 1;
             int covers = 1;  // quarters covering the windows so far, each from the first window it takes
-            if (quarters) {
+            if (quarters && rising) {
+                // Too few corners within any chunk's reach for it to pay: alone, without the scan.
+                const int x = xs[k - i];
+                if ((k + wholeCells > j || xs[k - i + wholeCells - 1] >= x + kChunk) &&
+                    (k + halfCells > j || xs[k - i + halfCells - 1] >= x + kHalfChunk) &&
+                    (k + quarterCells > j || xs[k - i + quarterCells - 1] >= x + kChunk / 4)) {
+                    return k;
+                }
+#if defined(__x86_64__) || defined(__i386__)
+                QuarterReachAvx512(xs + (k - i), j - k, coverLimit, &end, &half, &quarter, &covers);
+                end += k;
+                half += k;
+                quarter += k;
+#endif
+            } else if (quarters) {
                 int cover = positions[k].x;
                 while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
                     half += positions[end].x < positions[k].x + kHalfChunk;
