@@ -346,6 +346,25 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             // template and on parts 2592 x 1944 with a 64-pixel one ran fastest (4% and 9% faster).
             const double quarter = m_width > 32 ? 0.3 : 0.35;
             m_quarterChunkCost = method == -4 && QuarterChunksFit(m_width) ? m_chunkCost * quarter : 0.0;
+            // The fewest corners for which each chunk costs less than the corners alone, and the quarters
+            // enough to cost a whole chunk (Sums' rows ask for them each).
+            for (int paired = 0; paired < 2; ++paired) {
+                const int chunk = paired ? kPairedChunk : kChunk;
+                int cells = 1;
+                while (cells <= chunk && cells * m_cellCost - m_chunkCost <= 0.0) {
+                    ++cells;
+                }
+                m_wholeCells[paired] = cells;
+            }
+            while (m_halfCells <= kHalfChunk && m_halfCells * m_cellCost - m_halfChunkCost <= 0.0) {
+                ++m_halfCells;
+            }
+            while (m_quarterCells <= kChunk / 4 && m_quarterCells * m_cellCost <= m_quarterChunkCost) {
+                ++m_quarterCells;
+            }
+            while (m_quarterChunkCost > 0.0 && m_coverLimit * m_quarterChunkCost < m_chunkCost) {
+                ++m_coverLimit;
+            }
         }
         // Whole templates: the byte tiles' products where they are fast. -4's 32-pixel templates gain
         // nothing from them (photo and parts 640 x 480 and 2592 x 1944 1-10% slower).
@@ -726,27 +745,15 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
 #endif
         const int chunk = useBoxes && PairedChunks() ? kPairedChunk : kChunk;
         // Quarters enough to cost a whole chunk: more change nothing.
-        int coverLimit = 1;
-        while (quarters && coverLimit * m_quarterChunkCost < m_chunkCost) {
-            ++coverLimit;
-        }
-        // The fewest corners for which a whole chunk, or a half chunk, costs less than the corners alone.
+        const int coverLimit = m_coverLimit;
+        // The fewest corners for which a whole chunk, a half or a quarter chunk costs less than the corners alone.
         int wholeCells = 1;
         int halfCells = 1;
         int quarterCells = 1;
         if (rising) {
-            while (quarters && quarterCells <= kChunk / 4 && quarterCells * m_cellCost <= m_quarterChunkCost) {
-                ++quarterCells;
-            }
-            while (wholeCells <= chunk && wholeCells * m_cellCost - m_chunkCost <= 0.0) {
-                ++wholeCells;
-            }
-            while (useBoxes && halfCells <= kHalfChunk && halfCells * m_cellCost - m_halfChunkCost <= 0.0) {
-                ++halfCells;
-            }
-            if (!useBoxes) {
-                halfCells = kHalfChunk + 1;
-            }
+            wholeCells = m_wholeCells[useBoxes && PairedChunks()];
+            halfCells = useBoxes ? m_halfCells : kHalfChunk + 1;
+            quarterCells = quarters ? m_quarterCells : 1;
         }
         const auto chunkEnd = [&](int k) {
             int end = k + 1;

@@ -156,6 +156,10 @@ private:
     double m_cellCost = 0.0;
     double m_halfChunkCost = 0.0; // and of a half chunk's
     double m_quarterChunkCost = 0.0; // and of a quarter chunk's (0: none)
+    int m_wholeCells[2] = {1, 1};  // the fewest corners a whole chunk (paired: with the paired groups) pays for
+    int m_halfCells = 1;           // ... a half chunk and a quarter chunk
+    int m_quarterCells = 1;
+    int m_coverLimit = 1;          // quarters costing at least a whole chunk
     std::vector<Position> m_run;           // BoundRun's cells
     std::vector<std::int32_t> m_rowXs;     // Bound's scratch: the x of a row's corners
     std::vector<std::int64_t> m_products;  // Bound's scratch: the cells' P, S and Q
