@@ -192,6 +192,15 @@ __attribute__((target("avx512f"))) void QuarterReachAvx512(const std::int32_t* x
 {
     constexpr int kChunkSpan = 64;
     const int x = xs[0];
+    // Neighbours all, as a dense flood's rows mostly are: the ends and covers follow from the count.
+    const int last = std::min(count, kChunkSpan) - 1;
+    if (xs[last] == x + last) {
+        *end = last + 1;
+        *half = std::min(kChunkSpan / 2, last + 1);
+        *quarter = std::min(kChunkSpan / 4, last + 1);
+        *covers = std::min(limit, (last + kChunkSpan / 4) / (kChunkSpan / 4));
+        return;
+    }
     __m512i v[4];
     __mmask16 valid[4];
 #pragma GCC unroll 4
