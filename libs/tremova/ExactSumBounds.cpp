@@ -803,8 +803,15 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
                 if (fewWhole && fewHalf) {
                     return k;
                 }
-                end = i + FirstAtLeast(xs, std::max(endAt, k + 1) - i, std::min(j, k + chunk) - i, x + chunk);
-                half = i + FirstAtLeast(xs, std::max(halfAt, k + 1) - i, std::min(end, k + kHalfChunk) - i, x + kHalfChunk);
+                const int reach = std::min(j, k + chunk);
+                if (xs[reach - 1 - i] == x + (reach - 1 - k)) {
+                    // Neighbours all the way, as a dense flood's rows mostly are: no scans.
+                    end = reach;
+                    half = std::min(end, k + kHalfChunk);
+                } else {
+                    end = i + FirstAtLeast(xs, std::max(endAt, k + 1) - i, reach - i, x + chunk);
+                    half = i + FirstAtLeast(xs, std::max(halfAt, k + 1) - i, std::min(end, k + kHalfChunk) - i, x + kHalfChunk);
+                }
                 endAt = end;
                 halfAt = half;
             } else {
