@@ -951,7 +951,7 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
     }
 }
 
-void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes)
+void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes, const float* side)
 {
     // Scratch that only grows: sizing it down and up again between calls would zero it each time.
     if (m_products.size() < static_cast<std::size_t>(std::max(n, 0))) {
@@ -971,16 +971,16 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
             m_squares[at] = m_restSquares[static_cast<std::size_t>(k)];
         }
     }
-    FromSums(m_products.data(), m_sums.data(), m_squares.data(), n, lo, hi);
+    FromSums(m_products.data(), m_sums.data(), m_squares.data(), n, lo, hi, side);
 }
 
 void ExactSumBounds::FromSums(const std::int64_t* products, const std::int64_t* sums, const std::int64_t* squares, int n,
-                              float* lo, float* hi) const
+                              float* lo, float* hi, const float* side) const
 {
     int k = 0;
 #if defined(__x86_64__) || defined(__i386__)
     if (m_dot) {
-        k = FinishAvx512(products, sums, squares, n, lo, hi);
+        k = FinishAvx512(products, sums, squares, n, lo, hi, side);
         if (k < n) {
             // The last few windows through the lanes too, the spare lanes repeating the first of them: each
             // lane's bounds are its own window's.
@@ -992,7 +992,7 @@ void ExactSumBounds::FromSums(const std::int64_t* products, const std::int64_t* 
                 s[c] = sums[at];
                 q[c] = squares[at];
             }
-            FinishAvx512(p, s, q, 8, low, high);
+            FinishAvx512(p, s, q, 8, low, high, side);
             for (int c = 0; k < n; ++k, ++c) {
                 lo[k] = low[c];
                 hi[k] = high[c];
@@ -1012,7 +1012,7 @@ void ExactSumBounds::FromSums(const std::int64_t* products, const std::int64_t* 
 // gives). Returns how many windows it took (a multiple of eight); the rest are left to FromSums.
 __attribute__((target("avx512f,avx512dq,avx512vl"))) int
 ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* sums, const std::int64_t* squares, int n,
-                             float* lo, float* hi) const
+                             float* lo, float* hi, const float* side) const
 {
     constexpr int kDown = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
     constexpr int kUp = _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC;
@@ -1106,9 +1106,26 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
             const __mmask8 divides = _mm512_cmp_pd_mask(rootLow, limit, _CMP_GT_OQ);
             const __mmask8 lowPositive = _mm512_cmp_pd_mask(firstLow, _mm512_setzero_pd(), _CMP_GE_OQ);
             const __mmask8 highPositive = _mm512_cmp_pd_mask(firstHigh, _mm512_setzero_pd(), _CMP_GE_OQ);
-            const __m512d lowQ = _mm512_div_pd(firstLow, _mm512_mask_blend_pd(lowPositive, rootLow, rootHigh));
+            const __m512d lowRoot = _mm512_mask_blend_pd(lowPositive, rootLow, rootHigh);
+            // Given a side: the estimate's quotient lies within 2^-13.99 of the division's, so 2^-12 of it either
+            // way brackets the lowered quotient. Where the bracket lies on one side, its floor is a lower bound on
+            // that side; else the division.
+            bool divide = side == nullptr;
+            if (!divide) {
+                const __m512d near = _mm512_mul_pd(firstLow, _mm512_rcp14_pd(lowRoot));
+                const __m512d spread = _mm512_mul_pd(TREMOVA_ABS(near), _mm512_set1_pd(1.0 / 4096.0));
+                const __m512d under = _mm512_sub_pd(near, spread);
+                const __m512d sideD = _mm512_set1_pd(*side);
+                const __mmask8 decided = _mm512_cmp_pd_mask(under, sideD, _CMP_GE_OQ) |
+                                         _mm512_cmp_pd_mask(_mm512_add_pd(near, spread), sideD, _CMP_LT_OQ);
+                divide = (static_cast<__mmask8>(~decided) & divides & ~constant) != 0 && !constantTemplate;
+                low = _mm512_cvt_roundpd_ps(under, kDown);
+            }
+            if (divide) {
+                const __m512d lowQ = _mm512_div_pd(firstLow, lowRoot);
+                low = _mm512_cvt_roundpd_ps(_mm512_sub_pd(lowQ, _mm512_mul_pd(TREMOVA_ABS(lowQ), slack)), kDown);
+            }
             const __m512d highQ = _mm512_div_pd(firstHigh, _mm512_mask_blend_pd(highPositive, rootHigh, rootLow));
-            low = _mm512_cvt_roundpd_ps(_mm512_sub_pd(lowQ, _mm512_mul_pd(TREMOVA_ABS(lowQ), slack)), kDown);
             high = _mm512_cvt_roundpd_ps(_mm512_add_pd(highQ, _mm512_mul_pd(TREMOVA_ABS(highQ), slack)), kUp);
             const __mmask8 neither = static_cast<__mmask8>(~zero & ~divides);
             low = _mm256_mask_blend_ps(neither, low, _mm256_set1_ps(-kHuge));

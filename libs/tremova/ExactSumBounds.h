@@ -97,7 +97,10 @@ public:
     /// lo <= score <= hi for n top-left corners inside the image, the score being the one the scorer gives;
     /// lo == hi where the sums prove the score. The box sums (null: never) give S and Q of whole templates'
     /// windows where readying their row costs less than summing the windows.
-    void Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes = nullptr);
+    /// With side set, lo need only fall on the bound's side of *side (at or above it, or below), itself a
+    /// lower bound still: -5's lower bounds then skip their divisions where an estimate decides.
+    void Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes = nullptr,
+               const float* side = nullptr);
     /// The same for the run of cells (x, y) .. (x + n - 1, y), all inside the matrix. Runs of neighbours go
     /// fastest: their products share each image load among 64 windows.
     void BoundRun(int x, int y, int n, float* lo, float* hi, BoxSums* boxes = nullptr);
@@ -106,7 +109,7 @@ public:
     /// The same for n windows, as Bound finishes them: through the vector lanes where the processor has the
     /// dot products, the same bits.
     void FromSums(const std::int64_t* products, const std::int64_t* sums, const std::int64_t* squares, int n, float* lo,
-                  float* hi) const;
+                  float* hi, const float* side = nullptr) const;
     /// Method -5: bounds of fl(F / root) for F within [firstLow, firstHigh] and the root within [rootLow,
     /// rootHigh], the score 0 where the root is at most 1e-9.
     static void QuotientBounds(double firstLow, double firstHigh, double rootLow, double rootHigh, float* lo, float* hi);
@@ -132,7 +135,7 @@ private:
     void PortableSums(const unsigned char* window, std::int64_t* products, std::int64_t* sum,
                       std::int64_t* squares) const;
     int FinishAvx512(const std::int64_t* products, const std::int64_t* sums, const std::int64_t* squares, int n,
-                     float* lo, float* hi) const;
+                     float* lo, float* hi, const float* side) const;
     void CentredBounds(std::int64_t products, std::int64_t sum, std::int64_t squares, float* lo, float* hi) const;
     void CrossBounds(std::int64_t products, std::int64_t squares, float* lo, float* hi) const;
 

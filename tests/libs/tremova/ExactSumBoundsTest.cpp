@@ -192,7 +192,7 @@ TEST(ExactSumBounds, HoldTheScoreAtEveryLevel)
 // around the plain bounds): every window
 // sum S of a 32 x 32 template (the mean fl(S / N) in every binade, next to the floats' midpoints), the sums
 // of a 255 x 257 template (N odd, S up to 2^24) near their top and across, spreads from 0 up, and P and Q
-// either side of 2^24 in the same eight lanes (-4's two paths).
+// either side of 2^24 in the same eight lanes (-4's two paths); and given a side, at the bound's edge.
 TEST(ExactSumBounds, LanesFinishAsThePlainSteps)
 {
     struct Sweep {
@@ -249,6 +249,18 @@ TEST(ExactSumBounds, LanesFinishAsThePlainSteps)
                     }
                 }
                 EXPECT_EQ(off, 0) << "of " << n << " windows";
+                // Given a side at the lower bound or a float either way of it: the same upper bound, and a lower
+                // one no higher on the same side of it.
+                int wrongSide = 0;
+                for (int i = 0; i < n; i += 5) {
+                    for (float side : {std::nextafter(lo[i], -HUGE_VALF), lo[i], std::nextafter(lo[i], HUGE_VALF)}) {
+                        float sideLo = 0.0f, sideHi = 0.0f;
+                        bounds.FromSums(&products[i], &sums[i], &squares[i], 1, &sideLo, &sideHi, &side);
+                        wrongSide += Bits(sideHi) != Bits(hi[i]) || !(sideLo <= lo[i]) || (sideLo >= side) != (lo[i] >= side) ||
+                                     (sideLo == sideHi) != (lo[i] == hi[i]);
+                    }
+                }
+                EXPECT_EQ(wrongSide, 0) << "of " << n << " windows";
             }
         }
     }
