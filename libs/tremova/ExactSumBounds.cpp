@@ -1068,6 +1068,7 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
     const __m512d centredTotal = _mm512_set1_pd(m_centredTotal);
     const __m512d allowanceFactor = _mm512_set1_pd(m_allowance);
     const bool constantTemplate = m_centredSquaresHigh == 0.0;
+    const __m512d sideD = _mm512_set1_pd(side ? *side : 0.0f);
     for (; k + 8 <= n; k += 8) {
         // N Q - S^2 exact in double: N Q and S^2 below 2^48, the square exact and the difference rounded once.
         const __m512d sd = _mm512_cvtepi64_pd(_mm512_loadu_si512(sums + k));
@@ -1115,7 +1116,6 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
                 const __m512d near = _mm512_mul_pd(firstLow, _mm512_rcp14_pd(lowRoot));
                 const __m512d spread = _mm512_mul_pd(TREMOVA_ABS(near), _mm512_set1_pd(1.0 / 4096.0));
                 const __m512d under = _mm512_sub_pd(near, spread);
-                const __m512d sideD = _mm512_set1_pd(*side);
                 const __mmask8 decided = _mm512_cmp_pd_mask(under, sideD, _CMP_GE_OQ) |
                                          _mm512_cmp_pd_mask(_mm512_add_pd(near, spread), sideD, _CMP_LT_OQ);
                 divide = (static_cast<__mmask8>(~decided) & divides & ~constant) != 0 && !constantTemplate;
