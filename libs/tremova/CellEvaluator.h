@@ -176,7 +176,7 @@ public:
             if (m_exactSums && !m_open.empty()) {
                 const std::size_t tried = m_open.size();
                 Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
-                    m_exactSums->Bound(p, count, lo, hi, m_boxSums);
+                    m_exactSums->Bound(p, count, lo, hi, m_boxSums, m_lower ? nullptr : &m_candidate);
                 });
                 m_pastExact = m_method == -4;  // -4's bounds are its score where both sums stay below 2^24
                 // Where scores crowd the threshold the bounds settle too few cells to pay: stop there.

@@ -171,6 +171,54 @@ __attribute__((target("avx512f"))) int FirstAtLeastAvx512(const std::int32_t* xs
     return to;
 }
 
+// How many of the 64 lanes v (those valid) lie below bound: rising, they are a prefix, so this is the first
+// at or past it.
+__attribute__((target("avx512f"), always_inline)) inline int CountBelowAvx512(const __m512i* v, const __mmask16* valid, int bound)
+{
+    const __m512i limit = _mm512_set1_epi32(bound);
+    int total = 0;
+#pragma GCC unroll 4
+    for (int b = 0; b < 4; ++b) {
+        total += __builtin_popcount(static_cast<unsigned>(_mm512_mask_cmplt_epi32_mask(valid[b], v[b], limit)));
+    }
+    return total;
+}
+
+// For the corner at xs[0] and the rising corners after it (count in all): the ends of those within a chunk,
+// a half and a quarter chunk of it, and the quarters covering the first, each from the first corner the last
+// leaves out, counted up to limit. The corners within a chunk are at most 64, one load of 16 each.
+__attribute__((target("avx512f"))) void QuarterReachAvx512(const std::int32_t* xs, int count, int limit, int* end,
+                                                          int* half, int* quarter, int* covers)
+{
+    constexpr int kChunkSpan = 64;
+    const int x = xs[0];
+    // Neighbours all, as a dense flood's rows mostly are: the ends and covers follow from the count.
+    const int last = std::min(count, kChunkSpan) - 1;
+    if (xs[last] == x + last) {
+        *end = last + 1;
+        *half = std::min(kChunkSpan / 2, last + 1);
+        *quarter = std::min(kChunkSpan / 4, last + 1);
+        *covers = std::min(limit, (last + kChunkSpan / 4) / (kChunkSpan / 4));
+        return;
+    }
+    __m512i v[4];
+    __mmask16 valid[4];
+#pragma GCC unroll 4
+    for (int b = 0; b < 4; ++b) {
+        const int left = count - 16 * b;
+        valid[b] = left >= 16 ? static_cast<__mmask16>(0xffff) : (left <= 0 ? static_cast<__mmask16>(0) : static_cast<__mmask16>((1u << left) - 1u));
+        v[b] = _mm512_maskz_loadu_epi32(valid[b], xs + 16 * b);
+    }
+    *end = CountBelowAvx512(v, valid, x + kChunkSpan);
+    *half = CountBelowAvx512(v, valid, x + kChunkSpan / 2);
+    *quarter = CountBelowAvx512(v, valid, x + kChunkSpan / 4);
+    int c = 1;
+    for (int at = *quarter; c < limit && at < *end; at = std::min(CountBelowAvx512(v, valid, xs[at] + kChunkSpan / 4), *end)) {
+        ++c;
+    }
+    *covers = c;
+}
+
 // offsets[k] = xs[k] - x0 for k < count (each below 256).
 __attribute__((target("avx512f"))) void OffsetsAvx512(const std::int32_t* xs, int count, int x0, std::uint8_t* offsets)
 {
@@ -307,6 +355,25 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             // template and on parts 2592 x 1944 with a 64-pixel one ran fastest (4% and 9% faster).
             const double quarter = m_width > 32 ? 0.3 : 0.35;
             m_quarterChunkCost = method == -4 && QuarterChunksFit(m_width) ? m_chunkCost * quarter : 0.0;
+            // The fewest corners for which each chunk costs less than the corners alone, and the quarters
+            // enough to cost a whole chunk (Sums' rows ask for them each).
+            for (int paired = 0; paired < 2; ++paired) {
+                const int chunk = paired ? kPairedChunk : kChunk;
+                int cells = 1;
+                while (cells <= chunk && cells * m_cellCost - m_chunkCost <= 0.0) {
+                    ++cells;
+                }
+                m_wholeCells[paired] = cells;
+            }
+            while (m_halfCells <= kHalfChunk && m_halfCells * m_cellCost - m_halfChunkCost <= 0.0) {
+                ++m_halfCells;
+            }
+            while (m_quarterCells <= kChunk / 4 && m_quarterCells * m_cellCost <= m_quarterChunkCost) {
+                ++m_quarterCells;
+            }
+            while (m_quarterChunkCost > 0.0 && m_coverLimit * m_quarterChunkCost < m_chunkCost) {
+                ++m_coverLimit;
+            }
         }
         // Whole templates: the byte tiles' products where they are fast.
         const TileUse use = CurrentTileUse();
@@ -675,33 +742,46 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
         bool rising = false;
         const std::int32_t* xs = nullptr;
 #if defined(__x86_64__) || defined(__i386__)
-        if (!quarters && m_chunkCost > 0.0) {
+        // (With quarters only rows of more than a few corners: a short row's scans cost less than the look.)
+        constexpr int kQuarterRow = 48;
+        if (m_chunkCost > 0.0 && (!quarters || j - i > kQuarterRow)) {
             m_rowXs.resize(static_cast<std::size_t>(j - i));
             rising = RowXsAvx512(positions + i, j - i, m_rowXs.data());
             xs = m_rowXs.data();
         }
 #endif
         const int chunk = useBoxes && PairedChunks() ? kPairedChunk : kChunk;
-        // The fewest corners for which a whole chunk, or a half chunk, costs less than the corners alone.
+        // Quarters enough to cost a whole chunk: more change nothing.
+        const int coverLimit = m_coverLimit;
+        // The fewest corners for which a whole chunk, a half or a quarter chunk costs less than the corners alone.
         int wholeCells = 1;
         int halfCells = 1;
+        int quarterCells = 1;
         if (rising) {
-            while (wholeCells <= chunk && wholeCells * m_cellCost - m_chunkCost <= 0.0) {
-                ++wholeCells;
-            }
-            while (useBoxes && halfCells <= kHalfChunk && halfCells * m_cellCost - m_halfChunkCost <= 0.0) {
-                ++halfCells;
-            }
-            if (!useBoxes) {
-                halfCells = kHalfChunk + 1;
-            }
+            wholeCells = m_wholeCells[useBoxes && PairedChunks()];
+            halfCells = useBoxes ? m_halfCells : kHalfChunk + 1;
+            quarterCells = quarters ? m_quarterCells : 1;
         }
         const auto chunkEnd = [&](int k) {
             int end = k + 1;
             int half = k + 1;
             int quarter = k + 1;
             int covers = 1;  // quarters covering the windows so far, each from the first window it takes
-            if (quarters) {
+            if (quarters && rising) {
+                // Too few corners within any chunk's reach for it to pay: alone, without the scan.
+                const int x = xs[k - i];
+                if ((k + wholeCells > j || xs[k - i + wholeCells - 1] >= x + kChunk) &&
+                    (k + halfCells > j || xs[k - i + halfCells - 1] >= x + kHalfChunk) &&
+                    (k + quarterCells > j || xs[k - i + quarterCells - 1] >= x + kChunk / 4)) {
+                    return k;
+                }
+#if defined(__x86_64__) || defined(__i386__)
+                QuarterReachAvx512(xs + (k - i), j - k, coverLimit, &end, &half, &quarter, &covers);
+                end += k;
+                half += k;
+                quarter += k;
+#endif
+            } else if (quarters) {
                 int cover = positions[k].x;
                 while (end < j && positions[end].x < positions[k].x + kChunk && positions[end].x > positions[end - 1].x) {
                     half += positions[end].x < positions[k].x + kHalfChunk;
@@ -721,8 +801,15 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
                 if (fewWhole && fewHalf) {
                     return k;
                 }
-                end = i + FirstAtLeast(xs, std::max(endAt, k + 1) - i, std::min(j, k + chunk) - i, x + chunk);
-                half = i + FirstAtLeast(xs, std::max(halfAt, k + 1) - i, std::min(end, k + kHalfChunk) - i, x + kHalfChunk);
+                const int reach = std::min(j, k + chunk);
+                if (xs[reach - 1 - i] == x + (reach - 1 - k)) {
+                    // Neighbours all the way, as a dense flood's rows mostly are: no scans.
+                    end = reach;
+                    half = std::min(end, k + kHalfChunk);
+                } else {
+                    end = i + FirstAtLeast(xs, std::max(endAt, k + 1) - i, reach - i, x + chunk);
+                    half = i + FirstAtLeast(xs, std::max(halfAt, k + 1) - i, std::min(end, k + kHalfChunk) - i, x + kHalfChunk);
+                }
                 endAt = end;
                 halfAt = half;
             } else {
@@ -862,7 +949,7 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
     }
 }
 
-void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes)
+void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes, const float* side)
 {
     // Scratch that only grows: sizing it down and up again between calls would zero it each time.
     if (m_products.size() < static_cast<std::size_t>(std::max(n, 0))) {
@@ -882,10 +969,16 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
             m_squares[at] = m_restSquares[static_cast<std::size_t>(k)];
         }
     }
+    FromSums(m_products.data(), m_sums.data(), m_squares.data(), n, lo, hi, side);
+}
+
+void ExactSumBounds::FromSums(const std::int64_t* products, const std::int64_t* sums, const std::int64_t* squares, int n,
+                              float* lo, float* hi, const float* side) const
+{
     int k = 0;
 #if defined(__x86_64__) || defined(__i386__)
     if (m_dot) {
-        k = FinishAvx512(m_products.data(), m_sums.data(), m_squares.data(), n, lo, hi);
+        k = FinishAvx512(products, sums, squares, n, lo, hi, side);
         if (k < n) {
             // The last few windows through the lanes too, the spare lanes repeating the first of them: each
             // lane's bounds are its own window's.
@@ -893,11 +986,11 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
             float low[8], high[8];
             for (int c = 0; c < 8; ++c) {
                 const int at = k + c < n ? k + c : k;
-                p[c] = m_products[static_cast<std::size_t>(at)];
-                s[c] = m_sums[static_cast<std::size_t>(at)];
-                q[c] = m_squares[static_cast<std::size_t>(at)];
+                p[c] = products[at];
+                s[c] = sums[at];
+                q[c] = squares[at];
             }
-            FinishAvx512(p, s, q, 8, low, high);
+            FinishAvx512(p, s, q, 8, low, high, side);
             for (int c = 0; k < n; ++k, ++c) {
                 lo[k] = low[c];
                 hi[k] = high[c];
@@ -906,7 +999,7 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
     }
 #endif
     for (; k < n; ++k) {
-        FromSums(m_products[k], m_sums[k], m_squares[k], lo + k, hi + k);
+        FromSums(products[k], sums[k], squares[k], lo + k, hi + k);
     }
 }
 
@@ -917,7 +1010,7 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
 // gives). Returns how many windows it took (a multiple of eight); the rest are left to FromSums.
 __attribute__((target("avx512f,avx512dq,avx512vl"))) int
 ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* sums, const std::int64_t* squares, int n,
-                             float* lo, float* hi) const
+                             float* lo, float* hi, const float* side) const
 {
     constexpr int kDown = _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC;
     constexpr int kUp = _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC;
@@ -934,23 +1027,31 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
             const __m512i q = _mm512_loadu_si512(squares + k);
             const __mmask8 exactP = _mm512_cmplt_epi64_mask(p, limit);
             const __mmask8 exactQ = _mm512_cmplt_epi64_mask(q, limit);
-            // Both exact: the scorer's own float steps.
-            const __m256 pf = _mm512_cvtepi64_ps(p);
-            const __m256 root = _mm256_sqrt_ps(_mm256_mul_ps(_mm512_cvtepi64_ps(q), templF));
-            const __mmask8 zeroRoot = _mm512_cmp_pd_mask(_mm512_cvtps_pd(root), _mm512_set1_pd(1e-11), _CMP_LE_OQ);
-            const __m256 exact = _mm256_mask_blend_ps(zeroRoot, _mm256_div_ps(pf, root), _mm256_set1_ps(-1.0f));
-            // Otherwise the exact sums, each widened by its walk's allowance where it passes 2^24.
-            const __m512d pd = _mm512_cvtepi64_pd(p);
-            const __m512d qd = _mm512_cvtepi64_pd(q);
-            const __m512d quotient = _mm512_div_pd(pd, _mm512_sqrt_pd(_mm512_mul_pd(qd, templD)));
-            __m512d lowD;
-            __m512d highD;
-            m_cross.Bounds8(quotient, m_cross.RelativeOf8(pd, exactP), m_cross.RelativeOf8(qd, exactQ), &lowD, &highD);
-            __m256 low = _mm512_cvt_roundpd_ps(lowD, kDown);
-            __m256 high = _mm512_cvt_roundpd_ps(highD, kUp);
             const __mmask8 both = exactP & exactQ;
-            low = _mm256_mask_blend_ps(both, low, exact);
-            high = _mm256_mask_blend_ps(both, high, exact);
+            // Each path only where a lane takes it: their divisions and roots hold the loop up, and a flood's
+            // neighbours mostly take the same one.
+            __m256 low = _mm256_setzero_ps();
+            __m256 high = _mm256_setzero_ps();
+            if (both != 0xff) {
+                // The exact sums, each widened by its walk's allowance where it passes 2^24.
+                const __m512d pd = _mm512_cvtepi64_pd(p);
+                const __m512d qd = _mm512_cvtepi64_pd(q);
+                const __m512d quotient = _mm512_div_pd(pd, _mm512_sqrt_pd(_mm512_mul_pd(qd, templD)));
+                __m512d lowD;
+                __m512d highD;
+                m_cross.Bounds8(quotient, m_cross.RelativeOf8(pd, exactP), m_cross.RelativeOf8(qd, exactQ), &lowD, &highD);
+                low = _mm512_cvt_roundpd_ps(lowD, kDown);
+                high = _mm512_cvt_roundpd_ps(highD, kUp);
+            }
+            if (both != 0) {
+                // Both exact: the scorer's own float steps.
+                const __m256 pf = _mm512_cvtepi64_ps(p);
+                const __m256 root = _mm256_sqrt_ps(_mm256_mul_ps(_mm512_cvtepi64_ps(q), templF));
+                const __mmask8 zeroRoot = _mm512_cmp_pd_mask(_mm512_cvtps_pd(root), _mm512_set1_pd(1e-11), _CMP_LE_OQ);
+                const __m256 exact = _mm256_mask_blend_ps(zeroRoot, _mm256_div_ps(pf, root), _mm256_set1_ps(-1.0f));
+                low = _mm256_mask_blend_ps(both, low, exact);
+                high = _mm256_mask_blend_ps(both, high, exact);
+            }
             if (m_templSquares == 0.0f) {
                 low = high = _mm256_set1_ps(-1.0f);
             }
@@ -959,24 +1060,26 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
         }
         return k;
     }
-    const __m512i count = _mm512_set1_epi64(m_count);
-    const __m256 countF = _mm256_set1_ps(static_cast<float>(m_count));
     const __m512d countD = _mm512_set1_pd(static_cast<double>(m_count));
     const __m512d inverse = _mm512_set1_pd(m_inverseCount);
     const __m512d templMean = _mm512_set1_pd(m_mean);
     const __m512d centredTotal = _mm512_set1_pd(m_centredTotal);
     const __m512d allowanceFactor = _mm512_set1_pd(m_allowance);
     const bool constantTemplate = m_centredSquaresHigh == 0.0;
+    const __m512d sideD = _mm512_set1_pd(side ? *side : 0.0f);
     for (; k + 8 <= n; k += 8) {
-        const __m512i s = _mm512_loadu_si512(sums + k);
-        const __m512i spreadI = _mm512_sub_epi64(_mm512_mullo_epi64(count, _mm512_loadu_si512(squares + k)),
-                                                 _mm512_mullo_epi64(s, s));
-        const __mmask8 constant = _mm512_cmpeq_epi64_mask(spreadI, _mm512_setzero_si512());
-        const __m512d sd = _mm512_cvtepi64_pd(s);
-        const __m512d mean = _mm512_cvtps_pd(_mm256_div_ps(_mm512_cvtepi64_ps(s), countF));
+        // N Q - S^2 exact in double: N Q and S^2 below 2^48, the square exact and the difference rounded once.
+        const __m512d sd = _mm512_cvtepi64_pd(_mm512_loadu_si512(sums + k));
+        const __m512d spread = _mm512_fmsub_pd(countD, _mm512_cvtepi64_pd(_mm512_loadu_si512(squares + k)),
+                                               _mm512_mul_pd(sd, sd));
+        const __mmask8 constant = _mm512_cmp_pd_mask(spread, _mm512_setzero_pd(), _CMP_EQ_OQ);
+        // The window mean fl(S / N) is mu rounded to float: S / N (S < 2^24, N <= 2^16) is no float's midpoint
+        // (S would be a multiple of the midpoint's odd 25-bit mantissa) and lies at least 2^-41 of itself from
+        // each, mu within 2^-51 of it.
         const __m512d mu = _mm512_mul_pd(sd, inverse);
+        const __m512d mean = _mm512_cvtps_pd(_mm512_cvtpd_ps(mu));
         const __m512d off = _mm512_add_pd(TREMOVA_ABS(_mm512_sub_pd(mu, mean)), _mm512_mul_pd(mu, slack));
-        const __m512d base = _mm512_mul_pd(_mm512_cvtepi64_pd(spreadI), inverse);
+        const __m512d base = _mm512_mul_pd(spread, inverse);
         const __m512d rootD = _mm512_sqrt_pd(_mm512_mul_pd(
             _mm512_add_pd(base, _mm512_mul_pd(countD, _mm512_mul_pd(off, off))), _mm512_add_pd(one, slack)));
         const __m512d a = _mm512_mul_pd(templMean, sd);
@@ -1002,9 +1105,25 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
             const __mmask8 divides = _mm512_cmp_pd_mask(rootLow, limit, _CMP_GT_OQ);
             const __mmask8 lowPositive = _mm512_cmp_pd_mask(firstLow, _mm512_setzero_pd(), _CMP_GE_OQ);
             const __mmask8 highPositive = _mm512_cmp_pd_mask(firstHigh, _mm512_setzero_pd(), _CMP_GE_OQ);
-            const __m512d lowQ = _mm512_div_pd(firstLow, _mm512_mask_blend_pd(lowPositive, rootLow, rootHigh));
+            const __m512d lowRoot = _mm512_mask_blend_pd(lowPositive, rootLow, rootHigh);
+            // Given a side: the estimate's quotient lies within 2^-13.99 of the division's, so 2^-12 of it either
+            // way brackets the lowered quotient. Where the bracket lies on one side, its floor is a lower bound on
+            // that side; else the division.
+            bool divide = side == nullptr;
+            if (!divide) {
+                const __m512d near = _mm512_mul_pd(firstLow, _mm512_rcp14_pd(lowRoot));
+                const __m512d spread = _mm512_mul_pd(TREMOVA_ABS(near), _mm512_set1_pd(1.0 / 4096.0));
+                const __m512d under = _mm512_sub_pd(near, spread);
+                const __mmask8 decided = _mm512_cmp_pd_mask(under, sideD, _CMP_GE_OQ) |
+                                         _mm512_cmp_pd_mask(_mm512_add_pd(near, spread), sideD, _CMP_LT_OQ);
+                divide = (static_cast<__mmask8>(~decided) & divides & ~constant) != 0 && !constantTemplate;
+                low = _mm512_cvt_roundpd_ps(under, kDown);
+            }
+            if (divide) {
+                const __m512d lowQ = _mm512_div_pd(firstLow, lowRoot);
+                low = _mm512_cvt_roundpd_ps(_mm512_sub_pd(lowQ, _mm512_mul_pd(TREMOVA_ABS(lowQ), slack)), kDown);
+            }
             const __m512d highQ = _mm512_div_pd(firstHigh, _mm512_mask_blend_pd(highPositive, rootHigh, rootLow));
-            low = _mm512_cvt_roundpd_ps(_mm512_sub_pd(lowQ, _mm512_mul_pd(TREMOVA_ABS(lowQ), slack)), kDown);
             high = _mm512_cvt_roundpd_ps(_mm512_add_pd(highQ, _mm512_mul_pd(TREMOVA_ABS(highQ), slack)), kUp);
             const __mmask8 neither = static_cast<__mmask8>(~zero & ~divides);
             low = _mm256_mask_blend_ps(neither, low, _mm256_set1_ps(-kHuge));

@@ -99,12 +99,19 @@ public:
     /// lo <= score <= hi for n top-left corners inside the image, the score being the one the scorer gives;
     /// lo == hi where the sums prove the score. The box sums (null: never) give S and Q of whole templates'
     /// windows where readying their row costs less than summing the windows.
-    void Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes = nullptr);
+    /// With side set, lo need only fall on the bound's side of *side (at or above it, or below), itself a
+    /// lower bound still: -5's lower bounds then skip their divisions where an estimate decides.
+    void Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes = nullptr,
+               const float* side = nullptr);
     /// The same for the run of cells (x, y) .. (x + n - 1, y), all inside the matrix. Runs of neighbours go
     /// fastest: their products share each image load among 64 windows.
     void BoundRun(int x, int y, int n, float* lo, float* hi, BoxSums* boxes = nullptr);
     /// The bounds of one window from its exact sums.
     void FromSums(std::int64_t products, std::int64_t sum, std::int64_t squares, float* lo, float* hi) const;
+    /// The same for n windows, as Bound finishes them: through the vector lanes where the processor has the
+    /// dot products, the same bits.
+    void FromSums(const std::int64_t* products, const std::int64_t* sums, const std::int64_t* squares, int n, float* lo,
+                  float* hi, const float* side = nullptr) const;
     /// Method -5: bounds of fl(F / root) for F within [firstLow, firstHigh] and the root within [rootLow,
     /// rootHigh], the score 0 where the root is at most 1e-9.
     static void QuotientBounds(double firstLow, double firstHigh, double rootLow, double rootHigh, float* lo, float* hi);
@@ -130,7 +137,7 @@ private:
     void PortableSums(const unsigned char* window, std::int64_t* products, std::int64_t* sum,
                       std::int64_t* squares) const;
     int FinishAvx512(const std::int64_t* products, const std::int64_t* sums, const std::int64_t* squares, int n,
-                     float* lo, float* hi) const;
+                     float* lo, float* hi, const float* side) const;
     void CentredBounds(std::int64_t products, std::int64_t sum, std::int64_t squares, float* lo, float* hi) const;
     void CrossBounds(std::int64_t products, std::int64_t squares, float* lo, float* hi) const;
 
@@ -154,6 +161,10 @@ private:
     double m_cellCost = 0.0;
     double m_halfChunkCost = 0.0; // and of a half chunk's
     double m_quarterChunkCost = 0.0; // and of a quarter chunk's (0: none)
+    int m_wholeCells[2] = {1, 1};  // the fewest corners a whole chunk (paired: with the paired groups) pays for
+    int m_halfCells = 1;           // ... a half chunk and a quarter chunk
+    int m_quarterCells = 1;
+    int m_coverLimit = 1;          // quarters costing at least a whole chunk
     std::vector<Position> m_run;           // BoundRun's cells
     std::vector<std::int32_t> m_rowXs;     // Bound's scratch: the x of a row's corners
     std::vector<std::int64_t> m_products;  // Bound's scratch: the cells' P, S and Q

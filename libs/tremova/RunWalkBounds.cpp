@@ -108,6 +108,11 @@ void RunWalkBounds::Prepare() const
     }
     m_reach.resize(2 * runs.size());
     m_ends.resize(5 * runs.size());
+    int longest = 0;
+    for (const TemplateRun& run : runs) {
+        longest = std::max(longest, run.length);
+    }
+    m_walkTerms.resize(2 * static_cast<std::size_t>(longest));
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -448,17 +453,26 @@ void RunWalkBounds::WalkWindow(const unsigned char* window, float threshold, flo
         const TemplateRun& run = runs[static_cast<std::size_t>(r)];
         const float* er = e.data() + run.templateStart;
         const unsigned char* p = window + run.imageOffset;
-        // The scorer's walk, addition for addition.
+        // The scorer's walk, addition for addition: the run's terms first, side by side in the vector lanes,
+        // then their sums in order, which wait only on the additions.
+        float* const de = m_walkTerms.data();
+        float* const dd = de + run.length;
         if (correlation) {
             for (int k = 0; k < run.length; ++k) {
                 const float d = static_cast<float>(p[k]) - mean;
-                sumDd += d * d;
-                sumDe += d * er[k];
+                dd[k] = d * d;
+                de[k] = d * er[k];
+            }
+            for (int k = 0; k < run.length; ++k) {
+                sumDd += dd[k];
+                sumDe += de[k];
             }
         } else {
             for (int k = 0; k < run.length; ++k) {
-                const float d = static_cast<float>(p[k]) - mean;
-                sumDe += d * er[k];
+                de[k] = (static_cast<float>(p[k]) - mean) * er[k];
+            }
+            for (int k = 0; k < run.length; ++k) {
+                sumDe += de[k];
             }
         }
         if (r + 1 >= runCount || r < nextCheck) {

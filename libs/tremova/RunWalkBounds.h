@@ -81,6 +81,7 @@ private:
     mutable std::vector<double> m_reach;          // scratch: the sizes each run's sums reach (BoundWindow)
     mutable const unsigned char* m_summed = nullptr;  // the window m_runSums holds
     mutable std::vector<double> m_ends;           // scratch (Walk): per run r_j, its allowance, D_r high and low, terms
+    mutable std::vector<float> m_walkTerms;       // scratch (Walk): a run's terms d e and d d
 };
 
 }  // namespace tremova

@@ -190,6 +190,84 @@ TEST(ExactSumBounds, HoldTheScoreAtEveryLevel)
     }
 }
 
+// The vector lanes finish the bounds from a window's sums as the plain steps do, bit for bit (-4 past 2^24:
+// around the plain bounds): every window
+// sum S of a 32 x 32 template (the mean fl(S / N) in every binade, next to the floats' midpoints), the sums
+// of a 255 x 257 template (N odd, S up to 2^24) near their top and across, spreads from 0 up, and P and Q
+// either side of 2^24 in the same eight lanes (-4's two paths); and given a side, at the bound's edge.
+TEST(ExactSumBounds, LanesFinishAsThePlainSteps)
+{
+    struct Sweep {
+        int width;
+        int height;
+        std::int64_t firstSum;  // from 255 N - firstSum
+        std::int64_t step;
+    };
+    const Sweep sweeps[] = {{32, 32, 255 * 1024, 1}, {255, 257, 300000, 1}, {255, 257, 255 * 65535, 4099}};
+    for (VectorLevel level : Levels()) {
+        LevelCap cap(level);
+        for (const Sweep& sweep : sweeps) {
+            const TestImage image = RandomImage(sweep.width + 3, sweep.height + 2, 41);
+            const TestImage templ = Crop(image, 2, 1, sweep.width, sweep.height);
+            const std::int64_t count = std::int64_t{sweep.width} * sweep.height;
+            std::int64_t templTotal = 0;
+            for (int y = 0; y < sweep.height; ++y) {
+                for (int x = 0; x < sweep.width; ++x) {
+                    templTotal += templ.At(x, y);
+                }
+            }
+            std::vector<std::int64_t> products, sums, squares;
+            const std::int64_t top = 255 * count;
+            for (std::int64_t s = top - sweep.firstSum, k = 0; s <= top; s += sweep.step, ++k) {
+                // Q from the least the spread allows up, P about what the template's mean gives, both past 2^24 and
+                // back every few lanes.
+                const std::int64_t spreads[] = {0, 1, 7, count / 3, count * 900, count * 20000};
+                const std::int64_t q = std::min(255 * 255 * count, (s * s + count - 1) / count + spreads[k % 6]);
+                const std::int64_t shifts[] = {0, -5000, 777, -(std::int64_t{1} << 22)};
+                const std::int64_t p = std::max<std::int64_t>(0, s * templTotal / count + shifts[(k / 6) % 4]);
+                products.push_back(p);
+                sums.push_back(s);
+                squares.push_back(k % 5 == 4 ? (std::int64_t{1} << 24) - 1 - k % 3 : q);
+            }
+            const int n = static_cast<int>(products.size());
+            for (int method : {-4, 5, -5}) {
+                SCOPED_TRACE(Name(level) + " " + std::to_string(sweep.width) + " x " + std::to_string(sweep.height) +
+                             " method " + std::to_string(method));
+                const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method);
+                const ExactSumBounds bounds(image.Rec(), scorer, method);
+                ASSERT_TRUE(bounds.Usable());
+                std::vector<float> lo(products.size()), hi(products.size());
+                bounds.FromSums(products.data(), sums.data(), squares.data(), n, lo.data(), hi.data());
+                int off = 0;
+                for (int i = 0; i < n; ++i) {
+                    float plainLo = 0.0f, plainHi = 0.0f;
+                    bounds.FromSums(products[i], sums[i], squares[i], &plainLo, &plainHi);
+                    constexpr std::int64_t kExact = std::int64_t{1} << 24;
+                    if (method == -4 && (products[i] >= kExact || squares[i] >= kExact)) {
+                        // -4's lanes take a cheaper allowance of the sums past 2^24, no smaller than the plain one.
+                        off += !(lo[i] <= plainLo && plainHi <= hi[i]);
+                    } else {
+                        off += Bits(lo[i]) != Bits(plainLo) || Bits(hi[i]) != Bits(plainHi);
+                    }
+                }
+                EXPECT_EQ(off, 0) << "of " << n << " windows";
+                // Given a side at the lower bound or a float either way of it: the same upper bound, and a lower
+                // one no higher on the same side of it.
+                int wrongSide = 0;
+                for (int i = 0; i < n; i += 5) {
+                    for (float side : {std::nextafter(lo[i], -HUGE_VALF), lo[i], std::nextafter(lo[i], HUGE_VALF)}) {
+                        float sideLo = 0.0f, sideHi = 0.0f;
+                        bounds.FromSums(&products[i], &sums[i], &squares[i], 1, &sideLo, &sideHi, &side);
+                        wrongSide += Bits(sideHi) != Bits(hi[i]) || !(sideLo <= lo[i]) || (sideLo >= side) != (lo[i] >= side) ||
+                                     (sideLo == sideHi) != (lo[i] == hi[i]);
+                    }
+                }
+                EXPECT_EQ(wrongSide, 0) << "of " << n << " windows";
+            }
+        }
+    }
+}
+
 // The band-by-band allowance holds the walk's float over the same cases (the rounding case walks within a
 // third of it), and where the sums climb through several binades it is well inside the exact-sum bounds.
 TEST(CrossBandBounds, HoldTheScoreAtEveryLevel)
