@@ -399,7 +399,8 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
         // Whole templates: the byte tiles' products where they are fast.
         const TileUse use = CurrentTileUse();
         m_tiled = m_fullRows && !m_runs.empty() && use != TileUse::Off &&
-                  (use == TileUse::Always || (TileProducts::Fast() && m_count >= kNarrowTileTemplate));
+                  (use == TileUse::Always || use == TileUse::Foretold ||
+                   (TileProducts::Fast() && m_count >= kNarrowTileTemplate));
         if (m_tiled) {
             m_imageData = image;
             m_tilesAtOnce = use == TileUse::Always;
@@ -407,6 +408,10 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             const bool narrow = m_runs[0].length < kTileSide;
             m_tilesTried = narrow && !m_tilesAtOnce;
             m_tileStart = narrow ? kNarrowTileStart : kTileStart;
+            if (use == TileUse::Foretold) {
+                m_tileStart = std::numeric_limits<std::int64_t>::max();
+                m_fewestForetold = 1;
+            }
         }
     }
     m_templSquares = scorer.TemplateSquares();
@@ -571,7 +576,7 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
     // tile rows): a search bounds kTileStart pixels' worth of cells the other way first, and a short one
     // never pays it (parts 640 x 480 with a 64-pixel template 40% slower with them from the start).
     // Before that only the blocks foretold serve, made in bursts.
-    if (!m_foretold.empty() && (m_tiles || m_foretold.size() >= kFewestForetold)) {
+    if (!m_foretold.empty() && (m_tiles || m_foretold.size() >= m_fewestForetold)) {
         MakeForetold();
     }
     if (!m_onDemand && (m_tilesAtOnce || m_asked >= m_tileStart)) {

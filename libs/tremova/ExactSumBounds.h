@@ -50,8 +50,9 @@ public:
     /// (Auto: templates of kTileTemplate pixels or more after kTileStart, narrower ones as
     /// kNarrowTileTemplate says), never (Off), or the tiles for
     /// every template from the first cell, even where they are summed pixel by pixel (Always, for tests on
-    /// any processor). Whole templates of the widest level only; any thread.
-    enum class TileUse { Auto, Off, Always };
+    /// any processor), or for narrow templates' foretold blocks only, from the first (Foretold, the same).
+    /// Whole templates of the widest level only; any thread.
+    enum class TileUse { Auto, Off, Always, Foretold };
     static void SetTileUse(TileUse use);
     static TileUse CurrentTileUse();
     /// True where Bound takes P from byte tiles (TileProducts) for the rows the box sums serve.
@@ -225,6 +226,7 @@ private:
     // fewer do not repay the tiles' set-up (parts 640 x 480 with 5 and 24 blocks 10% slower).
     static constexpr std::int64_t kForetoldSearch = std::int64_t{1} << 21;
     static constexpr std::size_t kFewestForetold = 128;
+    std::size_t m_fewestForetold = kFewestForetold;
     bool m_foretelling = false;       // narrow templates, the candidate known, the grid's rows still to come
     bool m_lowerIsBetter = false;
     float m_candidate = 0.0f;
