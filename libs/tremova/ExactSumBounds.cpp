@@ -624,7 +624,7 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
         const auto dy = static_cast<unsigned>(y) % kBlock;
         std::uint8_t* const made = m_blockMade.data() + by * static_cast<std::size_t>(blocksX);
         if (!onDemand) {
-            // Only the blocks made serve: cell by cell, through each block's row.
+            // Only the foretold blocks serve, their cells eight at a time where the processor gathers.
             int tiled = 0;
 #if defined(__x86_64__) || defined(__i386__)
             if (m_dot) {
@@ -700,8 +700,8 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
             // A block is made once it has been asked for kTileCells cells, these among them: a block few
             // cells ask for costs more than their sums do the other way.
             const int asked = made[bx] + (end - k);
-            const bool take = made[bx] == kMade || (onDemand && asked >= kTileCells);
-            if (!take && onDemand) {
+            const bool take = made[bx] == kMade || asked >= kTileCells;
+            if (!take) {
                 made[bx] = static_cast<std::uint8_t>(asked);
             }
             m_blockRuns[static_cast<std::size_t>(runs++)] = {k, take ? end : -end};
@@ -728,7 +728,7 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
             }
             const auto bx = static_cast<unsigned>(positions[k].x) / kBlock;
             made[bx] = kMade;
-            m_tileServed += onDemand ? end - k : 0;
+            m_tileServed += end - k;
             // The blocks of one call share one load of the tile configuration.
             Tiles().Hold();
             const std::uint32_t* row = m_tiles->Block(static_cast<int>(bx), static_cast<int>(by)) + dy * kBlock;

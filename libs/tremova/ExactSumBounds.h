@@ -217,13 +217,13 @@ private:
     std::int64_t m_nextDensityCheck = kFirstDensityCheck;
     std::int64_t m_nextShareCheck = kFirstShareCheck;
     // Before the tiles start (m_tileStart), the blocks foretold: those holding a cell of the coarse grid
-    // whose bounds reach the candidate threshold, which the flood fills (photographs: some 150 of their 256
-    // cells, parts some 80). Made back to back, as the tile unit runs fastest, a block costs some 270 ns, a
+    // whose bounds reach the candidate threshold, which the flood fills (photographs: some 140 of their 256
+    // cells, parts some 70). Made back to back, as the tile unit runs fastest, a block costs some 270 ns, a
     // fifth of what its cells' chunk sums do (photo 640 x 480 with -4, 5 and -5 15-20% faster, parts
     // 640 x 480 with -4 12%). Only in searches of fewer than kForetoldSearch cells: a camera image's grid
     // foretells megabytes of blocks long before the flood reaches them (photo 2592 x 1944 with 5 19%
     // slower), and kNarrowTileStart starts its tiles soon enough; and once kFewestForetold are foretold:
-    // fewer do not repay the tiles' set-up (parts 640 x 480 with 5 and 24 blocks 10% slower).
+    // fewer do not repay the tiles' set-up (parts 640 x 480 with 5, some 30 blocks: 10% slower).
     static constexpr std::int64_t kForetoldSearch = std::int64_t{1} << 21;
     static constexpr std::size_t kFewestForetold = 128;
     std::size_t m_fewestForetold = kFewestForetold;
