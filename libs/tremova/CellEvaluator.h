@@ -111,6 +111,9 @@ public:
     {
         if constexpr (std::is_same<T, float>::value) {
             m_exactSums = bounds && bounds->Usable() ? bounds : nullptr;
+            if (m_exactSums) {
+                m_exactSums->WatchCandidate(m_candidate, m_lower);
+            }
         }
     }
 

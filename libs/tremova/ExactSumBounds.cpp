@@ -248,6 +248,94 @@ __attribute__((target("avx512f"))) void WidenRunAvx512(const std::uint32_t* p, c
     }
 }
 
+// The cells of one row, y % 16 == dy, whose blocks are made (blocks[x / 16] not null): their P from the
+// block, S and Q from the box row, widened into products, sums and squares at their index; the others, and
+// their indices from first, appended to rest and restAt. Eight cells at a time; returns how many went to rest.
+__attribute__((target("avx512f,avx512vl"))) int ServeRowAvx512(const CellPosition* positions, int n, int first,
+                                                             const std::uint32_t* const* blocks, unsigned dy,
+                                                             const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
+                                                             std::int64_t* products, std::int64_t* sums,
+                                                             std::int64_t* squares, CellPosition* rest,
+                                                             std::int32_t* restAt)
+{
+    const __m512i evens = _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 14, 12, 10, 8, 6, 4, 2, 0);
+    const __m256i low = _mm256_set1_epi32(TileProducts::kBlock - 1);
+    const __m256i rowStart = _mm256_set1_epi32(static_cast<int>(dy) * TileProducts::kBlock);
+    const __m256i lanes = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    int left = 0;
+    for (int k = 0; k < n; k += 8) {
+        const int count = std::min(8, n - k);
+        const auto take = static_cast<__mmask8>((1u << count) - 1u);
+        const __m512i cells = _mm512_maskz_loadu_epi64(take, positions + k);
+        const __m256i x = _mm512_castsi512_si256(_mm512_permutexvar_epi32(evens, cells));
+        const __m512i block = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), take, _mm256_srli_epi32(x, 4), blocks, 8);
+        const __mmask8 made = _mm512_test_epi64_mask(block, block);
+        const __m512i at = _mm512_add_epi64(
+            block, _mm512_slli_epi64(_mm512_cvtepu32_epi64(_mm256_add_epi32(_mm256_and_si256(x, low), rowStart)), 2));
+        const __m256i p = _mm512_mask_i64gather_epi32(_mm256_setzero_si256(), made, at, nullptr, 1);
+        const __m256i s = _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), made, x, boxSums, 4);
+        const __m256i q = _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), made, x, boxSquares, 4);
+        _mm512_mask_storeu_epi64(products + k, made, _mm512_cvtepu32_epi64(p));
+        _mm512_mask_storeu_epi64(sums + k, made, _mm512_cvtepu32_epi64(s));
+        _mm512_mask_storeu_epi64(squares + k, made, _mm512_cvtepu32_epi64(q));
+        const auto others = static_cast<__mmask8>(take & ~made);
+        _mm512_mask_compressstoreu_epi64(rest + left, others, cells);
+        _mm256_mask_compressstoreu_epi32(restAt + left, others, _mm256_add_epi32(lanes, _mm256_set1_epi32(first + k)));
+        left += __builtin_popcount(others);
+    }
+    return left;
+}
+
+// True where some cell of positions[0 .. n) has its right neighbour next, eight at a time.
+__attribute__((target("avx512f"))) bool HasNeighboursAvx512(const CellPosition* positions, int n)
+{
+    const __m512i right = _mm512_set1_epi64(1);  // x + 1, y the same
+    for (int k = 0; k + 1 < n; k += 8) {
+        const auto take = static_cast<__mmask8>((1u << std::min(8, n - 1 - k)) - 1u);
+        const __m512i cells = _mm512_maskz_loadu_epi64(take, positions + k);
+        const __m512i next = _mm512_maskz_loadu_epi64(take, positions + k + 1);
+        if (_mm512_mask_cmpeq_epi64_mask(take, _mm512_add_epi32(cells, right), next) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The k < n with bound[k] on the passing side of candidate (at least it; at most it where lower) into
+// passing; returns how many. Sixteen at a time.
+__attribute__((target("avx512f"))) int PassingAvx512(const float* bound, int n, float candidate, bool lower,
+                                                   std::int32_t* passing)
+{
+    const __m512 limit = _mm512_set1_ps(candidate);
+    const __m512i lanes = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    int count = 0;
+    for (int k = 0; k < n; k += 16) {
+        const auto take = static_cast<__mmask16>(n - k >= 16 ? 0xffffu : (1u << (n - k)) - 1u);
+        const __m512 b = _mm512_maskz_loadu_ps(take, bound + k);
+        const __mmask16 pass = lower ? _mm512_mask_cmp_ps_mask(take, b, limit, _CMP_LE_OQ)
+                                     : _mm512_mask_cmp_ps_mask(take, b, limit, _CMP_GE_OQ);
+        _mm512_mask_compressstoreu_epi32(passing + count, pass, _mm512_add_epi32(lanes, _mm512_set1_epi32(k)));
+        count += __builtin_popcount(pass);
+    }
+    return count;
+}
+
+// How many of the row's cells have their block made, eight at a time.
+__attribute__((target("avx512f,avx512vl"))) int MadeCellsAvx512(const CellPosition* positions, int n,
+                                                              const std::uint32_t* const* blocks)
+{
+    const __m512i evens = _mm512_set_epi32(0, 0, 0, 0, 0, 0, 0, 0, 14, 12, 10, 8, 6, 4, 2, 0);
+    int made = 0;
+    for (int k = 0; k < n; k += 8) {
+        const auto take = static_cast<__mmask8>((1u << std::min(8, n - k)) - 1u);
+        const __m512i cells = _mm512_maskz_loadu_epi64(take, positions + k);
+        const __m256i x = _mm512_castsi512_si256(_mm512_permutexvar_epi32(evens, cells));
+        const __m512i block = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), take, _mm256_srli_epi32(x, 4), blocks, 8);
+        made += __builtin_popcount(_mm512_test_epi64_mask(block, block));
+    }
+    return made;
+}
+
 #endif
 
 // to[k] = from[k] - 128 as a signed byte: the byte with its top bit flipped.
@@ -378,7 +466,8 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
         // Whole templates: the byte tiles' products where they are fast.
         const TileUse use = CurrentTileUse();
         m_tiled = m_fullRows && !m_runs.empty() && use != TileUse::Off &&
-                  (use == TileUse::Always || (TileProducts::Fast() && m_count >= kNarrowTileTemplate));
+                  (use == TileUse::Always || use == TileUse::Foretold ||
+                   (TileProducts::Fast() && m_count >= kNarrowTileTemplate));
         if (m_tiled) {
             m_imageData = image;
             m_tilesAtOnce = use == TileUse::Always;
@@ -386,6 +475,10 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             const bool narrow = m_runs[0].length < kTileSide;
             m_tilesTried = narrow && !m_tilesAtOnce;
             m_tileStart = narrow ? kNarrowTileStart : kTileStart;
+            if (use == TileUse::Foretold) {
+                m_tileStart = std::numeric_limits<std::int64_t>::max();
+                m_fewestForetold = 1;
+            }
         }
     }
     m_templSquares = scorer.TemplateSquares();
@@ -549,17 +642,24 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
     // The tiles' first block costs some tens of microseconds beyond its sums (their buffers, the template's
     // tile rows): a search bounds kTileStart pixels' worth of cells the other way first, and a short one
     // never pays it (parts 640 x 480 with a 64-pixel template 40% slower with them from the start).
-    if (m_asked < m_tileStart && !m_tilesAtOnce) {
-        m_asked += static_cast<std::int64_t>(n) * m_count;
-        return n;
+    // Before that only the blocks foretold serve, made in bursts.
+    if (!m_foretold.empty() && (m_tiles || m_foretold.size() >= m_fewestForetold)) {
+        MakeForetold();
     }
-    const int width = m_runs[0].length;
-    const int height = static_cast<int>(m_runs.size());
-    const int blocksX = (m_imageData.width - width + kBlock) / kBlock;  // blocks of the matrix's cells
+    if (!m_onDemand && (m_tilesAtOnce || m_asked >= m_tileStart)) {
+        m_onDemand = true;
+        m_demandBase = m_tiles ? m_tiles->BlocksMade() : 0;
+    }
+    if (!m_onDemand) {
+        m_asked += static_cast<std::int64_t>(n) * m_count;
+        if (!m_tiles) {
+            return n;
+        }
+    }
+    const bool onDemand = m_onDemand;
+    const int blocksX = BlocksX();
     if (m_blockMade.empty()) {
-        m_blockMade.assign(static_cast<std::size_t>(blocksX) *
-                               static_cast<std::size_t>((m_imageData.height - height + kBlock) / kBlock),
-                           std::uint8_t{0});
+        m_blockMade.assign(BlockCount(), std::uint8_t{0});
     }
     if (m_rest.size() < static_cast<std::size_t>(std::max(n, 0))) {
         m_rest.resize(static_cast<std::size_t>(n));
@@ -570,7 +670,7 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
         m_blockRuns.resize(m_rest.size());
     }
     int rest = 0;
-    m_tiledAsked += n;
+    m_tiledAsked += onDemand ? n : 0;
     const bool cross = m_method == -4;
     // The box row costs what it did; the cells it serves now spare all of their sums, not a share of them.
     const std::int64_t weight = cross ? 64 : 16;
@@ -590,6 +690,62 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
         const auto by = static_cast<unsigned>(y) / kBlock;
         const auto dy = static_cast<unsigned>(y) % kBlock;
         std::uint8_t* const made = m_blockMade.data() + by * static_cast<std::size_t>(blocksX);
+        if (!onDemand) {
+            // Only the foretold blocks serve, their cells eight at a time where the processor gathers.
+            int tiled = 0;
+#if defined(__x86_64__) || defined(__i386__)
+            if (m_dot) {
+                tiled = MadeCellsAvx512(positions + i, j - i, m_tiles->BlockRow(static_cast<int>(by)));
+            } else
+#endif
+            for (int c = i; c < j; ++c) {
+                tiled += made[static_cast<unsigned>(positions[c].x) / kBlock] == kMade;
+            }
+            const std::int64_t spared = (tiled * weight + (j - i - tiled) * shareWeight) * m_pieces;
+            if (tiled == 0 || spared <= (cross ? boxes.StepCost(y) : boxes.Cost(y))) {
+                for (int c = i; c < j; ++c) {
+                    m_rest[static_cast<std::size_t>(rest)] = positions[c];
+                    m_restAt[static_cast<std::size_t>(rest)] = c;
+                    ++rest;
+                }
+                i = j;
+                continue;
+            }
+            const std::uint32_t* boxSums = nullptr;
+            const std::uint32_t* boxSquares = nullptr;
+            boxes.Row(y, &boxSums, &boxSquares);
+#if defined(__x86_64__) || defined(__i386__)
+            if (m_dot) {
+                rest += ServeRowAvx512(positions + i, j - i, i, m_tiles->BlockRow(static_cast<int>(by)), dy, boxSums,
+                                       boxSquares, &m_products[static_cast<std::size_t>(i)], &m_sums[static_cast<std::size_t>(i)],
+                                       &m_squares[static_cast<std::size_t>(i)], &m_rest[static_cast<std::size_t>(rest)],
+                                       &m_restAt[static_cast<std::size_t>(rest)]);
+                i = j;
+                continue;
+            }
+#endif
+            unsigned rowBx = ~0u;
+            const std::uint32_t* row = nullptr;
+            for (int c = i; c < j; ++c) {
+                const int x = positions[c].x;
+                const auto bx = static_cast<unsigned>(x) / kBlock;
+                if (made[bx] != kMade) {
+                    m_rest[static_cast<std::size_t>(rest)] = positions[c];
+                    m_restAt[static_cast<std::size_t>(rest)] = c;
+                    ++rest;
+                    continue;
+                }
+                if (bx != rowBx) {
+                    rowBx = bx;
+                    row = m_tiles->Block(static_cast<int>(bx), static_cast<int>(by)) + dy * kBlock;
+                }
+                m_products[static_cast<std::size_t>(c)] = row[static_cast<unsigned>(x) % kBlock];
+                m_sums[static_cast<std::size_t>(c)] = boxSums[x];
+                m_squares[static_cast<std::size_t>(c)] = boxSquares[x];
+            }
+            i = j;
+            continue;
+        }
         int tiled = 0;
         int runs = 0;
         // Rising rows, as the flood's are, find the runs' ends sixteen corners at a time.
@@ -640,13 +796,8 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
             const auto bx = static_cast<unsigned>(positions[k].x) / kBlock;
             made[bx] = kMade;
             m_tileServed += end - k;
-            if (!m_tiles) {
-                // Made with the first block: a search whose blocks are never worth making pays nothing for them.
-                std::vector<std::uint8_t> templ(m_templ16.begin(), m_templ16.end());
-                m_tiles = std::make_unique<TileProducts>(m_imageData, templ.data(), width, width, height);
-            }
             // The blocks of one call share one load of the tile configuration.
-            m_tiles->Hold();
+            Tiles().Hold();
             const std::uint32_t* row = m_tiles->Block(static_cast<int>(bx), static_cast<int>(by)) + dy * kBlock;
             const int x0 = positions[k].x;
 #if defined(__x86_64__) || defined(__i386__)
@@ -673,8 +824,8 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
         // some 100 a block); a sparse one takes a few (parts 2592 x 1944 with the tiles from the start: 4
         // a block, 1.8 times slower). So the blocks made by the check before, which have had their rows
         // asked for since, judge whether the tiles go on; where they do not, the other sums take all.
-        const std::int64_t blocks = m_tiles->BlocksMade();
-        if (m_tilesTried && blocks >= m_nextDensityCheck) {
+        const std::int64_t blocks = m_tiles->BlocksMade() - m_demandBase;
+        if (m_tilesTried && onDemand && blocks >= m_nextDensityCheck) {
             m_tilesStopped = m_tileServed < kDenseCells * m_checkedBlocks;
             m_checkedBlocks = blocks;
             m_nextDensityCheck = 2 * blocks;
@@ -683,11 +834,119 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
     // Where the blocks serve few of the cells asked for, splitting the rows between them and the other sums
     // costs more than the blocks spare (parts 2592 x 1944, method 5, the tiles from the 8192nd cell on: 6%
     // served, 4% slower).
-    if (m_tilesTried && m_tiledAsked >= m_nextShareCheck) {
+    if (m_tilesTried && onDemand && m_tiledAsked >= m_nextShareCheck) {
         m_tilesStopped = m_tilesStopped || 2 * m_tileServed < m_tiledAsked;
         m_nextShareCheck *= 2;
     }
     return rest;
+}
+
+int ExactSumBounds::BlocksX() const
+{
+    return (m_imageData.width - m_runs[0].length + TileProducts::kBlock) / TileProducts::kBlock;  // of the matrix's cells
+}
+
+std::size_t ExactSumBounds::BlockCount() const
+{
+    const int blocksY = (m_imageData.height - static_cast<int>(m_runs.size()) + TileProducts::kBlock) / TileProducts::kBlock;
+    return static_cast<std::size_t>(BlocksX()) * static_cast<std::size_t>(blocksY);
+}
+
+TileProducts& ExactSumBounds::Tiles()
+{
+    if (!m_tiles) {
+        // Made with the first block: a search whose blocks are never worth making pays nothing for them.
+        const int width = m_runs[0].length;
+        std::vector<std::uint8_t> templ(m_templ16.begin(), m_templ16.end());
+        m_tiles = std::make_unique<TileProducts>(m_imageData, templ.data(), width, width, static_cast<int>(m_runs.size()));
+    }
+    return *m_tiles;
+}
+
+void ExactSumBounds::WatchCandidate(float candidate, bool lowerIsBetter)
+{
+    m_candidate = candidate;
+    m_lowerIsBetter = lowerIsBetter;
+    const std::int64_t cells = static_cast<std::int64_t>(m_imageData.width - m_runs[0].length + 1) *
+                               (m_imageData.height - static_cast<int>(m_runs.size()) + 1);
+    m_foretelling = m_tiled && m_runs[0].length < kTileSide && !m_onDemand && cells < kForetoldSearch;
+}
+
+// The blocks of the first rows' cells whose bounds reach the candidate threshold are foretold. (A block
+// needing two of its four grid cells so left out a fifth of the flood's cells, in blocks it fills by a third:
+// photo 640 x 480 5-10% slower than from one.) Those rows are a coarse grid's: the first call holding two
+// neighbours on a row is a flood's, and ends the foretelling.
+void ExactSumBounds::Foretell(const Position* positions, int n, const float* lo, const float* hi)
+{
+    constexpr int kBlock = TileProducts::kBlock;
+    bool neighbours = false;
+    m_rowXs.resize(static_cast<std::size_t>(n));
+    std::int32_t* const passing = m_rowXs.data();
+    int passes = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_dot) {
+        neighbours = HasNeighboursAvx512(positions, n);
+        passes = neighbours ? 0 : PassingAvx512(m_lowerIsBetter ? lo : hi, n, m_candidate, m_lowerIsBetter, passing);
+    } else
+#endif
+    {
+        for (int k = 0; k + 1 < n; ++k) {
+            neighbours = neighbours || (positions[k + 1].y == positions[k].y && positions[k + 1].x == positions[k].x + 1);
+        }
+        for (int k = 0; k < n && !neighbours; ++k) {
+            if (m_lowerIsBetter ? lo[k] <= m_candidate : hi[k] >= m_candidate) {
+                passing[passes++] = k;
+            }
+        }
+    }
+    if (neighbours) {
+        m_foretelling = false;
+        m_foretoldMarks = {};
+        return;
+    }
+    const int blocksX = BlocksX();
+    if (m_foretoldMarks.empty()) {
+        m_foretoldMarks.assign(BlockCount(), std::uint8_t{0});
+    }
+    for (int c = 0; c < passes; ++c) {
+        const int k = passing[c];
+        const int bx = positions[k].x / kBlock;
+        const int by = positions[k].y / kBlock;
+        std::uint8_t& foretold = m_foretoldMarks[static_cast<std::size_t>(by) * static_cast<std::size_t>(blocksX) + static_cast<std::size_t>(bx)];
+        if (foretold == 0) {
+            foretold = 1;
+            m_foretold.emplace_back(bx, by);
+        }
+    }
+}
+
+// The blocks foretold, back to back: a column's runs of them share their passes down the image.
+void ExactSumBounds::MakeForetold()
+{
+    std::sort(m_foretold.begin(), m_foretold.end());
+    TileProducts& tiles = Tiles();
+    const int blocksX = BlocksX();
+    if (m_blockMade.empty()) {
+        m_blockMade.assign(BlockCount(), std::uint8_t{0});
+    }
+    tiles.Hold();
+    for (std::size_t i = 0; i < m_foretold.size();) {
+        std::size_t j = i + 1;
+        while (j < m_foretold.size() && m_foretold[j].first == m_foretold[i].first &&
+               m_foretold[j].second == m_foretold[j - 1].second + 1) {
+            ++j;
+        }
+        const int bx = m_foretold[i].first;
+        const int by = m_foretold[i].second;
+        tiles.Blocks(bx, by, static_cast<int>(j - i));
+        for (std::size_t k = i; k < j; ++k) {
+            m_blockMade[static_cast<std::size_t>(m_foretold[k].second) * static_cast<std::size_t>(blocksX) +
+                        static_cast<std::size_t>(bx)] = 255;
+        }
+        i = j;
+    }
+    tiles.Release();
+    m_foretold.clear();
 }
 
 // P, S and Q of n cells into products, sums and squares, by the chunks, pieces and stretches.
@@ -1000,6 +1259,9 @@ void ExactSumBounds::FromSums(const std::int64_t* products, const std::int64_t* 
 #endif
     for (; k < n; ++k) {
         FromSums(products[k], sums[k], squares[k], lo + k, hi + k);
+    }
+    if (m_foretelling && boxes) {
+        Foretell(positions, n, lo, hi);
     }
 }
 

@@ -50,12 +50,18 @@ public:
     /// (Auto: templates of kTileTemplate pixels or more after kTileStart, narrower ones as
     /// kNarrowTileTemplate says), never (Off), or the tiles for
     /// every template from the first cell, even where they are summed pixel by pixel (Always, for tests on
-    /// any processor). Whole templates of the widest level only; any thread.
-    enum class TileUse { Auto, Off, Always };
+    /// any processor), or for narrow templates' foretold blocks only, from the first (Foretold, the same).
+    /// Whole templates of the widest level only; any thread.
+    enum class TileUse { Auto, Off, Always, Foretold };
     static void SetTileUse(TileUse use);
     static TileUse CurrentTileUse();
     /// True where Bound takes P from byte tiles (TileProducts) for the rows the box sums serve.
     bool Tiled() const { return m_tiled; }
+
+    /// The threshold the asking search's cells are tested against (lowerIsBetter: at or below it passes).
+    /// With it the cells of the first rows asked for, a coarse grid's, foretell where the flood after them
+    /// will ask densely: narrow templates' tiles make those blocks in bursts from the start (see Foretell).
+    void WatchCandidate(float candidate, bool lowerIsBetter);
 
     bool Usable() const { return m_usable; }
     /// True where the bounds cost much less than the scores they spare: usable, with 8-bit dot products.
@@ -128,6 +134,11 @@ private:
     void Sums(const Position* positions, int n, BoxSums* boxes, std::int64_t* __restrict products, std::int64_t* __restrict sums,
               std::int64_t* __restrict squares);
     int TiledSums(const Position* positions, int n, BoxSums& boxes);
+    int BlocksX() const;
+    std::size_t BlockCount() const;
+    TileProducts& Tiles();
+    void Foretell(const Position* positions, int n, const float* lo, const float* hi);
+    void MakeForetold();
     void GroupSums(const unsigned char* const* windows, int cells, bool imageSums, std::int64_t* products,
                    std::int64_t* sums, std::int64_t* squares) const;
     void NeighbourProducts(const unsigned char* corner, std::int64_t* products) const;
@@ -216,6 +227,24 @@ private:
     std::int64_t m_checkedBlocks = 0;  // blocks made at the last density check
     std::int64_t m_nextDensityCheck = kFirstDensityCheck;
     std::int64_t m_nextShareCheck = kFirstShareCheck;
+    // Before the tiles start (m_tileStart), the blocks foretold: those holding a cell of the coarse grid
+    // whose bounds reach the candidate threshold, which the flood fills (photographs: some 140 of their 256
+    // cells, parts some 70). Made back to back, as the tile unit runs fastest, a block costs some 270 ns, a
+    // fifth of what its cells' chunk sums do (photo 640 x 480 with -4, 5 and -5 15-20% faster, parts
+    // 640 x 480 with -4 12%). Only in searches of fewer than kForetoldSearch cells: a camera image's grid
+    // foretells megabytes of blocks long before the flood reaches them (photo 2592 x 1944 with 5 19%
+    // slower), and kNarrowTileStart starts its tiles soon enough; and once kFewestForetold are foretold:
+    // fewer do not repay the tiles' set-up (parts 640 x 480 with 5, some 30 blocks: 10% slower).
+    static constexpr std::int64_t kForetoldSearch = std::int64_t{1} << 21;
+    static constexpr std::size_t kFewestForetold = 128;
+    std::size_t m_fewestForetold = kFewestForetold;
+    bool m_foretelling = false;       // narrow templates, the candidate known, the grid's rows still to come
+    bool m_lowerIsBetter = false;
+    float m_candidate = 0.0f;
+    std::vector<std::uint8_t> m_foretoldMarks;          // per block: foretold
+    std::vector<std::pair<int, int>> m_foretold;  // blocks (bx, by) to make at the next call
+    bool m_onDemand = false;          // the tiles' own start reached: blocks made as their cells ask
+    std::int64_t m_demandBase = 0;    // blocks made before that
     std::unique_ptr<TileProducts> m_tiles;
     std::vector<std::uint8_t> m_blockMade;  // per block: the cells asked of it so far, 255 once made
     std::vector<Position> m_rest;           // the cells the tiles leave to the other sums, and where they go

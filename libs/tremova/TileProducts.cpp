@@ -399,17 +399,17 @@ void TileProducts::MakeTileRows()
         constexpr std::size_t kTile = 1024;
         m_directRows.assign(static_cast<std::size_t>(m_h) * kTile + 63, 0);
         m_directStart = static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(m_directRows.data()) % 64) % 64);
+        // Byte 64 q + 4 dx + j of row r's tile holds template column 4 q + j - dx: the row moved dx right,
+        // four bytes at a time. (Byte by byte this took some 30 us, a tenth of a short search's tile work.)
+        std::uint8_t moved[64 + kBlock] = {};
         for (int r = 0; r < m_h; ++r) {
-            for (int q = 0; q < 16; ++q) {
-                for (int dx = 0; dx < kBlock; ++dx) {
-                    for (int j = 0; j < 4; ++j) {
-                        const int c = 4 * q + j - dx;
-                        if (c >= 0 && c < m_w) {
-                            m_directRows[m_directStart + static_cast<std::size_t>(r) * kTile +
-                                         static_cast<std::size_t>(64 * q + 4 * dx + j)] =
-                                m_templ[static_cast<std::size_t>(r) * static_cast<std::size_t>(m_w) + static_cast<std::size_t>(c)];
-                        }
-                    }
+            std::uint8_t* tile = m_directRows.data() + m_directStart + static_cast<std::size_t>(r) * kTile;
+            for (int dx = 0; dx < kBlock; ++dx) {
+                std::memset(moved, 0, sizeof moved);
+                std::memcpy(moved + dx, m_templ.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(m_w),
+                            static_cast<std::size_t>(m_w));
+                for (int q = 0; q < 16; ++q) {
+                    std::memcpy(tile + 64 * q + 4 * dx, moved + 4 * q, 4);
                 }
             }
         }

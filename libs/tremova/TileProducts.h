@@ -38,6 +38,11 @@ public:
     /// The block with corner (kBlock bx, kBlock by): window (kBlock bx + dx, kBlock by + dy) at
     /// [dy * kBlock + dx]; windows past the matrix hold 0. Valid until the object goes.
     const std::uint32_t* Block(int bx, int by);
+    /// The blocks of block row by, indexed by bx: null where not made yet. Valid until the object goes.
+    const std::uint32_t* const* BlockRow(int by) const
+    {
+        return m_blocks.data() + static_cast<std::size_t>(by) * static_cast<std::size_t>(m_blocksX);
+    }
     /// Makes the blocks (bx, by0) .. (bx, by0 + count - 1) not made yet, inside the matrix, in passes down
     /// the image that they share (a whole run for templates up to 64 x 81, else six at a time): about 0.5 to
     /// 0.65 of the time one by one where Fast().

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -362,7 +363,8 @@ std::vector<Case> TileCases()
 }
 
 // The products from the byte tiles give the bounds the chunk and piece sums give, bit for bit, at every
-// level: lone cells of blocks not yet made, rows of them, and the same cells again from the kept blocks.
+// level: lone cells of blocks not yet made, rows of them, and the same cells again from the kept blocks;
+// and where a coarse grid first foretells every block it meets (the lowest candidate), from those.
 TEST(ExactSumBounds, TiledBoundsAreTheChunkedOnes)
 {
     const std::vector<Case> cases = TileCases();
@@ -379,20 +381,29 @@ TEST(ExactSumBounds, TiledBoundsAreTheChunkedOnes)
                 lone.push_back({mw - 1, y});
             }
             lone.push_back({mw - 1, mh - 1});
+            std::vector<MatchScorer::Position> grid;
+            for (int y = 0; y < mh; y += 8) {
+                for (int x = 0; x < mw; x += 8) {
+                    grid.push_back({x, y});
+                }
+            }
             const std::vector<MatchScorer::Position> all = AllPositions(mw, mh);
             for (int method : {-4, 5, -5}) {
                 SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
                 const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), nullptr, method);
-                std::vector<float> bounds[2];
-                for (ExactSumBounds::TileUse use : {ExactSumBounds::TileUse::Off, ExactSumBounds::TileUse::Always}) {
-                    const TilesUsed used(use);
+                constexpr ExactSumBounds::TileUse kUses[] = {ExactSumBounds::TileUse::Off, ExactSumBounds::TileUse::Always,
+                                                             ExactSumBounds::TileUse::Foretold};
+                std::vector<float> bounds[3];
+                for (int u = 0; u < 3; ++u) {
+                    const TilesUsed used(kUses[u]);
                     ExactSumBounds exact(c.image.Rec(), scorer, method);
                     if (level == VectorLevel::Avx512 && exact.Pays()) {
-                        EXPECT_EQ(exact.Tiled(), use == ExactSumBounds::TileUse::Always);
+                        EXPECT_EQ(exact.Tiled(), u > 0);
                     }
+                    exact.WatchCandidate(-std::numeric_limits<float>::max(), false);
                     tremova::BoxSums boxes(c.image.Rec(), c.templ.Width(), c.templ.Height());
-                    std::vector<float>& out = bounds[use == ExactSumBounds::TileUse::Always];
-                    const std::vector<MatchScorer::Position>* const calls[] = {&lone, &all, &lone};
+                    std::vector<float>& out = bounds[u];
+                    const std::vector<MatchScorer::Position>* const calls[] = {&grid, &lone, &all, &lone};
                     for (const std::vector<MatchScorer::Position>* cells : calls) {
                         const int n = static_cast<int>(cells->size());
                         std::vector<float> lo(cells->size()), hi(cells->size());
@@ -402,6 +413,7 @@ TEST(ExactSumBounds, TiledBoundsAreTheChunkedOnes)
                     }
                 }
                 EXPECT_EQ(DifferingBits(bounds[0], bounds[1]), 0u) << "of " << bounds[0].size() << " bounds";
+                EXPECT_EQ(DifferingBits(bounds[0], bounds[2]), 0u) << "foretold, of " << bounds[0].size() << " bounds";
             }
         }
     }
@@ -462,7 +474,7 @@ TEST(ExactSumBounds, NarrowTilesStartLateAndStopWhereSparse)
 }
 
 // A search over a photograph-like scene, thresholds as the benchmark sets them, finds the same results, bit for bit, and scores the same cells
-// with the tiles' products as without.
+// with the tiles' products as without: made as the cells ask, or only the blocks the coarse grid foretells.
 TEST(ExactSumBounds, SearchesWithTilesFindTheSame)
 {
     const TestImage image = SmoothScene(260, 190, 25, 4, 15, 235);
@@ -479,23 +491,27 @@ TEST(ExactSumBounds, SearchesWithTilesFindTheSame)
                 for (int capacity : {1, 12}) {
                     SCOPED_TRACE(Name(level) + " side " + std::to_string(side) + " method " + std::to_string(method) +
                                  " capacity " + std::to_string(capacity));
-                    std::vector<MatchResult> results[2];
-                    std::int64_t scored[2] = {};
-                    for (ExactSumBounds::TileUse use : {ExactSumBounds::TileUse::Off, ExactSumBounds::TileUse::Always}) {
-                        const TilesUsed used(use);
-                        const int i = use == ExactSumBounds::TileUse::Always;
+                    constexpr ExactSumBounds::TileUse kUses[] = {ExactSumBounds::TileUse::Off, ExactSumBounds::TileUse::Always,
+                                                                 ExactSumBounds::TileUse::Foretold};
+                    std::vector<MatchResult> results[3];
+                    std::int64_t scored[3] = {};
+                    for (int i = 0; i < 3; ++i) {
+                        const TilesUsed used(kUses[i]);
                         results[i].resize(static_cast<std::size_t>(capacity));
                         const int found = tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), nullptr, method, 0, 0.25f,
                                                                     candidate, accept, results[i].data(), capacity, &scored[i]);
                         ASSERT_GT(found, 0);
                         results[i].resize(static_cast<std::size_t>(found));
                     }
-                    EXPECT_EQ(scored[0], scored[1]);
-                    ASSERT_EQ(results[0].size(), results[1].size());
-                    for (std::size_t k = 0; k < results[0].size(); ++k) {
-                        EXPECT_EQ(results[0][k].x, results[1][k].x);
-                        EXPECT_EQ(results[0][k].y, results[1][k].y);
-                        EXPECT_EQ(Bits(static_cast<float>(results[0][k].score)), Bits(static_cast<float>(results[1][k].score)));
+                    for (int i = 1; i < 3; ++i) {
+                        SCOPED_TRACE(i == 1 ? "always" : "foretold");
+                        EXPECT_EQ(scored[0], scored[i]);
+                        ASSERT_EQ(results[0].size(), results[i].size());
+                        for (std::size_t k = 0; k < results[0].size(); ++k) {
+                            EXPECT_EQ(results[0][k].x, results[i][k].x);
+                            EXPECT_EQ(results[0][k].y, results[i][k].y);
+                            EXPECT_EQ(Bits(static_cast<float>(results[0][k].score)), Bits(static_cast<float>(results[i][k].score)));
+                        }
                     }
                 }
             }
