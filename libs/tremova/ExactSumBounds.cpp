@@ -1229,6 +1229,9 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
         }
     }
     FromSums(m_products.data(), m_sums.data(), m_squares.data(), n, lo, hi, side);
+    if (m_foretelling && boxes) {
+        Foretell(positions, n, lo, hi);
+    }
 }
 
 void ExactSumBounds::FromSums(const std::int64_t* products, const std::int64_t* sums, const std::int64_t* squares, int n,
@@ -1259,9 +1262,6 @@ void ExactSumBounds::FromSums(const std::int64_t* products, const std::int64_t* 
 #endif
     for (; k < n; ++k) {
         FromSums(products[k], sums[k], squares[k], lo + k, hi + k);
-    }
-    if (m_foretelling && boxes) {
-        Foretell(positions, n, lo, hi);
     }
 }
 
