@@ -52,6 +52,43 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void SlideColumnsAvx512(con
 }
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+// The column sums of `rows` image rows from p, n columns: sixteen columns at a time summed over the rows in
+// registers and stored once, where adding the rows one by one loads and stores the sums every row.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void SumColumnsAvx512(const unsigned char* p,
+                                                                          std::ptrdiff_t stride, int rows, int n,
+                                                                          std::uint32_t* sums,
+                                                                          std::uint32_t* squares)
+{
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        __m512i sum = _mm512_setzero_si512();
+        __m512i sumSq = sum;
+        const unsigned char* q = p + x;
+        for (int r = 0; r < rows; ++r, q += stride) {
+            const __m512i v = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
+            sum = _mm512_add_epi32(sum, v);
+            sumSq = _mm512_add_epi32(sumSq, SquareLanes(v));
+        }
+        _mm512_storeu_si512(sums + x, sum);
+        _mm512_storeu_si512(squares + x, sumSq);
+    }
+    if (x < n) {
+        const auto lanes = static_cast<__mmask16>((1u << (n - x)) - 1u);
+        __m512i sum = _mm512_setzero_si512();
+        __m512i sumSq = sum;
+        const unsigned char* q = p + x;
+        for (int r = 0; r < rows; ++r, q += stride) {
+            const __m512i v = ColumnBytes(q, lanes);
+            sum = _mm512_add_epi32(sum, v);
+            sumSq = _mm512_add_epi32(sumSq, SquareLanes(v));
+        }
+        _mm512_mask_storeu_epi32(sums + x, lanes, sum);
+        _mm512_mask_storeu_epi32(squares + x, lanes, sumSq);
+    }
+}
+#endif
+
 void AddColumns(VectorLevel level, const unsigned char* p, int n, std::uint32_t* sums, std::uint32_t* squares)
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -653,10 +690,20 @@ BlockMomentBounds::TileColumns& BlockMomentBounds::ColumnsFor(Shape& shape, int 
             SlideColumns(m_level, row(r + shape.height), row(r), span, columns.sums.data(), columns.squares.data());
         }
     } else {
-        columns.sums.assign(static_cast<std::size_t>(span), 0);
-        columns.squares.assign(static_cast<std::size_t>(span), 0);
-        for (int r = 0; r < shape.height; ++r) {
-            AddColumns(m_level, row(y + r), span, columns.sums.data(), columns.squares.data());
+        columns.sums.resize(static_cast<std::size_t>(span));
+        columns.squares.resize(static_cast<std::size_t>(span));
+#if defined(__x86_64__) || defined(__i386__)
+        if (m_level == VectorLevel::Avx512) {
+            SumColumnsAvx512(row(y), m_image.widthStep, shape.height, span, columns.sums.data(),
+                             columns.squares.data());
+        } else
+#endif
+        {
+            std::fill(columns.sums.begin(), columns.sums.end(), 0u);
+            std::fill(columns.squares.begin(), columns.squares.end(), 0u);
+            for (int r = 0; r < shape.height; ++r) {
+                AddColumns(m_level, row(y + r), span, columns.sums.data(), columns.squares.data());
+            }
         }
     }
     shape.columnsRow[pick] = y;
