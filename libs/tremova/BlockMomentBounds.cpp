@@ -495,6 +495,43 @@ __attribute__((target("avx512f"), always_inline)) inline __m512i SpanColumns(con
     return _mm512_maskz_loadu_epi32(lanes, p + x);
 }
 
+// What BoxRowSixteenOf needs across its vectors.
+struct SixteenRow {
+    const std::uint32_t* columns;
+    const std::uint32_t* squares;
+    int span;
+    int count;
+    __m512i boxPixels;  // n, or the shift that multiplies by it
+    __m512 lift;
+};
+
+// One vector of boxes, x .. x + 15. kWhole: the columns' vector x + 64 lies inside the span (so the boxes lie
+// inside count), loaded and stored plainly.
+template <bool kShift, bool kWhole>
+__attribute__((target("avx512f"), always_inline)) inline void SixteenBoxes(const SixteenRow& row, int x,
+                                                                           ColumnTree& tree, ColumnTree& treeSq,
+                                                                           float* sums, float* spread)
+{
+    const int at = x + 64;
+    const __m512i sum =
+        NextBoxes(tree, kWhole ? _mm512_loadu_si512(row.columns + at) : SpanColumns(row.columns, at, row.span));
+    const __m512i sumSq =
+        NextBoxes(treeSq, kWhole ? _mm512_loadu_si512(row.squares + at) : SpanColumns(row.squares, at, row.span));
+    const __m512i scaled = kShift ? _mm512_sllv_epi32(sumSq, row.boxPixels) : _mm512_mullo_epi32(row.boxPixels, sumSq);
+    const __m512i v = _mm512_sub_epi32(scaled, _mm512_mullo_epi32(sum, sum));
+    const __m512 square = _mm512_mul_ps(_mm512_cvtepu32_ps(v), row.lift);
+    const __m512 root = _mm512_mul_ps(_mm512_sqrt_ps(square), row.lift);
+    if (kWhole) {
+        _mm512_storeu_ps(sums + x, _mm512_cvtepu32_ps(sum));
+        _mm512_storeu_ps(spread + x, root);
+    } else {
+        const int left = row.count - x;
+        const auto out = left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << left) - 1u);
+        _mm512_mask_storeu_ps(sums + x, out, _mm512_cvtepu32_ps(sum));
+        _mm512_mask_storeu_ps(spread + x, out, root);
+    }
+}
+
 // BoxRowBody for boxes 16 columns wide straight from the column sums (span = count + 15 of them), by the
 // column trees: columns past the span load as 0 and reach only boxes past count. The integer sums are those
 // of the prefix differences. With n at most kWordBox, the difference n Q - I^2 wrapped in 32 bits is exact.
@@ -505,25 +542,18 @@ __attribute__((target("avx512f"))) void BoxRowSixteenOf(const std::uint32_t* col
                                                         float* spread)
 {
     const int span = count + 15;
-    const auto lanes = [](int left) {
-        return left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << std::max(left, 0)) - 1u);
-    };
-    const __m512i boxPixels = _mm512_set1_epi32(static_cast<int>(n));
-    const __m512 lift = _mm512_set1_ps(kSpreadLift);
+    const SixteenRow row{columns, squares, span, count, _mm512_set1_epi32(kShift ? shift : static_cast<int>(n)),
+                         _mm512_set1_ps(kSpreadLift)};
     ColumnTree tree = StartTree(SpanColumns(columns, 0, span), SpanColumns(columns, 16, span),
                                 SpanColumns(columns, 32, span), SpanColumns(columns, 48, span));
     ColumnTree treeSq = StartTree(SpanColumns(squares, 0, span), SpanColumns(squares, 16, span),
                                   SpanColumns(squares, 32, span), SpanColumns(squares, 48, span));
-    for (int x = 0; x < count; x += 16) {
-        const __m512i sum = NextBoxes(tree, SpanColumns(columns, x + 64, span));
-        const __m512i sumSq = NextBoxes(treeSq, SpanColumns(squares, x + 64, span));
-        const __mmask16 out = lanes(count - x);
-        _mm512_mask_storeu_ps(sums + x, out, _mm512_cvtepu32_ps(sum));
-        const __m512i scaled =
-            kShift ? _mm512_sll_epi32(sumSq, _mm_cvtsi32_si128(shift)) : _mm512_mullo_epi32(boxPixels, sumSq);
-        const __m512i v = _mm512_sub_epi32(scaled, _mm512_mullo_epi32(sum, sum));
-        const __m512 square = _mm512_mul_ps(_mm512_cvtepu32_ps(v), lift);
-        _mm512_mask_storeu_ps(spread + x, out, _mm512_mul_ps(_mm512_sqrt_ps(square), lift));
+    int x = 0;
+    for (; x + 80 <= span; x += 16) {
+        SixteenBoxes<kShift, true>(row, x, tree, treeSq, sums, spread);
+    }
+    for (; x < count; x += 16) {
+        SixteenBoxes<kShift, false>(row, x, tree, treeSq, sums, spread);
     }
 }
 
