@@ -52,6 +52,43 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void SlideColumnsAvx512(con
 }
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+// The column sums of `rows` image rows from p, n columns: sixteen columns at a time summed over the rows in
+// registers and stored once, where adding the rows one by one loads and stores the sums every row.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void SumColumnsAvx512(const unsigned char* p,
+                                                                          std::ptrdiff_t stride, int rows, int n,
+                                                                          std::uint32_t* sums,
+                                                                          std::uint32_t* squares)
+{
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        __m512i sum = _mm512_setzero_si512();
+        __m512i sumSq = sum;
+        const unsigned char* q = p + x;
+        for (int r = 0; r < rows; ++r, q += stride) {
+            const __m512i v = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
+            sum = _mm512_add_epi32(sum, v);
+            sumSq = _mm512_add_epi32(sumSq, SquareLanes(v));
+        }
+        _mm512_storeu_si512(sums + x, sum);
+        _mm512_storeu_si512(squares + x, sumSq);
+    }
+    if (x < n) {
+        const auto lanes = static_cast<__mmask16>((1u << (n - x)) - 1u);
+        __m512i sum = _mm512_setzero_si512();
+        __m512i sumSq = sum;
+        const unsigned char* q = p + x;
+        for (int r = 0; r < rows; ++r, q += stride) {
+            const __m512i v = ColumnBytes(q, lanes);
+            sum = _mm512_add_epi32(sum, v);
+            sumSq = _mm512_add_epi32(sumSq, SquareLanes(v));
+        }
+        _mm512_mask_storeu_epi32(sums + x, lanes, sum);
+        _mm512_mask_storeu_epi32(squares + x, lanes, sumSq);
+    }
+}
+#endif
+
 void AddColumns(VectorLevel level, const unsigned char* p, int n, std::uint32_t* sums, std::uint32_t* squares)
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -410,29 +447,94 @@ __attribute__((target("avx512f,avx512dq"))) void BoxRowAvx512(const std::uint32_
 #endif
 
 #if defined(__x86_64__) || defined(__i386__)
-// The boxes of 16 columns that start in a vector's lanes, for boxes as wide as a vector: with E the lane
-// sums before each lane (exclusive prefixes) of the span's vector A from x and of B after it, and S_A the
-// sum of A, box[x + k] = (S_A - E_A[k]) + E_B[k]. Wrapping in 32 bits as the prefix differences do.
-struct LaneSums {
-    __m512i before;  // E
-    __m512i total;   // S in every lane
+// Sums of 16 neighbouring columns from each lane's column on, as sums of 2, 4, 8 and 16: each level adds to a
+// vector of the one below it that vector shifted on by half the level's width, the lanes past it from the next
+// vector. Summing vector j takes the columns' vector j + 4, so the tree holds the levels of the vectors in
+// between: four shifts and four additions a box vector, where lane prefixes took five shifts and seven.
+struct ColumnTree {
+    __m512i columns;  // vector j + 3
+    __m512i pairs;    // sums of 2 of vector j + 2
+    __m512i fours;    // of 4 of vector j + 1
+    __m512i eights;   // of 8 of vector j
 };
 
-__attribute__((target("avx512f"), always_inline)) inline LaneSums SumsOfLanes(__m512i v)
+template <int kLanes>
+__attribute__((target("avx512f"), always_inline)) inline __m512i PlusAhead(__m512i v, __m512i next)
 {
-    const __m512i prefix = LanePrefix(v);
-    return {_mm512_sub_epi32(prefix, v), _mm512_permutexvar_epi32(_mm512_set1_epi32(15), prefix)};
+    return _mm512_add_epi32(v, _mm512_alignr_epi32(next, v, kLanes));
 }
 
-__attribute__((target("avx512f"), always_inline)) inline __m512i SixteenWide(const LaneSums& a, const LaneSums& b)
+__attribute__((target("avx512f"), always_inline)) inline ColumnTree StartTree(__m512i c0, __m512i c1, __m512i c2,
+                                                                               __m512i c3)
 {
-    return _mm512_add_epi32(_mm512_sub_epi32(a.total, a.before), b.before);
+    const __m512i pairs0 = PlusAhead<1>(c0, c1);
+    const __m512i pairs1 = PlusAhead<1>(c1, c2);
+    const __m512i pairs2 = PlusAhead<1>(c2, c3);
+    const __m512i fours0 = PlusAhead<2>(pairs0, pairs1);
+    const __m512i fours1 = PlusAhead<2>(pairs1, pairs2);
+    return {c3, pairs2, fours1, PlusAhead<4>(fours0, fours1)};
 }
 
-// BoxRowBody for boxes 16 columns wide straight from the column sums (span = count + 15 of them): each
-// vector's lane sums serve the boxes that start in it and those that end in it, so no prefix row is
-// stored. The integer sums are those of the prefix differences. With n at most kWordBox, the difference
-// n Q - I^2 wrapped in 32 bits is exact.
+// The box sums of vector j from the columns' vector j + 4; the tree moves on a vector.
+__attribute__((target("avx512f"), always_inline)) inline __m512i NextBoxes(ColumnTree& tree, __m512i columns)
+{
+    const __m512i pairs = PlusAhead<1>(tree.columns, columns);
+    const __m512i fours = PlusAhead<2>(tree.pairs, pairs);
+    const __m512i eights = PlusAhead<4>(tree.fours, fours);
+    const __m512i boxes = PlusAhead<8>(tree.eights, eights);
+    tree = {columns, pairs, fours, eights};
+    return boxes;
+}
+
+// Columns x .. x + 15 of a span's, those past it as 0.
+__attribute__((target("avx512f"), always_inline)) inline __m512i SpanColumns(const std::uint32_t* p, int x, int span)
+{
+    const int left = span - x;
+    const auto lanes =
+        left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << std::max(left, 0)) - 1u);
+    return _mm512_maskz_loadu_epi32(lanes, p + x);
+}
+
+// What BoxRowSixteenOf needs across its vectors.
+struct SixteenRow {
+    const std::uint32_t* columns;
+    const std::uint32_t* squares;
+    int span;
+    int count;
+    __m512i boxPixels;  // n, or the shift that multiplies by it
+    __m512 lift;
+};
+
+// One vector of boxes, x .. x + 15. kWhole: the columns' vector x + 64 lies inside the span (so the boxes lie
+// inside count), loaded and stored plainly.
+template <bool kShift, bool kWhole>
+__attribute__((target("avx512f"), always_inline)) inline void SixteenBoxes(const SixteenRow& row, int x,
+                                                                           ColumnTree& tree, ColumnTree& treeSq,
+                                                                           float* sums, float* spread)
+{
+    const int at = x + 64;
+    const __m512i sum =
+        NextBoxes(tree, kWhole ? _mm512_loadu_si512(row.columns + at) : SpanColumns(row.columns, at, row.span));
+    const __m512i sumSq =
+        NextBoxes(treeSq, kWhole ? _mm512_loadu_si512(row.squares + at) : SpanColumns(row.squares, at, row.span));
+    const __m512i scaled = kShift ? _mm512_sllv_epi32(sumSq, row.boxPixels) : _mm512_mullo_epi32(row.boxPixels, sumSq);
+    const __m512i v = _mm512_sub_epi32(scaled, _mm512_mullo_epi32(sum, sum));
+    const __m512 square = _mm512_mul_ps(_mm512_cvtepu32_ps(v), row.lift);
+    const __m512 root = _mm512_mul_ps(_mm512_sqrt_ps(square), row.lift);
+    if (kWhole) {
+        _mm512_storeu_ps(sums + x, _mm512_cvtepu32_ps(sum));
+        _mm512_storeu_ps(spread + x, root);
+    } else {
+        const int left = row.count - x;
+        const auto out = left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << left) - 1u);
+        _mm512_mask_storeu_ps(sums + x, out, _mm512_cvtepu32_ps(sum));
+        _mm512_mask_storeu_ps(spread + x, out, root);
+    }
+}
+
+// BoxRowBody for boxes 16 columns wide straight from the column sums (span = count + 15 of them), by the
+// column trees: columns past the span load as 0 and reach only boxes past count. The integer sums are those
+// of the prefix differences. With n at most kWordBox, the difference n Q - I^2 wrapped in 32 bits is exact.
 // kShift: n is 2^shift (whole 16 x 16 blocks), and n Q a shift instead of a multiply of two issues.
 template <bool kShift>
 __attribute__((target("avx512f"))) void BoxRowSixteenOf(const std::uint32_t* columns, const std::uint32_t* squares,
@@ -440,28 +542,18 @@ __attribute__((target("avx512f"))) void BoxRowSixteenOf(const std::uint32_t* col
                                                         float* spread)
 {
     const int span = count + 15;
-    const auto lanes = [](int left) {
-        return left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << std::max(left, 0)) - 1u);
-    };
-    const __m512i boxPixels = _mm512_set1_epi32(static_cast<int>(n));
-    const __m512 lift = _mm512_set1_ps(kSpreadLift);
-    LaneSums prefix = SumsOfLanes(_mm512_maskz_loadu_epi32(lanes(span), columns));
-    LaneSums prefixSq = SumsOfLanes(_mm512_maskz_loadu_epi32(lanes(span), squares));
-    for (int x = 0; x < count; x += 16) {
-        const __mmask16 next = lanes(span - x - 16);
-        const LaneSums nextPrefix = SumsOfLanes(_mm512_maskz_loadu_epi32(next, columns + x + 16));
-        const LaneSums nextPrefixSq = SumsOfLanes(_mm512_maskz_loadu_epi32(next, squares + x + 16));
-        const __m512i sum = SixteenWide(prefix, nextPrefix);
-        const __m512i sumSq = SixteenWide(prefixSq, nextPrefixSq);
-        const __mmask16 out = lanes(count - x);
-        _mm512_mask_storeu_ps(sums + x, out, _mm512_cvtepu32_ps(sum));
-        const __m512i scaled =
-            kShift ? _mm512_sll_epi32(sumSq, _mm_cvtsi32_si128(shift)) : _mm512_mullo_epi32(boxPixels, sumSq);
-        const __m512i v = _mm512_sub_epi32(scaled, _mm512_mullo_epi32(sum, sum));
-        const __m512 square = _mm512_mul_ps(_mm512_cvtepu32_ps(v), lift);
-        _mm512_mask_storeu_ps(spread + x, out, _mm512_mul_ps(_mm512_sqrt_ps(square), lift));
-        prefix = nextPrefix;
-        prefixSq = nextPrefixSq;
+    const SixteenRow row{columns, squares, span, count, _mm512_set1_epi32(kShift ? shift : static_cast<int>(n)),
+                         _mm512_set1_ps(kSpreadLift)};
+    ColumnTree tree = StartTree(SpanColumns(columns, 0, span), SpanColumns(columns, 16, span),
+                                SpanColumns(columns, 32, span), SpanColumns(columns, 48, span));
+    ColumnTree treeSq = StartTree(SpanColumns(squares, 0, span), SpanColumns(squares, 16, span),
+                                  SpanColumns(squares, 32, span), SpanColumns(squares, 48, span));
+    int x = 0;
+    for (; x + 80 <= span; x += 16) {
+        SixteenBoxes<kShift, true>(row, x, tree, treeSq, sums, spread);
+    }
+    for (; x < count; x += 16) {
+        SixteenBoxes<kShift, false>(row, x, tree, treeSq, sums, spread);
     }
 }
 
@@ -628,10 +720,20 @@ BlockMomentBounds::TileColumns& BlockMomentBounds::ColumnsFor(Shape& shape, int 
             SlideColumns(m_level, row(r + shape.height), row(r), span, columns.sums.data(), columns.squares.data());
         }
     } else {
-        columns.sums.assign(static_cast<std::size_t>(span), 0);
-        columns.squares.assign(static_cast<std::size_t>(span), 0);
-        for (int r = 0; r < shape.height; ++r) {
-            AddColumns(m_level, row(y + r), span, columns.sums.data(), columns.squares.data());
+        columns.sums.resize(static_cast<std::size_t>(span));
+        columns.squares.resize(static_cast<std::size_t>(span));
+#if defined(__x86_64__) || defined(__i386__)
+        if (m_level == VectorLevel::Avx512) {
+            SumColumnsAvx512(row(y), m_image.widthStep, shape.height, span, columns.sums.data(),
+                             columns.squares.data());
+        } else
+#endif
+        {
+            std::fill(columns.sums.begin(), columns.sums.end(), 0u);
+            std::fill(columns.squares.begin(), columns.squares.end(), 0u);
+            for (int r = 0; r < shape.height; ++r) {
+                AddColumns(m_level, row(y + r), span, columns.sums.data(), columns.squares.data());
+            }
         }
     }
     shape.columnsRow[pick] = y;

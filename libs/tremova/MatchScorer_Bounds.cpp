@@ -172,8 +172,11 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
             ++j;
         }
         // Of the squares' dot products, the byte sums and the template loads the stretch kernel spares, as
-        // measured over 32- to 128-pixel templates: a row of box sums pays for itself with a few cells.
-        constexpr std::int64_t kSavedPerPiece = 64;
+        // measured over 32- to 128-pixel templates: a row of box sums pays for itself with a few cells. On an
+        // Intel core a lone cell or two of a 64-pixel-wide template's row come out ahead without (photo 640 x
+        // 480 and 1024 x 1024 with 64- and 128-pixel templates 2-5% faster from 24 than from 64, 12 to 32
+        // alike, 8 slower).
+        constexpr std::int64_t kSavedPerPiece = 24;
         if (static_cast<std::int64_t>(j - i) * pieces * kSavedPerPiece <= boxes->Cost(positions[i].y)) {
             BoundMany(positions + i, j - i, lo + i, hi + i);
             i = j;

@@ -332,6 +332,8 @@ TEST(VectorPaths, MomentBoundsHoldExtremeScoresAlikeAtEveryLevel)
     // Last blocks 31 rows high: n Q - I^2 past 2^31 within 32 bits; plane rows of 300 - 32 + 1 positions.
     cases.push_back({"blocks of 496 pixels", RandomImage(300, 60, 10), RandomImage(32, 47, 11)});
     cases.push_back({"blocks of 496 pixels, checkerboards", pattern(300, 60, checkers), pattern(32, 47, checkers)});
+    // Plane rows of 5 positions, narrower than a vector: blocks 16 x 16 and 16 x 24 (a shift and a multiply).
+    cases.push_back({"plane rows of 5 positions", RandomImage(20, 60, 12), RandomImage(16, 40, 13)});
     for (const Extreme& c : cases) {
         const std::vector<MatchScorer::Position> positions = EveryCorner<MatchScorer::Position>(c.image, c.templ);
         const int n = static_cast<int>(positions.size());
