@@ -68,10 +68,7 @@ TEST(GatheredCross, EachLaneSumsItsWindowAsTheWalkDoes)
         SCOPED_TRACE(c.what);
         GuardedImage image(c.width, c.height);
         ASSERT_NE(image.Pixels(), nullptr);
-        std::uniform_int_distribution<int> pixel(c.lo, c.hi);
-        for (int p = 0; p < c.width * c.height; ++p) {
-            image.Pixels()[p] = static_cast<unsigned char>(pixel(rng));
-        }
+        image.FillUniform(rng, c.lo, c.hi);
         std::vector<TemplateRun> runs;
         int pixels = 0;
         for (int y = 0; y < c.h; ++y) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <random>
 
 namespace tremova_test {
 
@@ -44,6 +45,14 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     ZkImageData Data() const { return ZkImageData{m_pixels, m_height, m_width, m_widthStep, m_type}; }
+    /// Every pixel of a dense image (rows width apart) drawn from lo .. hi.
+    void FillUniform(std::mt19937& rng, int lo, int hi)
+    {
+        std::uniform_int_distribution<int> pixel(lo, hi);
+        for (int p = 0; p < m_width * m_height; ++p) {
+            m_pixels[p] = static_cast<unsigned char>(pixel(rng));
+        }
+    }
 
 private:
     int m_width;

@@ -102,10 +102,7 @@ TEST(RowKernels, EachLaneSumsItsWindowAsTheWalkDoes)
             SCOPED_TRACE(std::string(kernel.name) + ", " + c.what);
             GuardedImage image(c.width, c.height);
             ASSERT_NE(image.Pixels(), nullptr);
-            std::uniform_int_distribution<int> pixel(c.lo, c.hi);
-            for (int p = 0; p < c.width * c.height; ++p) {
-                image.Pixels()[p] = static_cast<unsigned char>(pixel(rng));
-            }
+            image.FillUniform(rng, c.lo, c.hi);
             // Whole rows, or stretches of random odd lengths with gaps between them.
             std::vector<TemplateRun> runs;
             int pixels = 0;
