@@ -73,10 +73,6 @@ public:
     bool ExactSumsMayStayAlone() const { return m_exactSums && m_exactSums->StaysAlone(); }
     /// True when Evaluate gives every cell its score, through no bounds.
     bool ScoresDirectly() const { return !m_useRowSums && !m_sums && !m_moments && !m_exactSums && !m_first; }
-    /// True when a cell evaluated ahead of need costs little beyond its lane in a pass: Evaluate scores every
-    /// cell, or the exact sums alone bound first (ExactSumBounds::StaysAlone) and only the cells they leave
-    /// open take the passes.
-    bool EvaluatesAheadCheaply() const { return ScoresDirectly() || m_exactAlone; }
     /// True while the exact sums alone bound first: the passes then take the few cells they leave open.
     bool BoundsAlone() const { return m_exactAlone; }
     /// Scores cells a stride apart on a row from these regrouped rows (single precision; null: never).

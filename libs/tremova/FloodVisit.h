@@ -63,11 +63,11 @@ public:
     {
     }
 
-    /// While evaluating cells ahead of need costs little (CellEvaluator::EvaluatesAheadCheaply), the row
-    /// below's cells are evaluated together with up to `left` cells left and `right` cells right of each
-    /// stretch it needs, held back until the visit asks for them: a good area's edges move a cell or a few a
-    /// row, and the cells just past them would each cost a pass of their own later (a pass of one vector
-    /// takes about half what four take). 0, 0: none. Where the row below takes at most `narrow` cells so
+    /// The row below's cells are evaluated together with up to `left` cells left and `right` cells right of
+    /// each stretch it needs, held back until the visit asks for them: a good area's edges move a cell or a
+    /// few a row, and the cells just past them would each cost a pass of their own later (a pass of one
+    /// vector takes about half what four take). So even where the walks are dear, the few of them left open
+    /// cost less in a pass already under way than in passes of their own. 0, 0: none. Where the row below takes at most `narrow` cells so
     /// (0: never), or any number while the exact sums bound alone, the row after it is evaluated in the same
     /// pass, every other row.
     void EvaluateAround(int left, int right, int narrow)
@@ -362,7 +362,7 @@ private:
         if (below && m_blocks) {
             DecideDenseBlocks(*below);
         }
-        const bool around = below && (m_aroundLeft > 0 || m_aroundRight > 0) && m_cells.EvaluatesAheadCheaply();
+        const bool around = below && (m_aroundLeft > 0 || m_aroundRight > 0);
         if (around) {
             ScoreAround(above, row, *below, next, lo, hi);
             return;
@@ -398,9 +398,9 @@ private:
         Evaluate(list, n);
     }
 
-    // ScoreNeighbours where the evaluator scores every cell in passes of lanes, or bounds them by their exact
-    // sums first: the cells around what the row below needs (and, on narrow rows, around it on the row after)
-    // join the pass and wait in their lines, scores or bounds, until the visit asks for them.
+    // ScoreNeighbours with margins (EvaluateAround): the cells around what the row below needs (and, on narrow
+    // rows, around it on the row after) join the pass and wait in their lines, scores or bounds, until the
+    // visit asks for them.
     void ScoreAround(Line* above, Line& row, Line& below, Line* next, int lo, int hi)
     {
         // Up to four rows of cells.
