@@ -535,7 +535,7 @@ __attribute__((target("avx512f"), always_inline)) inline void SixteenBoxes(const
 // BoxRowBody for boxes 16 columns wide straight from the column sums (span = count + 15 of them), by the
 // column trees: columns past the span load as 0 and reach only boxes past count. The integer sums are those
 // of the prefix differences. With n at most kWordBox, the difference n Q - I^2 wrapped in 32 bits is exact.
-// kShift: n is 2^shift (whole 16 x 16 blocks), and n Q a shift instead of a multiply of two issues.
+// kShift: n is 2^shift (blocks 16 wide and 1, 2, 4, 8 or 16 high), and n Q a shift instead of a multiply of two issues.
 template <bool kShift>
 __attribute__((target("avx512f"))) void BoxRowSixteenOf(const std::uint32_t* columns, const std::uint32_t* squares,
                                                         int count, std::uint32_t n, int shift, float* sums,

@@ -775,7 +775,7 @@ private:
     static constexpr int kEarlyRight = 4;
     Part m_parts[4];  // the list's parts in order, m_partCount of them
     int m_partCount = 0;
-    Bits m_fromLine;  // cells a Collect stores from the line
+    Bits m_fromLine;  // cells Collect and CollectAround store from the line
     Bits m_passing;   // Expand's passing cells
     std::vector<MatchScorer::Position> m_list;  // the cells handed to the evaluator
     std::vector<int> m_dense;  // first cells of the blocks about to be decided

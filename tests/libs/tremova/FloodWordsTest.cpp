@@ -75,6 +75,18 @@ protected:
     }
 };
 
+// The expansions back to the cells deposit bits, as the library does only where the processor has BMI2.
+class FloodExpands : public FloodWords {
+protected:
+    void SetUp() override
+    {
+        FloodWords::SetUp();
+        if (!IsSkipped() && !tremova::ProcessorHas(tremova::Extension::Bmi2)) {
+            GTEST_SKIP() << "no BMI2 on this processor";
+        }
+    }
+};
+
 TEST_F(FloodWords, PackMarksAndPassingCells)
 {
     const float candidate = 0.5f;
@@ -280,7 +292,7 @@ template <typename T> void ExpectExpandedAsPlain(const RowCells& row, int lo, in
     }
 }
 
-TEST_F(FloodWords, EvaluationsGoBackToTheirCells)
+TEST_F(FloodExpands, EvaluationsGoBackToTheirCells)
 {
     const float floats[] = {-2.0f, 0.25f, std::nextafter(0.25f, 0.0f), std::nextafter(0.25f, 1.0f), 9.0f,
                             std::numeric_limits<float>::quiet_NaN()};
