@@ -44,10 +44,10 @@ __attribute__((target("avx512f"))) inline __m512i LaneTotals(const __m512i* v)
 
 // The prefix sums P and Q at every band's end for kWindows windows side by side, each piece's template
 // bytes loaded once for all of them. With t - 128 and i - 128 as the signed bytes, the dot products give
-// P - 128 S and Q - 128 S, and a dot product with ones S, each in 32-bit lanes; a lane takes a sixteenth
-// of the pixels, so P and Q stay below 2^28 there. The lanes at each band's end wait in `ends` (kWindows
-// P vectors, then kWindows Q vectors, per band) and are added sixteen vectors at a time. Masked loads read
-// nothing past a run.
+// P - 128 S and Q - 128 S, and a dot product with ones S, each in 32-bit lanes, which wrap: the sums they
+// add up to, a window's P and Q at a band's end, stay below 2^32. The lanes at each band's end wait in
+// `ends` (kWindows P vectors, then kWindows Q vectors, per band) and are added sixteen vectors at a time.
+// Masked loads read nothing past a run.
 __attribute__((target("avx512f,avx512bw,avx512vnni"))) void
 BandPrefixesAvx512(const unsigned char* const* windows, const CrossBandBounds::Piece* pieces, const int* bandEnds,
                    int bands, const std::int8_t* shifted, __m512i* ends, std::ptrdiff_t stride, std::uint32_t* products,

@@ -115,7 +115,8 @@ public:
     /// The bounds of one window from its exact sums.
     void FromSums(std::int64_t products, std::int64_t sum, std::int64_t squares, float* lo, float* hi) const;
     /// The same for n windows, as Bound finishes them: through the vector lanes where the processor has the
-    /// dot products, the same bits.
+    /// dot products, the same bits but for -4's sums past 2^24, whose lanes allow the walk as much or a little
+    /// more.
     void FromSums(const std::int64_t* products, const std::int64_t* sums, const std::int64_t* squares, int n, float* lo,
                   float* hi, const float* side = nullptr) const;
     /// Method -5: bounds of fl(F / root) for F within [firstLow, firstHigh] and the root within [rootLow,

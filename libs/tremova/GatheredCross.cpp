@@ -101,7 +101,7 @@ __attribute__((target("avx512f"))) inline __m512 GatheredPixel(__m512i four, int
 // while every lane's stay below 2^24: until then each float addition of the walk is exact (every partial
 // sum an integer a float holds), so the walk may start there from these sums. Dot products take a step's
 // four pixels at once (t with i - 128 gives P - 128 T, i with i - 128 gives Q - 128 S), some three times as
-// fast as the walk's additions; in 32-bit lanes, 128 T and 128 S stay below 2^31. On return run *r, pixel
+// fast as the walk's additions; the 32-bit lanes wrap, and give P and Q exactly, as both stay below 2^24. On return run *r, pixel
 // *k is the first pixel left to the walk.
 __attribute__((target("avx512f,avx512bw,avx512vnni"))) void
 ExactWordPrefix(const unsigned char* image, __m512i offsets, const TemplateRun* runs, int runCount,
@@ -113,7 +113,7 @@ ExactWordPrefix(const unsigned char* image, __m512i offsets, const TemplateRun* 
     __m512i dot = _mm512_setzero_si512();  // sum t (i - 128)
     __m512i sq = _mm512_setzero_si512();   // sum i (i - 128)
     __m512i bytes = _mm512_setzero_si512();
-    int templSum = 0;
+    std::uint32_t templSum = 0;  // T, and 128 T below, taken modulo 2^32 as the lanes are
     int run = 0;
     int at = 0;
     bool crossed = false;
@@ -126,12 +126,12 @@ ExactWordPrefix(const unsigned char* image, __m512i offsets, const TemplateRun* 
             std::uint32_t t4 = 0;
             std::memcpy(&t4, t + at, sizeof t4);
             const std::uint32_t pairs = (t4 & 0x00ff00ffu) + ((t4 >> 8) & 0x00ff00ffu);
-            const int nextTempl = templSum + static_cast<int>((pairs & 0xffffu) + (pairs >> 16));
+            const std::uint32_t nextTempl = templSum + (pairs & 0xffffu) + (pairs >> 16);
             const __m512i shifted = _mm512_xor_si512(four, flip);
             const __m512i nextDot = _mm512_dpbusd_epi32(dot, _mm512_set1_epi32(static_cast<int>(t4)), shifted);
             const __m512i nextSq = _mm512_dpbusd_epi32(sq, four, shifted);
             const __m512i nextBytes = _mm512_dpbusd_epi32(bytes, four, ones);
-            const __m512i products = _mm512_add_epi32(nextDot, _mm512_set1_epi32(128 * nextTempl));
+            const __m512i products = _mm512_add_epi32(nextDot, _mm512_set1_epi32(static_cast<int>(128u * nextTempl)));
             const __m512i squares = _mm512_add_epi32(nextSq, _mm512_slli_epi32(nextBytes, 7));
             if ((_mm512_cmpge_epi32_mask(products, limit) | _mm512_cmpge_epi32_mask(squares, limit)) != 0) {
                 crossed = true;
@@ -147,7 +147,7 @@ ExactWordPrefix(const unsigned char* image, __m512i offsets, const TemplateRun* 
     }
     *r = crossed ? run - 1 : run;
     *k = crossed ? at : 0;
-    *p = _mm512_cvtepi32_ps(_mm512_add_epi32(dot, _mm512_set1_epi32(128 * templSum)));
+    *p = _mm512_cvtepi32_ps(_mm512_add_epi32(dot, _mm512_set1_epi32(static_cast<int>(128u * templSum))));
     *q = _mm512_cvtepi32_ps(_mm512_add_epi32(sq, _mm512_slli_epi32(bytes, 7)));
 }
 
