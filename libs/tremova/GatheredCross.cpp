@@ -101,8 +101,8 @@ __attribute__((target("avx512f"))) inline __m512 GatheredPixel(__m512i four, int
 // while every lane's stay below 2^24: until then each float addition of the walk is exact (every partial
 // sum an integer a float holds), so the walk may start there from these sums. Dot products take a step's
 // four pixels at once (t with i - 128 gives P - 128 T, i with i - 128 gives Q - 128 S), some three times as
-// fast as the walk's additions; the 32-bit lanes wrap, and give P and Q exactly, as both stay below 2^24. On return run *r, pixel
-// *k is the first pixel left to the walk.
+// fast as the walk's additions; the 32-bit lanes wrap, and give P and Q exactly, as both stay below 2^24.
+// On return run *r, pixel *k is the first pixel left to the walk.
 __attribute__((target("avx512f,avx512bw,avx512vnni"))) void
 ExactWordPrefix(const unsigned char* image, __m512i offsets, const TemplateRun* runs, int runCount,
                 const std::uint8_t* templBytes, int* r, int* k, __m512* p, __m512* q)
