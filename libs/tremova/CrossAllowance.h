@@ -41,13 +41,7 @@ struct CrossAllowance {
     double Of(std::int64_t sum) const
     {
         const double x = static_cast<double>(sum);
-        const double v = x * walkUp;
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        bits &= 0xfff0000000000000ull;  // 2^E, v being positive and normal
-        double power = 0.0;
-        std::memcpy(&power, &bits, sizeof power);
-        return std::min(x * walk, additions * power * kUnitRoundoff);
+        return std::min(x * walk, additions * BinadeFloor(x * walkUp) * kUnitRoundoff);  // x * walkUp positive, normal
     }
 
     /// Real bounds of fl(P_f / fl(sqrt(fl(Q_f x templ)))), the float sums within the allowances of P and Q

@@ -289,13 +289,7 @@ void CrossBandBounds::BandPrefixes(const unsigned char* const* windows, int coun
 // float moves it by at most 2^(E - 24).
 double CrossBandBounds::Step(std::int64_t sum) const
 {
-    const double v = static_cast<double>(sum) * m_cross.walkUp;
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    bits &= 0xfff0000000000000ull;  // 2^E, v being positive and normal
-    double power = 0.0;
-    std::memcpy(&power, &bits, sizeof power);
-    return power * kUnitRoundoff;
+    return BinadeFloor(static_cast<double>(sum) * m_cross.walkUp) * kUnitRoundoff;  // V positive and normal
 }
 
 // While the exact partial sums stay below 2^24 every addition is exact (each partial sum an integer a float

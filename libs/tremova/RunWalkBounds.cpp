@@ -230,12 +230,7 @@ double RunWalkBounds::ByBinades(int which, double off, double growth, std::size_
     double total = 0.0;
     for (std::size_t r = first; r < m_terms.size(); ++r) {
         const double size = (m_reach[2 * r + static_cast<std::size_t>(which)] * growth + off) * kSumLift * kSumLift;
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &size, sizeof bits);
-        bits &= 0xfff0000000000000ull;  // 2^E, the size being positive and normal
-        double power = 0.0;
-        std::memcpy(&power, &bits, sizeof power);
-        total += static_cast<double>(m_terms[r].length) * power;
+        total += static_cast<double>(m_terms[r].length) * BinadeFloor(size);  // the size positive and normal
     }
     return std::min(off, total * kUnitRoundoff * kSumLift);
 }
