@@ -843,12 +843,12 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
 
 int ExactSumBounds::BlocksX() const
 {
-    return (m_imageData.width - m_runs[0].length + TileProducts::kBlock) / TileProducts::kBlock;  // of the matrix's cells
+    return TileProducts::BlocksFor(m_imageData.width - m_runs[0].length + 1);  // as the tiles count them
 }
 
 std::size_t ExactSumBounds::BlockCount() const
 {
-    const int blocksY = (m_imageData.height - static_cast<int>(m_runs.size()) + TileProducts::kBlock) / TileProducts::kBlock;
+    const int blocksY = TileProducts::BlocksFor(m_imageData.height - static_cast<int>(m_runs.size()) + 1);
     return static_cast<std::size_t>(BlocksX()) * static_cast<std::size_t>(blocksY);
 }
 

@@ -359,8 +359,8 @@ TileProducts::TileProducts(const ZkImageData& image, const std::uint8_t* templ, 
                            int h)
     : m_image(image.imageData), m_stride(image.widthStep), m_imageWidth(image.width), m_imageHeight(image.height),
       m_templ(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)), m_w(w), m_h(h),
-      m_cellsX(image.width - w + 1), m_cellsY(image.height - h + 1), m_blocksX((m_cellsX + kBlock - 1) / kBlock),
-      m_blocksY((m_cellsY + kBlock - 1) / kBlock), m_fast(Fast()),
+      m_cellsX(image.width - w + 1), m_cellsY(image.height - h + 1), m_blocksX(BlocksFor(m_cellsX)),
+      m_blocksY(BlocksFor(m_cellsY)), m_fast(Fast()),
       m_blocks(static_cast<std::size_t>(m_blocksX) * static_cast<std::size_t>(m_blocksY), nullptr),
       m_chunkBlocks(kChunkBlocks), m_chunkUsed(m_chunkBlocks)
 {

@@ -18,6 +18,8 @@ namespace tremova {
 class TileProducts {
 public:
     static constexpr int kBlock = 16;  // a block is kBlock x kBlock windows
+    /// Blocks across (or down) a matrix this many cells wide (or high).
+    static constexpr int BlocksFor(int cells) { return (cells + kBlock - 1) / kBlock; }
 
     /// True where the processor multiplies byte tiles, the operating system lets this process use them and
     /// the active vector level is AVX-512 (so the cap turns the tiles off). Any thread; objects read it when
