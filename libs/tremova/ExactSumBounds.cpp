@@ -32,7 +32,7 @@ std::atomic<ExactSumBounds::TileUse> g_tileUse{ExactSumBounds::TileUse::Auto};
 
 #if defined(__x86_64__) || defined(__i386__)
 
-// The dot products of up to four windows over the pieces (P with t - 128, the instruction multiplying
+// The dot products of kCells windows (two or four) over the pieces (P with t - 128, the instruction multiplying
 // unsigned by signed bytes), and with imageSums their byte sums (products with 1: one instruction where a
 // byte sum and a 64-bit addition would take two, both on the shuffle port's pair) and the products
 // (i - 128) i, i - 128 being i with its top bit flipped. Masked loads read nothing past a piece: a piece's 64 bytes are two loads of
@@ -41,12 +41,11 @@ std::atomic<ExactSumBounds::TileUse> g_tileUse{ExactSumBounds::TileUse::Auto};
 // their own: one chain of products a window would wait on the instruction's latency.
 // With kWhole every piece is whole (64 bytes, or two 32s): plain loads, the second half inserted straight
 // from memory, which spares the masked loads' and the register insert's shuffle-port work.
-template <bool kImageSums, bool kWhole>
+template <bool kImageSums, bool kWhole, int kCells>
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
 PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ, const unsigned char* const* windows,
                 std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
 {
-    constexpr int kCells = 4;
     __m512i dot[2][kCells];
     __m512i bytes[kCells];
     __m512i sq[2][kCells];
@@ -58,10 +57,11 @@ PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ
     }
     const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
     const __m512i ones = _mm512_set1_epi8(1);
-    const unsigned char* const w0 = windows[0];
-    const unsigned char* const w1 = windows[1];
-    const unsigned char* const w2 = windows[2];
-    const unsigned char* const w3 = windows[3];
+    const unsigned char* lanes[kCells];
+#pragma GCC unroll 4
+    for (int c = 0; c < kCells; ++c) {
+        lanes[c] = windows[c];
+    }
     for (int k = 0; k < count; ++k) {
         const ExactSumPiece& piece = pieces[k];
         const __m512i t = _mm512_loadu_si512(templ + 64 * static_cast<std::ptrdiff_t>(k));
@@ -70,7 +70,6 @@ PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ
         const std::ptrdiff_t second = two ? piece.second : piece.first + 32;
         const auto firstMask = static_cast<__mmask32>(piece.firstMask);
         const auto secondMask = static_cast<__mmask32>(two ? piece.secondMask : piece.firstMask >> 32);
-        const unsigned char* const lanes[kCells] = {w0, w1, w2, w3};
         const int odd = k & 1;
 #pragma GCC unroll 4
         for (int c = 0; c < kCells; ++c) {
@@ -571,8 +570,15 @@ void ExactSumBounds::GroupSums(const unsigned char* const* windows, int cells, b
     }
     std::int64_t p[kCells], s[kCells], q[kCells];
     const int count = static_cast<int>(m_pieceList.size());
-    const auto sumsOf = imageSums ? (m_wholePieces ? PieceSumsAvx512<true, true> : PieceSumsAvx512<true, false>)
-                                  : (m_wholePieces ? PieceSumsAvx512<false, true> : PieceSumsAvx512<false, false>);
+    // Two windows or one take the pass over two (a thin flood's rows often hold no more).
+    using SumsOf = void (*)(const ExactSumPiece*, int, const std::int8_t*, const unsigned char* const*, std::int64_t*,
+                            std::int64_t*, std::int64_t*);
+    static constexpr SumsOf kSumsOf[2][2][2] = {
+        {{PieceSumsAvx512<false, false, 4>, PieceSumsAvx512<false, false, 2>},
+         {PieceSumsAvx512<false, true, 4>, PieceSumsAvx512<false, true, 2>}},
+        {{PieceSumsAvx512<true, false, 4>, PieceSumsAvx512<true, false, 2>},
+         {PieceSumsAvx512<true, true, 4>, PieceSumsAvx512<true, true, 2>}}};
+    const auto sumsOf = kSumsOf[imageSums][m_wholePieces][cells <= 2];
     sumsOf(m_pieceList.data(), count, m_pieceTempl.data(), lanes, p, s, q);
     for (int c = 0; c < cells; ++c) {
         if (imageSums) {
