@@ -60,26 +60,29 @@ void ScalarBounds(const Constants& c, const std::uint32_t* sums, const std::uint
 
 #if defined(__x86_64__) || defined(__i386__)
 
-// Eight cells of ScalarBounds with the slack folded into the factors and a root estimate lifted above
-// the root in place of the root: bounds as sure, a little wider. rr = x r (1 + 2^-12)(1 + kSlack) / N
-// with r within 2^-14 of 1 / sqrt(x) is at least root (1 + kSlack / 2) / N (x at least 1 here, which only
-// lifts the root of a spread of 0); the low and high ends, S T (1 -+ kSlack) / N -+ rr, then lie below and
-// above (T S -+ root) / N by more than their roundings (a few units of 2^-53 of (T S + root) / N) move them.
-// N Q - S^2 is an integer below 2^53, so the fused product gives it exactly.
+// Eight cells of ScalarBounds with the slack and the walk's allowance folded into the factors and a root
+// estimate lifted above the root in place of the root: bounds as sure, a little wider. With W = 1 + walk,
+// rr = y r, y = max(x, 1) (W (1 + 2^-12)(1 + kSlack) / N)^2 and r within 2^-14 of 1 / sqrt(y), is at least
+// W root (1 + kSlack / 2) / N (x at least 1 only lifts the root of a spread of 0). The high end, S T (1 +
+// kSlack) W / N + rr, and the low end, S T ((1 - kSlack) - walk (1 + kSlack)) / N - rr, then lie above W (T S
+// + root) / N and below (T S - root) / N - walk (T S + root) / N by more than their roundings (a few units of
+// 2^-53 of W (T S + root) / N) move them. N Q - S^2 is an integer below 2^53, so the fused product gives it
+// exactly.
 struct VectorConstants {
-    __m512d spreadTempl, count, low, high, root, walk, walkUp;
+    __m512d spreadTempl, count, low, high, least;
 };
 
 __attribute__((target("avx512f,avx512dq"))) inline VectorConstants Widen(const Constants& c)
 {
+    const double up = 1.0 + c.walk;
+    const double root = up * (1.0 + 1.0 / 4096.0) * (1.0 + kSlack) * c.inverse;
+    const double high = c.templSum * (1.0 + kSlack) * c.inverse;
     VectorConstants v;
-    v.spreadTempl = _mm512_set1_pd(c.spreadTempl);
+    v.spreadTempl = _mm512_set1_pd(c.spreadTempl * root * root);
     v.count = _mm512_set1_pd(c.count);
-    v.low = _mm512_set1_pd(c.templSum * (1.0 - kSlack) * c.inverse);
-    v.high = _mm512_set1_pd(c.templSum * (1.0 + kSlack) * c.inverse);
-    v.root = _mm512_set1_pd((1.0 + 1.0 / 4096.0) * (1.0 + kSlack) * c.inverse);
-    v.walk = _mm512_set1_pd(c.walk);
-    v.walkUp = _mm512_set1_pd(1.0 + c.walk);
+    v.low = _mm512_set1_pd(c.templSum * (1.0 - kSlack) * c.inverse - c.walk * high);
+    v.high = _mm512_set1_pd(high * up);
+    v.least = _mm512_set1_pd(root * root);
     return v;
 }
 
@@ -97,10 +100,10 @@ __attribute__((target("avx512f,avx512dq"), always_inline)) inline Parts8 High8(c
     p.s = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums)));
     const __m512d q = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(squares)));
     const __m512d spread = _mm512_fmsub_pd(v.count, q, _mm512_mul_pd(p.s, p.s));
-    const __m512d x = _mm512_max_pd(_mm512_mul_pd(v.spreadTempl, spread), _mm512_set1_pd(1.0));
-    p.rr = _mm512_mul_pd(_mm512_mul_pd(x, _mm512_rsqrt14_pd(x)), v.root);
+    const __m512d y = _mm512_max_pd(_mm512_mul_pd(v.spreadTempl, spread), v.least);
+    p.rr = _mm512_mul_pd(y, _mm512_rsqrt14_pd(y));
     p.high = _mm512_fmadd_pd(p.s, v.high, p.rr);
-    *hi = _mm512_cvt_roundpd_ps(_mm512_mul_pd(p.high, v.walkUp), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+    *hi = _mm512_cvt_roundpd_ps(p.high, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
     return p;
 }
 
@@ -108,10 +111,9 @@ __attribute__((target("avx512f,avx512dq"), always_inline)) inline Parts8 High8(c
 __attribute__((target("avx512f,avx512dq"), always_inline)) inline __m512d Low8(const VectorConstants& v,
                                                                                 const Parts8& p)
 {
-    return _mm512_fnmadd_pd(v.walk, p.high, _mm512_fmsub_pd(p.s, v.low, p.rr));
+    return _mm512_fmsub_pd(p.s, v.low, p.rr);
 }
 
-// Bound8's low end before its rounding down, and its high end.
 __attribute__((target("avx512f,avx512dq"), always_inline)) inline void Ends8(const VectorConstants& v,
                                                                               const std::uint32_t* sums,
                                                                               const std::uint32_t* squares,
