@@ -62,8 +62,9 @@ void ScalarBounds(const Constants& c, const std::uint32_t* sums, const std::uint
 
 // Eight cells of ScalarBounds with the slack and the walk's allowance folded into the factors and a root
 // estimate lifted above the root in place of the root: bounds as sure, a little wider. With W = 1 + walk,
-// rr = y r, y = max(x, 1) (W (1 + 2^-12)(1 + kSlack) / N)^2 and r within 2^-14 of 1 / sqrt(y), is at least
-// W root (1 + kSlack / 2) / N (x at least 1 only lifts the root of a spread of 0). The high end, S T (1 +
+// rr = y r, y = (x + 1) (W (1 + 2^-12)(1 + kSlack) / N)^2 in one fused product and r within 2^-14 of
+// 1 / sqrt(y), is at least W root (1 + kSlack / 2) / N (the 1 keeps a spread of 0 off the estimate's
+// infinity and widens the others' bounds by a hair). The high end, S T (1 +
 // kSlack) W / N + rr, and the low end, S T ((1 - kSlack) - walk (1 + kSlack)) / N - rr, then lie above W (T S
 // + root) / N and below (T S - root) / N - walk (T S + root) / N by more than their roundings (a few units of
 // 2^-53 of W (T S + root) / N) move them. N Q - S^2 is an integer below 2^53, so the fused product gives it
@@ -100,7 +101,7 @@ __attribute__((target("avx512f,avx512dq"), always_inline)) inline Parts8 High8(c
     p.s = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums)));
     const __m512d q = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(squares)));
     const __m512d spread = _mm512_fmsub_pd(v.count, q, _mm512_mul_pd(p.s, p.s));
-    const __m512d y = _mm512_max_pd(_mm512_mul_pd(v.spreadTempl, spread), v.least);
+    const __m512d y = _mm512_fmadd_pd(v.spreadTempl, spread, v.least);
     p.rr = _mm512_mul_pd(y, _mm512_rsqrt14_pd(y));
     p.high = _mm512_fmadd_pd(p.s, v.high, p.rr);
     *hi = _mm512_cvt_roundpd_ps(p.high, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
