@@ -965,18 +965,22 @@ void ExactSumBounds::MakeForetold()
     m_foretold.clear();
 }
 
-// The foretold blocks of the block rows from the first asked for to kRollAhead past the last, those not yet
-// made, in one burst. The flood asks rows in raster order: blocks of rows above the first it asks for now
-// are never asked for again, and are not made.
+// The foretold blocks of the block rows the cells asked for span, those not yet made, in one burst. The
+// flood asks rows in raster order: blocks of rows above the first it asks for now are never asked for
+// again, and are not made. Where the grid foretold fewer than one block in kSparseForetold, none are.
 void ExactSumBounds::RollForetold(const Position* positions, int n)
 {
     constexpr int kBlock = TileProducts::kBlock;
     if (!m_pendingSorted) {
         std::sort(m_pending.begin(), m_pending.end());
         m_pendingSorted = true;
+        if (m_pending.size() * kSparseForetold < BlockCount()) {
+            m_pendingAt = m_pending.size();
+            return;
+        }
     }
     const int first = std::min(positions[0].y, positions[n - 1].y) / kBlock;
-    const int last = std::max(positions[0].y, positions[n - 1].y) / kBlock + kRollAhead;
+    const int last = std::max(positions[0].y, positions[n - 1].y) / kBlock;
     while (m_pendingAt < m_pending.size() && m_pending[m_pendingAt].first < first) {
         ++m_pendingAt;
     }

@@ -235,15 +235,17 @@ private:
     // whose bounds reach the candidate threshold, which the flood fills (photographs: some 140 of their 256
     // cells, parts some 70). Made back to back, as the tile unit runs fastest, a block costs some 270 ns, a
     // fifth of what its cells' chunk sums do (photo 640 x 480 with -4, 5 and -5 15-20% faster, parts
-    // 640 x 480 with -4 12%). Only in searches of fewer than kForetoldSearch cells: a camera image's grid
-    // foretells megabytes of blocks long before the flood reaches them (photo 2592 x 1944 with 5 19%
-    // slower), and kNarrowTileStart starts its tiles soon enough; and once kFewestForetold are foretold:
-    // fewer do not repay the tiles' set-up (parts 640 x 480 with 5, some 30 blocks: 10% slower).
+    // 640 x 480 with -4 12%). In searches of fewer than kForetoldSearch cells all at once; in longer ones a
+    // camera image's grid foretells megabytes of blocks long before the flood reaches them (all at once,
+    // photo 2592 x 1944 with 5 19% slower), so there they wait for the flood, and a block row's are made
+    // when its cells are first asked for (RollForetold): a few dozen blocks in a burst, just before use
+    // (photo and parts 2592 x 1944 with -4, 5 and -5 5-12% faster than without them; a row ahead as well,
+    // 2-3% slower than this), where the grid foretells one block in kSparseForetold or more: a sparse
+    // flood's few (parts 2592 x 1944 with 5, 3% of the blocks) serve too few cells (8-11% slower). And once
+    // kFewestForetold are foretold: fewer do not repay the tiles' set-up (parts 640 x 480 with 5, some 30
+    // blocks: 10% slower).
     static constexpr std::int64_t kForetoldSearch = std::int64_t{1} << 21;
-    // Longer searches keep their foretold blocks and make them a band at a time (RollForetold): when the
-    // cells first reach a block row, its blocks and those of the kRollAhead rows below, a few dozen blocks
-    // made just before the flood's rows ask for them.
-    static constexpr int kRollAhead = 1;
+    static constexpr std::size_t kSparseForetold = 16;
     bool m_rolling = false;           // foretold blocks made a band at a time
     bool m_rollAlways = false;        // TileUse::Rolling: in searches of any size
     std::vector<std::pair<int, int>> m_pending;  // rolling: the blocks (by, bx) foretold, not yet made
