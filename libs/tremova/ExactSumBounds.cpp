@@ -978,6 +978,9 @@ void ExactSumBounds::RollForetold(const Position* positions, int n)
             m_pendingAt = m_pending.size();
             return;
         }
+        // The rolling blocks serve the dense stretches; blocks made as the other cells ask pay less than
+        // those cells' chunk sums cost.
+        m_tileStart = std::numeric_limits<std::int64_t>::max();
     }
     const int first = std::min(positions[0].y, positions[n - 1].y) / kBlock;
     const int last = std::max(positions[0].y, positions[n - 1].y) / kBlock;

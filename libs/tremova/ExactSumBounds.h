@@ -240,10 +240,11 @@ private:
     // photo 2592 x 1944 with 5 19% slower), so there they wait for the flood, and a block row's are made
     // when its cells are first asked for (RollForetold): a few dozen blocks in a burst, just before use
     // (photo and parts 2592 x 1944 with -4, 5 and -5 5-12% faster than without them; a row ahead as well,
-    // 2-3% slower than this), where the grid foretells one block in kSparseForetold or more: a sparse
-    // flood's few (parts 2592 x 1944 with 5, 3% of the blocks) serve too few cells (8-11% slower). And once
-    // kFewestForetold are foretold: fewer do not repay the tiles' set-up (parts 640 x 480 with 5, some 30
-    // blocks: 10% slower).
+    // 2-3% slower than this; with no blocks made as the other cells ask after kNarrowTileStart, 3-8% faster
+    // again), where the grid foretells one block in kSparseForetold or more: a sparse flood's few (parts
+    // 2592 x 1944 with 5, 3% of the blocks) serve too few cells (8-11% slower). And once kFewestForetold
+    // are foretold: fewer do not repay the tiles' set-up (parts 640 x 480 with 5, some 30 blocks: 10%
+    // slower).
     static constexpr std::int64_t kForetoldSearch = std::int64_t{1} << 21;
     static constexpr std::size_t kSparseForetold = 16;
     bool m_rolling = false;           // foretold blocks made a band at a time
