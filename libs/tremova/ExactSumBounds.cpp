@@ -968,16 +968,31 @@ void ExactSumBounds::MakeForetold()
 // The foretold blocks of the block rows the cells asked for span, those not yet made, in one burst. The
 // flood asks rows in raster order: blocks of rows above the first it asks for now are never asked for
 // again, and are not made. Where the grid foretold fewer than one block in kSparseForetold, none are.
+// (Their neighbours left and right as well: photo 2592 x 1944 with 5 and -5 8-12% faster, with -4 4%,
+// parts with -4 and -5 5-8%; with those above and below too, no faster.)
 void ExactSumBounds::RollForetold(const Position* positions, int n)
 {
     constexpr int kBlock = TileProducts::kBlock;
     if (!m_pendingSorted) {
-        std::sort(m_pending.begin(), m_pending.end());
         m_pendingSorted = true;
         if (m_pending.size() * kSparseForetold < BlockCount()) {
             m_pendingAt = m_pending.size();
             return;
         }
+        // The flood spills past the foretold blocks' sides: their neighbours on the row come too.
+        const int blocksX = BlocksX();
+        const std::size_t foretold = m_pending.size();
+        for (std::size_t k = 0; k < foretold; ++k) {
+            const auto [by, bx] = m_pending[k];
+            if (bx > 0) {
+                m_pending.emplace_back(by, bx - 1);
+            }
+            if (bx + 1 < blocksX) {
+                m_pending.emplace_back(by, bx + 1);
+            }
+        }
+        std::sort(m_pending.begin(), m_pending.end());
+        m_pending.erase(std::unique(m_pending.begin(), m_pending.end()), m_pending.end());
         // The rolling blocks serve the dense stretches; blocks made as the other cells ask pay less than
         // those cells' chunk sums cost.
         m_tileStart = std::numeric_limits<std::int64_t>::max();
