@@ -465,7 +465,7 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
         // Whole templates: the byte tiles' products where they are fast.
         const TileUse use = CurrentTileUse();
         m_tiled = m_fullRows && !m_runs.empty() && use != TileUse::Off &&
-                  (use == TileUse::Always || use == TileUse::Foretold ||
+                  (use == TileUse::Always || use == TileUse::Foretold || use == TileUse::Rolling ||
                    (TileProducts::Fast() && m_count >= kNarrowTileTemplate));
         if (m_tiled) {
             m_imageData = image;
@@ -474,9 +474,10 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             const bool narrow = m_runs[0].length < kTileSide;
             m_tilesTried = narrow && !m_tilesAtOnce;
             m_tileStart = narrow ? kNarrowTileStart : kTileStart;
-            if (use == TileUse::Foretold) {
+            if (use == TileUse::Foretold || use == TileUse::Rolling) {
                 m_tileStart = std::numeric_limits<std::int64_t>::max();
                 m_fewestForetold = 1;
+                m_rollAlways = use == TileUse::Rolling;
             }
         }
     }
@@ -651,6 +652,10 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
     // Before that only the blocks foretold serve, made in bursts.
     if (!m_foretold.empty() && (m_tiles || m_foretold.size() >= m_fewestForetold)) {
         MakeForetold();
+    }
+    if (m_pendingAt < m_pending.size() && !m_foretelling && n > 0 &&
+        (m_tiles || m_pending.size() >= m_fewestForetold)) {
+        RollForetold(positions, n);
     }
     if (!m_onDemand && (m_tilesAtOnce || m_asked >= m_tileStart)) {
         m_onDemand = true;
@@ -875,7 +880,8 @@ void ExactSumBounds::WatchCandidate(float candidate, bool lowerIsBetter)
     m_lowerIsBetter = lowerIsBetter;
     const std::int64_t cells = static_cast<std::int64_t>(m_imageData.width - m_runs[0].length + 1) *
                                (m_imageData.height - static_cast<int>(m_runs.size()) + 1);
-    m_foretelling = m_tiled && m_runs[0].length < kTileSide && !m_onDemand && cells < kForetoldSearch;
+    m_foretelling = m_tiled && m_runs[0].length < kTileSide && !m_onDemand;
+    m_rolling = m_rollAlways || cells >= kForetoldSearch;
 }
 
 // The blocks of the first rows' cells whose bounds reach the candidate threshold are foretold. (A block
@@ -921,7 +927,11 @@ void ExactSumBounds::Foretell(const Position* positions, int n, const float* lo,
         std::uint8_t& foretold = m_foretoldMarks[static_cast<std::size_t>(by) * static_cast<std::size_t>(blocksX) + static_cast<std::size_t>(bx)];
         if (foretold == 0) {
             foretold = 1;
-            m_foretold.emplace_back(bx, by);
+            if (m_rolling) {
+                m_pending.emplace_back(by, bx);
+            } else {
+                m_foretold.emplace_back(bx, by);
+            }
         }
     }
 }
@@ -953,6 +963,52 @@ void ExactSumBounds::MakeForetold()
     }
     tiles.Release();
     m_foretold.clear();
+}
+
+// The foretold blocks of the block rows the cells asked for span, those not yet made, in one burst. The
+// flood asks rows in raster order: blocks of rows above the first it asks for now are never asked for
+// again, and are not made. Where the grid foretold fewer than one block in kSparseForetold, none are.
+// (Their neighbours left and right as well: photo 2592 x 1944 with 5 and -5 8-12% faster, with -4 4%,
+// parts with -4 and -5 5-8%; with those above and below too, no faster.)
+void ExactSumBounds::RollForetold(const Position* positions, int n)
+{
+    constexpr int kBlock = TileProducts::kBlock;
+    if (!m_pendingSorted) {
+        m_pendingSorted = true;
+        if (m_pending.size() * kSparseForetold < BlockCount()) {
+            m_pendingAt = m_pending.size();
+            return;
+        }
+        // The flood spills past the foretold blocks' sides: their neighbours on the row come too.
+        const int blocksX = BlocksX();
+        const std::size_t foretold = m_pending.size();
+        for (std::size_t k = 0; k < foretold; ++k) {
+            const auto [by, bx] = m_pending[k];
+            if (bx > 0) {
+                m_pending.emplace_back(by, bx - 1);
+            }
+            if (bx + 1 < blocksX) {
+                m_pending.emplace_back(by, bx + 1);
+            }
+        }
+        std::sort(m_pending.begin(), m_pending.end());
+        m_pending.erase(std::unique(m_pending.begin(), m_pending.end()), m_pending.end());
+        // The rolling blocks serve the dense stretches; blocks made as the other cells ask pay less than
+        // those cells' chunk sums cost.
+        m_tileStart = std::numeric_limits<std::int64_t>::max();
+    }
+    const int first = std::min(positions[0].y, positions[n - 1].y) / kBlock;
+    const int last = std::max(positions[0].y, positions[n - 1].y) / kBlock;
+    while (m_pendingAt < m_pending.size() && m_pending[m_pendingAt].first < first) {
+        ++m_pendingAt;
+    }
+    while (m_pendingAt < m_pending.size() && m_pending[m_pendingAt].first <= last) {
+        m_foretold.emplace_back(m_pending[m_pendingAt].second, m_pending[m_pendingAt].first);
+        ++m_pendingAt;
+    }
+    if (!m_foretold.empty()) {
+        MakeForetold();
+    }
 }
 
 // P, S and Q of n cells into products, sums and squares, by the chunks, pieces and stretches.

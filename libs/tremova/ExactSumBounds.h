@@ -50,9 +50,11 @@ public:
     /// (Auto: templates of kTileTemplate pixels or more after kTileStart, narrower ones as
     /// kNarrowTileTemplate says), never (Off), or the tiles for
     /// every template from the first cell, even where they are summed pixel by pixel (Always, for tests on
-    /// any processor), or for narrow templates' foretold blocks only, from the first (Foretold, the same).
+    /// any processor), or for narrow templates' foretold blocks only, from the first (Foretold, the same),
+    /// those made a band of block rows at a time as the cells reach them, as long searches make them, in
+    /// searches of any size (Rolling, the same).
     /// Whole templates of the widest level only; any thread.
-    enum class TileUse { Auto, Off, Always, Foretold };
+    enum class TileUse { Auto, Off, Always, Foretold, Rolling };
     static void SetTileUse(TileUse use);
     static TileUse CurrentTileUse();
     /// True where Bound takes P from byte tiles (TileProducts) for the rows the box sums serve.
@@ -140,6 +142,7 @@ private:
     TileProducts& Tiles();
     void Foretell(const Position* positions, int n, const float* lo, const float* hi);
     void MakeForetold();
+    void RollForetold(const Position* positions, int n);
     void GroupSums(const unsigned char* const* windows, int cells, bool imageSums, std::int64_t* products,
                    std::int64_t* sums, std::int64_t* squares) const;
     void NeighbourProducts(const unsigned char* corner, std::int64_t* products) const;
@@ -232,11 +235,23 @@ private:
     // whose bounds reach the candidate threshold, which the flood fills (photographs: some 140 of their 256
     // cells, parts some 70). Made back to back, as the tile unit runs fastest, a block costs some 270 ns, a
     // fifth of what its cells' chunk sums do (photo 640 x 480 with -4, 5 and -5 15-20% faster, parts
-    // 640 x 480 with -4 12%). Only in searches of fewer than kForetoldSearch cells: a camera image's grid
-    // foretells megabytes of blocks long before the flood reaches them (photo 2592 x 1944 with 5 19%
-    // slower), and kNarrowTileStart starts its tiles soon enough; and once kFewestForetold are foretold:
-    // fewer do not repay the tiles' set-up (parts 640 x 480 with 5, some 30 blocks: 10% slower).
+    // 640 x 480 with -4 12%). In searches of fewer than kForetoldSearch cells all at once; in longer ones a
+    // camera image's grid foretells megabytes of blocks long before the flood reaches them (all at once,
+    // photo 2592 x 1944 with 5 19% slower), so there they wait for the flood, and a block row's are made
+    // when its cells are first asked for (RollForetold): a few dozen blocks in a burst, just before use
+    // (photo and parts 2592 x 1944 with -4, 5 and -5 5-12% faster than without them; a row ahead as well,
+    // 2-3% slower than this; with no blocks made as the other cells ask after kNarrowTileStart, 3-8% faster
+    // again), where the grid foretells one block in kSparseForetold or more: a sparse flood's few (parts
+    // 2592 x 1944 with 5, 3% of the blocks) serve too few cells (8-11% slower). And once kFewestForetold
+    // are foretold: fewer do not repay the tiles' set-up (parts 640 x 480 with 5, some 30 blocks: 10%
+    // slower).
     static constexpr std::int64_t kForetoldSearch = std::int64_t{1} << 21;
+    static constexpr std::size_t kSparseForetold = 16;
+    bool m_rolling = false;           // foretold blocks made a band at a time
+    bool m_rollAlways = false;        // TileUse::Rolling: in searches of any size
+    std::vector<std::pair<int, int>> m_pending;  // rolling: the blocks (by, bx) foretold, not yet made
+    std::size_t m_pendingAt = 0;      // ... of which those from here on are still to come
+    bool m_pendingSorted = false;
     static constexpr std::size_t kFewestForetold = 128;
     std::size_t m_fewestForetold = kFewestForetold;
     bool m_foretelling = false;       // narrow templates, the candidate known, the grid's rows still to come

@@ -364,7 +364,8 @@ std::vector<Case> TileCases()
 
 // The products from the byte tiles give the bounds the chunk and piece sums give, bit for bit, at every
 // level: lone cells of blocks not yet made, rows of them, and the same cells again from the kept blocks;
-// and where a coarse grid first foretells every block it meets (the lowest candidate), from those.
+// and where a coarse grid first foretells every block it meets (the lowest candidate), from those, made at
+// once or a band of block rows at a time.
 TEST(ExactSumBounds, TiledBoundsAreTheChunkedOnes)
 {
     const std::vector<Case> cases = TileCases();
@@ -392,9 +393,10 @@ TEST(ExactSumBounds, TiledBoundsAreTheChunkedOnes)
                 SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
                 const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), nullptr, method);
                 constexpr ExactSumBounds::TileUse kUses[] = {ExactSumBounds::TileUse::Off, ExactSumBounds::TileUse::Always,
-                                                             ExactSumBounds::TileUse::Foretold};
-                std::vector<float> bounds[3];
-                for (int u = 0; u < 3; ++u) {
+                                                             ExactSumBounds::TileUse::Foretold,
+                                                             ExactSumBounds::TileUse::Rolling};
+                std::vector<float> bounds[4];
+                for (int u = 0; u < 4; ++u) {
                     const TilesUsed used(kUses[u]);
                     ExactSumBounds exact(c.image.Rec(), scorer, method);
                     if (level == VectorLevel::Avx512 && exact.Pays()) {
@@ -403,17 +405,23 @@ TEST(ExactSumBounds, TiledBoundsAreTheChunkedOnes)
                     exact.WatchCandidate(-std::numeric_limits<float>::max(), false);
                     tremova::BoxSums boxes(c.image.Rec(), c.templ.Width(), c.templ.Height());
                     std::vector<float>& out = bounds[u];
-                    const std::vector<MatchScorer::Position>* const calls[] = {&grid, &lone, &all, &lone};
+                    // All cells first in calls of a few rows each, as a flood asks for them, and later in one.
+                    const std::vector<MatchScorer::Position>* const calls[] = {&grid, &lone, &all, &lone, &all};
+                    int call = 0;
                     for (const std::vector<MatchScorer::Position>* cells : calls) {
-                        const int n = static_cast<int>(cells->size());
-                        std::vector<float> lo(cells->size()), hi(cells->size());
-                        exact.Bound(cells->data(), n, lo.data(), hi.data(), &boxes);
-                        out.insert(out.end(), lo.begin(), lo.end());
-                        out.insert(out.end(), hi.begin(), hi.end());
+                        const std::size_t step = ++call == 3 ? static_cast<std::size_t>(7 * mw) : cells->size();
+                        for (std::size_t at = 0; at < cells->size(); at += step) {
+                            const int n = static_cast<int>(std::min(step, cells->size() - at));
+                            std::vector<float> lo(static_cast<std::size_t>(n)), hi(static_cast<std::size_t>(n));
+                            exact.Bound(cells->data() + at, n, lo.data(), hi.data(), &boxes);
+                            out.insert(out.end(), lo.begin(), lo.end());
+                            out.insert(out.end(), hi.begin(), hi.end());
+                        }
                     }
                 }
                 EXPECT_EQ(DifferingBits(bounds[0], bounds[1]), 0u) << "of " << bounds[0].size() << " bounds";
                 EXPECT_EQ(DifferingBits(bounds[0], bounds[2]), 0u) << "foretold, of " << bounds[0].size() << " bounds";
+                EXPECT_EQ(DifferingBits(bounds[0], bounds[3]), 0u) << "rolling, of " << bounds[0].size() << " bounds";
             }
         }
     }
@@ -474,7 +482,8 @@ TEST(ExactSumBounds, NarrowTilesStartLateAndStopWhereSparse)
 }
 
 // A search over a photograph-like scene, thresholds as the benchmark sets them, finds the same results, bit for bit, and scores the same cells
-// with the tiles' products as without: made as the cells ask, or only the blocks the coarse grid foretells.
+// with the tiles' products as without: made as the cells ask, or only the blocks the coarse grid foretells, at
+// once or a band at a time.
 TEST(ExactSumBounds, SearchesWithTilesFindTheSame)
 {
     const TestImage image = SmoothScene(260, 190, 25, 4, 15, 235);
@@ -492,10 +501,11 @@ TEST(ExactSumBounds, SearchesWithTilesFindTheSame)
                     SCOPED_TRACE(Name(level) + " side " + std::to_string(side) + " method " + std::to_string(method) +
                                  " capacity " + std::to_string(capacity));
                     constexpr ExactSumBounds::TileUse kUses[] = {ExactSumBounds::TileUse::Off, ExactSumBounds::TileUse::Always,
-                                                                 ExactSumBounds::TileUse::Foretold};
-                    std::vector<MatchResult> results[3];
-                    std::int64_t scored[3] = {};
-                    for (int i = 0; i < 3; ++i) {
+                                                                 ExactSumBounds::TileUse::Foretold,
+                                                                 ExactSumBounds::TileUse::Rolling};
+                    std::vector<MatchResult> results[4];
+                    std::int64_t scored[4] = {};
+                    for (int i = 0; i < 4; ++i) {
                         const TilesUsed used(kUses[i]);
                         results[i].resize(static_cast<std::size_t>(capacity));
                         const int found = tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), nullptr, method, 0, 0.25f,
@@ -503,8 +513,8 @@ TEST(ExactSumBounds, SearchesWithTilesFindTheSame)
                         ASSERT_GT(found, 0);
                         results[i].resize(static_cast<std::size_t>(found));
                     }
-                    for (int i = 1; i < 3; ++i) {
-                        SCOPED_TRACE(i == 1 ? "always" : "foretold");
+                    for (int i = 1; i < 4; ++i) {
+                        SCOPED_TRACE(i == 1 ? "always" : i == 2 ? "foretold" : "rolling");
                         EXPECT_EQ(scored[0], scored[i]);
                         ASSERT_EQ(results[0].size(), results[i].size());
                         for (std::size_t k = 0; k < results[0].size(); ++k) {
