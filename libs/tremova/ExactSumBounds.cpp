@@ -686,13 +686,14 @@ void ExactSumBounds::GroupSums(const unsigned char* const* windows, int cells, b
 // template's rows of the image outgrow the first-level cache: there each window's pieces load them again
 // from further out, where one pass over the span serves all (photographs and parts 2592 x 1944 with
 // 32-pixel templates 3-5% faster); where they fit, the pieces' own sums cost less than the span's
-// (640 x 480 4% slower with it).
+// (640 x 480 4% slower with it). Templates up to a quarter of the span wide: wider ones share it among too
+// few windows (photograph 1024 x 1024 with a 128-pixel template 2-4% slower with them).
 int ExactSumBounds::SpanSums(const Position* positions, int count, const unsigned char* row, std::int64_t* sums,
                              std::int64_t* squares) const
 {
 #if defined(__x86_64__) || defined(__i386__)
     constexpr std::int64_t kFirstLevelCache = 48 * 1024;
-    if (m_width == 0 || m_width % 4 != 0 || m_width > kSpan ||
+    if (m_width == 0 || m_width % 4 != 0 || m_width > kSpan / 4 ||
         static_cast<std::int64_t>(m_height) * m_stride <= kFirstLevelCache) {
         return 0;
     }

@@ -204,7 +204,9 @@ TEST(ExactSumBounds, SpanSumsGiveEachWindowsOwnBounds)
         {"t32", 1600, 40, 32, 32, 0, 255},
         {"t36 x 33", 1500, 40, 36, 33, 0, 255},
         {"t64", 820, 70, 64, 64, 0, 255},
-        {"bright t128", 420, 132, 128, 128, 230, 255},
+        {"bright t64 x 80", 820, 100, 64, 80, 230, 255},
+        // Bright, tall and narrow: the span's running totals of the squares pass 2^31.
+        {"bright 4 x 300", 300, 320, 4, 300, 230, 255},
     };
     // Steps between corners, one list a row, cycled: runs four or eight apart, gaps, other phases.
     const std::vector<std::vector<int>> steps = {{4}, {8}, {4, 4, 8, 4, 6}, {12, 4}, {28, 4, 4}, {4, 4, 1}};
