@@ -115,6 +115,94 @@ PieceSumsAvx512(const ExactSumPiece* pieces, int count, const std::int8_t* templ
     }
 }
 
+// S and Q of cells windows on one row whose corners lie at corner + 4 * blocks[c], from sums over the span
+// they share: per template row, one load of each 64 bytes and two dot products give the sums of i and of
+// (i - 128) i over each four columns (sixteen 32-bit lanes a load), summed down the rows; a window's totals
+// are then its width / 4 lanes from blocks[c], from the lanes' running totals. A row of windows four
+// apart thus costs a few dot products each where the pieces take two per 64 bytes of every window.
+// width % 4 == 0 and 4 * blocks[c] + width <= span <= 64 * kVectors; bytes past the span are read only
+// where whole says they lie within the row. The lanes and their running totals wrap modulo 2^32 (a tall,
+// narrow template's span can pass 2^31); a window's difference is still exact, its S and Q' within 2^31
+// (at most 65536 terms, each below 2^15).
+template <int kVectors>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
+SpanSumsAvx512(const unsigned char* corner, const TemplateRun* runs, int rows, int width, int span, bool whole,
+               const int* blocks, int cells, std::int64_t* sums, std::int64_t* squares)
+{
+    const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
+    const __m512i ones = _mm512_set1_epi8(1);
+    __mmask64 take[kVectors];
+#pragma GCC unroll 4
+    for (int v = 0; v < kVectors; ++v) {
+        const int left = span - 64 * v;
+        take[v] = left >= 64 ? ~0ull : (left <= 0 ? 0ull : (1ull << left) - 1ull);
+    }
+    // Even and odd rows into sums of their own: one chain would wait on the instruction's latency.
+    __m512i s[2][kVectors], q[2][kVectors];
+#pragma GCC unroll 4
+    for (int v = 0; v < kVectors; ++v) {
+        s[0][v] = s[1][v] = q[0][v] = q[1][v] = _mm512_setzero_si512();
+    }
+    for (int r = 0; r < rows; ++r) {
+        const unsigned char* at = corner + runs[r].imageOffset;
+        const int odd = r & 1;
+#pragma GCC unroll 4
+        for (int v = 0; v < kVectors; ++v) {
+            const __m512i i = whole ? _mm512_loadu_si512(at + 64 * v) : _mm512_maskz_loadu_epi8(take[v], at + 64 * v);
+            s[odd][v] = _mm512_dpbusd_epi32(s[odd][v], i, ones);
+            q[odd][v] = _mm512_dpbusd_epi32(q[odd][v], i, _mm512_xor_si512(i, flip));
+        }
+    }
+    // Running totals over the lanes: lane k holds the sum of lanes 0 .. k, carried from load to load.
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i top = _mm512_set1_epi32(15);
+    // totals[k + 1]: the lanes before k (totals[0] none), so a window's sums are two look-ups' difference.
+    alignas(64) std::int32_t totals[16 * kVectors + 16];
+    alignas(64) std::int32_t totalSquares[16 * kVectors + 16];
+    totals[0] = totalSquares[0] = 0;
+    __m512i carryS = zero;
+    __m512i carryQ = zero;
+#pragma GCC unroll 4
+    for (int v = 0; v < kVectors; ++v) {
+        __m512i ps = _mm512_add_epi32(s[0][v], s[1][v]);
+        __m512i pq = _mm512_add_epi32(q[0][v], q[1][v]);
+        ps = _mm512_add_epi32(ps, _mm512_alignr_epi32(ps, zero, 15));
+        pq = _mm512_add_epi32(pq, _mm512_alignr_epi32(pq, zero, 15));
+        ps = _mm512_add_epi32(ps, _mm512_alignr_epi32(ps, zero, 14));
+        pq = _mm512_add_epi32(pq, _mm512_alignr_epi32(pq, zero, 14));
+        ps = _mm512_add_epi32(ps, _mm512_alignr_epi32(ps, zero, 12));
+        pq = _mm512_add_epi32(pq, _mm512_alignr_epi32(pq, zero, 12));
+        ps = _mm512_add_epi32(_mm512_add_epi32(ps, _mm512_alignr_epi32(ps, zero, 8)), carryS);
+        pq = _mm512_add_epi32(_mm512_add_epi32(pq, _mm512_alignr_epi32(pq, zero, 8)), carryQ);
+        _mm512_storeu_si512(totals + 16 * v + 1, ps);
+        _mm512_storeu_si512(totalSquares + 16 * v + 1, pq);
+        carryS = _mm512_permutexvar_epi32(top, ps);
+        carryQ = _mm512_permutexvar_epi32(top, pq);
+    }
+    // Sixteen windows at a time: their two look-ups gathered, Q = Q' + 128 S widened to 64 bits.
+    const __m512i lanes = _mm512_set1_epi32(width / 4);
+    for (int c = 0; c < cells; c += 16) {
+        const int left = cells - c;
+        const auto part = left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << left) - 1u);
+        const __m512i first = _mm512_maskz_loadu_epi32(part, blocks + c);
+        const __m512i last = _mm512_add_epi32(first, lanes);
+        const __m512i sum = _mm512_sub_epi32(_mm512_i32gather_epi32(last, totals, 4), _mm512_i32gather_epi32(first, totals, 4));
+        const __m512i square =
+            _mm512_sub_epi32(_mm512_i32gather_epi32(last, totalSquares, 4), _mm512_i32gather_epi32(first, totalSquares, 4));
+        const __m512i sumLo = _mm512_cvtepi32_epi64(_mm512_castsi512_si256(sum));
+        const __m512i sumHi = _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(sum, 1));
+        const __m512i squareLo = _mm512_add_epi64(_mm512_cvtepi32_epi64(_mm512_castsi512_si256(square)), _mm512_slli_epi64(sumLo, 7));
+        const __m512i squareHi =
+            _mm512_add_epi64(_mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(square, 1)), _mm512_slli_epi64(sumHi, 7));
+        const auto lo = static_cast<__mmask8>(part);
+        const auto hi = static_cast<__mmask8>(part >> 8);
+        _mm512_mask_storeu_epi64(sums + c, lo, sumLo);
+        _mm512_mask_storeu_epi64(sums + c + 8, hi, sumHi);
+        _mm512_mask_storeu_epi64(squares + c, lo, squareLo);
+        _mm512_mask_storeu_epi64(squares + c + 8, hi, squareHi);
+    }
+}
+
 // The first of positions[i + 1 ..] before n on another row than positions[i], eight at a time.
 __attribute__((target("avx512f"))) int RowEndAvx512(const CellPosition* positions, int i, int n)
 {
@@ -591,6 +679,62 @@ void ExactSumBounds::GroupSums(const unsigned char* const* windows, int cells, b
 #else
     (void)windows, (void)cells, (void)imageSums, (void)products, (void)sums, (void)squares;
 #endif
+}
+
+// S and Q of the windows from positions on, at most count, that share a span (SpanSumsAvx512): whole
+// template rows of a width divisible by 4, corners rising from the first by multiples of 4, the span
+// within 256 bytes. The windows taken, none where fewer than three would share it. Only where the
+// template's rows of the image outgrow the first-level cache: there each window's pieces load them again
+// from further out, where one pass over the span serves all (photographs and parts 2592 x 1944 with
+// 32-pixel templates 3-5% faster); where they fit, the pieces' own sums cost less than the span's
+// (640 x 480 4% slower with it). Templates up to a quarter of the span wide: wider ones share it among too
+// few windows (photograph 1024 x 1024 with a 128-pixel template 2-4% slower with them).
+int ExactSumBounds::SpanSums(const Position* positions, int count, const unsigned char* row, std::int64_t* sums,
+                             std::int64_t* squares) const
+{
+#if defined(__x86_64__) || defined(__i386__)
+    constexpr std::int64_t kFirstLevelCache = 48 * 1024;
+    if (m_width == 0 || m_width % 4 != 0 || m_width > kSpan / 4 ||
+        static_cast<std::int64_t>(m_height) * m_stride <= kFirstLevelCache) {
+        return 0;
+    }
+    const int x0 = positions[0].x;
+    int blocks[kSpanCells];
+    int cells = 0;
+    count = std::min(count, kSpanCells);
+    for (; cells < count; ++cells) {
+        const int offset = positions[cells].x - x0;
+        if (offset % 4 != 0 || offset + m_width > kSpan || (cells > 0 && offset <= 4 * blocks[cells - 1])) {
+            break;
+        }
+        blocks[cells] = offset / 4;
+    }
+    if (cells < 3) {
+        return 0;
+    }
+    const int span = 4 * blocks[cells - 1] + m_width;
+    const int vectors = (span + 63) / 64;
+    using SumsOf = void (*)(const unsigned char*, const TemplateRun*, int, int, int, bool, const int*, int,
+                            std::int64_t*, std::int64_t*);
+    static constexpr SumsOf kSumsOf[4] = {SpanSumsAvx512<1>, SpanSumsAvx512<2>, SpanSumsAvx512<3>, SpanSumsAvx512<4>};
+    kSumsOf[vectors - 1](row + x0, m_runs.data(), m_height, m_width, span, x0 + 64 * vectors <= m_imageWidth,
+                         blocks, cells, sums, squares);
+    return cells;
+#else
+    (void)positions, (void)count, (void)row, (void)sums, (void)squares;
+    return 0;
+#endif
+}
+
+// Whether the span sums hold the windows k .. k + cells - 1, made afresh from k where they do not.
+bool ExactSumBounds::SpanCovers(const Position* positions, int k, int j, int cells, const unsigned char* row,
+                                int* from, int* to, std::int64_t* sums, std::int64_t* squares) const
+{
+    if (k < *from || k + cells > *to) {
+        *from = k;
+        *to = k + SpanSums(positions + k, j - k, row, sums, squares);
+    }
+    return k + cells <= *to;
 }
 
 // P of the windows at corner .. corner + 3 (whole template rows), their loads shared.
@@ -1159,6 +1303,11 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
             }
             return whole > 0.0 ? end : k;
         };
+        // Without the box sums, S and Q of the windows from spanFrom to spanTo, shared from their span.
+        int spanFrom = i;
+        int spanTo = i;
+        std::int64_t spanSums[kSpanCells];
+        std::int64_t spanSquares[kSpanCells];
         for (int k = i; k < j;) {
             const int end = chunkEnd(k);
             if (end > k) {
@@ -1256,6 +1405,12 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
                 for (int c = 0; c < cells; ++c) {
                     p[c] += 128 * s[c];
                 }
+            } else if (!useBoxes && SpanCovers(positions, k, j, cells, row, &spanFrom, &spanTo, spanSums, spanSquares)) {
+                for (int c = 0; c < cells; ++c) {
+                    s[c] = spanSums[k + c - spanFrom];
+                    q[c] = spanSquares[k + c - spanFrom];
+                }
+                GroupSums(windows, cells, false, p, s, q);
             } else {
                 GroupSums(windows, cells, !useBoxes, p, s, q);
             }

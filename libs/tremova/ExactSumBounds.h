@@ -129,6 +129,8 @@ private:
     using Piece = ExactSumPiece;
     static constexpr int kCells = 4;    // windows the pieces' dot products walk together
     static constexpr int kChunk = 64;   // neighbouring windows the chunk sums take together
+    static constexpr int kSpan = 256;      // columns the span sums take at most
+    static constexpr int kSpanCells = 64;  // and windows
 
     /// 5 and -5 with templates ExactPairedChunkSums takes: their chunks with the box sums reach kPairedChunk
     /// windows. (-4 keeps the whole chunks, whose span its quarter chunks' pricing assumes.)
@@ -143,6 +145,10 @@ private:
     void Foretell(const Position* positions, int n, const float* lo, const float* hi);
     void MakeForetold();
     void RollForetold(const Position* positions, int n);
+    int SpanSums(const Position* positions, int count, const unsigned char* row, std::int64_t* sums,
+                 std::int64_t* squares) const;
+    bool SpanCovers(const Position* positions, int k, int j, int cells, const unsigned char* row, int* from, int* to,
+                    std::int64_t* sums, std::int64_t* squares) const;
     void GroupSums(const unsigned char* const* windows, int cells, bool imageSums, std::int64_t* products,
                    std::int64_t* sums, std::int64_t* squares) const;
     void NeighbourProducts(const unsigned char* corner, std::int64_t* products) const;

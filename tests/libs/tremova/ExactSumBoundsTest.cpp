@@ -191,6 +191,68 @@ TEST(ExactSumBounds, HoldTheScoreAtEveryLevel)
     }
 }
 
+// Images whose template rows outgrow the first-level cache, corners rising by multiples of 4 (the span
+// sums), broken by other steps, up to the row's end: at every level the bounds of each corner alone (its
+// own pieces), bit for bit, and the score within them, without and with the box sums.
+TEST(ExactSumBounds, SpanSumsGiveEachWindowsOwnBounds)
+{
+    struct Wide {
+        const char* what;
+        int width, height, w, h, lo, hi;
+    };
+    const Wide wides[] = {
+        {"t32", 1600, 40, 32, 32, 0, 255},
+        {"t36 x 33", 1500, 40, 36, 33, 0, 255},
+        {"t64", 820, 70, 64, 64, 0, 255},
+        {"bright t64 x 80", 820, 100, 64, 80, 230, 255},
+        // Bright, tall and narrow: the span's running totals of the squares pass 2^31.
+        {"bright 4 x 300", 300, 320, 4, 300, 230, 255},
+    };
+    // Steps between corners, one list a row, cycled: runs four or eight apart, gaps, other phases.
+    const std::vector<std::vector<int>> steps = {{4}, {8}, {4, 4, 8, 4, 6}, {12, 4}, {28, 4, 4}, {4, 4, 1}};
+    for (const Wide& wide : wides) {
+        const TestImage image = RandomImage(wide.width, wide.height, 41u + static_cast<unsigned>(wide.w), wide.lo, wide.hi);
+        const TestImage templ = Crop(image, 5, 3, wide.w, wide.h);
+        const int mw = wide.width - wide.w + 1;
+        const int mh = wide.height - wide.h + 1;
+        std::vector<MatchScorer::Position> positions;
+        for (int y = 0; y < mh; ++y) {
+            const std::vector<int>& step = steps[static_cast<std::size_t>(y) % steps.size()];
+            std::size_t k = 0;
+            for (int x = y % 3; x < mw; x += step[k++ % step.size()]) {
+                positions.push_back({x, y});
+            }
+        }
+        const int n = static_cast<int>(positions.size());
+        for (VectorLevel level : Levels()) {
+            LevelCap cap(level);
+            for (int method : {-4, 5, -5}) {
+                SCOPED_TRACE(Name(level) + " " + wide.what + " method " + std::to_string(method));
+                const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method);
+                ExactSumBounds bounds(image.Rec(), scorer, method);
+                ASSERT_TRUE(bounds.Usable());
+                std::vector<float> aloneLo(positions.size()), aloneHi(positions.size());
+                for (int i = 0; i < n; ++i) {
+                    bounds.Bound(&positions[i], 1, &aloneLo[i], &aloneHi[i], nullptr);
+                }
+                tremova::BoxSums boxes(image.Rec(), wide.w, wide.h);
+                std::vector<float> lo(positions.size()), hi(positions.size());
+                int off = 0;
+                for (tremova::BoxSums* box : {static_cast<tremova::BoxSums*>(nullptr), &boxes}) {
+                    bounds.Bound(positions.data(), n, lo.data(), hi.data(), box);
+                    off += static_cast<int>(DifferingBits(lo, aloneLo) + DifferingBits(hi, aloneHi));
+                    for (int i = 0; i < n; ++i) {
+                        const float score = scorer.ScoreFloat(positions[i].x, positions[i].y);
+                        off += !(lo[i] <= score && score <= hi[i]);
+                        off += lo[i] == hi[i] && Bits(lo[i]) != Bits(score);
+                    }
+                }
+                EXPECT_EQ(off, 0) << "of " << n << " positions";
+            }
+        }
+    }
+}
+
 // The vector lanes finish the bounds from a window's sums as the plain steps do, bit for bit (-4 past 2^24:
 // around the plain bounds): every window
 // sum S of a 32 x 32 template (the mean fl(S / N) in every binade, next to the floats' midpoints), the sums
