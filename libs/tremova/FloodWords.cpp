@@ -118,6 +118,10 @@ TREMOVA_EXPANDS std::size_t ExpandWordsOf(const std::uint64_t* cells, int lo, in
 {
     std::size_t j = 0;
     for (int w = lo; w < hi; ++w) {
+        if (cells[w] == 0) {
+            passing[w] = 0;  // sparse floods leave most of a wide row's words empty
+            continue;
+        }
         const std::size_t x0 = 64 * static_cast<std::size_t>(w);
         passing[w] = ExpandOf<Lanes>(cells[w], values + j, bounded + j, toValues + x0, toBounded + x0, candidate, lower);
         j += static_cast<std::size_t>(__builtin_popcountll(cells[w]));
