@@ -1123,20 +1123,24 @@ void ExactSumBounds::RollForetold(const Position* positions, int n)
             m_pendingAt = m_pending.size();
             return;
         }
-        // The flood spills past the foretold blocks' sides: their neighbours on the row come too.
+        // The flood spills past the foretold blocks' sides: their neighbours on the row come too. Marked and
+        // walked in raster order, not sorted (tens of thousands of blocks in a camera image).
         const int blocksX = BlocksX();
-        const std::size_t foretold = m_pending.size();
-        for (std::size_t k = 0; k < foretold; ++k) {
-            const auto [by, bx] = m_pending[k];
-            if (bx > 0) {
-                m_pending.emplace_back(by, bx - 1);
-            }
-            if (bx + 1 < blocksX) {
-                m_pending.emplace_back(by, bx + 1);
+        const int blocksY = static_cast<int>(BlockCount() / static_cast<std::size_t>(blocksX));
+        std::vector<std::uint8_t> marks(BlockCount(), std::uint8_t{0});
+        std::uint8_t* const mark = marks.data();
+        for (const auto& [by, bx] : m_pending) {
+            mark[static_cast<std::size_t>(by) * static_cast<std::size_t>(blocksX) + static_cast<std::size_t>(bx)] = 1;
+        }
+        m_pending.clear();
+        for (int by = 0; by < blocksY; ++by) {
+            const std::uint8_t* const row = mark + static_cast<std::size_t>(by) * static_cast<std::size_t>(blocksX);
+            for (int bx = 0; bx < blocksX; ++bx) {
+                if (row[bx] != 0 || (bx > 0 && row[bx - 1] != 0) || (bx + 1 < blocksX && row[bx + 1] != 0)) {
+                    m_pending.emplace_back(by, bx);
+                }
             }
         }
-        std::sort(m_pending.begin(), m_pending.end());
-        m_pending.erase(std::unique(m_pending.begin(), m_pending.end()), m_pending.end());
         // The rolling blocks serve the dense stretches; blocks made as the other cells ask pay less than
         // those cells' chunk sums cost.
         m_tileStart = std::numeric_limits<std::int64_t>::max();
