@@ -1057,7 +1057,9 @@ void ExactSumBounds::Foretell(const Position* positions, int n, const float* lo,
     }
     if (neighbours) {
         m_foretelling = false;
-        m_foretoldMarks = {};
+        if (!m_rolling) {
+            m_foretoldMarks = {};
+        }
         return;
     }
     const int blocksX = BlocksX();
@@ -1069,13 +1071,17 @@ void ExactSumBounds::Foretell(const Position* positions, int n, const float* lo,
         const int bx = positions[k].x / kBlock;
         const int by = positions[k].y / kBlock;
         std::uint8_t& foretold = m_foretoldMarks[static_cast<std::size_t>(by) * static_cast<std::size_t>(blocksX) + static_cast<std::size_t>(bx)];
+        // Which half of the block the cell lies in: the flood spills to that side's neighbour.
+        const std::uint8_t side = positions[k].x % kBlock < kBlock / 2 ? 2 : 4;
         if (foretold == 0) {
-            foretold = 1;
+            foretold = 1 | side;
             if (m_rolling) {
                 m_pending.emplace_back(by, bx);
             } else {
                 m_foretold.emplace_back(bx, by);
             }
+        } else {
+            foretold |= side;
         }
     }
 }
@@ -1121,22 +1127,27 @@ void ExactSumBounds::RollForetold(const Position* positions, int n)
         m_pendingSorted = true;
         if (m_pending.size() * kSparseForetold < BlockCount()) {
             m_pendingAt = m_pending.size();
+            m_foretoldMarks = {};
             return;
         }
-        // The flood spills past the foretold blocks' sides: their neighbours on the row come too. Marked and
+        // The flood spills past the foretold blocks' sides: their neighbours on the row come too, on the sides
+        // of the halves holding their foretelling cells (of the neighbours on both sides, a third served fewer
+        // than 16 cells, a tenth none: photo 2592 x 1944 with -4 3% faster, parts with -5 2%). Marked and
         // walked in raster order, not sorted (tens of thousands of blocks in a camera image).
         const int blocksX = BlocksX();
         const int blocksY = static_cast<int>(BlockCount() / static_cast<std::size_t>(blocksX));
-        std::vector<std::uint8_t> marks(BlockCount(), std::uint8_t{0});
+        std::vector<std::uint8_t> marks = std::move(m_foretoldMarks);
+        m_foretoldMarks = {};
+        marks.resize(BlockCount(), std::uint8_t{0});
         std::uint8_t* const mark = marks.data();
         for (const auto& [by, bx] : m_pending) {
-            mark[static_cast<std::size_t>(by) * static_cast<std::size_t>(blocksX) + static_cast<std::size_t>(bx)] = 1;
+            mark[static_cast<std::size_t>(by) * static_cast<std::size_t>(blocksX) + static_cast<std::size_t>(bx)] |= 1;
         }
         m_pending.clear();
         for (int by = 0; by < blocksY; ++by) {
             const std::uint8_t* const row = mark + static_cast<std::size_t>(by) * static_cast<std::size_t>(blocksX);
             for (int bx = 0; bx < blocksX; ++bx) {
-                if (row[bx] != 0 || (bx > 0 && row[bx - 1] != 0) || (bx + 1 < blocksX && row[bx + 1] != 0)) {
+                if ((row[bx] & 1) != 0 || (bx > 0 && (row[bx - 1] & 4) != 0) || (bx + 1 < blocksX && (row[bx + 1] & 2) != 0)) {
                     m_pending.emplace_back(by, bx);
                 }
             }
