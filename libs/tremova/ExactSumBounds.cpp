@@ -500,6 +500,10 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
         if (m_fullRows && !m_runs.empty() && m_runs[0].length <= 128) {
             m_width = m_runs[0].length;
             m_height = static_cast<int>(m_runs.size());
+            // The span sums' templates (SpanSums), where their rows of the image outgrow the first-level cache.
+            constexpr std::int64_t kFirstLevelCache = 48 * 1024;
+            m_spans = m_width % 4 == 0 && m_width <= kSpan / 4 &&
+                      static_cast<std::int64_t>(m_height) * m_stride > kFirstLevelCache;
             m_groups = ChunkGroups(m_width);
             m_imageWidth = image.width;
             // A group's four t - 128 are its bytes with their top bits flipped, 0 past the row.
@@ -683,7 +687,7 @@ void ExactSumBounds::GroupSums(const unsigned char* const* windows, int cells, b
 
 // S and Q of the windows from positions on, at most count, that share a span (SpanSumsAvx512): whole
 // template rows of a width divisible by 4, corners rising from the first by multiples of 4, the span
-// within 256 bytes. The windows taken, none where fewer than three would share it. Only where the
+// within 256 bytes. The windows taken, none where fewer than three would share it. Only where m_spans: the
 // template's rows of the image outgrow the first-level cache: there each window's pieces load them again
 // from further out, where one pass over the span serves all (photographs and parts 2592 x 1944 with
 // 32-pixel templates 3-5% faster); where they fit, the pieces' own sums cost less than the span's
@@ -693,11 +697,6 @@ int ExactSumBounds::SpanSums(const Position* positions, int count, const unsigne
                              std::int64_t* squares) const
 {
 #if defined(__x86_64__) || defined(__i386__)
-    constexpr std::int64_t kFirstLevelCache = 48 * 1024;
-    if (m_width == 0 || m_width % 4 != 0 || m_width > kSpan / 4 ||
-        static_cast<std::int64_t>(m_height) * m_stride <= kFirstLevelCache) {
-        return 0;
-    }
     const int x0 = positions[0].x;
     int blocks[kSpanCells];
     int cells = 0;
@@ -1118,13 +1117,13 @@ void ExactSumBounds::MakeForetold()
 // The foretold blocks of the block rows the cells asked for span, those not yet made, in one burst. The
 // flood asks rows in raster order: blocks of rows above the first it asks for now are never asked for
 // again, and are not made. Where the grid foretold fewer than one block in kSparseForetold, none are.
-// (Their neighbours left and right as well: photo 2592 x 1944 with 5 and -5 8-12% faster, with -4 4%,
-// parts with -4 and -5 5-8%; with those above and below too, no faster.)
+// (Their row neighbours as well: photo 2592 x 1944 with 5 and -5 8-12% faster, with -4 4%, parts with -4
+// and -5 5-8%; with those above and below too, no faster.)
 void ExactSumBounds::RollForetold(const Position* positions, int n)
 {
     constexpr int kBlock = TileProducts::kBlock;
-    if (!m_pendingSorted) {
-        m_pendingSorted = true;
+    if (!m_pendingListed) {
+        m_pendingListed = true;
         if (m_pending.size() * kSparseForetold < BlockCount()) {
             m_pendingAt = m_pending.size();
             m_foretoldMarks = {};
@@ -1134,15 +1133,12 @@ void ExactSumBounds::RollForetold(const Position* positions, int n)
         // of the halves holding their foretelling cells (of the neighbours on both sides, a third served fewer
         // than 16 cells, a tenth none: photo 2592 x 1944 with -4 3% faster, parts with -5 2%). Marked and
         // walked in raster order, not sorted (tens of thousands of blocks in a camera image).
+        // Foretell marked every block it listed, so the marks alone give the list.
         const int blocksX = BlocksX();
         const int blocksY = static_cast<int>(BlockCount() / static_cast<std::size_t>(blocksX));
-        std::vector<std::uint8_t> marks = std::move(m_foretoldMarks);
+        const std::vector<std::uint8_t> marks = std::move(m_foretoldMarks);
         m_foretoldMarks = {};
-        marks.resize(BlockCount(), std::uint8_t{0});
-        std::uint8_t* const mark = marks.data();
-        for (const auto& [by, bx] : m_pending) {
-            mark[static_cast<std::size_t>(by) * static_cast<std::size_t>(blocksX) + static_cast<std::size_t>(bx)] |= 1;
-        }
+        const std::uint8_t* const mark = marks.data();
         m_pending.clear();
         for (int by = 0; by < blocksY; ++by) {
             const std::uint8_t* const row = mark + static_cast<std::size_t>(by) * static_cast<std::size_t>(blocksX);
@@ -1420,7 +1416,8 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
                 for (int c = 0; c < cells; ++c) {
                     p[c] += 128 * s[c];
                 }
-            } else if (!useBoxes && SpanCovers(positions, k, j, cells, row, &spanFrom, &spanTo, spanSums, spanSquares)) {
+            } else if (!useBoxes && m_spans &&
+                       SpanCovers(positions, k, j, cells, row, &spanFrom, &spanTo, spanSums, spanSquares)) {
                 for (int c = 0; c < cells; ++c) {
                     s[c] = spanSums[k + c - spanFrom];
                     q[c] = spanSquares[k + c - spanFrom];

@@ -176,6 +176,7 @@ private:
     std::vector<Piece> m_pieceList;
     int m_width = 0;              // template width and height (whole rows)
     int m_height = 0;
+    bool m_spans = false;         // runs of windows on a row take S and Q from shared spans (SpanSums)
     int m_groups = 0;             // 4-byte groups of a template row, padded (ChunkGroups)
     int m_imageWidth = 0;
     double m_chunkCost = 0.0;     // of a chunk's sums, and of one window's through the pieces
@@ -257,13 +258,13 @@ private:
     bool m_rollAlways = false;        // TileUse::Rolling: in searches of any size
     std::vector<std::pair<int, int>> m_pending;  // rolling: the blocks (by, bx) foretold, not yet made
     std::size_t m_pendingAt = 0;      // ... of which those from here on are still to come
-    bool m_pendingSorted = false;
+    bool m_pendingListed = false;     // ... with their neighbours, in raster order
     static constexpr std::size_t kFewestForetold = 128;
     std::size_t m_fewestForetold = kFewestForetold;
     bool m_foretelling = false;       // narrow templates, the candidate known, the grid's rows still to come
     bool m_lowerIsBetter = false;
     float m_candidate = 0.0f;
-    std::vector<std::uint8_t> m_foretoldMarks;          // per block: foretold
+    std::vector<std::uint8_t> m_foretoldMarks;  // per block: 1 foretold, 2 and 4 the halves its grid cells lie in
     std::vector<std::pair<int, int>> m_foretold;  // blocks (bx, by) to make at the next call
     bool m_onDemand = false;          // the tiles' own start reached: blocks made as their cells ask
     std::int64_t m_demandBase = 0;    // blocks made before that
