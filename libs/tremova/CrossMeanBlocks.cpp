@@ -89,7 +89,7 @@ __attribute__((target("avx512f,avx512dq"))) inline VectorConstants Widen(const C
 
 // Bound8's high end, and the low end's parts besides: the root and the sums.
 struct Parts8 {
-    __m512d s, rr, high;
+    __m512d s, rr;
 };
 
 __attribute__((target("avx512f,avx512dq"), always_inline)) inline Parts8 High8(const VectorConstants& v,
@@ -103,8 +103,7 @@ __attribute__((target("avx512f,avx512dq"), always_inline)) inline Parts8 High8(c
     const __m512d spread = _mm512_fmsub_pd(v.count, q, _mm512_mul_pd(p.s, p.s));
     const __m512d y = _mm512_fmadd_pd(v.spreadTempl, spread, v.least);
     p.rr = _mm512_mul_pd(y, _mm512_rsqrt14_pd(y));
-    p.high = _mm512_fmadd_pd(p.s, v.high, p.rr);
-    *hi = _mm512_cvt_roundpd_ps(p.high, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+    *hi = _mm512_cvt_roundpd_ps(_mm512_fmadd_pd(p.s, v.high, p.rr), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
     return p;
 }
 
@@ -115,22 +114,12 @@ __attribute__((target("avx512f,avx512dq"), always_inline)) inline __m512d Low8(c
     return _mm512_fmsub_pd(p.s, v.low, p.rr);
 }
 
-__attribute__((target("avx512f,avx512dq"), always_inline)) inline void Ends8(const VectorConstants& v,
-                                                                              const std::uint32_t* sums,
-                                                                              const std::uint32_t* squares,
-                                                                              __m512d* lo, __m256* hi)
-{
-    *lo = Low8(v, High8(v, sums, squares, hi));
-}
-
 __attribute__((target("avx512f,avx512dq"), always_inline)) inline void Bound8(const VectorConstants& v,
                                                                                const std::uint32_t* sums,
                                                                                const std::uint32_t* squares,
                                                                                __m256* lo, __m256* hi)
 {
-    __m512d low;
-    Ends8(v, sums, squares, &low, hi);
-    *lo = _mm512_cvt_roundpd_ps(low, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    *lo = _mm512_cvt_roundpd_ps(Low8(v, High8(v, sums, squares, hi)), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
 }
 
 __attribute__((target("avx512f,avx512dq"))) void VectorBounds(const Constants& c, const std::uint32_t* sums,

@@ -2,6 +2,7 @@
 #include "FloodWords.h"
 
 #include "Intrinsics.h"
+#include "PackedFlags.h"
 
 #include <cstddef>
 
@@ -95,9 +96,7 @@ TREMOVA_EXPANDS std::uint64_t ExpandOf(std::uint64_t bits, const typename Lanes:
                                      typename Lanes::Value* toValues, std::uint8_t* toBounded,
                                      typename Lanes::Value candidate, bool lower)
 {
-    const int count = __builtin_popcountll(bits);
-    const __m512i flags = _mm512_maskz_loadu_epi8(count >= 64 ? ~0ull : (1ull << count) - 1ull, bounded);
-    const __mmask64 bounds = _cvtu64_mask64(_pdep_u64(_cvtmask64_u64(_mm512_test_epi8_mask(flags, flags)), bits));
+    const __mmask64 bounds = _cvtu64_mask64(FlagsOfPacked(bits, bounded).deposited);
     _mm512_mask_storeu_epi8(toBounded, bits, _mm512_maskz_mov_epi8(bounds, _mm512_set1_epi8(1)));
     std::uint64_t passing = 0;
     for (int q = 0; q < 4; ++q) {

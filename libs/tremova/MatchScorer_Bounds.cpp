@@ -320,11 +320,7 @@ std::unique_ptr<SearchTileProducts> MatchScorer::MakeTileProducts() const
 void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes,
                             KeptProducts* kept, SearchTileProducts* tiles) const
 {
-    if (!tiles || (m_method == 3 && !boxes)) {
-        BoundMany(positions, n, lo, hi, boxes, kept);
-        return;
-    }
-    if (!tiles->Ask(positions, n)) {
+    if (!tiles || (m_method == 3 && !boxes) || !tiles->Ask(positions, n)) {
         BoundMany(positions, n, lo, hi, boxes, kept);
         return;
     }

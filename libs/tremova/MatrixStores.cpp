@@ -2,6 +2,7 @@
 #include "ScoreMatrix.h"
 
 #include "Intrinsics.h"
+#include "PackedFlags.h"
 
 #include <algorithm>
 
@@ -38,10 +39,8 @@ StorePackedWord(std::uint32_t* row, std::uint8_t* marks, std::uint64_t cells, co
     static_assert(ScoreMatrix<float>::kExact == ScoreMatrix<std::uint32_t>::kExact &&
                       ScoreMatrix<float>::kBounds == ScoreMatrix<std::uint32_t>::kBounds,
                   "one set of marks");
-    const int count = __builtin_popcountll(cells);
-    const __m512i flags = _mm512_maskz_loadu_epi8(count >= 64 ? ~0ull : (1ull << count) - 1ull, bounded);
-    const std::uint64_t packed = _cvtmask64_u64(_mm512_test_epi8_mask(flags, flags));
-    const __mmask64 bounds = _cvtu64_mask64(_pdep_u64(packed, cells));
+    const PackedFlags flags = FlagsOfPacked(cells, bounded);
+    const __mmask64 bounds = _cvtu64_mask64(flags.deposited);
     _mm512_mask_storeu_epi8(marks, cells,
                             _mm512_mask_blend_epi8(bounds, _mm512_set1_epi8(static_cast<char>(ScoreMatrix<float>::kExact)),
                                                    _mm512_set1_epi8(static_cast<char>(ScoreMatrix<float>::kBounds))));
@@ -50,7 +49,7 @@ StorePackedWord(std::uint32_t* row, std::uint8_t* marks, std::uint64_t cells, co
         _mm512_mask_storeu_epi32(row + 16 * q, take, _mm512_maskz_expandloadu_epi32(take, values));
         values += __builtin_popcount(take);
     }
-    return packed;
+    return flags.packed;
 }
 
 __attribute__((target("avx512f,avx512bw,popcnt,bmi2"), always_inline)) inline std::size_t
