@@ -846,15 +846,10 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
         std::uint8_t* const made = m_blockMade.data() + by * static_cast<std::size_t>(blocksX);
         if (!onDemand) {
             // Only the foretold blocks serve, their cells eight at a time where the processor gathers.
-            int tiled = 0;
+            int tiled = 0;  // the tiles run only with the dot products (m_dot), as the vector paths here do
 #if defined(__x86_64__) || defined(__i386__)
-            if (m_dot) {
-                tiled = MadeCellsAvx512(positions + i, j - i, m_tiles->BlockRow(static_cast<int>(by)));
-            } else
+            tiled = MadeCellsAvx512(positions + i, j - i, m_tiles->BlockRow(static_cast<int>(by)));
 #endif
-            for (int c = i; c < j; ++c) {
-                tiled += made[static_cast<unsigned>(positions[c].x) / kBlock] == kMade;
-            }
             const std::int64_t spared = (tiled * weight + (j - i - tiled) * shareWeight) * m_pieces;
             if (tiled == 0 || spared <= (cross ? boxes.StepCost(y) : boxes.Cost(y))) {
                 for (int c = i; c < j; ++c) {
@@ -869,34 +864,11 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
             const std::uint32_t* boxSquares = nullptr;
             boxes.Row(y, &boxSums, &boxSquares);
 #if defined(__x86_64__) || defined(__i386__)
-            if (m_dot) {
-                rest += ServeRowAvx512(positions + i, j - i, i, m_tiles->BlockRow(static_cast<int>(by)), dy, boxSums,
-                                       boxSquares, &m_products[static_cast<std::size_t>(i)], &m_sums[static_cast<std::size_t>(i)],
-                                       &m_squares[static_cast<std::size_t>(i)], &m_rest[static_cast<std::size_t>(rest)],
-                                       &m_restAt[static_cast<std::size_t>(rest)]);
-                i = j;
-                continue;
-            }
+            rest += ServeRowAvx512(positions + i, j - i, i, m_tiles->BlockRow(static_cast<int>(by)), dy, boxSums,
+                                   boxSquares, &m_products[static_cast<std::size_t>(i)], &m_sums[static_cast<std::size_t>(i)],
+                                   &m_squares[static_cast<std::size_t>(i)], &m_rest[static_cast<std::size_t>(rest)],
+                                   &m_restAt[static_cast<std::size_t>(rest)]);
 #endif
-            unsigned rowBx = ~0u;
-            const std::uint32_t* row = nullptr;
-            for (int c = i; c < j; ++c) {
-                const int x = positions[c].x;
-                const auto bx = static_cast<unsigned>(x) / kBlock;
-                if (made[bx] != kMade) {
-                    m_rest[static_cast<std::size_t>(rest)] = positions[c];
-                    m_restAt[static_cast<std::size_t>(rest)] = c;
-                    ++rest;
-                    continue;
-                }
-                if (bx != rowBx) {
-                    rowBx = bx;
-                    row = m_tiles->Block(static_cast<int>(bx), static_cast<int>(by)) + dy * kBlock;
-                }
-                m_products[static_cast<std::size_t>(c)] = row[static_cast<unsigned>(x) % kBlock];
-                m_sums[static_cast<std::size_t>(c)] = boxSums[x];
-                m_squares[static_cast<std::size_t>(c)] = boxSquares[x];
-            }
             i = j;
             continue;
         }
@@ -1039,21 +1011,12 @@ void ExactSumBounds::Foretell(const Position* positions, int n, const float* lo,
     std::int32_t* const passing = m_rowXs.data();
     int passes = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    if (m_dot) {
-        neighbours = HasNeighboursAvx512(positions, n);
-        passes = neighbours ? 0 : PassingAvx512(m_lowerIsBetter ? lo : hi, n, m_candidate, m_lowerIsBetter, passing);
-    } else
+    // Only tiled searches foretell, and the tiles run only with the dot products (m_dot).
+    neighbours = HasNeighboursAvx512(positions, n);
+    passes = neighbours ? 0 : PassingAvx512(m_lowerIsBetter ? lo : hi, n, m_candidate, m_lowerIsBetter, passing);
+#else
+    (void)lo, (void)hi;
 #endif
-    {
-        for (int k = 0; k + 1 < n; ++k) {
-            neighbours = neighbours || (positions[k + 1].y == positions[k].y && positions[k + 1].x == positions[k].x + 1);
-        }
-        for (int k = 0; k < n && !neighbours; ++k) {
-            if (m_lowerIsBetter ? lo[k] <= m_candidate : hi[k] >= m_candidate) {
-                passing[passes++] = k;
-            }
-        }
-    }
     if (neighbours) {
         m_foretelling = false;
         if (!m_rolling) {

@@ -34,10 +34,9 @@ bool SearchTileProducts::Wanted()
 SearchTileProducts::SearchTileProducts(const ZkImageData& image, const std::uint8_t* templ, int w, int h,
                                        int askedToPay)
     : m_image(image), m_templ(templ), m_w(w), m_h(h),
-      m_blocksX((image.width - w + TileProducts::kBlock) / TileProducts::kBlock),
+      m_blocksX(TileProducts::BlocksFor(image.width - w + 1)),
       m_askedToPay(std::max(1, std::min(askedToPay, 0xffff))),
-      m_asked(static_cast<std::size_t>(m_blocksX) *
-              static_cast<std::size_t>((image.height - h + TileProducts::kBlock) / TileProducts::kBlock)),
+      m_asked(static_cast<std::size_t>(m_blocksX) * static_cast<std::size_t>(TileProducts::BlocksFor(image.height - h + 1))),
       m_made(m_asked.size())
 {
 }
