@@ -824,6 +824,14 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
         m_blockRuns.resize(m_rest.size());
     }
     int rest = 0;
+    // Cells from .. to - 1 left to the chunk and piece sums.
+    const auto toRest = [&](int from, int to) {
+        for (int c = from; c < to; ++c) {
+            m_rest[static_cast<std::size_t>(rest)] = positions[c];
+            m_restAt[static_cast<std::size_t>(rest)] = c;
+            ++rest;
+        }
+    };
     m_tiledAsked += onDemand ? n : 0;
     const bool cross = m_method == -4;
     // The box row costs what it did; the cells it serves now spare all of their sums, not a share of them.
@@ -852,11 +860,7 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
 #endif
             const std::int64_t spared = (tiled * weight + (j - i - tiled) * shareWeight) * m_pieces;
             if (tiled == 0 || spared <= (cross ? boxes.StepCost(y) : boxes.Cost(y))) {
-                for (int c = i; c < j; ++c) {
-                    m_rest[static_cast<std::size_t>(rest)] = positions[c];
-                    m_restAt[static_cast<std::size_t>(rest)] = c;
-                    ++rest;
-                }
+                toRest(i, j);
                 i = j;
                 continue;
             }
@@ -912,11 +916,7 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
             const int k = m_blockRuns[static_cast<std::size_t>(r)].first;
             const int end = m_blockRuns[static_cast<std::size_t>(r)].second;
             if (!useBoxes || end < 0) {
-                for (int c = k; c < std::abs(end); ++c) {
-                    m_rest[static_cast<std::size_t>(rest)] = positions[c];
-                    m_restAt[static_cast<std::size_t>(rest)] = c;
-                    ++rest;
-                }
+                toRest(k, std::abs(end));
                 continue;
             }
             const auto bx = static_cast<unsigned>(positions[k].x) / kBlock;
