@@ -1051,29 +1051,17 @@ void ExactSumBounds::Foretell(const Position* positions, int n, const float* lo,
 // The blocks foretold, back to back: a column's runs of them share their passes down the image.
 void ExactSumBounds::MakeForetold()
 {
-    std::sort(m_foretold.begin(), m_foretold.end());
     TileProducts& tiles = Tiles();
     const int blocksX = BlocksX();
     if (m_blockMade.empty()) {
         m_blockMade.assign(BlockCount(), std::uint8_t{0});
     }
     tiles.Hold();
-    for (std::size_t i = 0; i < m_foretold.size();) {
-        std::size_t j = i + 1;
-        while (j < m_foretold.size() && m_foretold[j].first == m_foretold[i].first &&
-               m_foretold[j].second == m_foretold[j - 1].second + 1) {
-            ++j;
-        }
-        const int bx = m_foretold[i].first;
-        const int by = m_foretold[i].second;
-        tiles.Blocks(bx, by, static_cast<int>(j - i));
-        for (std::size_t k = i; k < j; ++k) {
-            m_blockMade[static_cast<std::size_t>(m_foretold[k].second) * static_cast<std::size_t>(blocksX) +
-                        static_cast<std::size_t>(bx)] = 255;
-        }
-        i = j;
-    }
+    tiles.BlocksInColumns(m_foretold);
     tiles.Release();
+    for (const auto& [bx, by] : m_foretold) {
+        m_blockMade[static_cast<std::size_t>(by) * static_cast<std::size_t>(blocksX) + static_cast<std::size_t>(bx)] = 255;
+    }
     m_foretold.clear();
 }
 

@@ -56,7 +56,7 @@ bool SearchTileProducts::Ask(const CellPosition* positions, int n)
                     break;
                 }
                 m_made[b] = 1;
-                m_paying.push_back(static_cast<int>(b));
+                m_paying.emplace_back(static_cast<int>(b % m_blocksX), static_cast<int>(b / m_blocksX));
             }
         }
     }
@@ -66,20 +66,7 @@ bool SearchTileProducts::Ask(const CellPosition* positions, int n)
     if (!m_products) {
         m_products = std::make_unique<TileProducts>(m_image, m_templ, m_w, m_w, m_h);
     }
-    // Column by column, blocks one under another in one pass.
-    std::sort(m_paying.begin(), m_paying.end(), [&](int a, int b) {
-        const int ax = a % m_blocksX;
-        const int bx = b % m_blocksX;
-        return ax != bx ? ax < bx : a < b;
-    });
-    for (std::size_t i = 0; i < m_paying.size();) {
-        std::size_t j = i + 1;
-        while (j < m_paying.size() && m_paying[j] == m_paying[j - 1] + m_blocksX) {
-            ++j;
-        }
-        m_products->Blocks(m_paying[i] % m_blocksX, m_paying[i] / m_blocksX, static_cast<int>(j - i));
-        i = j;
-    }
+    m_products->BlocksInColumns(m_paying);
     return true;
 }
 

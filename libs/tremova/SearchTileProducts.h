@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tremova {
@@ -60,7 +61,7 @@ private:
     int m_askedToPay;
     std::vector<std::uint16_t> m_asked;  // per block, saturating
     std::vector<std::uint8_t> m_made;    // per block
-    std::vector<int> m_paying;           // blocks of one Ask to make, by index
+    std::vector<std::pair<int, int>> m_paying;  // blocks (bx, by) of one Ask to make
 };
 
 }  // namespace tremova

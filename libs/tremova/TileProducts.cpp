@@ -452,6 +452,19 @@ const std::uint32_t* TileProducts::Block(int bx, int by)
     return slot;
 }
 
+void TileProducts::BlocksInColumns(std::vector<std::pair<int, int>>& blocks)
+{
+    std::sort(blocks.begin(), blocks.end());
+    for (std::size_t i = 0; i < blocks.size();) {
+        std::size_t j = i + 1;
+        while (j < blocks.size() && blocks[j].first == blocks[i].first && blocks[j].second == blocks[j - 1].second + 1) {
+            ++j;
+        }
+        Blocks(blocks[i].first, blocks[i].second, static_cast<int>(j - i));
+        i = j;
+    }
+}
+
 void TileProducts::Blocks(int bx, int by0, int count)
 {
     // Runs of blocks not made yet: those share each image row's B tile.

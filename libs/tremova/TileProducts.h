@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tremova {
@@ -49,6 +50,9 @@ public:
     /// the image that they share (a whole run for templates up to 64 x 81, else six at a time): about 0.5 to
     /// 0.65 of the time one by one where Fast().
     void Blocks(int bx, int by0, int count);
+    /// Blocks of the list (bx, by), in any order, column by column: each column's runs of them one Blocks
+    /// call. Sorts the list.
+    void BlocksInColumns(std::vector<std::pair<int, int>>& blocks);
 
     /// Keeps the tile configuration loaded from one block made to the next until Release(), sparing each
     /// its load (a sixth of a 32-pixel template's block). The thread runs no other tile code meanwhile.
