@@ -425,14 +425,6 @@ __attribute__((target("avx512f,avx512vl"))) int MadeCellsAvx512(const CellPositi
 
 #endif
 
-// to[k] = from[k] - 128 as a signed byte: the byte with its top bit flipped.
-void FlipTops(const std::uint8_t* from, std::size_t n, std::int8_t* to)
-{
-    for (std::size_t k = 0; k < n; ++k) {
-        to[k] = static_cast<std::int8_t>(from[k] ^ 0x80u);
-    }
-}
-
 // FirstAtLeastAvx512 and OffsetsAvx512 where the processor has them (the rising rows' paths take them only
 // with the dot products).
 int FirstAtLeast(const std::int32_t* xs, int from, int to, int limit)

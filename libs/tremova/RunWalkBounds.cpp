@@ -76,12 +76,7 @@ void RunWalkBounds::Prepare() const
         }
         if (m_dot) {
             m_shiftedStart.push_back(static_cast<std::ptrdiff_t>(at));
-            const std::uint8_t* from = t.data() + start;
-            std::int8_t* to = m_shifted.data() + at;
-            const int length = run.length;  // held: the byte stores could alias it
-            for (int k = 0; k < length; ++k) {
-                to[k] = static_cast<std::int8_t>(from[k] ^ 0x80u);  // t - 128: the top bit flipped
-            }
+            FlipTops(t.data() + start, static_cast<std::size_t>(run.length), m_shifted.data() + at);
             at += (static_cast<std::size_t>(run.length) + 63) / 64 * 64;
         }
         before += runTotal;
