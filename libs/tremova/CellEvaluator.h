@@ -196,6 +196,7 @@ public:
                         if (first && m_exactSums->StaysAlone()) {
                             m_exactAlone = true;
                             m_bands = nullptr;
+                            m_exactSums->NarrowNearSide();  // each cell left open now costs a walk
                         } else {
                             m_exactSums = nullptr;
                         }

@@ -570,6 +570,12 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
     const double u = kUnitRoundoff;
     if (method == -4) {
         m_cross = CrossAllowance(m_count, Gamma(m_count - 1.0), m_templSquares);  // see CrossBounds
+        if (StaysAlone()) {
+            m_prefixes = std::make_unique<CrossPrefixBounds>(image, scorer, method);
+            if (!m_prefixes->Usable()) {
+                m_prefixes.reset();
+            }
+        }
         return;
     }
     // The scorer's template mean: its float sum of the bytes is the exact total (below 2^24), divided in
@@ -1401,6 +1407,9 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
         }
     }
     FromSums(m_products.data(), m_sums.data(), m_squares.data(), n, lo, hi, side);
+    if (m_narrow && side) {
+        m_prefixes->Narrow(positions, n, m_products.data(), m_squares.data(), *side, lo, hi);
+    }
     if (m_foretelling && boxes) {
         Foretell(positions, n, lo, hi);
     }

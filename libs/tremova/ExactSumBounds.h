@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CrossAllowance.h"
+#include "CrossPrefixBounds.h"
 #include "ExactSumChunks.h"
 #include "MatchScorer.h"
 #include "RowKernels.h"
@@ -111,6 +112,10 @@ public:
     /// lower bound still: -5's lower bounds then skip their divisions where an estimate decides.
     void Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes = nullptr,
                const float* side = nullptr);
+    /// From now on -4's bounds given a side that straddle it are narrowed by the band-by-band allowance of
+    /// CrossPrefixBounds, where that is usable: for bounds that stay on alone, whose open cells each cost a
+    /// walk. Where the band bounds (CrossBandBounds) follow, those narrow more.
+    void NarrowNearSide() { m_narrow = m_prefixes != nullptr; }
     /// The same for the run of cells (x, y) .. (x + n - 1, y), all inside the matrix. Runs of neighbours go
     /// fastest: their products share each image load among 64 windows.
     void BoundRun(int x, int y, int n, float* lo, float* hi, BoxSums* boxes = nullptr);
@@ -209,6 +214,8 @@ private:
     double m_rootLow = 0.0;       // per unit of sqrt(D): the -5 root's bounds
     double m_rootHigh = 0.0;
     CrossAllowance m_cross;       // method -4: the walks' allowances and the score's bounds
+    std::unique_ptr<CrossPrefixBounds> m_prefixes;  // -4: closer bounds where a side is asked (null: none)
+    bool m_narrow = false;
     // The byte tiles' products (Tiled()): made at first use, kept for the search.
     ZkImageData m_imageData{};
     bool m_tiled = false;

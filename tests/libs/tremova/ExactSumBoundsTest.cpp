@@ -3,6 +3,7 @@
 // of 0 and 255, sums past 2^24 and template sizes on and off the vector widths.
 #include "BoxSums.h"
 #include "CrossBandBounds.h"
+#include "CrossPrefixBounds.h"
 #include "ExactSumBounds.h"
 #include "MatchScorer.h"
 #include "MatrixSearch.h"
@@ -22,6 +23,7 @@
 
 using namespace tremova_test;
 using tremova::CrossBandBounds;
+using tremova::CrossPrefixBounds;
 using tremova::ExactSumBounds;
 using tremova::MatchScorer;
 using tremova::VectorLevel;
@@ -353,7 +355,7 @@ TEST(CrossBandBounds, HoldTheScoreAtEveryLevel)
             if (c.what == "random crop" && c.templ.Width() == 128) {
                 ExactSumBounds exact(c.image.Rec(), scorer, -4);
                 float exactLo = 0.0f, exactHi = 0.0f;
-                exact.BoundRun(7, 3, 1, &exactLo, &exactHi);
+                ExactSumBounds(c.image.Rec(), scorer, -4).BoundRun(7, 3, 1, &exactLo, &exactHi);
                 const MatchScorer::Position crop{7, 3};
                 float bandLo = 0.0f, bandHi = 0.0f;
                 bands.Bound(&crop, 1, &bandLo, &bandHi);
@@ -390,6 +392,98 @@ TEST(CrossBandBounds, SameBoundsAtEveryLevel)
             bound(level, lo, hi);
             EXPECT_EQ(DifferingBits(lo, plainLo), 0u) << "of " << n << " positions";
             EXPECT_EQ(DifferingBits(hi, plainHi), 0u) << "of " << n << " positions";
+        }
+    }
+}
+
+// The exact P = sum t i and Q = sum i^2 of the window at (x, y), pixel by pixel.
+void PlainCrossSums(const TestImage& image, const TestImage& templ, int x, int y, std::int64_t* products,
+                    std::int64_t* squares)
+{
+    *products = 0;
+    *squares = 0;
+    for (int r = 0; r < templ.Height(); ++r) {
+        for (int c = 0; c < templ.Width(); ++c) {
+            const std::int64_t i = image.At(x + c, y + r);
+            *products += templ.At(c, r) * i;
+            *squares += i * i;
+        }
+    }
+}
+
+// The band-by-band allowance from the squares at each band's end holds the walk's float over the bound cases
+// (the rounding case's walk ends near its allowance) at every level, the same bits as the plain steps: each
+// window alone at the midpoint of its exact-sum bounds, a second time once its tile has been asked for often
+// enough to be made, and every window straddling one threshold at once (eight lanes a step, across tiles).
+// At a 128-pixel crop the bounds are well inside the exact-sum ones.
+TEST(CrossPrefixBounds, NarrowedBoundsHoldTheScoreAtEveryLevel)
+{
+    const std::vector<Case> cases = BoundCases();
+    for (const Case& c : cases) {
+        ZkImage mask = c.mask ? c.mask->Get() : nullptr;
+        const int mw = c.image.Width() - c.templ.Width() + 1;
+        const int mh = c.image.Height() - c.templ.Height() + 1;
+        const std::vector<MatchScorer::Position> positions = AllPositions(mw, mh);
+        const int n = static_cast<int>(positions.size());
+        std::vector<std::int64_t> products(positions.size()), squares(positions.size());
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            PlainCrossSums(c.image, c.templ, positions[i].x, positions[i].y, &products[i], &squares[i]);
+        }
+        // The exact-sum bounds of the plain steps to start from at every level (their lanes allow a little more).
+        std::vector<float> lo(positions.size()), hi(positions.size());
+        {
+            LevelCap cap(VectorLevel::Portable);
+            const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), mask, -4);
+            ExactSumBounds(c.image.Rec(), scorer, -4).Bound(positions.data(), n, lo.data(), hi.data());
+        }
+        std::vector<float> plain[2];
+        for (VectorLevel level : Levels()) {
+            LevelCap cap(level);
+            SCOPED_TRACE(Name(level) + " " + c.what);
+            const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), mask, -4);
+            CrossPrefixBounds prefixes(c.image.Rec(), scorer, -4);
+            ASSERT_EQ(prefixes.Usable(), !mask && c.templ.Height() > 1 && scorer.TemplateSquares() > 0.0f);
+            if (!prefixes.Usable()) {
+                continue;
+            }
+            std::vector<float> aloneLo(lo), aloneHi(hi);
+            for (int pass = 0; pass < 2; ++pass) {
+                for (int i = 0; i < n; ++i) {
+                    float low = lo[i];
+                    float high = hi[i];
+                    const float middle = low + (high - low) / 2.0f;
+                    prefixes.Narrow(&positions[i], 1, &products[i], &squares[i], middle > low ? middle : high, &low, &high);
+                    aloneLo[i] = low;
+                    aloneHi[i] = high;
+                }
+            }
+            EXPECT_EQ(OutsideBounds(scorer, positions, aloneLo, aloneHi), 0) << "alone, of " << n << " positions";
+            const MatchScorer::Position middle = positions[positions.size() / 2];
+            const float threshold = scorer.ScoreFloat(middle.x, middle.y);
+            std::vector<float> batchLo(lo), batchHi(hi);
+            prefixes.Narrow(positions.data(), n, products.data(), squares.data(), threshold, batchLo.data(), batchHi.data());
+            EXPECT_EQ(OutsideBounds(scorer, positions, batchLo, batchHi), 0) << "at once, of " << n << " positions";
+            std::vector<float> all = aloneLo;
+            all.insert(all.end(), aloneHi.begin(), aloneHi.end());
+            std::vector<float> batch = batchLo;
+            batch.insert(batch.end(), batchHi.begin(), batchHi.end());
+            if (level == VectorLevel::Portable) {
+                plain[0] = all;
+                plain[1] = batch;
+            } else {
+                EXPECT_EQ(DifferingBits(all, plain[0]), 0u) << "alone, of " << n << " positions";
+                EXPECT_EQ(DifferingBits(batch, plain[1]), 0u) << "at once, of " << n << " positions";
+            }
+            if (c.what == "random crop" && c.templ.Width() == 128) {
+                const MatchScorer::Position crop{7, 3};
+                float exactLo = 0.0f, exactHi = 0.0f;
+                ExactSumBounds(c.image.Rec(), scorer, -4).BoundRun(7, 3, 1, &exactLo, &exactHi);
+                std::int64_t p = 0, q = 0;
+                PlainCrossSums(c.image, c.templ, 7, 3, &p, &q);
+                float cropLo = 0.0f, cropHi = 0.0f;
+                prefixes.Bound(crop, p, q, &cropLo, &cropHi);
+                EXPECT_LT(cropHi - cropLo, 0.7f * (exactHi - exactLo));
+            }
         }
     }
 }
