@@ -39,7 +39,7 @@ inline double Power(int e)
 
 #if defined(__x86_64__) || defined(__i386__)
 
-#define TREMOVA_AVX512 __attribute__((target("avx512f,avx512dq,avx512vl")))
+#define TREMOVA_AVX512 __attribute__((target("avx512f")))
 
 // A table row from the one above: sixteen pixels' squares at a time, their running sum across the lanes
 // carried from vector to vector. The same integers, modulo 2^32, as the plain loop.
@@ -243,7 +243,7 @@ void CrossPrefixBounds::Bound(Position position, std::int64_t products, std::int
 // Bound() of eight windows (none with both sums below 2^24), the same steps in double lanes; the outward
 // roundings to float by the conversions' own directed rounding, as FloatBelow and FloatAbove give for
 // these positive values.
-__attribute__((target("avx512f,avx512dq,avx512vl"))) void
+__attribute__((target("avx512f"))) void
 CrossPrefixBounds::BoundAvx512(const Tile& tile, const std::int64_t* offsets, const std::int64_t* products,
                                const std::int64_t* squares, float* lo, float* hi) const
 {
@@ -255,8 +255,9 @@ CrossPrefixBounds::BoundAvx512(const Tile& tile, const std::int64_t* offsets, co
                                           _mm512_i64gather_epi32(corner, table, 4));
     const __m512i pi = _mm512_loadu_si512(products);
     const __m512i qi = _mm512_loadu_si512(squares);
-    const __m512d pd = _mm512_cvtepi64_pd(pi);
-    const __m512d qd = _mm512_cvtepi64_pd(qi);
+    // P and Q lie below 2^32: their conversions through 32 bits are exact.
+    const __m512d pd = _mm512_cvtepu32_pd(_mm512_cvtepi64_epi32(pi));
+    const __m512d qd = _mm512_cvtepu32_pd(_mm512_cvtepi64_epi32(qi));
     const double walkUp = m_cross.walkUp;
     const __m512d rootUp = _mm512_set1_pd(walkUp * walkUp * (1.0 + kDoubleSlack));
     const __m512i cap = Exponents(_mm512_mul_pd(pd, _mm512_set1_pd(walkUp)));
@@ -302,8 +303,8 @@ CrossPrefixBounds::BoundAvx512(const Tile& tile, const std::int64_t* offsets, co
 
 #endif
 
-int CrossPrefixBounds::Narrow(const Position* positions, int n, const std::int64_t* products,
-                              const std::int64_t* squares, float threshold, float* lo, float* hi)
+void CrossPrefixBounds::Narrow(const Position* positions, int n, const std::int64_t* products,
+                               const std::int64_t* squares, float threshold, float* lo, float* hi)
 {
     m_which.clear();
     for (int k = 0; k < n; ++k) {
@@ -315,7 +316,7 @@ int CrossPrefixBounds::Narrow(const Position* positions, int n, const std::int64
         }
     }
     if (m_which.empty()) {
-        return 0;
+        return;
     }
     // Tile by tile, so that each is made once for the call.
     std::sort(m_which.begin(), m_which.end());
@@ -364,14 +365,11 @@ int CrossPrefixBounds::Narrow(const Position* positions, int n, const std::int64
         }
         i = j;
     }
-    int settled = 0;
     for (std::size_t c = 0; c < count; ++c) {
         const int at = m_which[c].second;
         lo[at] = std::max(lo[at], m_low[c]);
         hi[at] = std::min(hi[at], m_high[c]);
-        settled += lo[at] == hi[at] || lo[at] >= threshold || hi[at] < threshold;
     }
-    return settled;
 }
 
 }  // namespace tremova

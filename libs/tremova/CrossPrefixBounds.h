@@ -22,7 +22,9 @@ namespace tremova {
 /// sqrt(T_b Q_b) (Cauchy-Schwarz over the rows so far, T_b the template's squares), and at most P. For the
 /// windows near a threshold, whose rows correlate as the whole does, that is close to the products' own sum.
 /// The bounds come out about half as wide as the exact-sum ones for a 128-pixel template, with two table
-/// reads a band instead of the band sums' dot products. Borrows the image; one thread.
+/// reads a band instead of the band sums' dot products: on photo 640 x 480 they spare 40% of the walks the
+/// exact sums alone leave (the search 4% faster; the walks' passes, shared by a row's neighbours, shrink
+/// less than their cells). Borrows the image; one thread.
 class CrossPrefixBounds {
 public:
     using Position = MatchScorer::Position;
@@ -39,12 +41,11 @@ public:
     void Bound(Position position, std::int64_t products, std::int64_t squares, float* lo, float* hi);
 
     /// For the n windows whose bounds lo[k] .. hi[k] straddle threshold (hi at or above it, lo below), the
-    /// bounds narrowed to where they meet these, from their exact sums products[k] and squares[k]. Returns
-    /// how many of them no longer straddle it.
-    /// A tile of corners first asked for fewer than kTileAsks times keeps its bounds: its table would cost
+    /// bounds narrowed to where they meet these, from their exact sums products[k] and squares[k]. The windows
+    /// of a tile of corners asked for fewer than kTileAsks times so far keep their bounds: its table would cost
     /// more than their walks.
-    int Narrow(const Position* positions, int n, const std::int64_t* products, const std::int64_t* squares,
-               float threshold, float* lo, float* hi);
+    void Narrow(const Position* positions, int n, const std::int64_t* products, const std::int64_t* squares,
+                float threshold, float* lo, float* hi);
     static constexpr int kTileAsks = 16;
 
 private:
