@@ -247,9 +247,10 @@ __attribute__((target("avx512f,avx512bw,avx512vnni"))) inline std::int64_t Piece
 // What a piece's additions round by in the binade of step q = 2^shift, at least and at most (the caller
 // checks that the sum stays in it): a term a = b q + r rounds by -r below a half step, by q - r above it, and
 // a tie by -q / 2 or q / 2 as the sum's parity has it. So without that parity, q x ups - sum r and q more for
-// each tie.
+// each tie: q x ups and q x ties returned, the remainders added into the lanes of *remainders, whose sum a
+// caller takes only when it needs it.
 struct Roundings {
-    std::int64_t least;
+    std::int64_t ups;
     std::int64_t ties;
 };
 
@@ -266,7 +267,8 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline StepLanes Lane
 }
 
 __attribute__((target("avx512f,avx512bw,popcnt"), always_inline)) inline Roundings
-PieceRoundings(const std::uint8_t* templ, const unsigned char* window, int n, int shift, const StepLanes& lanes)
+PieceRoundings(const std::uint8_t* templ, const unsigned char* window, int n, int shift, const StepLanes& lanes,
+               __m512i* remainders)
 {
     const __m512i low = lanes.low;
     const __m512i half = lanes.half;
@@ -284,10 +286,26 @@ PieceRoundings(const std::uint8_t* templ, const unsigned char* window, int n, in
     const __mmask64 tie = _mm512_kunpackd(_mm512_cmpeq_epu16_mask(r1, half), _mm512_cmpeq_epu16_mask(r0, half));
     const std::uint64_t ups = _mm_popcnt_u64(_cvtmask64_u64(up));
     const std::uint64_t ties = _mm_popcnt_u64(_cvtmask64_u64(tie));
-    // Remainders below 2^15: the signed pair sums take them.
-    const std::int64_t remainders =
-        _mm512_reduce_add_epi32(_mm512_add_epi32(_mm512_madd_epi16(r0, one), _mm512_madd_epi16(r1, one)));
-    return {(static_cast<std::int64_t>(ups) << shift) - remainders, static_cast<std::int64_t>(ties) << shift};
+    // Remainders below 2^15: the signed pair sums take them, each 32-bit lane below 2^17.
+    *remainders = _mm512_add_epi32(*remainders, _mm512_add_epi32(_mm512_madd_epi16(r0, one), _mm512_madd_epi16(r1, one)));
+    return {static_cast<std::int64_t>(ups) << shift, static_cast<std::int64_t>(ties) << shift};
+}
+
+// Whether the walk's float lies on one side of threshold for every sum from lowSum to highSum (integers below
+// 2^53, exact in double), lo and hi set where it does.
+inline bool Decides(std::int64_t lowSum, std::int64_t highSum, std::int64_t reach, float threshold, float* lo, float* hi)
+{
+    if (lowSum < reach && highSum >= reach) {
+        return false;
+    }
+    const float lowFloat = FloatBelow(static_cast<double>(lowSum));
+    const float highFloat = FloatAbove(static_cast<double>(highSum));
+    if (lowFloat >= threshold || highFloat < threshold) {
+        *lo = lowFloat;
+        *hi = highFloat;
+        return true;
+    }
+    return false;
 }
 
 // Most of the allowance lies in the last pieces, whose binades have the largest steps, where the walk reaches
@@ -319,8 +337,14 @@ TopPieces(const std::uint8_t* templ, const unsigned char* window, const Template
     // conversion, not a chain of double additions a piece.
     const auto slack = static_cast<std::int64_t>(whole);
     std::int64_t left = slack;    // what the pieces not taken may round by
-    std::int64_t lowGain = 0;     // what the taken pieces' roundings add, at least and at most
-    std::int64_t highGain = 0;
+    std::int64_t lowGain = 0;     // what the taken pieces' roundings add, at least and at most, but for
+    std::int64_t highGain = 0;    // the remainders still in their lanes
+    std::int64_t remainders = 0;  // the remainders taken out of the lanes
+    __m512i held = _mm512_setzero_si512();
+    int unsummed = 0;  // pieces whose remainders are still in the lanes
+    // The bounds checked every kChecked pieces, and before giving up: a pass over the lanes' sum each piece
+    // costs more than the few pieces past the one that first decides (the bounds then only narrower).
+    constexpr int kChecked = 4;
     int level = levels - 1;
     int j = pieceCount - 1;
     for (int r = runCount - 1; r >= 0; --r) {
@@ -330,7 +354,7 @@ TopPieces(const std::uint8_t* templ, const unsigned char* window, const Template
                 --level;
             }
             if (level < 0) {
-                return false;  // the pieces before round by nothing
+                break;  // the pieces before round by nothing
             }
             const std::int64_t start = j == 0 ? 0 : ends[j - 1];
             const std::int64_t lowest = start - slack;
@@ -348,28 +372,28 @@ TopPieces(const std::uint8_t* templ, const unsigned char* window, const Template
                 lanes = LanesFor(shift);
                 lanesShift = shift;
             }
-            const Roundings rounds =
-                PieceRoundings(templ + run.templateStart + offset, window + run.imageOffset + offset, n, shift, lanes);
-            lowGain += rounds.least;
-            highGain += rounds.least + rounds.ties;
+            const Roundings rounds = PieceRoundings(templ + run.templateStart + offset, window + run.imageOffset + offset,
+                                                    n, shift, lanes, &held);
+            lowGain += rounds.ups;
+            highGain += rounds.ups + rounds.ties;
             left -= static_cast<std::int64_t>(n) << level;
-            const std::int64_t lowSum = total + lowGain - left;
-            const std::int64_t highSum = total + highGain + left;
-            if (lowSum >= reach || highSum < reach) {
-                // Integers below 2^53: exact.
-                const double low = static_cast<double>(lowSum);
-                const double high = static_cast<double>(highSum);
-                const float lowFloat = FloatBelow(low);
-                const float highFloat = FloatAbove(high);
-                if (lowFloat >= threshold || highFloat < threshold) {
-                    *lo = lowFloat;
-                    *hi = highFloat;
+            if (++unsummed == kChecked) {
+                remainders += _mm512_reduce_add_epi32(held);
+                held = _mm512_setzero_si512();
+                unsummed = 0;
+                if (Decides(total + lowGain - remainders - left, total + highGain - remainders + left, reach, threshold,
+                            lo, hi)) {
                     return true;
                 }
             }
         }
+        if (level < 0) {
+            break;
+        }
     }
-    return false;
+    remainders += _mm512_reduce_add_epi32(held);
+    return unsummed > 0 &&
+           Decides(total + lowGain - remainders - left, total + highGain - remainders + left, reach, threshold, lo, hi);
 }
 
 // first[k] for k = 0 .. the returned count: the first piece whose v = ends[j] x walkUp reaches 2^(24 + k), up to

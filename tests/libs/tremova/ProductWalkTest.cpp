@@ -72,6 +72,9 @@ std::vector<WalkCase> Cases()
     cases.push_back(Rows("odd products, every term a tie", 100, 100, 1, odd));
     cases.push_back(Rows("halfway at larger steps", 160, 97, 2, halves));
     cases.push_back(Rows("runs off the piece width", 131, 37, 9, bright));
+    // Runs of three whole pieces and a short one: the top pieces' bounds are checked a few pieces at a time,
+    // across the runs' ends.
+    cases.push_back(Rows("runs of three pieces and eight terms", 70, 200, 3, bright));
     // Runs a byte short of two whole pieces, bright bytes between them: a piece that took one byte past its run
     // would add it.
     WalkCase short63 = Rows("runs a byte short of two whole pieces", 60, 127, 4, bright);
