@@ -785,7 +785,7 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
     // tile rows): a search bounds kTileStart pixels' worth of cells the other way first, and a short one
     // never pays it (parts 640 x 480 with a 64-pixel template 40% slower with them from the start).
     // Before that only the blocks foretold serve, made in bursts.
-    if (!m_foretold.empty() && (m_tiles || m_foretold.size() >= m_fewestForetold)) {
+    if (!m_foretold.empty() && (m_tiles || m_foretoldCount >= m_fewestForetold)) {
         MakeForetold();
     }
     if (m_pendingAt < m_pending.size() && !m_foretelling && n > 0 &&
@@ -1027,15 +1027,24 @@ void ExactSumBounds::Foretell(const Position* positions, int n, const float* lo,
         std::uint8_t& foretold = m_foretoldMarks[static_cast<std::size_t>(by) * static_cast<std::size_t>(blocksX) + static_cast<std::size_t>(bx)];
         // Which half of the block the cell lies in: the flood spills to that side's neighbour.
         const std::uint8_t side = positions[k].x % kBlock < kBlock / 2 ? 2 : 4;
-        if (foretold == 0) {
-            foretold = 1 | side;
+        const std::uint8_t before = foretold;
+        foretold |= static_cast<std::uint8_t>(1 | side);
+        if ((before & 1) == 0) {
+            ++m_foretoldCount;
             if (m_rolling) {
                 m_pending.emplace_back(by, bx);
-            } else {
+            } else if ((before & kListed) == 0) {
                 m_foretold.emplace_back(bx, by);
             }
-        } else {
-            foretold |= side;
+        }
+        // Made at once, the block beside it on the cell's side comes too, as RollForetold lists it.
+        const int beside = side == 2 ? bx - 1 : bx + 1;
+        if (!m_rolling && (before & side) == 0 && beside >= 0 && beside < blocksX) {
+            std::uint8_t& next = m_foretoldMarks[static_cast<std::size_t>(by) * static_cast<std::size_t>(blocksX) + static_cast<std::size_t>(beside)];
+            if ((next & (1 | kListed)) == 0) {
+                next |= kListed;
+                m_foretold.emplace_back(beside, by);
+            }
         }
     }
 }
