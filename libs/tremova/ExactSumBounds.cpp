@@ -1147,10 +1147,13 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
         // 1024 x 1024 with 32- and 64-pixel templates 10-15% faster). -4 pays from a sixteenth, against what
         // the row costs now: its coarse grid's rows lie too far apart to share a fresh start, and its flood
         // asks for a few cells ahead of its runs, which the box rows kept serve again (photo 1024 x 1024 t64 and
-        // parts 640 x 480 t32 7-9% faster than from an eighth, no row slower).
+        // parts 640 x 480 t32 7-9% faster than from an eighth, no row slower). Rows a call asks for apart, as a
+        // coarse grid's, share no fresh start either: each pays what it costs now (photo 640 x 480 and
+        // 1024 x 1024 with a 32-pixel template and 5 or -5 5-14% faster).
         const bool cross = m_method == -4;
         const std::int64_t weight = cross ? 16 : 4;
-        const std::int64_t rowCost = boxes ? (cross ? boxes->StepCost(y) : boxes->Cost(y)) : 0;
+        const bool apart = (j < n && positions[j].y > y + 1) || (i > 0 && positions[i - 1].y < y - 1);
+        const std::int64_t rowCost = boxes ? (cross || apart ? boxes->StepCost(y) : boxes->Cost(y)) : 0;
         const bool useBoxes = boxes && m_fullRows && static_cast<std::int64_t>(j - i) * m_pieces * weight > rowCost;
         const std::uint32_t* boxSums = nullptr;
         const std::uint32_t* boxSquares = nullptr;
