@@ -845,16 +845,22 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
         const auto dy = static_cast<unsigned>(y) % kBlock;
         std::uint8_t* const made = m_blockMade.data() + by * static_cast<std::size_t>(blocksX);
         if (!onDemand) {
-            // Only the foretold blocks serve, their cells eight at a time where the processor gathers.
-            int tiled = 0;  // the tiles run only with the dot products (m_dot), as the vector paths here do
+            // Only the foretold blocks serve, their cells eight at a time where the processor gathers. Where
+            // the row's cells alone pay for its box row, as Sums prices it, the row takes it whichever serve
+            // them: no need to count those whose block is made.
+            const bool apart = (j < n && positions[j].y > y + 1) || (i > 0 && positions[i - 1].y < y - 1);
+            const std::int64_t rowCost = cross || apart ? boxes.StepCost(y) : boxes.Cost(y);
+            if ((j - i) * shareWeight * m_pieces <= rowCost) {
+                int tiled = 0;  // the tiles run only with the dot products (m_dot), as the vector paths here do
 #if defined(__x86_64__) || defined(__i386__)
-            tiled = MadeCellsAvx512(positions + i, j - i, m_tiles->BlockRow(static_cast<int>(by)));
+                tiled = MadeCellsAvx512(positions + i, j - i, m_tiles->BlockRow(static_cast<int>(by)));
 #endif
-            const std::int64_t spared = (tiled * weight + (j - i - tiled) * shareWeight) * m_pieces;
-            if (tiled == 0 || spared <= (cross ? boxes.StepCost(y) : boxes.Cost(y))) {
-                toRest(i, j);
-                i = j;
-                continue;
+                const std::int64_t spared = (tiled * weight + (j - i - tiled) * shareWeight) * m_pieces;
+                if (tiled == 0 || spared <= rowCost) {
+                    toRest(i, j);
+                    i = j;
+                    continue;
+                }
             }
             const std::uint32_t* boxSums = nullptr;
             const std::uint32_t* boxSquares = nullptr;
