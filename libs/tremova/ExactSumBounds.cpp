@@ -788,7 +788,14 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
     // tile rows): a search bounds kTileStart pixels' worth of cells the other way first, and a short one
     // never pays it (parts 640 x 480 with a 64-pixel template 40% slower with them from the start).
     // Before that only the blocks foretold serve, made in bursts.
-    if (!m_foretold.empty() && (m_tiles || m_foretoldCount >= m_fewestForetold)) {
+    // While the grid foretells, the blocks its calls foretold wait for the flood's first call (the one holding
+    // neighbours): made in one burst, the tile unit wakes once (photo 640 x 480 with 5 5% faster, with -4 and
+    // -5 2-3%).
+    bool gridDone = !m_foretelling || m_rolling;
+#if defined(__x86_64__) || defined(__i386__)
+    gridDone = gridDone || HasNeighboursAvx512(positions, n);  // the tiles run only with the dot products
+#endif
+    if (!m_foretold.empty() && (m_tiles || m_foretoldCount >= m_fewestForetold) && gridDone) {
         MakeForetold();
     }
     if (m_pendingAt < m_pending.size() && !m_foretelling && n > 0 &&
