@@ -341,6 +341,8 @@ __attribute__((target("avx512f"))) void WidenRunAvx512(const std::uint32_t* p, c
 // The cells of one row, y % 16 == dy, whose blocks are made (blocks[x / 16] not null): their P from the
 // block, S and Q from the box row, widened into products, sums and squares at their index; the others, and
 // their indices from first, appended to rest and restAt. Eight cells at a time; returns how many went to rest.
+// Without kSums the served cells' S is left alone: -4's bounds take P and Q only.
+template <bool kSums>
 __attribute__((target("avx512f,avx512vl"))) int ServeRowAvx512(const CellPosition* positions, int n, int first,
                                                              const std::uint32_t* const* blocks, unsigned dy,
                                                              const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
@@ -363,10 +365,12 @@ __attribute__((target("avx512f,avx512vl"))) int ServeRowAvx512(const CellPositio
         const __m512i at = _mm512_add_epi64(
             block, _mm512_slli_epi64(_mm512_cvtepu32_epi64(_mm256_add_epi32(_mm256_and_si256(x, low), rowStart)), 2));
         const __m256i p = _mm512_mask_i64gather_epi32(_mm256_setzero_si256(), made, at, nullptr, 1);
-        const __m256i s = _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), made, x, boxSums, 4);
         const __m256i q = _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), made, x, boxSquares, 4);
         _mm512_mask_storeu_epi64(products + k, made, _mm512_cvtepu32_epi64(p));
-        _mm512_mask_storeu_epi64(sums + k, made, _mm512_cvtepu32_epi64(s));
+        if (kSums) {
+            const __m256i s = _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), made, x, boxSums, 4);
+            _mm512_mask_storeu_epi64(sums + k, made, _mm512_cvtepu32_epi64(s));
+        }
         _mm512_mask_storeu_epi64(squares + k, made, _mm512_cvtepu32_epi64(q));
         const auto others = static_cast<__mmask8>(take & ~made);
         _mm512_mask_compressstoreu_epi64(rest + left, others, cells);
@@ -876,7 +880,7 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
             const std::uint32_t* boxSquares = nullptr;
             boxes.Row(y, &boxSums, &boxSquares);
 #if defined(__x86_64__) || defined(__i386__)
-            rest += ServeRowAvx512(positions + i, j - i, i, m_tiles->BlockRow(static_cast<int>(by)), dy, boxSums,
+            rest += (cross ? ServeRowAvx512<false> : ServeRowAvx512<true>)(positions + i, j - i, i, m_tiles->BlockRow(static_cast<int>(by)), dy, boxSums,
                                    boxSquares, &m_products[static_cast<std::size_t>(i)], &m_sums[static_cast<std::size_t>(i)],
                                    &m_squares[static_cast<std::size_t>(i)], &m_rest[static_cast<std::size_t>(rest)],
                                    &m_restAt[static_cast<std::size_t>(rest)]);
