@@ -27,6 +27,9 @@ namespace {
 constexpr int kMaxCount = 65536;  // S < 2^24 (the window mean exact), P and Q below 2^32
 constexpr double kDoubleSlack = 1.0 / 1125899906842624.0;  // 2^-50: eight double roundings' worth
 constexpr float kHuge = std::numeric_limits<float>::max();
+// -5: a mean's shift below this share of the base takes the base's root for both (CentredBounds).
+constexpr double kShiftShare = 1.0 / 4398046511104.0;  // 2^-42
+constexpr double kRootLift = 1.0 / 1099511627776.0;    // 2^-40
 
 std::atomic<ExactSumBounds::TileUse> g_tileUse{ExactSumBounds::TileUse::Auto};
 
@@ -338,6 +341,8 @@ __attribute__((target("avx512f"))) void WidenRunAvx512(const std::uint32_t* p, c
 // The cells of one row, y % 16 == dy, whose blocks are made (blocks[x / 16] not null): their P from the
 // block, S and Q from the box row, widened into products, sums and squares at their index; the others, and
 // their indices from first, appended to rest and restAt. Eight cells at a time; returns how many went to rest.
+// Without kSums the served cells' S is left alone: -4's bounds take P and Q only.
+template <bool kSums>
 __attribute__((target("avx512f,avx512vl"))) int ServeRowAvx512(const CellPosition* positions, int n, int first,
                                                              const std::uint32_t* const* blocks, unsigned dy,
                                                              const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
@@ -360,10 +365,12 @@ __attribute__((target("avx512f,avx512vl"))) int ServeRowAvx512(const CellPositio
         const __m512i at = _mm512_add_epi64(
             block, _mm512_slli_epi64(_mm512_cvtepu32_epi64(_mm256_add_epi32(_mm256_and_si256(x, low), rowStart)), 2));
         const __m256i p = _mm512_mask_i64gather_epi32(_mm256_setzero_si256(), made, at, nullptr, 1);
-        const __m256i s = _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), made, x, boxSums, 4);
         const __m256i q = _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), made, x, boxSquares, 4);
         _mm512_mask_storeu_epi64(products + k, made, _mm512_cvtepu32_epi64(p));
-        _mm512_mask_storeu_epi64(sums + k, made, _mm512_cvtepu32_epi64(s));
+        if (kSums) {
+            const __m256i s = _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), made, x, boxSums, 4);
+            _mm512_mask_storeu_epi64(sums + k, made, _mm512_cvtepu32_epi64(s));
+        }
         _mm512_mask_storeu_epi64(squares + k, made, _mm512_cvtepu32_epi64(q));
         const auto others = static_cast<__mmask8>(take & ~made);
         _mm512_mask_compressstoreu_epi64(rest + left, others, cells);
@@ -794,7 +801,14 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
     // tile rows): a search bounds kTileStart pixels' worth of cells the other way first, and a short one
     // never pays it (parts 640 x 480 with a 64-pixel template 40% slower with them from the start).
     // Before that only the blocks foretold serve, made in bursts.
-    if (!m_foretold.empty() && (m_tiles || m_foretold.size() >= m_fewestForetold)) {
+    // While the grid foretells, the blocks its calls foretold wait for the flood's first call (the one holding
+    // neighbours): made in one burst, the tile unit wakes once (photo 640 x 480 with 5 5% faster, with -4 and
+    // -5 2-3%).
+    bool gridDone = !m_foretelling || m_rolling;
+#if defined(__x86_64__) || defined(__i386__)
+    gridDone = gridDone || HasNeighboursAvx512(positions, n);  // the tiles run only with the dot products
+#endif
+    if (!m_foretold.empty() && (m_tiles || m_foretoldCount >= m_fewestForetold) && gridDone) {
         MakeForetold();
     }
     if (m_pendingAt < m_pending.size() && !m_foretelling && n > 0 &&
@@ -854,22 +868,28 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
         const auto dy = static_cast<unsigned>(y) % kBlock;
         std::uint8_t* const made = m_blockMade.data() + by * static_cast<std::size_t>(blocksX);
         if (!onDemand) {
-            // Only the foretold blocks serve, their cells eight at a time where the processor gathers.
-            int tiled = 0;  // the tiles run only with the dot products (m_dot), as the vector paths here do
+            // Only the foretold blocks serve, their cells eight at a time where the processor gathers. Where
+            // the row's cells alone pay for its box row, as Sums prices it, the row takes it whichever serve
+            // them: no need to count those whose block is made.
+            const bool apart = (j < n && positions[j].y > y + 1) || (i > 0 && positions[i - 1].y < y - 1);
+            const std::int64_t rowCost = cross || apart ? boxes.StepCost(y) : boxes.Cost(y);
+            if ((j - i) * shareWeight * m_pieces <= rowCost) {
+                int tiled = 0;  // the tiles run only with the dot products (m_dot), as the vector paths here do
 #if defined(__x86_64__) || defined(__i386__)
-            tiled = MadeCellsAvx512(positions + i, j - i, m_tiles->BlockRow(static_cast<int>(by)));
+                tiled = MadeCellsAvx512(positions + i, j - i, m_tiles->BlockRow(static_cast<int>(by)));
 #endif
-            const std::int64_t spared = (tiled * weight + (j - i - tiled) * shareWeight) * m_pieces;
-            if (tiled == 0 || spared <= (cross ? boxes.StepCost(y) : boxes.Cost(y))) {
-                toRest(i, j);
-                i = j;
-                continue;
+                const std::int64_t spared = (tiled * weight + (j - i - tiled) * shareWeight) * m_pieces;
+                if (tiled == 0 || spared <= rowCost) {
+                    toRest(i, j);
+                    i = j;
+                    continue;
+                }
             }
             const std::uint32_t* boxSums = nullptr;
             const std::uint32_t* boxSquares = nullptr;
             boxes.Row(y, &boxSums, &boxSquares);
 #if defined(__x86_64__) || defined(__i386__)
-            rest += ServeRowAvx512(positions + i, j - i, i, m_tiles->BlockRow(static_cast<int>(by)), dy, boxSums,
+            rest += (cross ? ServeRowAvx512<false> : ServeRowAvx512<true>)(positions + i, j - i, i, m_tiles->BlockRow(static_cast<int>(by)), dy, boxSums,
                                    boxSquares, &m_products[static_cast<std::size_t>(i)], &m_sums[static_cast<std::size_t>(i)],
                                    &m_squares[static_cast<std::size_t>(i)], &m_rest[static_cast<std::size_t>(rest)],
                                    &m_restAt[static_cast<std::size_t>(rest)]);
@@ -1036,15 +1056,24 @@ void ExactSumBounds::Foretell(const Position* positions, int n, const float* lo,
         std::uint8_t& foretold = m_foretoldMarks[static_cast<std::size_t>(by) * static_cast<std::size_t>(blocksX) + static_cast<std::size_t>(bx)];
         // Which half of the block the cell lies in: the flood spills to that side's neighbour.
         const std::uint8_t side = positions[k].x % kBlock < kBlock / 2 ? 2 : 4;
-        if (foretold == 0) {
-            foretold = 1 | side;
+        const std::uint8_t before = foretold;
+        foretold |= static_cast<std::uint8_t>(1 | side);
+        if ((before & 1) == 0) {
+            ++m_foretoldCount;
             if (m_rolling) {
                 m_pending.emplace_back(by, bx);
-            } else {
+            } else if ((before & kListed) == 0) {
                 m_foretold.emplace_back(bx, by);
             }
-        } else {
-            foretold |= side;
+        }
+        // Made at once, the block beside it on the cell's side comes too, as RollForetold lists it.
+        const int beside = side == 2 ? bx - 1 : bx + 1;
+        if (!m_rolling && (before & side) == 0 && beside >= 0 && beside < blocksX) {
+            std::uint8_t& next = m_foretoldMarks[static_cast<std::size_t>(by) * static_cast<std::size_t>(blocksX) + static_cast<std::size_t>(beside)];
+            if ((next & (1 | kListed)) == 0) {
+                next |= kListed;
+                m_foretold.emplace_back(beside, by);
+            }
         }
     }
 }
@@ -1147,10 +1176,13 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
         // 1024 x 1024 with 32- and 64-pixel templates 10-15% faster). -4 pays from a sixteenth, against what
         // the row costs now: its coarse grid's rows lie too far apart to share a fresh start, and its flood
         // asks for a few cells ahead of its runs, which the box rows kept serve again (photo 1024 x 1024 t64 and
-        // parts 640 x 480 t32 7-9% faster than from an eighth, no row slower).
+        // parts 640 x 480 t32 7-9% faster than from an eighth, no row slower). Rows a call asks for apart, as a
+        // coarse grid's, share no fresh start either: each pays what it costs now (photo 640 x 480 and
+        // 1024 x 1024 with a 32-pixel template and 5 or -5 5-14% faster).
         const bool cross = m_method == -4;
         const std::int64_t weight = cross ? 16 : 4;
-        const std::int64_t rowCost = boxes ? (cross ? boxes->StepCost(y) : boxes->Cost(y)) : 0;
+        const bool apart = (j < n && positions[j].y > y + 1) || (i > 0 && positions[i - 1].y < y - 1);
+        const std::int64_t rowCost = boxes ? (cross || apart ? boxes->StepCost(y) : boxes->Cost(y)) : 0;
         const bool useBoxes = boxes && m_fullRows && static_cast<std::int64_t>(j - i) * m_pieces * weight > rowCost;
         const std::uint32_t* boxSums = nullptr;
         const std::uint32_t* boxSquares = nullptr;
@@ -1526,8 +1558,27 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
         const __m512d mean = _mm512_cvtps_pd(_mm512_cvtpd_ps(mu));
         const __m512d off = _mm512_add_pd(TREMOVA_ABS(_mm512_sub_pd(mu, mean)), _mm512_mul_pd(mu, slack));
         const __m512d base = _mm512_mul_pd(spread, inverse);
-        const __m512d rootD = _mm512_sqrt_pd(_mm512_mul_pd(
-            _mm512_add_pd(base, _mm512_mul_pd(countD, _mm512_mul_pd(off, off))), _mm512_add_pd(one, slack)));
+        const __m512d meanShift = _mm512_mul_pd(countD, _mm512_mul_pd(off, off));
+        __m512d rootD;
+        __m512d rootBase;  // -5: at most sqrt(base (1 - slack))
+        if (m_method == 5) {
+            rootD = _mm512_sqrt_pd(_mm512_mul_pd(_mm512_add_pd(base, meanShift), _mm512_add_pd(one, slack)));
+            rootBase = rootD;
+        } else {
+            // Where the mean's shift is below 2^-42 of the base, one root gives both: sqrt(base) lifted by
+            // 2^-40 holds the shifted root (see CentredBounds), lowered by 2^-50 the lower one.
+            const __m512d root = _mm512_sqrt_pd(base);
+            const __mmask8 small =
+                _mm512_cmp_pd_mask(meanShift, _mm512_mul_pd(base, _mm512_set1_pd(kShiftShare)), _CMP_LE_OQ);
+            rootD = _mm512_mul_pd(root, _mm512_set1_pd(1.0 + kRootLift));
+            rootBase = _mm512_mul_pd(root, _mm512_set1_pd(1.0 - kDoubleSlack));
+            if (small != 0xff) {
+                const __m512d shifted = _mm512_mul_pd(_mm512_add_pd(base, meanShift), _mm512_add_pd(one, slack));
+                rootD = _mm512_mask_blend_pd(small, _mm512_sqrt_pd(shifted), rootD);
+                const __m512d lowered = _mm512_mul_pd(base, _mm512_sub_pd(one, slack));
+                rootBase = _mm512_mask_blend_pd(small, _mm512_sqrt_pd(lowered), rootBase);
+            }
+        }
         const __m512d a = _mm512_mul_pd(templMean, sd);
         const __m512d b = _mm512_mul_pd(mean, centredTotal);
         const __m512d p = _mm512_cvtepi64_pd(_mm512_loadu_si512(products + k));
@@ -1543,8 +1594,7 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
             low = _mm512_cvt_roundpd_ps(firstLow, kDown);
             high = _mm512_cvt_roundpd_ps(firstHigh, kUp);
         } else {
-            const __m512d rootLow =
-                _mm512_mul_pd(_mm512_sqrt_pd(_mm512_mul_pd(base, _mm512_sub_pd(one, slack))), _mm512_set1_pd(m_rootLow));
+            const __m512d rootLow = _mm512_mul_pd(rootBase, _mm512_set1_pd(m_rootLow));
             const __m512d rootHigh = _mm512_mul_pd(rootD, _mm512_set1_pd(m_rootHigh));
             const __m512d limit = _mm512_set1_pd(1e-9);
             const __mmask8 zero = _mm512_cmp_pd_mask(rootHigh, limit, _CMP_LE_OQ);
@@ -1669,7 +1719,16 @@ void ExactSumBounds::CentredBounds(std::int64_t products, std::int64_t sum, std:
     const double mu = static_cast<double>(sum) * m_inverseCount;
     const double off = std::fabs(mu - mean) + mu * kDoubleSlack;  // at least |S / N - m|
     const double base = static_cast<double>(spread) * m_inverseCount;
-    const double rootD = std::sqrt((base + count * off * off) * (1.0 + kDoubleSlack));  // at least sqrt(D)
+    // At least sqrt(D). For -5, where the mean's shift N (mu - m)^2 is at most 2^-42 of the base, one root
+    // serves both of its roots: sqrt(D), within sqrt((base + shift) (1 + 2^-50)) and a few roundings, lies
+    // below sqrt(base) (1 + 2^-42), which the rounded root of the base lifted by 2^-40 passes; lowered by
+    // 2^-50 it lies below sqrt(base (1 - 2^-50)), as the lower root needs. (A root of eight lanes costs what
+    // a division does: photo 640 x 480 with a 32-pixel template 3-4% faster.)
+    const double meanShift = count * (off * off);
+    const bool oneRoot = m_method == -5 && meanShift <= base * kShiftShare;
+    const double root = oneRoot ? std::sqrt(base) : 0.0;
+    const double rootD =
+        oneRoot ? root * (1.0 + kRootLift) : std::sqrt((base + count * off * off) * (1.0 + kDoubleSlack));
     const double a = m_mean * static_cast<double>(sum);
     const double b = mean * m_centredTotal;
     const double p = static_cast<double>(products);
@@ -1683,7 +1742,8 @@ void ExactSumBounds::CentredBounds(std::int64_t products, std::int64_t sum, std:
         *hi = FloatAbove(firstHigh);
         return;
     }
-    const double rootLow = std::sqrt(base * (1.0 - kDoubleSlack)) * m_rootLow;
+    const double rootLow =
+        (oneRoot ? root * (1.0 - kDoubleSlack) : std::sqrt(base * (1.0 - kDoubleSlack))) * m_rootLow;
     const double rootHigh = rootD * m_rootHigh;
     QuotientBounds(firstLow, firstHigh, rootLow, rootHigh, lo, hi);
 }

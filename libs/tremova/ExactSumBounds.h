@@ -249,7 +249,9 @@ private:
     // whose bounds reach the candidate threshold, which the flood fills (photographs: some 140 of their 256
     // cells, parts some 70). Made back to back, as the tile unit runs fastest, a block costs some 270 ns, a
     // fifth of what its cells' chunk sums do (photo 640 x 480 with -4, 5 and -5 15-20% faster, parts
-    // 640 x 480 with -4 12%). In searches of fewer than kForetoldSearch cells all at once; in longer ones a
+    // 640 x 480 with -4 12%), with the block beside each on the side of a half holding a foretelling cell,
+    // where the flood spills (of the cells left to the other sums, 90% lie there: photo 640 x 480 with -4
+    // 10% faster again, with 5 and -5 15%, parts with -4 and -5 6%). In searches of fewer than kForetoldSearch cells all at once; in longer ones a
     // camera image's grid foretells megabytes of blocks long before the flood reaches them (all at once,
     // photo 2592 x 1944 with 5 19% slower), so there they wait for the flood, and a block row's are made
     // when its cells are first asked for (RollForetold): a few dozen blocks in a burst, just before use
@@ -271,7 +273,10 @@ private:
     bool m_foretelling = false;       // narrow templates, the candidate known, the grid's rows still to come
     bool m_lowerIsBetter = false;
     float m_candidate = 0.0f;
-    std::vector<std::uint8_t> m_foretoldMarks;  // per block: 1 foretold, 2 and 4 the halves its grid cells lie in
+    std::vector<std::uint8_t> m_foretoldMarks;  // per block: 1 foretold, 2 and 4 the halves its grid cells lie in,
+                                                // kListed listed beside a foretold one
+    static constexpr std::uint8_t kListed = 8;
+    std::size_t m_foretoldCount = 0;            // blocks foretold (not those beside them)
     std::vector<std::pair<int, int>> m_foretold;  // blocks (bx, by) to make at the next call
     bool m_onDemand = false;          // the tiles' own start reached: blocks made as their cells ask
     std::int64_t m_demandBase = 0;    // blocks made before that

@@ -454,7 +454,25 @@ const std::uint32_t* TileProducts::Block(int bx, int by)
 
 void TileProducts::BlocksInColumns(std::vector<std::pair<int, int>>& blocks)
 {
-    std::sort(blocks.begin(), blocks.end());
+    // Lists in block rows' order, as the foretold come, take their columns' order from one pass through
+    // per-column counts, which costs less than sorting them (photo 640 x 480 with a 32-pixel template: 1-2%).
+    const auto byRow = [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.second < b.second; };
+    if (std::is_sorted(blocks.begin(), blocks.end(), byRow)) {
+        m_columnStarts.assign(static_cast<std::size_t>(m_blocksX) + 1, 0);
+        for (const auto& block : blocks) {
+            ++m_columnStarts[static_cast<std::size_t>(block.first) + 1];
+        }
+        for (std::size_t c = 1; c < m_columnStarts.size(); ++c) {
+            m_columnStarts[c] += m_columnStarts[c - 1];
+        }
+        m_columnOrder.resize(blocks.size());
+        for (const auto& block : blocks) {
+            m_columnOrder[static_cast<std::size_t>(m_columnStarts[static_cast<std::size_t>(block.first)]++)] = block;
+        }
+        blocks.swap(m_columnOrder);
+    } else {
+        std::sort(blocks.begin(), blocks.end());
+    }
     for (std::size_t i = 0; i < blocks.size();) {
         std::size_t j = i + 1;
         while (j < blocks.size() && blocks[j].first == blocks[i].first && blocks[j].second == blocks[j - 1].second + 1) {

@@ -98,6 +98,8 @@ private:
     int m_group = 1;   // template rows side by side in one row of m_tileRows
     int m_slices = 1;  // 64-byte slices of a template row (one where grouped)
     std::vector<std::uint32_t*> m_blocks;  // per block, null until made
+    std::vector<int> m_columnStarts;                  // BlocksInColumns' scratch
+    std::vector<std::pair<int, int>> m_columnOrder;
     // Blocks come from 2 MiB chunks that a thread keeps between searches with their pages faulted in, so a
     // search does not pay a page fault for every four blocks (a smaller chunk, from operator new, would be
     // fresh pages every search: some 50 us for a 640 x 480 image's).

@@ -520,8 +520,9 @@ std::vector<Case> TileCases()
 
 // The products from the byte tiles give the bounds the chunk and piece sums give, bit for bit, at every
 // level: lone cells of blocks not yet made, rows of them, and the same cells again from the kept blocks;
-// and where a coarse grid first foretells every block it meets (the lowest candidate), from those, made at
-// once or a band of block rows at a time.
+// and where a coarse grid first foretells blocks, from those, made at once or a band of block rows at a
+// time: every block it meets (the lowest candidate), or those of its cells at least as good as its middle
+// one, with the blocks beside them.
 TEST(ExactSumBounds, TiledBoundsAreTheChunkedOnes)
 {
     const std::vector<Case> cases = TileCases();
@@ -546,38 +547,42 @@ TEST(ExactSumBounds, TiledBoundsAreTheChunkedOnes)
             }
             const std::vector<MatchScorer::Position> all = AllPositions(mw, mh);
             for (int method : {-4, 5, -5}) {
-                SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
                 const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), nullptr, method);
-                constexpr ExactSumBounds::TileUse kUses[] = {ExactSumBounds::TileUse::Off, ExactSumBounds::TileUse::Always,
-                                                             ExactSumBounds::TileUse::Foretold,
-                                                             ExactSumBounds::TileUse::Rolling};
-                std::vector<float> bounds[4];
-                for (int u = 0; u < 4; ++u) {
-                    const TilesUsed used(kUses[u]);
-                    ExactSumBounds exact(c.image.Rec(), scorer, method);
-                    if (level == VectorLevel::Avx512 && exact.Pays()) {
-                        EXPECT_EQ(exact.Tiled(), u > 0);
-                    }
-                    exact.WatchCandidate(-std::numeric_limits<float>::max(), false);
-                    tremova::BoxSums boxes(c.image.Rec(), c.templ.Width(), c.templ.Height());
-                    std::vector<float>& out = bounds[u];
-                    // All cells first in calls of a few rows each, as a flood asks for them, and later in one.
-                    const std::vector<MatchScorer::Position>* const calls[] = {&grid, &lone, &all, &lone, &all};
-                    int call = 0;
-                    for (const std::vector<MatchScorer::Position>* cells : calls) {
-                        const std::size_t step = ++call == 3 ? static_cast<std::size_t>(7 * mw) : cells->size();
-                        for (std::size_t at = 0; at < cells->size(); at += step) {
-                            const int n = static_cast<int>(std::min(step, cells->size() - at));
-                            std::vector<float> lo(static_cast<std::size_t>(n)), hi(static_cast<std::size_t>(n));
-                            exact.Bound(cells->data() + at, n, lo.data(), hi.data(), &boxes);
-                            out.insert(out.end(), lo.begin(), lo.end());
-                            out.insert(out.end(), hi.begin(), hi.end());
+                const MatchScorer::Position middle = grid[grid.size() / 2];
+                for (float candidate : {-std::numeric_limits<float>::max(), scorer.ScoreFloat(middle.x, middle.y)}) {
+                    SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method) + " candidate " +
+                                 std::to_string(candidate));
+                    constexpr ExactSumBounds::TileUse kUses[] = {
+                        ExactSumBounds::TileUse::Off, ExactSumBounds::TileUse::Always, ExactSumBounds::TileUse::Foretold,
+                        ExactSumBounds::TileUse::Rolling};
+                    std::vector<float> bounds[4];
+                    for (int u = 0; u < 4; ++u) {
+                        const TilesUsed used(kUses[u]);
+                        ExactSumBounds exact(c.image.Rec(), scorer, method);
+                        if (level == VectorLevel::Avx512 && exact.Pays()) {
+                            EXPECT_EQ(exact.Tiled(), u > 0);
+                        }
+                        exact.WatchCandidate(candidate, false);
+                        tremova::BoxSums boxes(c.image.Rec(), c.templ.Width(), c.templ.Height());
+                        std::vector<float>& out = bounds[u];
+                        // All cells first in calls of a few rows each, as a flood asks for them, and later in one.
+                        const std::vector<MatchScorer::Position>* const calls[] = {&grid, &lone, &all, &lone, &all};
+                        int call = 0;
+                        for (const std::vector<MatchScorer::Position>* cells : calls) {
+                            const std::size_t step = ++call == 3 ? static_cast<std::size_t>(7 * mw) : cells->size();
+                            for (std::size_t at = 0; at < cells->size(); at += step) {
+                                const int n = static_cast<int>(std::min(step, cells->size() - at));
+                                std::vector<float> lo(static_cast<std::size_t>(n)), hi(static_cast<std::size_t>(n));
+                                exact.Bound(cells->data() + at, n, lo.data(), hi.data(), &boxes);
+                                out.insert(out.end(), lo.begin(), lo.end());
+                                out.insert(out.end(), hi.begin(), hi.end());
+                            }
                         }
                     }
+                    EXPECT_EQ(DifferingBits(bounds[0], bounds[1]), 0u) << "of " << bounds[0].size() << " bounds";
+                    EXPECT_EQ(DifferingBits(bounds[0], bounds[2]), 0u) << "foretold, of " << bounds[0].size() << " bounds";
+                    EXPECT_EQ(DifferingBits(bounds[0], bounds[3]), 0u) << "rolling, of " << bounds[0].size() << " bounds";
                 }
-                EXPECT_EQ(DifferingBits(bounds[0], bounds[1]), 0u) << "of " << bounds[0].size() << " bounds";
-                EXPECT_EQ(DifferingBits(bounds[0], bounds[2]), 0u) << "foretold, of " << bounds[0].size() << " bounds";
-                EXPECT_EQ(DifferingBits(bounds[0], bounds[3]), 0u) << "rolling, of " << bounds[0].size() << " bounds";
             }
         }
     }
@@ -656,9 +661,9 @@ TEST(ExactSumBounds, SearchesWithTilesFindTheSame)
                 for (int capacity : {1, 12}) {
                     SCOPED_TRACE(Name(level) + " side " + std::to_string(side) + " method " + std::to_string(method) +
                                  " capacity " + std::to_string(capacity));
-                    constexpr ExactSumBounds::TileUse kUses[] = {ExactSumBounds::TileUse::Off, ExactSumBounds::TileUse::Always,
-                                                                 ExactSumBounds::TileUse::Foretold,
-                                                                 ExactSumBounds::TileUse::Rolling};
+                    constexpr ExactSumBounds::TileUse kUses[] = {
+                        ExactSumBounds::TileUse::Off, ExactSumBounds::TileUse::Always, ExactSumBounds::TileUse::Foretold,
+                        ExactSumBounds::TileUse::Rolling};
                     std::vector<MatchResult> results[4];
                     std::int64_t scored[4] = {};
                     for (int i = 0; i < 4; ++i) {
