@@ -337,6 +337,150 @@ __attribute__((target("amx-tile,amx-int8,avx512f"))) void MakeDirectTiles(const 
     TREMOVA_MEMORY_FENCE();
 }
 
+// As MakeDirectTiles for templates kDirectWidth + 1 to 64 wide, whose windows take image columns up to 79
+// past the block's left: each template row's first 64 columns are one multiply as there, and the rest of
+// four template rows share one more, A's row dy holding the 16 bytes past the first 64 of the four image
+// rows from dy + 4 g on (quads), B the matching template columns. Up to four blocks one under the other
+// share each B; a lone block's multiplies take turns of two sums. The loads stop at the image's width.
+constexpr int kMostWide = 4;
+
+template <int N>
+__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void WidePass(
+    const unsigned char* from, std::ptrdiff_t stride, __mmask64 mainMask, __mmask16 pieceMask, int h,
+    const std::uint8_t* b, std::uint32_t* const* outs)
+{
+    constexpr int kB = TileProducts::kBlock;
+    const int groups = (h + 3) / 4;
+    const std::uint8_t* const quadTiles = b + 1024 * static_cast<std::ptrdiff_t>(h);
+    alignas(64) unsigned char rows[kMostWide * kB + kMaxDirectHeight][64];
+    alignas(64) unsigned char quads[kMostWide * kB + kMaxDirectHeight + 4][64];
+    const int taken = N * kB + h - 1;
+    // Quads past the last image row hold zeros: the template rows they meet are past the template's.
+    const int quadRows = (N - 1) * kB + 4 * groups + kB - 4;
+    for (int j = std::max(0, taken - 3); j < quadRows; ++j) {
+        _mm512_store_si512(quads[j], _mm512_setzero_si512());
+    }
+    for (int r = 0; r < taken; ++r) {
+        const unsigned char* row = from + r * stride;
+        _mm512_store_si512(rows[r], _mm512_maskz_loadu_epi8(mainMask, row));
+        const __m128i piece = _mm_maskz_loadu_epi8(pieceMask, row + 64);
+        for (int i = 0; i < 4 && i <= r; ++i) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(quads[r - i] + 16 * i), piece);
+        }
+    }
+    TREMOVA_MEMORY_FENCE();
+    _tile_zero(0);
+    _tile_zero(1);
+    if (N > 2) {
+        _tile_zero(2);
+    }
+    if (N > 3) {
+        _tile_zero(3);
+    }
+#define TREMOVA_WIDE_STEP(BT, TILES, FROM) \
+    _tile_loadd(BT, TILES, 64);               \
+    _tile_loadd(4, (FROM)[0], 64);            \
+    _tile_dpbuud(0, 4, BT);                   \
+    if (N > 1) {                              \
+        _tile_loadd(5, (FROM)[kB], 64);       \
+        _tile_dpbuud(1, 5, BT);               \
+    }                                         \
+    if (N > 2) {                              \
+        _tile_loadd(4, (FROM)[2 * kB], 64);   \
+        _tile_dpbuud(2, 4, BT);               \
+    }                                         \
+    if (N > 3) {                              \
+        _tile_loadd(5, (FROM)[3 * kB], 64);   \
+        _tile_dpbuud(3, 5, BT);               \
+    }
+    if (N > 1) {
+        for (int r = 0; r < h; ++r) {
+            if (r % 2 == 0) {
+                TREMOVA_WIDE_STEP(6, b + 1024 * r, rows + r);
+            } else {
+                TREMOVA_WIDE_STEP(7, b + 1024 * r, rows + r);
+            }
+        }
+        for (int g = 0; g < groups; ++g) {
+            if (g % 2 == 0) {
+                TREMOVA_WIDE_STEP(6, quadTiles + 1024 * g, quads + 4 * g);
+            } else {
+                TREMOVA_WIDE_STEP(7, quadTiles + 1024 * g, quads + 4 * g);
+            }
+        }
+        _tile_stored(0, outs[0], 64);
+        _tile_stored(1, outs[1], 64);
+        if (N > 2) {
+            _tile_stored(2, outs[2], 64);
+        }
+        if (N > 3) {
+            _tile_stored(3, outs[3], 64);
+        }
+        return;
+    }
+#undef TREMOVA_WIDE_STEP
+    for (int r = 0; r + 1 < h; r += 2) {
+        _tile_loadd(6, b + 1024 * r, 64);
+        _tile_loadd(4, rows[r], 64);
+        _tile_dpbuud(0, 4, 6);
+        _tile_loadd(7, b + 1024 * (r + 1), 64);
+        _tile_loadd(5, rows[r + 1], 64);
+        _tile_dpbuud(1, 5, 7);
+    }
+    if (h % 2 == 1) {
+        _tile_loadd(6, b + 1024 * (h - 1), 64);
+        _tile_loadd(4, rows[h - 1], 64);
+        _tile_dpbuud(0, 4, 6);
+    }
+    for (int g = 0; g < groups; ++g) {
+        _tile_loadd(6, quadTiles + 1024 * g, 64);
+        _tile_loadd(4, quads[4 * g], 64);
+        if (g % 2 == 0) {
+            _tile_dpbuud(0, 4, 6);
+        } else {
+            _tile_dpbuud(1, 4, 6);
+        }
+    }
+    alignas(64) std::uint32_t turns[2][kBlockSize];
+    _tile_stored(0, turns[0], 64);
+    _tile_stored(1, turns[1], 64);
+    TREMOVA_MEMORY_FENCE();
+    for (int r = 0; r < kB; ++r) {
+        _mm512_storeu_si512(outs[0] + 16 * r, _mm512_add_epi32(_mm512_load_si512(turns[0] + 16 * r),
+                                                               _mm512_load_si512(turns[1] + 16 * r)));
+    }
+}
+
+__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void MakeWideDirectTiles(
+    const unsigned char* image, std::ptrdiff_t stride, int imageWidth, int x0, int y0, int count, int h,
+    const std::uint8_t* b, std::uint32_t* const* outs, bool& loaded, bool keep)
+{
+    if (!loaded) {
+        LoadTileConfig(kTileConfig.bytes);
+        loaded = true;
+    }
+    const int mainAvail = imageWidth - x0;
+    const int pieceAvail = imageWidth - x0 - 64;
+    const __mmask64 mainMask = mainAvail >= 64 ? ~__mmask64{0} : (__mmask64{1} << mainAvail) - 1;
+    const __mmask16 pieceMask = pieceAvail >= 16 ? __mmask16(0xffff) : pieceAvail <= 0 ? __mmask16(0) : __mmask16((1u << pieceAvail) - 1);
+    for (int c = 0; c < count;) {
+        const int n = std::min(count - c, kMostWide);
+        const unsigned char* from = image + static_cast<std::ptrdiff_t>(y0 + TileProducts::kBlock * c) * stride + x0;
+        switch (n) {
+        case 1: WidePass<1>(from, stride, mainMask, pieceMask, h, b, outs + c); break;
+        case 2: WidePass<2>(from, stride, mainMask, pieceMask, h, b, outs + c); break;
+        case 3: WidePass<3>(from, stride, mainMask, pieceMask, h, b, outs + c); break;
+        default: WidePass<4>(from, stride, mainMask, pieceMask, h, b, outs + c); break;
+        }
+        c += n;
+    }
+    if (!keep) {
+        _tile_release();
+        loaded = false;
+    }
+    TREMOVA_MEMORY_FENCE();
+}
+
 __attribute__((target("amx-tile"))) void ReleaseTiles()
 {
     _tile_release();
@@ -395,9 +539,10 @@ std::uint32_t* TileProducts::NewBlock()
 void TileProducts::MakeTileRows()
 {
     // Up to 16 pixels wide, four template rows share a multiply the other way.
-    if (m_w > 16 && m_w <= kDirectWidth) {
+    if (m_w > 16 && m_w <= 64) {
         constexpr std::size_t kTile = 1024;
-        m_directRows.assign(static_cast<std::size_t>(m_h) * kTile + 63, 0);
+        const int groups = m_w > kDirectWidth ? (m_h + 3) / 4 : 0;
+        m_directRows.assign(static_cast<std::size_t>(m_h + groups) * kTile + 63, 0);
         m_directStart = static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(m_directRows.data()) % 64) % 64);
         // Byte 64 q + 4 dx + j of row r's tile holds template column 4 q + j - dx: the row moved dx right,
         // four bytes at a time. (Byte by byte this took some 30 us, a tenth of a short search's tile work.)
@@ -410,6 +555,20 @@ void TileProducts::MakeTileRows()
                             static_cast<std::size_t>(m_w));
                 for (int q = 0; q < 16; ++q) {
                     std::memcpy(tile + 64 * q + 4 * dx, moved + 4 * q, 4);
+                }
+            }
+        }
+        // Wider: per four template rows, byte 64 q + 4 dx + j (k = 4 q + j) holds column 64 + k % 16 - dx of
+        // row 4 g + k / 16, the columns past the first 64 image bytes.
+        for (int g = 0; g < groups; ++g) {
+            std::uint8_t* tile = m_directRows.data() + m_directStart + static_cast<std::size_t>(m_h + g) * kTile;
+            for (int k = 0; k < 64; ++k) {
+                const int r = 4 * g + k / 16;
+                for (int dx = 0; dx < kBlock; ++dx) {
+                    const int c = 64 + k % 16 - dx;
+                    if (r < m_h && c < m_w) {
+                        tile[64 * (k / 4) + 4 * dx + k % 4] = m_templ[static_cast<std::size_t>(r) * static_cast<std::size_t>(m_w) + static_cast<std::size_t>(c)];
+                    }
                 }
             }
         }
@@ -519,12 +678,16 @@ void TileProducts::MakeColumn(int bx, int by, int count, std::uint32_t* const* o
         // Blocks whose image rows lie whole inside the image, from the top of the column, take the direct
         // multiplies.
         int direct = 0;
-        if (!m_directRows.empty() && x0 + 64 <= m_imageWidth && m_h <= kMaxDirectHeight) {
+        const bool wide = m_w > kDirectWidth;
+        if (!m_directRows.empty() && (wide || x0 + 64 <= m_imageWidth) && m_h <= kMaxDirectHeight) {
             while (direct < count && (by + direct + 1) * kBlock + m_h - 1 <= m_imageHeight) {
                 ++direct;
             }
         }
-        if (direct > 0) {
+        if (direct > 0 && wide) {
+            MakeWideDirectTiles(m_image, m_stride, m_imageWidth, x0, by * kBlock, direct, m_h,
+                                m_directRows.data() + m_directStart, outs, m_tilesLoaded, m_holding || direct < count);
+        } else if (direct > 0) {
             MakeDirectTiles(m_image, m_stride, x0, by * kBlock, direct, m_h, m_directRows.data() + m_directStart, outs,
                             m_tilesLoaded, m_holding || direct < count);
         }

@@ -59,6 +59,11 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
         // Up to 49 x 64, blocks whose image rows lie inside the image take a template row a multiply.
         {20, 40, 150, 120, 152, Fill::Random},      {49, 64, 140, 150, 140, Fill::SparseTemplate},
         {50, 30, 130, 80, 130, Fill::Random},       {32, 65, 120, 110, 125, Fill::AllMax},
+        // 50 to 64 wide, the rest of four template rows past the first 64 image bytes in one multiply more:
+        // odd heights, a last group of fewer than four rows, the last columns' loads cut at the image's
+        // width, and tall columns of up to four blocks a pass.
+        {57, 21, 90, 140, 90, Fill::Random},        {64, 47, 79, 260, 80, Fill::AllMax},
+        {51, 64, 120, 200, 121, Fill::SparseTemplate}, {60, 13, 100, 120, 100, Fill::Random},
     };
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> byte(0, 255);
