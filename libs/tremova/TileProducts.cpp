@@ -33,6 +33,9 @@ constexpr int kLongestRun = 48;
 // row's 16 shifts stay within A's 64 bytes.
 constexpr int kDirectWidth = 64 - (TileProducts::kBlock - 1);
 constexpr int kMaxDirectHeight = 64;  // its blocks' image rows fit a few kilobytes of the stack
+constexpr int kMostRowPass = 3;       // blocks of one block row a wide pass makes (MakeWideRowTiles)
+constexpr int kLeastRowPassHeight = 32;
+static_assert(kMostRowPass <= 4, "four C tiles at most");
 
 // 2 MiB of blocks: the size the kept buffers come in.
 constexpr std::size_t kChunkBlocks = (std::size_t{2} << 20) / (kBlockSize * sizeof(std::uint32_t));
@@ -340,34 +343,52 @@ __attribute__((target("amx-tile,amx-int8,avx512f"))) void MakeDirectTiles(const 
 // As MakeDirectTiles for templates kDirectWidth + 1 to 64 wide, whose windows take image columns up to 79
 // past the block's left: each template row's first 64 columns are one multiply as there, and the rest of
 // four template rows share one more, A's row dy holding the 16 bytes past the first 64 of the four image
-// rows from dy + 4 g on (quads), B the matching template columns. Up to four blocks one under the other
-// share each B; a lone block's multiplies take turns of two sums. The loads stop at the image's width.
+// rows from dy + 4 g on (quads), B the matching template columns. Up to kMostWide blocks share each B: a
+// column's (one copy of their image rows) or any of one block row's. The loads stop at the image's width.
 constexpr int kMostWide = 4;
+constexpr int kWideRows = kMostWide * TileProducts::kBlock + kMaxDirectHeight;  // a column pass's image rows
 
-template <int N>
-__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void WidePass(
-    const unsigned char* from, std::ptrdiff_t stride, __mmask64 mainMask, __mmask16 pieceMask, int h,
-    const std::uint8_t* b, std::uint32_t* const* outs)
+struct WideMasks {
+    __mmask64 main;   // the first 64 bytes
+    __mmask16 piece;  // the 16 past them
+};
+
+__attribute__((target("avx512f,avx512bw"))) inline WideMasks MasksAt(int imageWidth, int x0)
 {
-    constexpr int kB = TileProducts::kBlock;
-    const int groups = (h + 3) / 4;
-    const std::uint8_t* const quadTiles = b + 1024 * static_cast<std::ptrdiff_t>(h);
-    alignas(64) unsigned char rows[kMostWide * kB + kMaxDirectHeight][64];
-    alignas(64) unsigned char quads[kMostWide * kB + kMaxDirectHeight + 4][64];
-    const int taken = N * kB + h - 1;
-    // Quads past the last image row hold zeros: the template rows they meet are past the template's.
-    const int quadRows = (N - 1) * kB + 4 * groups + kB - 4;
+    const int mainAvail = imageWidth - x0;
+    const int pieceAvail = mainAvail - 64;
+    return {mainAvail >= 64 ? ~__mmask64{0} : (__mmask64{1} << mainAvail) - 1,
+            pieceAvail >= 16 ? __mmask16(0xffff) : pieceAvail <= 0 ? __mmask16(0) : __mmask16((1u << pieceAvail) - 1)};
+}
+
+// The `taken` image rows from `from` into rows, and their quads; quads up to quadRows past the last image
+// row hold zeros (the template rows they meet are past the template's).
+__attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline void CopyWideRows(
+    const unsigned char* from, std::ptrdiff_t stride, WideMasks masks, int taken, int quadRows,
+    unsigned char (*rows)[64], unsigned char (*quads)[64])
+{
     for (int j = std::max(0, taken - 3); j < quadRows; ++j) {
         _mm512_store_si512(quads[j], _mm512_setzero_si512());
     }
     for (int r = 0; r < taken; ++r) {
         const unsigned char* row = from + r * stride;
-        _mm512_store_si512(rows[r], _mm512_maskz_loadu_epi8(mainMask, row));
-        const __m128i piece = _mm_maskz_loadu_epi8(pieceMask, row + 64);
+        _mm512_store_si512(rows[r], _mm512_maskz_loadu_epi8(masks.main, row));
+        const __m128i piece = _mm_maskz_loadu_epi8(masks.piece, row + 64);
         for (int i = 0; i < 4 && i <= r; ++i) {
             _mm_store_si128(reinterpret_cast<__m128i*>(quads[r - i] + 16 * i), piece);
         }
     }
+}
+
+// Block i's sums from its rows[i] and quads[i]; a lone block's multiplies take turns of two sums.
+template <int N>
+__attribute__((target("amx-tile,amx-int8,avx512f"), always_inline)) inline void MultiplyWide(
+    unsigned char (*const* rows)[64], unsigned char (*const* quads)[64], int h, const std::uint8_t* b,
+    std::uint32_t* const* outs)
+{
+    constexpr int kB = TileProducts::kBlock;
+    const int groups = (h + 3) / 4;
+    const std::uint8_t* const quadTiles = b + 1024 * static_cast<std::ptrdiff_t>(h);
     TREMOVA_MEMORY_FENCE();
     _tile_zero(0);
     _tile_zero(1);
@@ -377,37 +398,40 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void Wide
     if (N > 3) {
         _tile_zero(3);
     }
-#define TREMOVA_WIDE_STEP(BT, TILES, FROM) \
-    _tile_loadd(BT, TILES, 64);               \
-    _tile_loadd(4, (FROM)[0], 64);            \
-    _tile_dpbuud(0, 4, BT);                   \
-    if (N > 1) {                              \
-        _tile_loadd(5, (FROM)[kB], 64);       \
-        _tile_dpbuud(1, 5, BT);               \
-    }                                         \
-    if (N > 2) {                              \
-        _tile_loadd(4, (FROM)[2 * kB], 64);   \
-        _tile_dpbuud(2, 4, BT);               \
-    }                                         \
-    if (N > 3) {                              \
-        _tile_loadd(5, (FROM)[3 * kB], 64);   \
-        _tile_dpbuud(3, 5, BT);               \
-    }
     if (N > 1) {
+#define TREMOVA_WIDE_STEP(BT, TILES, FROM, AT) \
+    _tile_loadd(BT, TILES, 64);                \
+    _tile_loadd(4, FROM[0][AT], 64);           \
+    _tile_dpbuud(0, 4, BT);                    \
+    _tile_loadd(5, FROM[1][AT], 64);           \
+    _tile_dpbuud(1, 5, BT);                    \
+    if (N == 3) {                              \
+        _tile_loadd(3, FROM[2][AT], 64);       \
+        _tile_dpbuud(2, 3, BT);                \
+    }                                          \
+    if (N > 3) {                               \
+        _tile_loadd(4, FROM[2][AT], 64);       \
+        _tile_dpbuud(2, 4, BT);                \
+    }                                          \
+    if (N > 3) {                               \
+        _tile_loadd(5, FROM[3][AT], 64);       \
+        _tile_dpbuud(3, 5, BT);                \
+    }
         for (int r = 0; r < h; ++r) {
             if (r % 2 == 0) {
-                TREMOVA_WIDE_STEP(6, b + 1024 * r, rows + r);
+                TREMOVA_WIDE_STEP(6, b + 1024 * r, rows, r);
             } else {
-                TREMOVA_WIDE_STEP(7, b + 1024 * r, rows + r);
+                TREMOVA_WIDE_STEP(7, b + 1024 * r, rows, r);
             }
         }
         for (int g = 0; g < groups; ++g) {
             if (g % 2 == 0) {
-                TREMOVA_WIDE_STEP(6, quadTiles + 1024 * g, quads + 4 * g);
+                TREMOVA_WIDE_STEP(6, quadTiles + 1024 * g, quads, 4 * g);
             } else {
-                TREMOVA_WIDE_STEP(7, quadTiles + 1024 * g, quads + 4 * g);
+                TREMOVA_WIDE_STEP(7, quadTiles + 1024 * g, quads, 4 * g);
             }
         }
+#undef TREMOVA_WIDE_STEP
         _tile_stored(0, outs[0], 64);
         _tile_stored(1, outs[1], 64);
         if (N > 2) {
@@ -418,23 +442,22 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void Wide
         }
         return;
     }
-#undef TREMOVA_WIDE_STEP
     for (int r = 0; r + 1 < h; r += 2) {
         _tile_loadd(6, b + 1024 * r, 64);
-        _tile_loadd(4, rows[r], 64);
+        _tile_loadd(4, rows[0][r], 64);
         _tile_dpbuud(0, 4, 6);
         _tile_loadd(7, b + 1024 * (r + 1), 64);
-        _tile_loadd(5, rows[r + 1], 64);
+        _tile_loadd(5, rows[0][r + 1], 64);
         _tile_dpbuud(1, 5, 7);
     }
     if (h % 2 == 1) {
         _tile_loadd(6, b + 1024 * (h - 1), 64);
-        _tile_loadd(4, rows[h - 1], 64);
+        _tile_loadd(4, rows[0][h - 1], 64);
         _tile_dpbuud(0, 4, 6);
     }
     for (int g = 0; g < groups; ++g) {
         _tile_loadd(6, quadTiles + 1024 * g, 64);
-        _tile_loadd(4, quads[4 * g], 64);
+        _tile_loadd(4, quads[0][4 * g], 64);
         if (g % 2 == 0) {
             _tile_dpbuud(0, 4, 6);
         } else {
@@ -451,6 +474,45 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void Wide
     }
 }
 
+// N blocks one under the other from `from`: one copy of their image rows.
+template <int N>
+__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void WideColumnPass(
+    const unsigned char* from, std::ptrdiff_t stride, WideMasks masks, int h, const std::uint8_t* b,
+    std::uint32_t* const* outs)
+{
+    constexpr int kB = TileProducts::kBlock;
+    alignas(64) unsigned char rows[kWideRows][64];
+    alignas(64) unsigned char quads[kWideRows + 4][64];
+    CopyWideRows(from, stride, masks, N * kB + h - 1, (N - 1) * kB + 4 * ((h + 3) / 4) + kB - 4, rows, quads);
+    unsigned char (*rowsOf[N])[64];
+    unsigned char (*quadsOf[N])[64];
+    for (int i = 0; i < N; ++i) {
+        rowsOf[i] = rows + kB * i;
+        quadsOf[i] = quads + kB * i;
+    }
+    MultiplyWide<N>(rowsOf, quadsOf, h, b, outs);
+}
+
+// N blocks of one block row, their image rows from from[i].
+template <int N>
+__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void WideRowPass(
+    const unsigned char* const* from, const WideMasks* masks, std::ptrdiff_t stride, int h, const std::uint8_t* b,
+    std::uint32_t* const* outs)
+{
+    constexpr int kB = TileProducts::kBlock;
+    constexpr int kRows = kB + kMaxDirectHeight;
+    alignas(64) unsigned char rows[N][kRows][64];
+    alignas(64) unsigned char quads[N][kRows + 4][64];
+    unsigned char (*rowsOf[N])[64];
+    unsigned char (*quadsOf[N])[64];
+    for (int i = 0; i < N; ++i) {
+        CopyWideRows(from[i], stride, masks[i], kB + h - 1, 4 * ((h + 3) / 4) + kB - 4, rows[i], quads[i]);
+        rowsOf[i] = rows[i];
+        quadsOf[i] = quads[i];
+    }
+    MultiplyWide<N>(rowsOf, quadsOf, h, b, outs);
+}
+
 __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void MakeWideDirectTiles(
     const unsigned char* image, std::ptrdiff_t stride, int imageWidth, int x0, int y0, int count, int h,
     const std::uint8_t* b, std::uint32_t* const* outs, bool& loaded, bool keep)
@@ -459,18 +521,47 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void Make
         LoadTileConfig(kTileConfig.bytes);
         loaded = true;
     }
-    const int mainAvail = imageWidth - x0;
-    const int pieceAvail = imageWidth - x0 - 64;
-    const __mmask64 mainMask = mainAvail >= 64 ? ~__mmask64{0} : (__mmask64{1} << mainAvail) - 1;
-    const __mmask16 pieceMask = pieceAvail >= 16 ? __mmask16(0xffff) : pieceAvail <= 0 ? __mmask16(0) : __mmask16((1u << pieceAvail) - 1);
+    const WideMasks masks = MasksAt(imageWidth, x0);
     for (int c = 0; c < count;) {
         const int n = std::min(count - c, kMostWide);
         const unsigned char* from = image + static_cast<std::ptrdiff_t>(y0 + TileProducts::kBlock * c) * stride + x0;
         switch (n) {
-        case 1: WidePass<1>(from, stride, mainMask, pieceMask, h, b, outs + c); break;
-        case 2: WidePass<2>(from, stride, mainMask, pieceMask, h, b, outs + c); break;
-        case 3: WidePass<3>(from, stride, mainMask, pieceMask, h, b, outs + c); break;
-        default: WidePass<4>(from, stride, mainMask, pieceMask, h, b, outs + c); break;
+        case 1: WideColumnPass<1>(from, stride, masks, h, b, outs + c); break;
+        case 2: WideColumnPass<2>(from, stride, masks, h, b, outs + c); break;
+        case 3: WideColumnPass<3>(from, stride, masks, h, b, outs + c); break;
+        default: WideColumnPass<4>(from, stride, masks, h, b, outs + c); break;
+        }
+        c += n;
+    }
+    if (!keep) {
+        _tile_release();
+        loaded = false;
+    }
+    TREMOVA_MEMORY_FENCE();
+}
+
+// Blocks x0s[i] of the block row from y0, in passes of up to kMostRowPass.
+__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void MakeWideRowTiles(
+    const unsigned char* image, std::ptrdiff_t stride, int imageWidth, const int* x0s, int y0, int count, int h,
+    const std::uint8_t* b, std::uint32_t* const* outs, bool& loaded, bool keep)
+{
+    if (!loaded) {
+        LoadTileConfig(kTileConfig.bytes);
+        loaded = true;
+    }
+    for (int c = 0; c < count;) {
+        const int n = std::min(count - c, kMostRowPass);
+        const unsigned char* from[kMostRowPass];
+        WideMasks masks[kMostRowPass];
+        for (int i = 0; i < n; ++i) {
+            from[i] = image + static_cast<std::ptrdiff_t>(y0) * stride + x0s[c + i];
+            masks[i] = MasksAt(imageWidth, x0s[c + i]);
+        }
+        switch (n) {
+        case 1: WideColumnPass<1>(from[0], stride, masks[0], h, b, outs + c); break;
+        case 2: WideRowPass<2>(from, masks, stride, h, b, outs + c); break;
+        case 3: WideRowPass<3>(from, masks, stride, h, b, outs + c); break;
+        default: WideRowPass<4>(from, masks, stride, h, b, outs + c); break;
         }
         c += n;
     }
@@ -706,26 +797,67 @@ void TileProducts::MakeColumn(int bx, int by, int count, std::uint32_t* const* o
             }
             first += n;
         }
-        const int y0 = by * kBlock;
-        // Windows past the matrix took partial sums.
         for (int c = 0; c < count; ++c) {
-            const int cellsX = m_cellsX - x0;
-            const int cellsY = m_cellsY - y0 - kBlock * c;
-            if (cellsX < kBlock || cellsY < kBlock) {
-                for (int dy = 0; dy < kBlock; ++dy) {
-                    for (int dx = 0; dx < kBlock; ++dx) {
-                        if (dx >= cellsX || dy >= cellsY) {
-                            outs[c][dy * kBlock + dx] = 0;
-                        }
-                    }
-                }
-            }
+            ClearPastMatrix(bx, by + c, outs[c]);
         }
         return;
     }
 #endif
     for (int c = 0; c < count; ++c) {
         MakePortable(bx, by + c, outs[c]);
+    }
+}
+
+void TileProducts::ClearPastMatrix(int bx, int by, std::uint32_t* out) const
+{
+    // The tiles summed windows past the matrix in part.
+    const int cellsX = m_cellsX - bx * kBlock;
+    const int cellsY = m_cellsY - by * kBlock;
+    if (cellsX < kBlock || cellsY < kBlock) {
+        for (int dy = 0; dy < kBlock; ++dy) {
+            for (int dx = 0; dx < kBlock; ++dx) {
+                if (dx >= cellsX || dy >= cellsY) {
+                    out[dy * kBlock + dx] = 0;
+                }
+            }
+        }
+    }
+}
+
+void TileProducts::BlocksInRow(int by, const std::int32_t* bxs, int n)
+{
+#if TREMOVA_TILES
+    // Only the wide direct multiplies share B across a row's blocks, and only B past the first level cache
+    // pays for the passes' extra copies of image rows (64 x 32: 0.93 of the time one by one, 64 x 64: 0.71).
+    if (m_fast && m_w > kDirectWidth && !m_directRows.empty() && m_h >= kLeastRowPassHeight &&
+        (by + 1) * kBlock + m_h - 1 <= m_imageHeight) {
+        for (int i = 0; i < n;) {
+            int x0s[kMostRowPass];
+            std::uint32_t* outs[kMostRowPass];
+            int listed = 0;
+            for (; i < n && listed < kMostRowPass; ++i) {
+                std::uint32_t*& slot = Slot(bxs[i], by);
+                if (!slot) {
+                    slot = NewBlock();
+                    x0s[listed] = bxs[i] * kBlock;
+                    outs[listed++] = slot;
+                }
+            }
+            if (listed == 0) {
+                continue;
+            }
+            m_made += listed;
+            MakeWideRowTiles(m_image, m_stride, m_imageWidth, x0s, by * kBlock, listed, m_h,
+                             m_directRows.data() + m_directStart, outs, m_tilesLoaded, m_holding);
+            for (int k = 0; k < listed; ++k) {
+                ClearPastMatrix(x0s[k] / kBlock, by, outs[k]);
+            }
+        }
+        return;
+    }
+#endif
+    for (int i = 0; i < n; ++i) {
+        Block(bxs[i], by);
     }
 }
 
