@@ -367,16 +367,20 @@ __attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline void 
     const unsigned char* from, std::ptrdiff_t stride, WideMasks masks, int taken, int quadRows,
     unsigned char (*rows)[64], unsigned char (*quads)[64])
 {
-    for (int j = std::max(0, taken - 3); j < quadRows; ++j) {
-        _mm512_store_si512(quads[j], _mm512_setzero_si512());
-    }
+    // The last four pieces ride in one register, the newest in its top lane: one store a quad.
+    __m512i four = _mm512_setzero_si512();
     for (int r = 0; r < taken; ++r) {
         const unsigned char* row = from + r * stride;
         _mm512_store_si512(rows[r], _mm512_maskz_loadu_epi8(masks.main, row));
-        const __m128i piece = _mm_maskz_loadu_epi8(masks.piece, row + 64);
-        for (int i = 0; i < 4 && i <= r; ++i) {
-            _mm_store_si128(reinterpret_cast<__m128i*>(quads[r - i] + 16 * i), piece);
+        const __m512i piece = _mm512_castsi128_si512(_mm_maskz_loadu_epi8(masks.piece, row + 64));
+        four = _mm512_alignr_epi32(piece, four, 4);
+        if (r >= 3) {
+            _mm512_store_si512(quads[r - 3], four);
         }
+    }
+    for (int j = std::max(0, taken - 3); j < quadRows; ++j) {
+        four = _mm512_alignr_epi32(_mm512_setzero_si512(), four, 4);
+        _mm512_store_si512(quads[j], four);
     }
 }
 
