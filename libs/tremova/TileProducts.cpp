@@ -834,7 +834,7 @@ void TileProducts::BlocksInRow(int by, const std::int32_t* bxs, int n)
     // Only the wide direct multiplies share B across a row's blocks, and only B past the first level cache
     // pays for the passes' extra copies of image rows (64 x 32: 0.93 of the time one by one, 64 x 64: 0.71).
     if (m_fast && m_w > kDirectWidth && !m_directRows.empty() && m_h >= kLeastRowPassHeight &&
-        (by + 1) * kBlock + m_h - 1 <= m_imageHeight) {
+        m_h <= kMaxDirectHeight && (by + 1) * kBlock + m_h - 1 <= m_imageHeight) {
         for (int i = 0; i < n;) {
             int x0s[kMostRowPass];
             std::uint32_t* outs[kMostRowPass];

@@ -64,7 +64,7 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
         // width, and tall columns of up to four blocks a pass.
         {57, 21, 90, 140, 90, Fill::Random},        {64, 47, 79, 260, 80, Fill::AllMax},
         {51, 64, 120, 200, 121, Fill::SparseTemplate}, {60, 13, 100, 120, 100, Fill::Random},
-        {64, 40, 200, 120, 203, Fill::Random},
+        {64, 40, 200, 120, 203, Fill::Random},      {60, 81, 130, 200, 130, Fill::AllMax},
     };
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> byte(0, 255);
