@@ -634,7 +634,7 @@ std::uint32_t* TileProducts::NewBlock()
 void TileProducts::MakeTileRows()
 {
     // Up to 16 pixels wide, four template rows share a multiply the other way.
-    if (m_w > 16 && m_w <= 64) {
+    if (m_w > 16 && (m_w <= kDirectWidth || (m_w <= 64 && m_h <= kMaxDirectHeight))) {
         constexpr std::size_t kTile = 1024;
         const int groups = m_w > kDirectWidth ? (m_h + 3) / 4 : 0;
         m_directRows.assign(static_cast<std::size_t>(m_h + groups) * kTile + 63, 0);
@@ -833,7 +833,7 @@ void TileProducts::BlocksInRow(int by, const std::int32_t* bxs, int n)
 #if TREMOVA_TILES
     // Only the wide direct multiplies share B across a row's blocks, and only B past the first level cache
     // pays for the passes' extra copies of image rows (64 x 32: 0.93 of the time one by one, 64 x 64: 0.71).
-    if (m_fast && m_w > kDirectWidth && !m_directRows.empty() && m_h >= kLeastRowPassHeight &&
+    if (m_fast && m_w > kDirectWidth && m_h >= kLeastRowPassHeight && !m_directRows.empty() &&
         m_h <= kMaxDirectHeight && (by + 1) * kBlock + m_h - 1 <= m_imageHeight) {
         for (int i = 0; i < n;) {
             int x0s[kMostRowPass];
