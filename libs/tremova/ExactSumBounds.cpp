@@ -932,6 +932,21 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
         const std::uint32_t* boxSquares = nullptr;
         if (useBoxes) {
             boxes.Row(y, &boxSums, &boxSquares);
+            // The row's blocks to make share their passes.
+            if (m_rowXs.size() < static_cast<std::size_t>(runs)) {
+                m_rowXs.resize(static_cast<std::size_t>(runs));
+            }
+            int fresh = 0;
+            for (int r = 0; r < runs; ++r) {
+                const auto bx = static_cast<unsigned>(positions[m_blockRuns[static_cast<std::size_t>(r)].first].x) / kBlock;
+                if (m_blockRuns[static_cast<std::size_t>(r)].second >= 0 && made[bx] != kMade) {
+                    m_rowXs[static_cast<std::size_t>(fresh++)] = static_cast<std::int32_t>(bx);
+                }
+            }
+            if (fresh > 1) {
+                Tiles().Hold();
+                m_tiles->BlocksInRow(static_cast<int>(by), m_rowXs.data(), fresh);
+            }
         }
         for (int r = 0; r < runs; ++r) {
             const int k = m_blockRuns[static_cast<std::size_t>(r)].first;

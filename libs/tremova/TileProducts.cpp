@@ -33,6 +33,9 @@ constexpr int kLongestRun = 48;
 // row's 16 shifts stay within A's 64 bytes.
 constexpr int kDirectWidth = 64 - (TileProducts::kBlock - 1);
 constexpr int kMaxDirectHeight = 64;  // its blocks' image rows fit a few kilobytes of the stack
+constexpr int kMostRowPass = 3;       // blocks of one block row a wide pass makes (MakeWideRowTiles)
+constexpr int kLeastRowPassHeight = 32;
+static_assert(kMostRowPass <= 4, "four C tiles at most");
 
 // 2 MiB of blocks: the size the kept buffers come in.
 constexpr std::size_t kChunkBlocks = (std::size_t{2} << 20) / (kBlockSize * sizeof(std::uint32_t));
@@ -337,6 +340,242 @@ __attribute__((target("amx-tile,amx-int8,avx512f"))) void MakeDirectTiles(const 
     TREMOVA_MEMORY_FENCE();
 }
 
+// As MakeDirectTiles for templates kDirectWidth + 1 to 64 wide, whose windows take image columns up to 79
+// past the block's left: each template row's first 64 columns are one multiply as there, and the rest of
+// four template rows share one more, A's row dy holding the 16 bytes past the first 64 of the four image
+// rows from dy + 4 g on (quads), B the matching template columns. Up to kMostWide blocks share each B: a
+// column's (one copy of their image rows) or any of one block row's. The loads stop at the image's width.
+constexpr int kMostWide = 4;
+constexpr int kWideRows = kMostWide * TileProducts::kBlock + kMaxDirectHeight;  // a column pass's image rows
+
+struct WideMasks {
+    __mmask64 main;   // the first 64 bytes
+    __mmask16 piece;  // the 16 past them
+};
+
+__attribute__((target("avx512f,avx512bw"))) inline WideMasks MasksAt(int imageWidth, int x0)
+{
+    const int mainAvail = imageWidth - x0;
+    const int pieceAvail = mainAvail - 64;
+    return {mainAvail >= 64 ? ~__mmask64{0} : (__mmask64{1} << mainAvail) - 1,
+            pieceAvail >= 16 ? __mmask16(0xffff) : pieceAvail <= 0 ? __mmask16(0) : __mmask16((1u << pieceAvail) - 1)};
+}
+
+// The `taken` image rows from `from` into rows, and their quads; quads up to quadRows past the last image
+// row hold zeros (the template rows they meet are past the template's).
+__attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline void CopyWideRows(
+    const unsigned char* from, std::ptrdiff_t stride, WideMasks masks, int taken, int quadRows,
+    unsigned char (*rows)[64], unsigned char (*quads)[64])
+{
+    // The last four pieces ride in one register, the newest in its top lane: one store a quad.
+    __m512i four = _mm512_setzero_si512();
+    for (int r = 0; r < taken; ++r) {
+        const unsigned char* row = from + r * stride;
+        _mm512_store_si512(rows[r], _mm512_maskz_loadu_epi8(masks.main, row));
+        const __m512i piece = _mm512_castsi128_si512(_mm_maskz_loadu_epi8(masks.piece, row + 64));
+        four = _mm512_alignr_epi32(piece, four, 4);
+        if (r >= 3) {
+            _mm512_store_si512(quads[r - 3], four);
+        }
+    }
+    for (int j = std::max(0, taken - 3); j < quadRows; ++j) {
+        four = _mm512_alignr_epi32(_mm512_setzero_si512(), four, 4);
+        _mm512_store_si512(quads[j], four);
+    }
+}
+
+// Block i's sums from its rows[i] and quads[i]; a lone block's multiplies take turns of two sums.
+template <int N>
+__attribute__((target("amx-tile,amx-int8,avx512f"), always_inline)) inline void MultiplyWide(
+    unsigned char (*const* rows)[64], unsigned char (*const* quads)[64], int h, const std::uint8_t* b,
+    std::uint32_t* const* outs)
+{
+    constexpr int kB = TileProducts::kBlock;
+    const int groups = (h + 3) / 4;
+    const std::uint8_t* const quadTiles = b + 1024 * static_cast<std::ptrdiff_t>(h);
+    TREMOVA_MEMORY_FENCE();
+    _tile_zero(0);
+    _tile_zero(1);
+    if (N > 2) {
+        _tile_zero(2);
+    }
+    if (N > 3) {
+        _tile_zero(3);
+    }
+    if (N > 1) {
+#define TREMOVA_WIDE_STEP(BT, TILES, FROM, AT) \
+    _tile_loadd(BT, TILES, 64);                \
+    _tile_loadd(4, FROM[0][AT], 64);           \
+    _tile_dpbuud(0, 4, BT);                    \
+    _tile_loadd(5, FROM[1][AT], 64);           \
+    _tile_dpbuud(1, 5, BT);                    \
+    if (N == 3) {                              \
+        _tile_loadd(3, FROM[2][AT], 64);       \
+        _tile_dpbuud(2, 3, BT);                \
+    }                                          \
+    if (N > 3) {                               \
+        _tile_loadd(4, FROM[2][AT], 64);       \
+        _tile_dpbuud(2, 4, BT);                \
+    }                                          \
+    if (N > 3) {                               \
+        _tile_loadd(5, FROM[3][AT], 64);       \
+        _tile_dpbuud(3, 5, BT);                \
+    }
+        for (int r = 0; r < h; ++r) {
+            if (r % 2 == 0) {
+                TREMOVA_WIDE_STEP(6, b + 1024 * r, rows, r);
+            } else {
+                TREMOVA_WIDE_STEP(7, b + 1024 * r, rows, r);
+            }
+        }
+        for (int g = 0; g < groups; ++g) {
+            if (g % 2 == 0) {
+                TREMOVA_WIDE_STEP(6, quadTiles + 1024 * g, quads, 4 * g);
+            } else {
+                TREMOVA_WIDE_STEP(7, quadTiles + 1024 * g, quads, 4 * g);
+            }
+        }
+#undef TREMOVA_WIDE_STEP
+        _tile_stored(0, outs[0], 64);
+        _tile_stored(1, outs[1], 64);
+        if (N > 2) {
+            _tile_stored(2, outs[2], 64);
+        }
+        if (N > 3) {
+            _tile_stored(3, outs[3], 64);
+        }
+        return;
+    }
+    for (int r = 0; r + 1 < h; r += 2) {
+        _tile_loadd(6, b + 1024 * r, 64);
+        _tile_loadd(4, rows[0][r], 64);
+        _tile_dpbuud(0, 4, 6);
+        _tile_loadd(7, b + 1024 * (r + 1), 64);
+        _tile_loadd(5, rows[0][r + 1], 64);
+        _tile_dpbuud(1, 5, 7);
+    }
+    if (h % 2 == 1) {
+        _tile_loadd(6, b + 1024 * (h - 1), 64);
+        _tile_loadd(4, rows[0][h - 1], 64);
+        _tile_dpbuud(0, 4, 6);
+    }
+    for (int g = 0; g < groups; ++g) {
+        _tile_loadd(6, quadTiles + 1024 * g, 64);
+        _tile_loadd(4, quads[0][4 * g], 64);
+        if (g % 2 == 0) {
+            _tile_dpbuud(0, 4, 6);
+        } else {
+            _tile_dpbuud(1, 4, 6);
+        }
+    }
+    alignas(64) std::uint32_t turns[2][kBlockSize];
+    _tile_stored(0, turns[0], 64);
+    _tile_stored(1, turns[1], 64);
+    TREMOVA_MEMORY_FENCE();
+    for (int r = 0; r < kB; ++r) {
+        _mm512_storeu_si512(outs[0] + 16 * r, _mm512_add_epi32(_mm512_load_si512(turns[0] + 16 * r),
+                                                               _mm512_load_si512(turns[1] + 16 * r)));
+    }
+}
+
+// N blocks one under the other from `from`: one copy of their image rows.
+template <int N>
+__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void WideColumnPass(
+    const unsigned char* from, std::ptrdiff_t stride, WideMasks masks, int h, const std::uint8_t* b,
+    std::uint32_t* const* outs)
+{
+    constexpr int kB = TileProducts::kBlock;
+    alignas(64) unsigned char rows[kWideRows][64];
+    alignas(64) unsigned char quads[kWideRows + 4][64];
+    CopyWideRows(from, stride, masks, N * kB + h - 1, (N - 1) * kB + 4 * ((h + 3) / 4) + kB - 4, rows, quads);
+    unsigned char (*rowsOf[N])[64];
+    unsigned char (*quadsOf[N])[64];
+    for (int i = 0; i < N; ++i) {
+        rowsOf[i] = rows + kB * i;
+        quadsOf[i] = quads + kB * i;
+    }
+    MultiplyWide<N>(rowsOf, quadsOf, h, b, outs);
+}
+
+// N blocks of one block row, their image rows from from[i].
+template <int N>
+__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void WideRowPass(
+    const unsigned char* const* from, const WideMasks* masks, std::ptrdiff_t stride, int h, const std::uint8_t* b,
+    std::uint32_t* const* outs)
+{
+    constexpr int kB = TileProducts::kBlock;
+    constexpr int kRows = kB + kMaxDirectHeight;
+    alignas(64) unsigned char rows[N][kRows][64];
+    alignas(64) unsigned char quads[N][kRows + 4][64];
+    unsigned char (*rowsOf[N])[64];
+    unsigned char (*quadsOf[N])[64];
+    for (int i = 0; i < N; ++i) {
+        CopyWideRows(from[i], stride, masks[i], kB + h - 1, 4 * ((h + 3) / 4) + kB - 4, rows[i], quads[i]);
+        rowsOf[i] = rows[i];
+        quadsOf[i] = quads[i];
+    }
+    MultiplyWide<N>(rowsOf, quadsOf, h, b, outs);
+}
+
+__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void MakeWideDirectTiles(
+    const unsigned char* image, std::ptrdiff_t stride, int imageWidth, int x0, int y0, int count, int h,
+    const std::uint8_t* b, std::uint32_t* const* outs, bool& loaded, bool keep)
+{
+    if (!loaded) {
+        LoadTileConfig(kTileConfig.bytes);
+        loaded = true;
+    }
+    const WideMasks masks = MasksAt(imageWidth, x0);
+    for (int c = 0; c < count;) {
+        const int n = std::min(count - c, kMostWide);
+        const unsigned char* from = image + static_cast<std::ptrdiff_t>(y0 + TileProducts::kBlock * c) * stride + x0;
+        switch (n) {
+        case 1: WideColumnPass<1>(from, stride, masks, h, b, outs + c); break;
+        case 2: WideColumnPass<2>(from, stride, masks, h, b, outs + c); break;
+        case 3: WideColumnPass<3>(from, stride, masks, h, b, outs + c); break;
+        default: WideColumnPass<4>(from, stride, masks, h, b, outs + c); break;
+        }
+        c += n;
+    }
+    if (!keep) {
+        _tile_release();
+        loaded = false;
+    }
+    TREMOVA_MEMORY_FENCE();
+}
+
+// Blocks x0s[i] of the block row from y0, in passes of up to kMostRowPass.
+__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void MakeWideRowTiles(
+    const unsigned char* image, std::ptrdiff_t stride, int imageWidth, const int* x0s, int y0, int count, int h,
+    const std::uint8_t* b, std::uint32_t* const* outs, bool& loaded, bool keep)
+{
+    if (!loaded) {
+        LoadTileConfig(kTileConfig.bytes);
+        loaded = true;
+    }
+    for (int c = 0; c < count;) {
+        const int n = std::min(count - c, kMostRowPass);
+        const unsigned char* from[kMostRowPass];
+        WideMasks masks[kMostRowPass];
+        for (int i = 0; i < n; ++i) {
+            from[i] = image + static_cast<std::ptrdiff_t>(y0) * stride + x0s[c + i];
+            masks[i] = MasksAt(imageWidth, x0s[c + i]);
+        }
+        switch (n) {
+        case 1: WideColumnPass<1>(from[0], stride, masks[0], h, b, outs + c); break;
+        case 2: WideRowPass<2>(from, masks, stride, h, b, outs + c); break;
+        case 3: WideRowPass<3>(from, masks, stride, h, b, outs + c); break;
+        default: WideRowPass<4>(from, masks, stride, h, b, outs + c); break;
+        }
+        c += n;
+    }
+    if (!keep) {
+        _tile_release();
+        loaded = false;
+    }
+    TREMOVA_MEMORY_FENCE();
+}
+
 __attribute__((target("amx-tile"))) void ReleaseTiles()
 {
     _tile_release();
@@ -395,9 +634,10 @@ std::uint32_t* TileProducts::NewBlock()
 void TileProducts::MakeTileRows()
 {
     // Up to 16 pixels wide, four template rows share a multiply the other way.
-    if (m_w > 16 && m_w <= kDirectWidth) {
+    if (m_w > 16 && (m_w <= kDirectWidth || (m_w <= 64 && m_h <= kMaxDirectHeight))) {
         constexpr std::size_t kTile = 1024;
-        m_directRows.assign(static_cast<std::size_t>(m_h) * kTile + 63, 0);
+        const int groups = m_w > kDirectWidth ? (m_h + 3) / 4 : 0;
+        m_directRows.assign(static_cast<std::size_t>(m_h + groups) * kTile + 63, 0);
         m_directStart = static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(m_directRows.data()) % 64) % 64);
         // Byte 64 q + 4 dx + j of row r's tile holds template column 4 q + j - dx: the row moved dx right,
         // four bytes at a time. (Byte by byte this took some 30 us, a tenth of a short search's tile work.)
@@ -410,6 +650,20 @@ void TileProducts::MakeTileRows()
                             static_cast<std::size_t>(m_w));
                 for (int q = 0; q < 16; ++q) {
                     std::memcpy(tile + 64 * q + 4 * dx, moved + 4 * q, 4);
+                }
+            }
+        }
+        // Wider: per four template rows, byte 64 q + 4 dx + j (k = 4 q + j) holds column 64 + k % 16 - dx of
+        // row 4 g + k / 16, the columns past the first 64 image bytes.
+        for (int g = 0; g < groups; ++g) {
+            std::uint8_t* tile = m_directRows.data() + m_directStart + static_cast<std::size_t>(m_h + g) * kTile;
+            for (int k = 0; k < 64; ++k) {
+                const int r = 4 * g + k / 16;
+                for (int dx = 0; dx < kBlock; ++dx) {
+                    const int c = 64 + k % 16 - dx;
+                    if (r < m_h && c < m_w) {
+                        tile[64 * (k / 4) + 4 * dx + k % 4] = m_templ[static_cast<std::size_t>(r) * static_cast<std::size_t>(m_w) + static_cast<std::size_t>(c)];
+                    }
                 }
             }
         }
@@ -537,12 +791,16 @@ void TileProducts::MakeColumn(int bx, int by, int count, std::uint32_t* const* o
         // Blocks whose image rows lie whole inside the image, from the top of the column, take the direct
         // multiplies.
         int direct = 0;
-        if (!m_directRows.empty() && x0 + 64 <= m_imageWidth && m_h <= kMaxDirectHeight) {
+        const bool wide = m_w > kDirectWidth;
+        if (!m_directRows.empty() && (wide || x0 + 64 <= m_imageWidth) && m_h <= kMaxDirectHeight) {
             while (direct < count && (by + direct + 1) * kBlock + m_h - 1 <= m_imageHeight) {
                 ++direct;
             }
         }
-        if (direct > 0) {
+        if (direct > 0 && wide) {
+            MakeWideDirectTiles(m_image, m_stride, m_imageWidth, x0, by * kBlock, direct, m_h,
+                                m_directRows.data() + m_directStart, outs, m_tilesLoaded, m_holding || direct < count);
+        } else if (direct > 0) {
             MakeDirectTiles(m_image, m_stride, x0, by * kBlock, direct, m_h, m_directRows.data() + m_directStart, outs,
                             m_tilesLoaded, m_holding || direct < count);
         }
@@ -561,26 +819,67 @@ void TileProducts::MakeColumn(int bx, int by, int count, std::uint32_t* const* o
             }
             first += n;
         }
-        const int y0 = by * kBlock;
-        // Windows past the matrix took partial sums.
         for (int c = 0; c < count; ++c) {
-            const int cellsX = m_cellsX - x0;
-            const int cellsY = m_cellsY - y0 - kBlock * c;
-            if (cellsX < kBlock || cellsY < kBlock) {
-                for (int dy = 0; dy < kBlock; ++dy) {
-                    for (int dx = 0; dx < kBlock; ++dx) {
-                        if (dx >= cellsX || dy >= cellsY) {
-                            outs[c][dy * kBlock + dx] = 0;
-                        }
-                    }
-                }
-            }
+            ClearPastMatrix(bx, by + c, outs[c]);
         }
         return;
     }
 #endif
     for (int c = 0; c < count; ++c) {
         MakePortable(bx, by + c, outs[c]);
+    }
+}
+
+void TileProducts::ClearPastMatrix(int bx, int by, std::uint32_t* out) const
+{
+    // The tiles summed windows past the matrix in part.
+    const int cellsX = m_cellsX - bx * kBlock;
+    const int cellsY = m_cellsY - by * kBlock;
+    if (cellsX < kBlock || cellsY < kBlock) {
+        for (int dy = 0; dy < kBlock; ++dy) {
+            for (int dx = 0; dx < kBlock; ++dx) {
+                if (dx >= cellsX || dy >= cellsY) {
+                    out[dy * kBlock + dx] = 0;
+                }
+            }
+        }
+    }
+}
+
+void TileProducts::BlocksInRow(int by, const std::int32_t* bxs, int n)
+{
+#if TREMOVA_TILES
+    // Only the wide direct multiplies share B across a row's blocks, and only B past the first level cache
+    // pays for the passes' extra copies of image rows (64 x 32: 0.93 of the time one by one, 64 x 64: 0.71).
+    if (m_fast && m_w > kDirectWidth && m_h >= kLeastRowPassHeight && !m_directRows.empty() &&
+        m_h <= kMaxDirectHeight && (by + 1) * kBlock + m_h - 1 <= m_imageHeight) {
+        for (int i = 0; i < n;) {
+            int x0s[kMostRowPass];
+            std::uint32_t* outs[kMostRowPass];
+            int listed = 0;
+            for (; i < n && listed < kMostRowPass; ++i) {
+                std::uint32_t*& slot = Slot(bxs[i], by);
+                if (!slot) {
+                    slot = NewBlock();
+                    x0s[listed] = bxs[i] * kBlock;
+                    outs[listed++] = slot;
+                }
+            }
+            if (listed == 0) {
+                continue;
+            }
+            m_made += listed;
+            MakeWideRowTiles(m_image, m_stride, m_imageWidth, x0s, by * kBlock, listed, m_h,
+                             m_directRows.data() + m_directStart, outs, m_tilesLoaded, m_holding);
+            for (int k = 0; k < listed; ++k) {
+                ClearPastMatrix(x0s[k] / kBlock, by, outs[k]);
+            }
+        }
+        return;
+    }
+#endif
+    for (int i = 0; i < n; ++i) {
+        Block(bxs[i], by);
     }
 }
 

@@ -50,6 +50,10 @@ public:
     /// the image that they share (a whole run for templates up to 64 x 81, else six at a time): about 0.5 to
     /// 0.65 of the time one by one where Fast().
     void Blocks(int bx, int by0, int count);
+    /// Makes the blocks (bxs[i], by) not made yet, in any order. Where Fast() and the template is 50 to 64
+    /// wide and 32 to 64 high, three at a time share their passes' template tiles (64 x 64: about 0.7 of
+    /// the time one by one).
+    void BlocksInRow(int by, const std::int32_t* bxs, int n);
     /// Blocks of the list (bx, by), in any order, column by column: each column's runs of them one Blocks
     /// call. Sorts the list.
     void BlocksInColumns(std::vector<std::pair<int, int>>& blocks);
@@ -74,6 +78,7 @@ private:
     std::uint32_t* NewBlock();
     void MakeColumn(int bx, int by, int count, std::uint32_t* const* outs);
     void MakePortable(int bx, int by, std::uint32_t* out) const;
+    void ClearPastMatrix(int bx, int by, std::uint32_t* out) const;
     void MakeTileRows();
 
     const unsigned char* m_image;

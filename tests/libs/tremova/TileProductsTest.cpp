@@ -1,8 +1,8 @@
 // Every block of window products, through the byte tiles where the processor has them and pixel by pixel,
 // against a plain 64-bit sum: template widths on each side of the row groupings and slices, matrices that
 // are not whole blocks, one-cell matrices, products just below 2^32, zero-holding template pixels, and
-// images with padded rows whose last byte is the last before an inaccessible page; blocks one by one and
-// columns of them made in one pass.
+// images with padded rows whose last byte is the last before an inaccessible page; blocks one by one,
+// columns of them made in one pass, and lists of a row's blocks.
 #include "GuardedImage.h"
 #include "TileProducts.h"
 #include "VectorLevel.h"
@@ -59,6 +59,12 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
         // Up to 49 x 64, blocks whose image rows lie inside the image take a template row a multiply.
         {20, 40, 150, 120, 152, Fill::Random},      {49, 64, 140, 150, 140, Fill::SparseTemplate},
         {50, 30, 130, 80, 130, Fill::Random},       {32, 65, 120, 110, 125, Fill::AllMax},
+        // 50 to 64 wide, the rest of four template rows past the first 64 image bytes in one multiply more:
+        // odd heights, a last group of fewer than four rows, the last columns' loads cut at the image's
+        // width, and tall columns of up to four blocks a pass.
+        {57, 21, 90, 140, 90, Fill::Random},        {64, 47, 79, 260, 80, Fill::AllMax},
+        {51, 64, 120, 200, 121, Fill::SparseTemplate}, {60, 13, 100, 120, 100, Fill::Random},
+        {64, 40, 200, 120, 203, Fill::Random},      {60, 81, 130, 200, 130, Fill::AllMax},
     };
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -101,12 +107,21 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
         if (c.fill == Fill::AllMax) {
             ASSERT_EQ(expected[0], std::int64_t{c.w} * c.h * 255 * 255);
         }
-        for (const int mode : {0, 1, 2, 3, 4, 5}) {
-            const bool portable = mode >= 4;
-            const bool columns = mode % 2 == 1;
-            const bool held = mode < 2;
+        // Blocks made one by one, or first a column's runs at a time, or first a row's lists at a time.
+        enum class First { None, Columns, Rows };
+        const struct {
+            bool portable;
+            First first;
+            bool held;
+        } modes[] = {{false, First::None, true},    {false, First::Columns, true}, {false, First::Rows, true},
+                     {false, First::None, false},   {false, First::Columns, false}, {false, First::Rows, false},
+                     {true, First::None, false},    {true, First::Columns, false}, {true, First::Rows, false}};
+        for (const auto& mode : modes) {
+            const bool portable = mode.portable;
+            const bool columns = mode.first == First::Columns;
+            const bool held = mode.held;
             SCOPED_TRACE(portable ? "portable" : (tremova::TileProducts::Fast() ? "tiles" : "portable (no tiles)"));
-            SCOPED_TRACE(columns ? "columns first" : "one by one");
+            SCOPED_TRACE(columns ? "columns first" : mode.first == First::Rows ? "rows first" : "one by one");
             SCOPED_TRACE(held ? "configuration held" : "configuration per block");
             tremova::TileProducts products(data, templ.data(), templStride, c.w, c.h);
             if (portable) {
@@ -137,6 +152,26 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
                         const int by0 = std::uniform_int_distribution<int>(0, blocksY - 1)(rng);
                         const int count = std::uniform_int_distribution<int>(1, blocksY - by0)(rng);
                         products.Blocks(bx, by0, count);
+                    }
+                }
+            }
+            if (mode.first == First::Rows) {
+                // Lists of a row's blocks in any order, some twice, some made before, of any length.
+                for (int by = 0; by < blocksY; ++by) {
+                    std::vector<std::int32_t> row;
+                    for (int bx = 0; bx < blocksX; ++bx) {
+                        if (byte(rng) < 170) {
+                            row.push_back(bx);
+                        }
+                    }
+                    std::shuffle(row.begin(), row.end(), rng);
+                    if (!row.empty()) {
+                        row.push_back(row.front());
+                    }
+                    for (std::size_t at = 0; at < row.size();) {
+                        const int n = std::min(std::uniform_int_distribution<int>(1, 5)(rng), static_cast<int>(row.size() - at));
+                        products.BlocksInRow(by, row.data() + at, n);
+                        at += static_cast<std::size_t>(n);
                     }
                 }
             }
