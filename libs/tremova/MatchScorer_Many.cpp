@@ -201,6 +201,41 @@ void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out, b
         }
     }
     const std::size_t passVectors = static_cast<std::size_t>(RowVectors());
+    if (HalvesBlocks(blocks.size())) {
+        // Blocks whose cells all lie in their first eight lanes go two to a vector, the second in lanes 8 .. 15.
+        std::vector<RowBlock> firsts;
+        std::vector<RowBlock> seconds;
+        const RowBlock none{0, 0, 0, 0};
+        int open = -1;  // a half block waiting for its partner
+        for (const RowBlock& b : blocks) {
+            if (positions[b.end - 1].x - b.x >= kAvx512Lanes / 2) {
+                firsts.push_back(b);
+                seconds.push_back(none);
+            } else if (open < 0) {
+                open = static_cast<int>(firsts.size());
+                firsts.push_back(b);
+                seconds.push_back(none);
+            } else {
+                seconds[static_cast<std::size_t>(open)] = b;
+                open = -1;
+            }
+        }
+        // A pass waits on its additions below four vectors; the halves' interleaving costs some 15% a vector.
+        const auto passes = [&](std::size_t vectors) {
+            double cost = 0.0;
+            for (std::size_t b = 0; b < vectors; b += passVectors) {
+                cost += static_cast<double>(std::max<std::size_t>(4, std::min(passVectors, vectors - b)));
+            }
+            return cost;
+        };
+        if (1.15 * passes(firsts.size()) < passes(blocks.size())) {
+            for (std::size_t b = 0; b < firsts.size(); b += passVectors) {
+                ScoreBlocks(positions, firsts.data() + b, static_cast<int>(std::min(passVectors, firsts.size() - b)),
+                            out, seconds.data() + b);
+            }
+            blocks.clear();
+        }
+    }
     for (std::size_t b = 0; b < blocks.size(); b += passVectors) {
         ScoreBlocks(positions, blocks.data() + b, static_cast<int>(std::min(passVectors, blocks.size() - b)), out);
     }
@@ -298,8 +333,21 @@ PairRows& MatchScorer::Pairs() const
     return *m_pairRows;
 }
 
-// One row kernel pass over up to RowVectors() blocks, each its own chain of additions.
-void MatchScorer::ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const
+// Whether -4's blocks go two half-filled ones to a vector: only where passes of whole vectors keep the
+// multiply-adds busy (fewer blocks wait on the additions' latency, with or without halves) and the runs are
+// long enough to be converted a stretch at a time.
+bool MatchScorer::HalvesBlocks(std::size_t blocks) const
+{
+    constexpr int kLeastRun = 32;
+    return m_method == -4 && m_level == VectorLevel::Avx512 && !m_walksPairs && blocks > 4 &&
+           m_count >= kLeastRun * static_cast<int>(m_runs.size());
+}
+
+// One row kernel pass over up to RowVectors() blocks, each its own chain of additions. With halves, vector v
+// holds blocks[v]'s first eight lanes and, where halves[v] holds cells, halves[v]'s first eight in lanes
+// 8 .. 15 (-4 at the AVX-512 level only).
+void MatchScorer::ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out,
+                              const RowBlock* halves) const
 {
     const bool avx512 = m_level == VectorLevel::Avx512;
     const int lanes = avx512 ? kAvx512Lanes : kAvx2Lanes;
@@ -317,6 +365,14 @@ void MatchScorer::ScoreBlocks(const Position* positions, const RowBlock* blocks,
             RowMeans(input.windows[v], lanes, 1, columns, means + lanes * v);
         }
     }
+    const unsigned char* seconds[kMaxCrossRowVectors];
+    if (halves) {
+        for (int v = 0; v < count; ++v) {
+            seconds[v] = halves[v].end > halves[v].begin ? Window(halves[v].x, halves[v].y)
+                                                         : input.windows[v] + kAvx512Lanes / 2;
+        }
+        input.halves = seconds;
+    }
     if (avx512 && m_walksPairs) {
         Pairs().Sums(input.windows, count, first, second);
     } else if (avx512) {
@@ -328,6 +384,10 @@ void MatchScorer::ScoreBlocks(const Position* positions, const RowBlock* blocks,
         const RowBlock& b = blocks[v];
         for (int k = b.begin; k < b.end; ++k) {
             const int lane = lanes * v + positions[k].x - b.x;
+            out[k] = FinishScore(first[lane], second[lane]);
+        }
+        for (int k = halves ? halves[v].begin : 0; k < (halves ? halves[v].end : 0); ++k) {
+            const int lane = lanes * v + lanes / 2 + positions[k].x - halves[v].x;
             out[k] = FinishScore(first[lane], second[lane]);
         }
     }
