@@ -160,6 +160,7 @@ private:
     void ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out,
                      const RowBlock* halves = nullptr) const;
     bool HalvesBlocks(std::size_t blocks) const;
+    void ScoreCrossBlocks(const Position* positions, const std::vector<RowBlock>& blocks, float* out) const;
     struct StridedRuns {
         std::vector<std::ptrdiff_t> offsets;  // per template column
         std::vector<TemplateRun> runs;

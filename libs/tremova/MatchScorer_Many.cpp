@@ -200,42 +200,11 @@ void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out, b
             scatteredCount = 0;
         }
     }
-    const std::size_t passVectors = static_cast<std::size_t>(RowVectors());
     if (HalvesBlocks(blocks.size())) {
-        // Blocks whose cells all lie in their first eight lanes go two to a vector, the second in lanes 8 .. 15.
-        std::vector<RowBlock> firsts;
-        std::vector<RowBlock> seconds;
-        const RowBlock none{0, 0, 0, 0};
-        int open = -1;  // a half block waiting for its partner
-        for (const RowBlock& b : blocks) {
-            if (positions[b.end - 1].x - b.x >= kAvx512Lanes / 2) {
-                firsts.push_back(b);
-                seconds.push_back(none);
-            } else if (open < 0) {
-                open = static_cast<int>(firsts.size());
-                firsts.push_back(b);
-                seconds.push_back(none);
-            } else {
-                seconds[static_cast<std::size_t>(open)] = b;
-                open = -1;
-            }
-        }
-        // A pass waits on its additions below four vectors; the halves' interleaving costs some 15% a vector.
-        const auto passes = [&](std::size_t vectors) {
-            double cost = 0.0;
-            for (std::size_t b = 0; b < vectors; b += passVectors) {
-                cost += static_cast<double>(std::max<std::size_t>(4, std::min(passVectors, vectors - b)));
-            }
-            return cost;
-        };
-        if (1.15 * passes(firsts.size()) < passes(blocks.size())) {
-            for (std::size_t b = 0; b < firsts.size(); b += passVectors) {
-                ScoreBlocks(positions, firsts.data() + b, static_cast<int>(std::min(passVectors, firsts.size() - b)),
-                            out, seconds.data() + b);
-            }
-            blocks.clear();
-        }
+        ScoreCrossBlocks(positions, blocks, out);
+        blocks.clear();
     }
+    const std::size_t passVectors = static_cast<std::size_t>(RowVectors());
     for (std::size_t b = 0; b < blocks.size(); b += passVectors) {
         ScoreBlocks(positions, blocks.data() + b, static_cast<int>(std::min(passVectors, blocks.size() - b)), out);
     }
@@ -333,14 +302,69 @@ PairRows& MatchScorer::Pairs() const
     return *m_pairRows;
 }
 
-// Whether -4's blocks go two half-filled ones to a vector: only where passes of whole vectors keep the
-// multiply-adds busy (fewer blocks wait on the additions' latency, with or without halves) and the runs are
-// long enough to be converted a stretch at a time.
+// Whether -4's blocks may go two half-filled ones to a vector: where the runs are long enough to be converted
+// a stretch at a time.
 bool MatchScorer::HalvesBlocks(std::size_t blocks) const
 {
     constexpr int kLeastRun = 32;
-    return m_method == -4 && m_level == VectorLevel::Avx512 && !m_walksPairs && blocks > 4 &&
+    return m_method == -4 && m_level == VectorLevel::Avx512 && !m_walksPairs && blocks > 1 &&
            m_count >= kLeastRun * static_cast<int>(m_runs.size());
+}
+
+namespace {
+
+// -4's passes of 1 .. 8 vectors at the AVX-512 level as measured (128 x 128 templates, Sapphire Rapids): the
+// fewer vectors, the more each waits on its additions.
+constexpr double kCrossPassCost[kMaxCrossRowVectors + 1] = {0.0, 1.5, 1.9, 2.8, 3.0, 3.7, 4.45, 4.8, 5.75};
+
+// Vectors of the next pass, with `left` to go: the passes alike in size, which costs less than full passes
+// and a short last one.
+std::size_t EvenPass(std::size_t left)
+{
+    const std::size_t most = kMaxCrossRowVectors;
+    const std::size_t passes = (left + most - 1) / most;
+    return (left + passes - 1) / passes;
+}
+
+double CrossPassesCost(std::size_t vectors)
+{
+    double cost = 0.0;
+    for (std::size_t left = vectors; left > 0; left -= EvenPass(left)) {
+        cost += kCrossPassCost[EvenPass(left)];
+    }
+    return cost;
+}
+
+}  // namespace
+
+// -4's blocks in passes alike in size; blocks whose cells all lie in their first eight lanes go two to a
+// vector, the second in lanes 8 .. 15, where that costs less (the halves' interleaving costs some 10% a vector).
+void MatchScorer::ScoreCrossBlocks(const Position* positions, const std::vector<RowBlock>& blocks, float* out) const
+{
+    std::vector<RowBlock> firsts;
+    std::vector<RowBlock> seconds;
+    const RowBlock none{0, 0, 0, 0};
+    int open = -1;  // a half block waiting for its partner
+    for (const RowBlock& b : blocks) {
+        if (positions[b.end - 1].x - b.x >= kAvx512Lanes / 2) {
+            firsts.push_back(b);
+            seconds.push_back(none);
+        } else if (open < 0) {
+            open = static_cast<int>(firsts.size());
+            firsts.push_back(b);
+            seconds.push_back(none);
+        } else {
+            seconds[static_cast<std::size_t>(open)] = b;
+            open = -1;
+        }
+    }
+    const bool halves = 1.1 * CrossPassesCost(firsts.size()) < CrossPassesCost(blocks.size());
+    const std::vector<RowBlock>& vectors = halves ? firsts : blocks;
+    for (std::size_t b = 0; b < vectors.size();) {
+        const std::size_t count = EvenPass(vectors.size() - b);
+        ScoreBlocks(positions, vectors.data() + b, static_cast<int>(count), out, halves ? seconds.data() + b : nullptr);
+        b += count;
+    }
 }
 
 // One row kernel pass over up to RowVectors() blocks, each its own chain of additions. With halves, vector v
