@@ -435,13 +435,14 @@ int MatchScorer::ScoreExact(const Position* positions, int* which, int count, fl
 }
 
 // Any positions, eight windows at a time through the portable lane walk, or one at a time where a window
-// walks alone; -4's sixteen at a time through gathered lanes where the level has them.
+// walks alone; -4's up to 32 at a time through gathered lanes where the level has them.
 void MatchScorer::ScoreScattered(const Position* positions, const int* rest, int count, float* out) const
 {
     if (GathersCross() && count > 1) {
-        constexpr int kGathered = GatheredCross::kWindows;
-        for (int start = 0; start < count; start += kGathered) {
-            const int group = std::min(count - start, kGathered);
+        constexpr int kGathered = GatheredCross::kMostWindows;
+        const int most = m_walksPairs ? GatheredCross::kWindows : kGathered;
+        for (int start = 0; start < count; start += most) {
+            const int group = std::min(count - start, most);
             std::int32_t offsets[kGathered];
             for (int k = 0; k < group; ++k) {
                 const Position& p = positions[rest[start + k]];
