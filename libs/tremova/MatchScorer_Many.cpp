@@ -200,6 +200,17 @@ void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out, b
             scatteredCount = 0;
         }
     }
+    // -4's one or two vectors of neighbours wait on their additions as the gathered lanes do, which besides
+    // start past the exact dot products' pixels (a quarter of a 64 x 64 window's, fewer of larger ones'; with
+    // 32 x 32 windows the row passes measured no slower): their cells go with the scattered ones.
+    if (GathersCross() && !m_walksPairs && blocks.size() <= 2 && m_count > 32 * 32 && m_count <= 64 * 64) {
+        for (const RowBlock& b : blocks) {
+            for (int k = b.begin; k < b.end; ++k) {
+                scattered[scatteredCount++] = k;
+            }
+        }
+        blocks.clear();
+    }
     if (HalvesBlocks(blocks.size())) {
         ScoreCrossBlocks(positions, blocks, out);
         blocks.clear();
