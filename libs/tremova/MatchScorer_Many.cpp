@@ -349,7 +349,8 @@ double CrossPassesCost(std::size_t vectors)
 }  // namespace
 
 // -4's blocks in passes alike in size; blocks whose cells all lie in their first eight lanes go two to a
-// vector, the second in lanes 8 .. 15, where that costs less (the halves' interleaving costs some 10% a vector).
+// vector, the second in lanes 8 .. 15, where fewer vectors cost less (a pass of halved vectors measured as fast
+// as one of whole ones).
 void MatchScorer::ScoreCrossBlocks(const Position* positions, const std::vector<RowBlock>& blocks, float* out) const
 {
     std::vector<RowBlock> firsts;
@@ -369,7 +370,7 @@ void MatchScorer::ScoreCrossBlocks(const Position* positions, const std::vector<
             open = -1;
         }
     }
-    const bool halves = 1.1 * CrossPassesCost(firsts.size()) < CrossPassesCost(blocks.size());
+    const bool halves = CrossPassesCost(firsts.size()) < CrossPassesCost(blocks.size());
     const std::vector<RowBlock>& vectors = halves ? firsts : blocks;
     for (std::size_t b = 0; b < vectors.size();) {
         const std::size_t count = EvenPass(vectors.size() - b);

@@ -156,7 +156,8 @@ TEST(RowKernels, EachLaneSumsItsWindowAsTheWalkDoes)
                     const unsigned char* halves[tremova::kMaxCrossRowVectors];
                     for (int v = 0; layout == 1 && v < vectors; ++v) {
                         const int lastHalfX = lastX + kernel.lanes / 2;
-                        const int x = v == vectors - 1 ? lastHalfX : std::uniform_int_distribution<int>(0, lastHalfX)(rng);
+                        const int x =
+                            v == vectors - 1 ? lastHalfX : std::uniform_int_distribution<int>(0, lastHalfX)(rng);
                         const int y = v == vectors - 1 ? lastY : std::uniform_int_distribution<int>(0, lastY)(rng);
                         halves[v] = v % 3 == 1 ? input.windows[v] + kernel.lanes / 2
                                                : image.Pixels() + static_cast<std::ptrdiff_t>(y) * c.width + x;
