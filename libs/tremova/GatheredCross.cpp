@@ -102,17 +102,24 @@ __attribute__((target("avx512f"))) inline __m512 GatheredPixel(__m512i four, int
 // sum an integer a float holds), so the walk may start there from these sums. Dot products take a step's
 // four pixels at once (t with i - 128 gives P - 128 T, i with i - 128 gives Q - 128 S), some three times as
 // fast as the walk's additions; the 32-bit lanes wrap, and give P and Q exactly, as both stay below 2^24.
+// Groups of sixteen windows side by side stop together, at the first lane of any to pass 2^24.
 // On return run *r, pixel *k is the first pixel left to the walk.
+template <int kGroups>
 __attribute__((target("avx512f,avx512bw,avx512vnni"))) void
-ExactWordPrefix(const unsigned char* image, __m512i offsets, const TemplateRun* runs, int runCount,
+ExactWordPrefix(const unsigned char* image, const __m512i* offsets, const TemplateRun* runs, int runCount,
                 const std::uint8_t* templBytes, int* r, int* k, __m512* p, __m512* q)
 {
     const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
     const __m512i ones = _mm512_set1_epi8(1);
     const __m512i limit = _mm512_set1_epi32(1 << 24);
-    __m512i dot = _mm512_setzero_si512();  // sum t (i - 128)
-    __m512i sq = _mm512_setzero_si512();   // sum i (i - 128)
-    __m512i bytes = _mm512_setzero_si512();
+    __m512i dot[kGroups];    // sum t (i - 128)
+    __m512i sq[kGroups];     // sum i (i - 128)
+    __m512i bytes[kGroups];  // sum i
+    for (int g = 0; g < kGroups; ++g) {
+        dot[g] = _mm512_setzero_si512();
+        sq[g] = _mm512_setzero_si512();
+        bytes[g] = _mm512_setzero_si512();
+    }
     std::uint32_t templSum = 0;  // T, and 128 T below, taken modulo 2^32 as the lanes are
     int run = 0;
     int at = 0;
@@ -122,24 +129,35 @@ ExactWordPrefix(const unsigned char* image, __m512i offsets, const TemplateRun* 
         const unsigned char* base = image + piece.imageOffset;
         const std::uint8_t* t = templBytes + piece.templateStart;
         for (at = 0; at + 4 <= piece.length; at += 4) {
-            const __m512i four = _mm512_i32gather_epi32(offsets, base + at, 1);
             std::uint32_t t4 = 0;
             std::memcpy(&t4, t + at, sizeof t4);
             const std::uint32_t pairs = (t4 & 0x00ff00ffu) + ((t4 >> 8) & 0x00ff00ffu);
             const std::uint32_t nextTempl = templSum + (pairs & 0xffffu) + (pairs >> 16);
-            const __m512i shifted = _mm512_xor_si512(four, flip);
-            const __m512i nextDot = _mm512_dpbusd_epi32(dot, _mm512_set1_epi32(static_cast<int>(t4)), shifted);
-            const __m512i nextSq = _mm512_dpbusd_epi32(sq, four, shifted);
-            const __m512i nextBytes = _mm512_dpbusd_epi32(bytes, four, ones);
-            const __m512i products = _mm512_add_epi32(nextDot, _mm512_set1_epi32(static_cast<int>(128u * nextTempl)));
-            const __m512i squares = _mm512_add_epi32(nextSq, _mm512_slli_epi32(nextBytes, 7));
-            if ((_mm512_cmpge_epi32_mask(products, limit) | _mm512_cmpge_epi32_mask(squares, limit)) != 0) {
+            const __m512i templ4 = _mm512_set1_epi32(static_cast<int>(t4));
+            const __m512i templ128 = _mm512_set1_epi32(static_cast<int>(128u * nextTempl));
+            __m512i nextDot[kGroups];
+            __m512i nextSq[kGroups];
+            __m512i nextBytes[kGroups];
+            __mmask16 over = 0;
+            for (int g = 0; g < kGroups; ++g) {
+                const __m512i four = _mm512_i32gather_epi32(offsets[g], base + at, 1);
+                const __m512i shifted = _mm512_xor_si512(four, flip);
+                nextDot[g] = _mm512_dpbusd_epi32(dot[g], templ4, shifted);
+                nextSq[g] = _mm512_dpbusd_epi32(sq[g], four, shifted);
+                nextBytes[g] = _mm512_dpbusd_epi32(bytes[g], four, ones);
+                const __m512i products = _mm512_add_epi32(nextDot[g], templ128);
+                const __m512i squares = _mm512_add_epi32(nextSq[g], _mm512_slli_epi32(nextBytes[g], 7));
+                over |= _mm512_cmpge_epi32_mask(products, limit) | _mm512_cmpge_epi32_mask(squares, limit);
+            }
+            if (over != 0) {
                 crossed = true;
                 break;
             }
-            dot = nextDot;
-            sq = nextSq;
-            bytes = nextBytes;
+            for (int g = 0; g < kGroups; ++g) {
+                dot[g] = nextDot[g];
+                sq[g] = nextSq[g];
+                bytes[g] = nextBytes[g];
+            }
             templSum = nextTempl;
         }
         // A run's last pixels, fewer than four, are the walk's.
@@ -147,54 +165,75 @@ ExactWordPrefix(const unsigned char* image, __m512i offsets, const TemplateRun* 
     }
     *r = crossed ? run - 1 : run;
     *k = crossed ? at : 0;
-    *p = _mm512_cvtepi32_ps(_mm512_add_epi32(dot, _mm512_set1_epi32(static_cast<int>(128u * templSum))));
-    *q = _mm512_cvtepi32_ps(_mm512_add_epi32(sq, _mm512_slli_epi32(bytes, 7)));
+    for (int g = 0; g < kGroups; ++g) {
+        p[g] = _mm512_cvtepi32_ps(_mm512_add_epi32(dot[g], _mm512_set1_epi32(static_cast<int>(128u * templSum))));
+        q[g] = _mm512_cvtepi32_ps(_mm512_add_epi32(sq[g], _mm512_slli_epi32(bytes[g], 7)));
+    }
 }
 
 // GatheredSums with each lane's next four pixels gathered as one 32-bit word: the transposes' byte shuffles
 // all took the one shuffle port, where the gathers' loads and the shifts that pick a byte mostly do not
-// (Sapphire Rapids: photo 2592 x 1944 with a 64-pixel template 8% faster, the walk of sixteen windows about
-// as fast as its additions' latency allows). Two vectors of windows side by side gained nothing: the
-// gathers then bound them. With the template's bytes (null: none) the walk starts where ExactWordPrefix
-// leaves it. A run's last pixels come from its last four bytes, so no gather reads past a run; runs of at
-// least four pixels only.
-__attribute__((target("avx512f"))) void GatheredWordSums(const unsigned char* image, const std::int32_t* lanes,
-                                                        const TemplateRun* runs, int runCount, const float* templ,
-                                                        const std::uint8_t* templBytes, float* products,
-                                                        float* squares)
+// (Sapphire Rapids: photo 2592 x 1944 with a 64-pixel template 8% faster). With the template's bytes (null:
+// none) the walk starts where ExactWordPrefix leaves it. A run's last pixels come from its last four bytes,
+// so no gather reads past a run; runs of at least four pixels only. One group of sixteen windows waits on
+// its two chains' additions; a second group side by side takes the time they leave.
+template <int kGroups>
+__attribute__((target("avx512f,avx512bw,avx512vnni"))) void
+GatheredWordSums(const unsigned char* image, const std::int32_t* lanes, const TemplateRun* runs, int runCount,
+                 const float* templ, const std::uint8_t* templBytes, float* products, float* squares)
 {
-    const __m512i offsets = _mm512_loadu_si512(lanes);
-    __m512 p = _mm512_setzero_ps();
-    __m512 q = _mm512_setzero_ps();
+    constexpr int W = GatheredCross::kWindows;
+    __m512i offsets[kGroups];
+    __m512 p[kGroups];
+    __m512 q[kGroups];
+    for (int g = 0; g < kGroups; ++g) {
+        offsets[g] = _mm512_loadu_si512(lanes + W * g);
+        p[g] = _mm512_setzero_ps();
+        q[g] = _mm512_setzero_ps();
+    }
     int r = 0;
     int k = 0;
     if (templBytes) {
-        ExactWordPrefix(image, offsets, runs, runCount, templBytes, &r, &k, &p, &q);
+        ExactWordPrefix<kGroups>(image, offsets, runs, runCount, templBytes, &r, &k, p, q);
     }
     for (; r < runCount; ++r, k = 0) {
         const TemplateRun& run = runs[r];
         const float* t = templ + run.templateStart;
         const unsigned char* base = image + run.imageOffset;
         for (; k + 4 <= run.length; k += 4) {
-            const __m512i four = _mm512_i32gather_epi32(offsets, base + k, 1);
+            __m512i four[kGroups];
+            for (int g = 0; g < kGroups; ++g) {
+                four[g] = _mm512_i32gather_epi32(offsets[g], base + k, 1);
+            }
             for (int m = 0; m < 4; ++m) {
-                const __m512 i = GatheredPixel(four, m);
-                p = _mm512_fmadd_ps(_mm512_set1_ps(t[k + m]), i, p);
-                q = _mm512_fmadd_ps(i, i, q);
+                const __m512 tk = _mm512_set1_ps(t[k + m]);
+                for (int g = 0; g < kGroups; ++g) {
+                    const __m512 i = GatheredPixel(four[g], m);
+                    p[g] = _mm512_fmadd_ps(tk, i, p[g]);
+                    q[g] = _mm512_fmadd_ps(i, i, q[g]);
+                }
             }
         }
         if (k < run.length) {
             const int last = run.length - 4;
-            const __m512i four = _mm512_i32gather_epi32(offsets, base + last, 1);
+            __m512i four[kGroups];
+            for (int g = 0; g < kGroups; ++g) {
+                four[g] = _mm512_i32gather_epi32(offsets[g], base + last, 1);
+            }
             for (; k < run.length; ++k) {
-                const __m512 i = GatheredPixel(four, k - last);
-                p = _mm512_fmadd_ps(_mm512_set1_ps(t[k]), i, p);
-                q = _mm512_fmadd_ps(i, i, q);
+                const __m512 tk = _mm512_set1_ps(t[k]);
+                for (int g = 0; g < kGroups; ++g) {
+                    const __m512 i = GatheredPixel(four[g], k - last);
+                    p[g] = _mm512_fmadd_ps(tk, i, p[g]);
+                    q[g] = _mm512_fmadd_ps(i, i, q[g]);
+                }
             }
         }
     }
-    _mm512_storeu_ps(products, p);
-    _mm512_storeu_ps(squares, q);
+    for (int g = 0; g < kGroups; ++g) {
+        _mm512_storeu_ps(products + W * g, p[g]);
+        _mm512_storeu_ps(squares + W * g, q[g]);
+    }
 }
 
 // GatheredSums two pixels a bfloat16 dot product (see PairRows): a float of an 8-bit value has its low half
@@ -260,19 +299,23 @@ void GatheredCross::Sums(const unsigned char* image, const std::int32_t* offsets
     // Masks' short runs go through the transposes.
     const bool words = std::all_of(runs, runs + runCount, [](const TemplateRun& run) { return run.length >= 4; });
     if (words) {
-        alignas(64) std::int32_t lanes[kWindows];
-        for (int k = 0; k < kWindows; ++k) {
+        alignas(64) std::int32_t lanes[kMostWindows];
+        const int groups = count > kWindows ? 2 : 1;
+        for (int k = 0; k < kWindows * groups; ++k) {
             lanes[k] = offsets[k < count ? k : 0];  // spare lanes repeat the first
         }
-        alignas(64) float p[kWindows];
-        alignas(64) float q[kWindows];
-        GatheredWordSums(image, lanes, runs, runCount, templ, templBytes && DotSumsAvailable() ? templBytes : nullptr, p,
-                         q);
+        alignas(64) float p[kMostWindows];
+        alignas(64) float q[kMostWindows];
+        const std::uint8_t* bytes = templBytes && DotSumsAvailable() ? templBytes : nullptr;
+        (groups == 2 ? GatheredWordSums<2> : GatheredWordSums<1>)(image, lanes, runs, runCount, templ, bytes, p, q);
         std::copy(p, p + count, products);
         std::copy(q, q + count, squares);
         return;
     }
-    LaneSums(GatheredSums, image, offsets, count, runs, runCount, templ, products, squares);
+    for (int start = 0; start < count; start += kWindows) {
+        LaneSums(GatheredSums, image, offsets + start, std::min(kWindows, count - start), runs, runCount, templ,
+                 products + start, squares + start);
+    }
 #else
     (void)image, (void)offsets, (void)count, (void)runs, (void)runCount, (void)templ, (void)products, (void)squares;
     (void)templBytes;

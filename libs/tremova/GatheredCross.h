@@ -18,12 +18,14 @@ namespace tremova {
 class GatheredCross {
 public:
     static constexpr int kWindows = 16;
+    /// Windows one call of Sums takes: two groups of kWindows walk side by side.
+    static constexpr int kMostWindows = 2 * kWindows;
 
     /// True at the AVX-512 level for images whose window offsets fit 32 bits.
     static bool Usable(VectorLevel level, std::ptrdiff_t imageBytes);
 
     /// products[k] and squares[k], the walks' float sums, of the windows at image + offsets[k] for
-    /// k < count <= kWindows; templ holds the template's pixels that take part as floats, in walk order.
+    /// k < count <= kMostWindows; templ holds the template's pixels that take part as floats, in walk order.
     /// Only where Usable().
     /// With templBytes, the template's pixels as bytes in the same order, the walks start past the pixels
     /// whose partial sums the dot products give exactly (below 2^24 every float addition is exact).

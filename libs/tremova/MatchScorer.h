@@ -157,7 +157,10 @@ private:
     bool TilesPay() const;    // the tiles' products cost less than the dot products' for the cells asked
     bool ExactScore(const unsigned char* window, float* out) const;
     void BoundScore(std::uint32_t sum, float* lo, float* hi) const;
-    void ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const;
+    void ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out,
+                     const RowBlock* halves = nullptr) const;
+    bool HalvesBlocks(std::size_t blocks) const;
+    void ScoreCrossBlocks(const Position* positions, const std::vector<RowBlock>& blocks, float* out) const;
     struct StridedRuns {
         std::vector<std::ptrdiff_t> offsets;  // per template column
         std::vector<TemplateRun> runs;

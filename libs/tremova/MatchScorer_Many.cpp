@@ -200,6 +200,21 @@ void MatchScorer::ScoreManyFloat(const Position* positions, int n, float* out, b
             scatteredCount = 0;
         }
     }
+    // -4's one or two vectors of neighbours wait on their additions as the gathered lanes do, which besides
+    // start past the exact dot products' pixels (a quarter of a 64 x 64 window's, fewer of larger ones'; with
+    // 32 x 32 windows the row passes measured no slower): their cells go with the scattered ones.
+    if (GathersCross() && !m_walksPairs && blocks.size() <= 2 && m_count > 32 * 32 && m_count <= 64 * 64) {
+        for (const RowBlock& b : blocks) {
+            for (int k = b.begin; k < b.end; ++k) {
+                scattered[scatteredCount++] = k;
+            }
+        }
+        blocks.clear();
+    }
+    if (HalvesBlocks(blocks.size())) {
+        ScoreCrossBlocks(positions, blocks, out);
+        blocks.clear();
+    }
     const std::size_t passVectors = static_cast<std::size_t>(RowVectors());
     for (std::size_t b = 0; b < blocks.size(); b += passVectors) {
         ScoreBlocks(positions, blocks.data() + b, static_cast<int>(std::min(passVectors, blocks.size() - b)), out);
@@ -298,8 +313,77 @@ PairRows& MatchScorer::Pairs() const
     return *m_pairRows;
 }
 
-// One row kernel pass over up to RowVectors() blocks, each its own chain of additions.
-void MatchScorer::ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out) const
+// Whether -4's blocks may go two half-filled ones to a vector: where the runs are long enough to be converted
+// a stretch at a time.
+bool MatchScorer::HalvesBlocks(std::size_t blocks) const
+{
+    constexpr int kLeastRun = 32;
+    return m_method == -4 && m_level == VectorLevel::Avx512 && !m_walksPairs && blocks > 1 &&
+           m_count >= kLeastRun * static_cast<int>(m_runs.size());
+}
+
+namespace {
+
+// -4's passes of 1 .. 8 vectors at the AVX-512 level as measured (128 x 128 templates, Sapphire Rapids): the
+// fewer vectors, the more each waits on its additions.
+constexpr double kCrossPassCost[kMaxCrossRowVectors + 1] = {0.0, 1.5, 1.9, 2.8, 3.0, 3.7, 4.45, 4.8, 5.75};
+
+// Vectors of the next pass, with `left` to go: the passes alike in size, which costs less than full passes
+// and a short last one.
+std::size_t EvenPass(std::size_t left)
+{
+    const std::size_t most = kMaxCrossRowVectors;
+    const std::size_t passes = (left + most - 1) / most;
+    return (left + passes - 1) / passes;
+}
+
+double CrossPassesCost(std::size_t vectors)
+{
+    double cost = 0.0;
+    for (std::size_t left = vectors; left > 0; left -= EvenPass(left)) {
+        cost += kCrossPassCost[EvenPass(left)];
+    }
+    return cost;
+}
+
+}  // namespace
+
+// -4's blocks in passes alike in size; blocks whose cells all lie in their first eight lanes go two to a
+// vector, the second in lanes 8 .. 15, where fewer vectors cost less (a pass of halved vectors measured as fast
+// as one of whole ones).
+void MatchScorer::ScoreCrossBlocks(const Position* positions, const std::vector<RowBlock>& blocks, float* out) const
+{
+    std::vector<RowBlock> firsts;
+    std::vector<RowBlock> seconds;
+    const RowBlock none{0, 0, 0, 0};
+    int open = -1;  // a half block waiting for its partner
+    for (const RowBlock& b : blocks) {
+        if (positions[b.end - 1].x - b.x >= kAvx512Lanes / 2) {
+            firsts.push_back(b);
+            seconds.push_back(none);
+        } else if (open < 0) {
+            open = static_cast<int>(firsts.size());
+            firsts.push_back(b);
+            seconds.push_back(none);
+        } else {
+            seconds[static_cast<std::size_t>(open)] = b;
+            open = -1;
+        }
+    }
+    const bool halves = CrossPassesCost(firsts.size()) < CrossPassesCost(blocks.size());
+    const std::vector<RowBlock>& vectors = halves ? firsts : blocks;
+    for (std::size_t b = 0; b < vectors.size();) {
+        const std::size_t count = EvenPass(vectors.size() - b);
+        ScoreBlocks(positions, vectors.data() + b, static_cast<int>(count), out, halves ? seconds.data() + b : nullptr);
+        b += count;
+    }
+}
+
+// One row kernel pass over up to RowVectors() blocks, each its own chain of additions. With halves, vector v
+// holds blocks[v]'s first eight lanes and, where halves[v] holds cells, halves[v]'s first eight in lanes
+// 8 .. 15 (-4 at the AVX-512 level only).
+void MatchScorer::ScoreBlocks(const Position* positions, const RowBlock* blocks, int count, float* out,
+                              const RowBlock* halves) const
 {
     const bool avx512 = m_level == VectorLevel::Avx512;
     const int lanes = avx512 ? kAvx512Lanes : kAvx2Lanes;
@@ -317,6 +401,14 @@ void MatchScorer::ScoreBlocks(const Position* positions, const RowBlock* blocks,
             RowMeans(input.windows[v], lanes, 1, columns, means + lanes * v);
         }
     }
+    const unsigned char* seconds[kMaxCrossRowVectors];
+    if (halves) {
+        for (int v = 0; v < count; ++v) {
+            seconds[v] = halves[v].end > halves[v].begin ? Window(halves[v].x, halves[v].y)
+                                                         : input.windows[v] + kAvx512Lanes / 2;
+        }
+        input.halves = seconds;
+    }
     if (avx512 && m_walksPairs) {
         Pairs().Sums(input.windows, count, first, second);
     } else if (avx512) {
@@ -328,6 +420,10 @@ void MatchScorer::ScoreBlocks(const Position* positions, const RowBlock* blocks,
         const RowBlock& b = blocks[v];
         for (int k = b.begin; k < b.end; ++k) {
             const int lane = lanes * v + positions[k].x - b.x;
+            out[k] = FinishScore(first[lane], second[lane]);
+        }
+        for (int k = halves ? halves[v].begin : 0; k < (halves ? halves[v].end : 0); ++k) {
+            const int lane = lanes * v + lanes / 2 + positions[k].x - halves[v].x;
             out[k] = FinishScore(first[lane], second[lane]);
         }
     }
@@ -351,13 +447,14 @@ int MatchScorer::ScoreExact(const Position* positions, int* which, int count, fl
 }
 
 // Any positions, eight windows at a time through the portable lane walk, or one at a time where a window
-// walks alone; -4's sixteen at a time through gathered lanes where the level has them.
+// walks alone; -4's up to 32 at a time through gathered lanes where the level has them.
 void MatchScorer::ScoreScattered(const Position* positions, const int* rest, int count, float* out) const
 {
     if (GathersCross() && count > 1) {
-        constexpr int kGathered = GatheredCross::kWindows;
-        for (int start = 0; start < count; start += kGathered) {
-            const int group = std::min(count - start, kGathered);
+        constexpr int kGathered = GatheredCross::kMostWindows;
+        const int most = m_walksPairs ? GatheredCross::kWindows : kGathered;
+        for (int start = 0; start < count; start += most) {
+            const int group = std::min(count - start, most);
             std::int32_t offsets[kGathered];
             for (int k = 0; k < group; ++k) {
                 const Position& p = positions[rest[start + k]];

@@ -12,6 +12,7 @@ namespace {
 
 #define TREMOVA_AVX2 __attribute__((target("avx2,fma")))
 #define TREMOVA_AVX512 __attribute__((target("avx512f,avx2,fma")))
+#define TREMOVA_AVX512BW __attribute__((target("avx512f,avx512bw,avx512vl,avx2,fma")))
 
 // The products of 8-bit values are exact, so a multiply and an add round as a fused multiply-add does.
 // With one or two vectors a pass waits on each addition, and an add finishes sooner than a fused one.
@@ -162,9 +163,78 @@ TREMOVA_AVX512 void Avx512StretchSums(const RowInput& in, float* first, float* s
     }
 }
 
+// Pixels a run's stretch takes at a time with halved vectors: two windows' floats side by side fill the
+// buffer twice as fast.
+constexpr int kHalvesStretch = kFloatStretch / 2;
+
+// out[2 m] = a[m], out[2 m + 1] = b[m] as floats for m < count (rounded up to sixteen, past count zeros);
+// masked loads read no byte past a + count - 1 or b + count - 1.
+TREMOVA_AVX512BW inline void InterleavedFloats(const unsigned char* a, const unsigned char* b, int count, float* out)
+{
+    for (int m = 0; m < count; m += 16) {
+        const int left = count - m;
+        const __mmask16 mask = left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << left) - 1u);
+        const __m128i x = _mm_maskz_loadu_epi8(mask, a + m);
+        const __m128i y = _mm_maskz_loadu_epi8(mask, b + m);
+        _mm512_store_ps(out + 2 * m, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_unpacklo_epi8(x, y))));
+        _mm512_store_ps(out + 2 * m + 16, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_unpackhi_epi8(x, y))));
+    }
+}
+
+// Avx512StretchSums with each vector's lanes in two halves (RowInput::halves): the two halves' pixels
+// interleave in the converted stretch, lane 2 j holding window j of the first half and lane 2 j + 1 window j
+// of the second, so that one load a pixel still gives all sixteen lanes; the sums are put back in window
+// order at the end. Two half-filled vectors then cost one vector's multiply-adds and loads.
+template <int kVectors>
+TREMOVA_AVX512BW void Avx512HalvesSums(const RowInput& in, float* first, float* second)
+{
+    constexpr RowSums kSums = RowSums::ProductsAndSquares;
+    constexpr bool kShortChains = kShortAvx512ChainsFor<kSums, kVectors>;
+    constexpr int L = kAvx512Lanes;
+    constexpr int kHalf = L / 2;
+    alignas(64) float pixels[kVectors][2 * kHalvesStretch + 2 * L];
+    __m512 a[kVectors];
+    __m512 b[kVectors];
+    for (int v = 0; v < kVectors; ++v) {
+        a[v] = _mm512_setzero_ps();
+        b[v] = _mm512_setzero_ps();
+    }
+    const __m512 none = _mm512_setzero_ps();
+    for (int r = 0; r < in.runCount; ++r) {
+        const TemplateRun run = in.runs[r];
+        const float* t = in.templ + run.templateStart;
+        for (int start = 0; start < run.length; start += kHalvesStretch) {
+            const int n = run.length - start < kHalvesStretch ? run.length - start : kHalvesStretch;
+            for (int v = 0; v < kVectors; ++v) {
+                const std::ptrdiff_t at = run.imageOffset + start;
+                InterleavedFloats(in.windows[v] + at, in.halves[v] + at, n + kHalf - 1, pixels[v]);
+            }
+            for (int k = 0; k < n; ++k) {
+                const __m512 tk = _mm512_set1_ps(t[start + k]);
+                for (int v = 0; v < kVectors; ++v) {
+                    __m512 i = _mm512_loadu_ps(pixels[v] + 2 * k);
+                    __asm__("" : "+v"(i));
+                    Avx512Add<kSums, kShortChains>(tk, i, none, a[v], b[v]);
+                }
+            }
+        }
+    }
+    const __m512i windowOrder = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+    for (int v = 0; v < kVectors; ++v) {
+        _mm512_storeu_ps(first + L * v, _mm512_permutexvar_ps(windowOrder, a[v]));
+        _mm512_storeu_ps(second + L * v, _mm512_permutexvar_ps(windowOrder, b[v]));
+    }
+}
+
 template <RowSums kSums, int kVectors, bool kStrided>
 TREMOVA_AVX512 void Avx512Sums(const RowInput& in, float* first, float* second)
 {
+    if constexpr (kSums == RowSums::ProductsAndSquares && !kStrided) {
+        if (in.halves) {
+            Avx512HalvesSums<kVectors>(in, first, second);
+            return;
+        }
+    }
     if constexpr (kSums == RowSums::ProductsAndSquares && !kStrided && kVectors >= kLeastStretchVectors) {
         // Short runs (masks) would convert the fifteen pixels past each run for few steps.
         const int pixels = in.runCount > 0 ? in.runs[in.runCount - 1].templateStart + in.runs[in.runCount - 1].length -

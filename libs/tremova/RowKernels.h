@@ -39,6 +39,11 @@ struct RowInput {
     // Strided forms only: per run, where each of its pixels lies from windows[v] + imageOffset; the
     // lanes' values of a pixel lie side by side there too (regrouped rows, StrideRows).
     const std::ptrdiff_t* const* columns;
+    // RowSumsAvx512's ProductsAndSquares only, null elsewhere: per vector, where its lanes 8 .. 15 start, so
+    // that two short stretches of neighbours (each up to eight windows) share a vector; lanes 0 .. 7 stay at
+    // windows[v]. A vector of sixteen neighbours has windows[v] + 8 here. Lane k reads no byte past the
+    // last of its own window.
+    const unsigned char* const* halves = nullptr;
 };
 
 /// One vector of a row kernel pass as its caller plans it: the lanes' windows start at (x, y) and lie

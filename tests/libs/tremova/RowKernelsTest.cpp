@@ -1,7 +1,7 @@
 // The row kernels against the walk of each lane's window alone, bit for bit: every kind of sums, one vector
-// to the most a pass takes, whole rows and masked runs of odd lengths, runs longer than a converted stretch,
-// sums past 2^24, constant images, and windows that end on the image's last byte (a guard page after it
-// catches any read past it).
+// to the most a pass takes, vectors of two halves anywhere, whole rows and masked runs of odd lengths, runs
+// longer than a converted stretch, sums past 2^24, constant images, and windows that end on the image's last
+// byte (a guard page after it catches any read past it).
 #include "GuardedImage.h"
 #include "RowKernels.h"
 #include "VectorLevel.h"
@@ -132,7 +132,11 @@ TEST(RowKernels, EachLaneSumsItsWindowAsTheWalkDoes)
                 const int most = kernel.level == VectorLevel::Avx512 && kind == RowSums::ProductsAndSquares
                                      ? tremova::kMaxCrossRowVectors
                                      : tremova::kMaxRowVectors;
-                for (int vectors = 1; vectors <= most; ++vectors) {
+                // -4 at the AVX-512 level also with vectors of two halves of eight windows each.
+                const int layouts = most == tremova::kMaxCrossRowVectors ? 2 : 1;
+                for (int pass = 0; pass < layouts * most; ++pass) {
+                    const int layout = pass / most;
+                    const int vectors = pass % most + 1;
                     RowInput input{{}, runs.data(), static_cast<int>(runs.size()),
                                    centredSums ? centred.data() : integral.data(), nullptr, nullptr};
                     std::vector<float> means(static_cast<std::size_t>(vectors * kernel.lanes));
@@ -148,6 +152,17 @@ TEST(RowKernels, EachLaneSumsItsWindowAsTheWalkDoes)
                         const int y = v == vectors - 1 ? lastY : std::uniform_int_distribution<int>(0, lastY)(rng);
                         input.windows[v] = image.Pixels() + static_cast<std::ptrdiff_t>(y) * c.width + x;
                     }
+                    // Halves anywhere, some right after their first halves, the last one ending on the last pixel.
+                    const unsigned char* halves[tremova::kMaxCrossRowVectors];
+                    for (int v = 0; layout == 1 && v < vectors; ++v) {
+                        const int lastHalfX = lastX + kernel.lanes / 2;
+                        const int x =
+                            v == vectors - 1 ? lastHalfX : std::uniform_int_distribution<int>(0, lastHalfX)(rng);
+                        const int y = v == vectors - 1 ? lastY : std::uniform_int_distribution<int>(0, lastY)(rng);
+                        halves[v] = v % 3 == 1 ? input.windows[v] + kernel.lanes / 2
+                                               : image.Pixels() + static_cast<std::ptrdiff_t>(y) * c.width + x;
+                        input.halves = halves;
+                    }
                     std::vector<float> first(means.size());
                     std::vector<float> second(means.size());
                     kernel.sums(kind, input, vectors, first.data(), second.data());
@@ -156,8 +171,10 @@ TEST(RowKernels, EachLaneSumsItsWindowAsTheWalkDoes)
                             const int lane = kernel.lanes * v + k;
                             float a = 0.0f;
                             float b = 0.0f;
-                            Walk(kind, input.windows[v] + k, runs, input.templ, means[static_cast<std::size_t>(lane)], &a,
-                                 &b);
+                            const unsigned char* window =
+                                input.halves && k >= kernel.lanes / 2 ? input.halves[v] + k - kernel.lanes / 2
+                                                                      : input.windows[v] + k;
+                            Walk(kind, window, runs, input.templ, means[static_cast<std::size_t>(lane)], &a, &b);
                             const bool two = kind == RowSums::ProductsAndSquares || kind == RowSums::CovarianceAndVariance;
                             off += Bits(first[static_cast<std::size_t>(lane)]) != Bits(a);
                             off += two && Bits(second[static_cast<std::size_t>(lane)]) != Bits(b);
