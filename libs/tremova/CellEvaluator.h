@@ -159,10 +159,11 @@ public:
                 });
             }
             if (m_sums && !m_open.empty()) {
-                if (!m_tilesTried) {
+                if (!m_tilesTried && m_sumsAsked >= m_scorer.TileWait()) {
                     m_tilesTried = true;
                     m_tileProducts = m_scorer.MakeTileProducts();
                 }
+                m_sumsAsked += static_cast<std::int64_t>(m_open.size());
                 Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
                     m_scorer.BoundMany(p, count, lo, hi, m_boxSums, &m_keptProducts, m_tileProducts.get());
                 });
@@ -587,6 +588,7 @@ private:
     KeptProducts m_keptProducts;  // method 3's chunks' products, for the cells later calls ask for
     std::unique_ptr<SearchTileProducts> m_tileProducts;  // made at the exact sums' first use, where wanted
     bool m_tilesTried = false;
+    std::int64_t m_sumsAsked = 0;  // cells the exact sums were asked for
     BlockMomentBounds* m_moments = nullptr;
     ExactSumBounds* m_exactSums = nullptr;
     CrossBandBounds* m_bands = nullptr;  // only behind the exact sums

@@ -87,6 +87,11 @@ public:
     /// 3 and 4 of a whole template of at most 65536 pixels, where the tiles pay (with Use::On whether or not);
     /// else null.
     std::unique_ptr<SearchTileProducts> MakeTileProducts() const;
+    /// Cells a search's exact sums take the old way before it makes the tile products: none for method 3's
+    /// chunks or with Use::On, else enough that thin floods never make them.
+    std::int64_t TileWait() const;
+    /// The tests' hook: every search waits this many cells (negative: the choice above). Any thread.
+    static void SetTileWait(std::int64_t cells);
 
     /// True for method 4 where the walk by binades runs: BoundByWalk can settle windows for less than a score.
     bool BoundsByWalk() const;

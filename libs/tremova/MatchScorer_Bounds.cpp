@@ -14,6 +14,7 @@
 #include "SearchTileProducts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -275,15 +276,24 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
 // block); one cell the old way about its pixels times kChunkNsPerPixel in method 3's chunks, kDotNsPerPixel in
 // the stretches and gathered lanes. A made block pays for the share of its windows the search goes on to
 // ask for, less what the search loses besides (the processor runs slower for a few microseconds after its
-// tile multiplies): as measured on photographs and parts, half for 3's chunks (its floods are dense), less
-// than a tenth elsewhere (3's stretches bound floods of small templates; 4's block moments leave it their
-// thin edges, where 128 x 128 comes out even and 64 x 64 some 10% slower with tiles).
+// tile multiplies): as measured on photographs and parts, half for 3's chunks (its floods are dense), a
+// tenth elsewhere (3's stretches bound floods of small templates; 4's block moments leave it their thin
+// edges, where 128 x 128 comes out a few percent faster with tiles once the flood is wide, below, and 64 x 64
+// some 8-12% slower).
 constexpr double kTileBlockNs = 300.0;
 constexpr double kTileNsPerPixel = 0.25;
 constexpr double kChunkNsPerPixel = 0.0059;
 constexpr double kDotNsPerPixel = 0.0113;
 constexpr double kChunkShare = 0.5;
-constexpr double kOtherShare = 0.08;
+constexpr double kOtherShare = 0.1;
+// Where blocks pay for a small share of their windows, the search's exact sums take the old way until they
+// were asked for this many cells: a search that asks for fewer has a few thin floods, whose blocks' windows
+// are mostly never asked for (photo 640 x 480 with a 128 x 128 template asks for some 560 and came out 5%
+// slower with tiles; 1024 x 1024 and 2592 x 1944 ask for 13,000 to 20,000 and come out 2-6% faster).
+constexpr std::int64_t kTileWaitCells = 2000;
+namespace {
+std::atomic<std::int64_t> g_tileWait{-1};
+}  // namespace
 // A block's windows take the old way until this many were asked for: a lone grid cell or a flood's edge
 // asks for a few, a flood's inside for most (photo 640 x 480 and 1024 x 1024, 128 x 128: best from 4, 8
 // about 5% slower, 32 some 25%).
@@ -296,6 +306,20 @@ bool MatchScorer::TilesPay() const
     const bool chunks = !m_chunkTempl.empty();
     const double old = pixels * (chunks ? kChunkNsPerPixel : kDotNsPerPixel);
     return perWindow <= old * (chunks ? kChunkShare : kOtherShare);
+}
+
+void MatchScorer::SetTileWait(std::int64_t cells)
+{
+    g_tileWait.store(cells);
+}
+
+std::int64_t MatchScorer::TileWait() const
+{
+    const std::int64_t set = g_tileWait.load();
+    if (set >= 0) {
+        return set;
+    }
+    return SearchTileProducts::Chosen() == SearchTileProducts::Use::Auto && m_chunkTempl.empty() ? kTileWaitCells : 0;
 }
 
 std::unique_ptr<SearchTileProducts> MatchScorer::MakeTileProducts() const

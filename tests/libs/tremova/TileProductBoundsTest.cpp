@@ -18,11 +18,20 @@ using tremova::SearchTileProducts;
 
 namespace {
 
-// Sets how searches take tile products, back to the processor's choice when the test ends.
+// Sets how searches take tile products and how many cells they wait for them, back to the processor's and
+// the scorer's choice when the test ends.
 class TileUse {
 public:
-    explicit TileUse(SearchTileProducts::Use use) { SearchTileProducts::SetUse(use); }
-    ~TileUse() { SearchTileProducts::SetUse(SearchTileProducts::Use::Auto); }
+    explicit TileUse(SearchTileProducts::Use use, std::int64_t wait = -1)
+    {
+        SearchTileProducts::SetUse(use);
+        tremova::MatchScorer::SetTileWait(wait);
+    }
+    ~TileUse()
+    {
+        SearchTileProducts::SetUse(SearchTileProducts::Use::Auto);
+        tremova::MatchScorer::SetTileWait(-1);
+    }
 };
 
 // Smooth with a little noise, like a photograph: the grid's floods spread over many blocks.
@@ -112,18 +121,29 @@ TEST(TileProductBounds, FloodsGiveTheSameResultsWithTilesAndWithout)
                 const tremova::MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method);
                 const float best = scorer.ScoreFloat(193, 97);
                 const float threshold = method == 3 ? best + 80.0f * side * side : 0.995f * best;
-                MatchResult results[2][8] = {};
-                std::int64_t scored[2] = {};
-                int found[2] = {};
-                for (int on = 0; on < 2; ++on) {
-                    const TileUse use(on ? SearchTileProducts::Use::On : SearchTileProducts::Use::Off);
-                    found[on] = tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), nullptr, method, 0, 0.25f, threshold,
-                                                          threshold, results[on], 8, &scored[on]);
+                // Without tiles, with them from the first cell, and made once the search has asked for 40 cells.
+                struct Setting {
+                    SearchTileProducts::Use use;
+                    std::int64_t wait;
+                };
+                const Setting settings[] = {{SearchTileProducts::Use::Off, -1}, {SearchTileProducts::Use::On, -1},
+                                            {SearchTileProducts::Use::On, 40}};
+                constexpr int kSettings = 3;
+                MatchResult results[kSettings][8] = {};
+                std::int64_t scored[kSettings] = {};
+                int found[kSettings] = {};
+                for (int u = 0; u < kSettings; ++u) {
+                    const TileUse use(settings[u].use, settings[u].wait);
+                    found[u] = tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), nullptr, method, 0, 0.25f, threshold,
+                                                         threshold, results[u], 8, &scored[u]);
                 }
                 ASSERT_GE(found[0], 1);
-                EXPECT_EQ(found[1], found[0]);
-                EXPECT_EQ(scored[1], scored[0]);
-                EXPECT_EQ(std::memcmp(results[0], results[1], sizeof results[0]), 0);
+                for (int u = 1; u < kSettings; ++u) {
+                    SCOPED_TRACE(u);
+                    EXPECT_EQ(found[u], found[0]);
+                    EXPECT_EQ(scored[u], scored[0]);
+                    EXPECT_EQ(std::memcmp(results[0], results[u], sizeof results[0]), 0);
+                }
             }
         }
     }
