@@ -33,7 +33,7 @@ std::vector<RowCells> RowsOfCells()
 {
     std::vector<RowCells> rows;
     std::mt19937_64 rng(17);
-    for (int width : {1, 5, 63, 64, 65, 128, 130, 200}) {
+    for (int width : {1, 5, 63, 64, 65, 128, 130, 200, 64 * 64, 64 * 66 + 5}) {  // the last: words past 64
         const int words = (width + 63) / 64;
         const auto inside = [&](int w) { return width - 64 * w >= 64 ? ~0ull : (1ull << (width - 64 * w)) - 1; };
         for (int shape = 0; shape < 6; ++shape) {
@@ -312,7 +312,7 @@ TEST_F(FloodExpands, EvaluationsGoBackToTheirCells)
     const std::uint32_t counts[] = {3u, 0x80000000u, 0x7FFFFFFFu, 0x80000001u, 0xFFFFFFFFu, 0u};
     for (const RowCells& row : RowsOfCells()) {
         const int words = static_cast<int>(row.cells.size());
-        for (const auto& range : {std::pair<int, int>{0, words}, {words - 1, words}, {words / 2, words / 2}}) {
+        for (const auto& range : {std::pair<int, int>{0, words}, {1, words}, {words - 1, words}, {words / 2, words / 2}}) {
             SCOPED_TRACE(std::to_string(row.width) + " cells, words " + std::to_string(range.first) + ".." +
                          std::to_string(range.second));
             ExpectExpandedAsPlain<float>(row, range.first, range.second, 0.25f, floats, 6);
