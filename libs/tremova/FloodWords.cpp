@@ -16,6 +16,7 @@ constexpr int kFewBits = 8;
 
 #define TREMOVA_WORDS __attribute__((target("avx512f,avx512bw,popcnt,bmi"), always_inline)) inline
 #define TREMOVA_EXPANDS __attribute__((target("avx512f,avx512bw,popcnt,bmi,bmi2"), always_inline)) inline
+#define TREMOVA_BYTES __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt,bmi"), always_inline)) inline
 
 // The lanes a word's values take: floats, or counts compared unsigned.
 struct FloatLanes {
@@ -88,6 +89,29 @@ TREMOVA_WORDS CellPosition* AppendOf(std::uint64_t bits, int x0, int y, CellPosi
     return out;
 }
 
+// AppendOf through one byte compress of the word's cell offsets: each step widens eight of them to
+// positions with one byte permute, where the compress of eight positions takes two shuffles. Every step,
+// however few the cells: a loop up to their count missed its end as often as the one-by-one loop of a
+// sparse word (photo 640 x 480, 32-pixel template, 5 and -5: 3-4% faster than the compress of positions).
+TREMOVA_BYTES CellPosition* AppendOfBytes(std::uint64_t bits, int x0, int y, CellPosition* out)
+{
+    const __m512i offsets = _mm512_maskz_compress_epi8(
+        _cvtu64_mask64(bits),
+        _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
+                        40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17,
+                        16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+    const __m512i first = _mm512_set1_epi64(
+        static_cast<long long>((static_cast<std::uint64_t>(y) << 32) | static_cast<std::uint32_t>(x0)));
+    // Byte 8 j of a step's lanes takes offset 8 k + j; the other bytes are cleared.
+    __m512i take = _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0);
+    const __mmask64 low = _cvtu64_mask64(0x0101010101010101ull);
+    for (int k = 0; k < 64; k += 8) {
+        _mm512_storeu_si512(out + k, _mm512_add_epi64(first, _mm512_maskz_permutexvar_epi8(low, take, offsets)));
+        take = _mm512_add_epi64(take, _mm512_set1_epi64(8));
+    }
+    return out + __builtin_popcountll(bits);
+}
+
 // The flags' bits, packed, go to their cells' bits through a bit deposit; the values are expanded sixteen
 // lanes at a time, every quarter, empty or not: branches would follow the cells' pattern, which they could
 // not guess.
@@ -117,13 +141,15 @@ TREMOVA_EXPANDS std::size_t ExpandWordsOf(const std::uint64_t* cells, int lo, in
 {
     std::size_t j = 0;
     for (int w = lo; w < hi; ++w) {
-        if (cells[w] == 0) {
-            passing[w] = 0;  // sparse floods leave most of a wide row's words empty
-            continue;
+        passing[w] = 0;
+    }
+    for (int from = lo; from < hi; from += 64) {
+        for (std::uint64_t held = HeldWords(cells, from, hi - from < 64 ? hi : from + 64); held != 0; held &= held - 1) {
+            const int w = from + __builtin_ctzll(held);
+            const std::size_t x0 = 64 * static_cast<std::size_t>(w);
+            passing[w] = ExpandOf<Lanes>(cells[w], values + j, bounded + j, toValues + x0, toBounded + x0, candidate, lower);
+            j += static_cast<std::size_t>(__builtin_popcountll(cells[w]));
         }
-        const std::size_t x0 = 64 * static_cast<std::size_t>(w);
-        passing[w] = ExpandOf<Lanes>(cells[w], values + j, bounded + j, toValues + x0, toBounded + x0, candidate, lower);
-        j += static_cast<std::size_t>(__builtin_popcountll(cells[w]));
     }
     return j;
 }
@@ -139,6 +165,9 @@ TREMOVA_WORDS void PassWordsOf(const typename Lanes::Value* values, int n, const
 
 #undef TREMOVA_WORDS
 #undef TREMOVA_EXPANDS
+#undef TREMOVA_BYTES
+
+const bool kAppendsBytes = ProcessorHas(Extension::Vbmi) && ProcessorHas(Extension::Vbmi2);
 
 }  // namespace
 
@@ -181,8 +210,23 @@ TREMOVA_WORDS CellPosition* AppendPositionsWide(std::uint64_t bits, int x0, int 
     return AppendOf(bits, x0, y, out);
 }
 
+__attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt,bmi"))) CellPosition*
+AppendPositionsBytes(const std::uint64_t* words, int lo, int hi, int y, CellPosition* out)
+{
+    for (int from = lo; from < hi; from += 64) {
+        for (std::uint64_t held = HeldWords(words, from, hi - from < 64 ? hi : from + 64); held != 0; held &= held - 1) {
+            const int w = from + __builtin_ctzll(held);
+            out = AppendOfBytes(words[w], 64 * w, y, out);
+        }
+    }
+    return out;
+}
+
 TREMOVA_WORDS CellPosition* AppendPositionsWide(const std::uint64_t* words, int lo, int hi, int y, CellPosition* out)
 {
+    if (kAppendsBytes) {
+        return AppendPositionsBytes(words, lo, hi, y, out);
+    }
     for (int w = lo; w < hi; ++w) {
         out = AppendOf(words[w], 64 * w, y, out);
     }

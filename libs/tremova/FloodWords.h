@@ -28,9 +28,10 @@ void PassWordsWide(const std::uint32_t* values, int n, const std::uint64_t* only
 /// Appends {x0 + k, y} for every set bit k of bits, k rising, from out on; returns the new end. Writes up to
 /// kPositionSlack positions past the new end. AVX-512 only.
 CellPosition* AppendPositionsWide(std::uint64_t bits, int x0, int y, CellPosition* out);
-/// The same for words[lo .. hi - 1] in turn, word w's bit k for cell 64 w + k.
+/// The same for words[lo .. hi - 1] in turn, word w's bit k for cell 64 w + k (through a byte compress where
+/// the processor has VBMI and VBMI2).
 CellPosition* AppendPositionsWide(const std::uint64_t* words, int lo, int hi, int y, CellPosition* out);
-constexpr int kPositionSlack = 8;
+constexpr int kPositionSlack = 64;
 
 /// The evaluations of a row's cells back in their lanes: values[j], bounded[j] for the j-th set bit, in raster
 /// order, of cells[lo .. hi - 1] go to lane x = 64 w + k of toValues, toBounded for bit k of cells[w]; the other

@@ -26,4 +26,15 @@ FlagsOfPacked(std::uint64_t cells, const std::uint8_t* bounded)
 
 #endif
 
+/// Bit w - from set where words[w] holds a cell, for w = from .. to - 1 (at most 64 words), found without
+/// branches: sparse floods leave about every other word of a row empty, in no pattern a branch could follow.
+inline std::uint64_t HeldWords(const std::uint64_t* words, int from, int to)
+{
+    std::uint64_t held = 0;
+    for (int w = from; w < to; ++w) {
+        held |= static_cast<std::uint64_t>(words[w] != 0) << (w - from);
+    }
+    return held;
+}
+
 }  // namespace tremova

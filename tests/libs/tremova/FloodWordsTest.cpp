@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -32,7 +33,7 @@ std::vector<RowCells> RowsOfCells()
 {
     std::vector<RowCells> rows;
     std::mt19937_64 rng(17);
-    for (int width : {1, 5, 63, 64, 65, 128, 130, 200}) {
+    for (int width : {1, 5, 63, 64, 65, 128, 130, 200, 64 * 64, 64 * 66 + 5}) {  // the last: words past 64
         const int words = (width + 63) / 64;
         const auto inside = [&](int w) { return width - 64 * w >= 64 ? ~0ull : (1ull << (width - 64 * w)) - 1; };
         for (int shape = 0; shape < 6; ++shape) {
@@ -148,24 +149,36 @@ TEST_F(FloodWords, PositionsOfAWordsBits)
     for (int k = 0; k < 40; ++k) {
         words.push_back(rng() & rng());
     }
-    for (std::size_t k = 0; k < words.size(); ++k) {
-        const int start = static_cast<int>(k % 9);
-        std::vector<tremova::CellPosition> got(static_cast<std::size_t>(start) + 64 + tremova::kPositionSlack, {-1, -1});
-        tremova::CellPosition* end = tremova::AppendPositionsWide(words[k], 128, 1000 + static_cast<int>(k), got.data() + start);
-        std::vector<tremova::CellPosition> expected;
-        for (int b = 0; b < 64; ++b) {
-            if ((words[k] >> b) & 1) {
-                expected.push_back({128 + b, 1000 + static_cast<int>(k)});
+    // The word alone, and as the third word of a row (whose words go through their own steps where the
+    // processor has them).
+    const auto alone = [](std::uint64_t word, int y, tremova::CellPosition* out) {
+        return tremova::AppendPositionsWide(word, 128, y, out);
+    };
+    const auto inRow = [](std::uint64_t word, int y, tremova::CellPosition* out) {
+        const std::uint64_t row[3] = {~0ull, 1, word};
+        return tremova::AppendPositionsWide(row, 2, 3, y, out);
+    };
+    for (const auto& append : {std::function<tremova::CellPosition*(std::uint64_t, int, tremova::CellPosition*)>(alone),
+                               std::function<tremova::CellPosition*(std::uint64_t, int, tremova::CellPosition*)>(inRow)}) {
+        for (std::size_t k = 0; k < words.size(); ++k) {
+            const int start = static_cast<int>(k % 9);
+            std::vector<tremova::CellPosition> got(static_cast<std::size_t>(start) + 64 + tremova::kPositionSlack, {-1, -1});
+            tremova::CellPosition* end = append(words[k], 1000 + static_cast<int>(k), got.data() + start);
+            std::vector<tremova::CellPosition> expected;
+            for (int b = 0; b < 64; ++b) {
+                if ((words[k] >> b) & 1) {
+                    expected.push_back({128 + b, 1000 + static_cast<int>(k)});
+                }
             }
-        }
-        SCOPED_TRACE(k);
-        ASSERT_EQ(end - (got.data() + start), static_cast<std::ptrdiff_t>(expected.size()));
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(got[static_cast<std::size_t>(start) + i].x, expected[i].x);
-            EXPECT_EQ(got[static_cast<std::size_t>(start) + i].y, expected[i].y);
-        }
-        for (int i = 0; i < start; ++i) {
-            EXPECT_EQ(got[static_cast<std::size_t>(i)].x, -1);  // nothing written before the list's end
+            SCOPED_TRACE(k);
+            ASSERT_EQ(end - (got.data() + start), static_cast<std::ptrdiff_t>(expected.size()));
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(got[static_cast<std::size_t>(start) + i].x, expected[i].x);
+                EXPECT_EQ(got[static_cast<std::size_t>(start) + i].y, expected[i].y);
+            }
+            for (int i = 0; i < start; ++i) {
+                EXPECT_EQ(got[static_cast<std::size_t>(i)].x, -1);  // nothing written before the list's end
+            }
         }
     }
 }
@@ -299,7 +312,7 @@ TEST_F(FloodExpands, EvaluationsGoBackToTheirCells)
     const std::uint32_t counts[] = {3u, 0x80000000u, 0x7FFFFFFFu, 0x80000001u, 0xFFFFFFFFu, 0u};
     for (const RowCells& row : RowsOfCells()) {
         const int words = static_cast<int>(row.cells.size());
-        for (const auto& range : {std::pair<int, int>{0, words}, {words - 1, words}, {words / 2, words / 2}}) {
+        for (const auto& range : {std::pair<int, int>{0, words}, {1, words}, {words - 1, words}, {words / 2, words / 2}}) {
             SCOPED_TRACE(std::to_string(row.width) + " cells, words " + std::to_string(range.first) + ".." +
                          std::to_string(range.second));
             ExpectExpandedAsPlain<float>(row, range.first, range.second, 0.25f, floats, 6);
