@@ -385,6 +385,11 @@ TileProducts::~TileProducts()
 
 std::uint32_t* TileProducts::NewBlock()
 {
+    if (!m_dropped.empty()) {
+        std::uint32_t* block = m_dropped.back();
+        m_dropped.pop_back();
+        return block;
+    }
     if (m_chunkUsed == m_chunkBlocks) {
         m_chunks.push_back(LargeBufferAllocator<std::uint32_t>().allocate(m_chunkBlocks * kBlockSize));
         m_chunkUsed = 0;
@@ -484,6 +489,19 @@ void TileProducts::Blocks(int bx, int by0, int count)
         }
         MakeColumn(bx, by, n, outs);
         by += n;
+    }
+}
+
+void TileProducts::DropRowsAbove(int by)
+{
+    for (by = std::min(by, m_blocksY); m_droppedRows < by; ++m_droppedRows) {
+        for (int bx = 0; bx < m_blocksX; ++bx) {
+            std::uint32_t*& slot = Slot(bx, m_droppedRows);
+            if (slot) {
+                m_dropped.push_back(slot);
+                slot = nullptr;
+            }
+        }
     }
 }
 

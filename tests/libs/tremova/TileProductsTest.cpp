@@ -2,7 +2,7 @@
 // against a plain 64-bit sum: template widths on each side of the row groupings and slices, matrices that
 // are not whole blocks, one-cell matrices, products just below 2^32, zero-holding template pixels, and
 // images with padded rows whose last byte is the last before an inaccessible page; blocks one by one and
-// columns of them made in one pass.
+// columns of them made in one pass, and blocks made again in the memory of dropped ones.
 #include "GuardedImage.h"
 #include "TileProducts.h"
 #include "VectorLevel.h"
@@ -140,8 +140,18 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
                     }
                 }
             }
-            // Each block twice: once made, once kept.
+            // Each block twice: once made, once kept; or, in one mode, the upper half's blocks dropped between the
+            // passes and made again in their memory, the others kept.
+            const bool drops = mode == 2;
             for (int pass = 0; pass < 2; ++pass) {
+                if (drops && pass == 1) {
+                    products.DropRowsAbove(blocksY / 2);
+                    for (int by = 0; by < blocksY; ++by) {
+                        for (int bx = 0; bx < blocksX; ++bx) {
+                            ASSERT_EQ(products.BlockRow(by)[bx] == nullptr, by < blocksY / 2) << "block " << bx << ", " << by;
+                        }
+                    }
+                }
                 for (const auto& [bx, by] : order) {
                     const std::uint32_t* block = products.Block(bx, by);
                     if (held && (bx + by) % 5 == 0) {
@@ -161,7 +171,7 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
                     }
                 }
             }
-            EXPECT_EQ(products.BlocksMade(), blocksX * blocksY);
+            EXPECT_EQ(products.BlocksMade(), blocksX * (blocksY + (drops ? blocksY / 2 : 0)));
         }
     }
 }
