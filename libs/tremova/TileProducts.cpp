@@ -505,6 +505,18 @@ void TileProducts::DropRowsAbove(int by)
     }
 }
 
+void TileProducts::PrefetchRowFor(int by) const
+{
+    const int first = std::max(by * kBlock + m_h - 1, 0);  // past the rows the row above's blocks take
+    const int end = std::min(by * kBlock + kBlock - 1 + m_h, m_imageHeight);
+    for (int y = first; y < end; ++y) {
+        const unsigned char* row = m_image + static_cast<std::ptrdiff_t>(y) * m_stride;
+        for (int x = 0; x < m_imageWidth; x += 64) {
+            __builtin_prefetch(row + x, 0, 2);
+        }
+    }
+}
+
 void TileProducts::Hold()
 {
     m_holding = true;

@@ -70,6 +70,9 @@ public:
     /// serves the blocks made from now on, still in the caches: a camera image's blocks, written fresh, cost
     /// a line fetch for every 64 bytes stored.
     void DropRowsAbove(int by);
+    /// Asks the second-level cache for the image rows block row by's blocks take that those of the row above
+    /// do not (a hint: nothing changes), so a burst of that row's blocks need not wait on memory row by row.
+    void PrefetchRowFor(int by) const;
 
 private:
     std::uint32_t*& Slot(int bx, int by)
