@@ -1112,7 +1112,9 @@ void ExactSumBounds::MakeForetold()
 
 // The foretold blocks of the block rows the cells asked for span, those not yet made, in one burst. The
 // flood asks rows in raster order: blocks of rows above the first it asks for now are never asked for
-// again, and are not made. Where the grid foretold fewer than one block in kSparseForetold, none are.
+// again, and are not made; those made go, their memory, still in the caches, taking the next ones (photo
+// 2592 x 1944 with 5 about 1% faster). Where the grid foretold fewer than one block in kSparseForetold,
+// none are.
 // (Their row neighbours as well: photo 2592 x 1944 with 5 and -5 8-12% faster, with -4 4%, parts with -4
 // and -5 5-8%; with those above and below too, no faster.)
 void ExactSumBounds::RollForetold(const Position* positions, int n)
@@ -1150,6 +1152,9 @@ void ExactSumBounds::RollForetold(const Position* positions, int n)
     }
     const int first = std::min(positions[0].y, positions[n - 1].y) / kBlock;
     const int last = std::max(positions[0].y, positions[n - 1].y) / kBlock;
+    if (m_tiles) {
+        m_tiles->DropRowsAbove(first);
+    }
     while (m_pendingAt < m_pending.size() && m_pending[m_pendingAt].first < first) {
         ++m_pendingAt;
     }
@@ -1159,6 +1164,9 @@ void ExactSumBounds::RollForetold(const Position* positions, int n)
     }
     if (!m_foretold.empty()) {
         MakeForetold();
+        // The image rows the next block row's burst adds, while the flood walks this one's cells: the burst
+        // waited on them (photo 2592 x 1944 with 5 and -4 about 1% faster).
+        m_tiles->PrefetchRowFor(last + 1);
     }
 }
 

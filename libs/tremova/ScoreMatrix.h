@@ -43,7 +43,7 @@ class ScoreMatrix {
 public:
     ScoreMatrix(int width, int height, T worst)
         : m_width(width), m_height(height), m_worst(worst),
-          m_cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)), m_scored(m_cells.size(), 0),
+          m_cells(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)), m_scored(m_cells.size()),
           m_rowScored(static_cast<std::size_t>(height), 0), m_rowReady(static_cast<std::size_t>(height), 0)
     {
     }
@@ -54,7 +54,7 @@ public:
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
 
     /// A cell nothing stored holds the worst score (read from its mark: its row may not be set yet).
-    T At(int x, int y) const { return m_scored[Index(x, y)] != 0 ? m_cells[Index(x, y)] : m_worst; }
+    T At(int x, int y) const { return Scored(x, y) ? m_cells[Index(x, y)] : m_worst; }
     /// The cells of row y, Width() of them.
     const T* Row(int y) const
     {
@@ -62,8 +62,12 @@ public:
         return m_cells.data() + Index(0, y);
     }
     /// Per cell of row y: non-zero where it holds a score or a bound.
-    const std::uint8_t* ScoredRow(int y) const { return m_scored.data() + Index(0, y); }
-    bool Scored(int x, int y) const { return m_scored[Index(x, y)] != 0; }
+    const std::uint8_t* ScoredRow(int y) const
+    {
+        Ready(y);
+        return m_scored.data() + Index(0, y);
+    }
+    bool Scored(int x, int y) const { return m_rowReady[static_cast<std::size_t>(y)] && m_scored[Index(x, y)] != 0; }
     /// False when no cell of the row was scored, so scans may pass over it.
     bool RowScored(int y) const { return m_rowScored[static_cast<std::size_t>(y)] != 0; }
     void Store(int x, int y, T value)
@@ -211,15 +215,20 @@ public:
     }
 
     /// True when the cell holds a bound (StoreBound) rather than its score.
-    bool HoldsBound(int x, int y) const { return m_scored[Index(x, y)] == kBounds; }
+    bool HoldsBound(int x, int y) const { return Scored(x, y) && m_scored[Index(x, y)] == kBounds; }
     bool AnyBounds() const { return m_anyBounds; }
 
     /// Cells that hold a score.
     std::int64_t ScoredCount() const
     {
         std::int64_t n = 0;
-        for (std::uint8_t scored : m_scored) {
-            n += scored != 0;
+        for (int y = 0; y < m_height; ++y) {
+            if (m_rowReady[static_cast<std::size_t>(y)]) {
+                const std::uint8_t* marks = m_scored.data() + Index(0, y);
+                for (int x = 0; x < m_width; ++x) {
+                    n += marks[x] != 0;
+                }
+            }
         }
         return n;
     }
@@ -243,12 +252,14 @@ public:
 
 private:
     // Rows get their worst scores when something first reads or stores them: most rows of a coarse search's
-    // matrix never are, and filling a camera image's matrix whole took a sixth of a search. (The marks, a
-    // byte a cell, are cleared whole: a check on each of the many reads of one mark would cost more.)
+    // matrix never are, and filling a camera image's matrix whole took a sixth of a search. Their marks are
+    // cleared then too: cleared whole up front, a camera image's marks left the caches long before the flood
+    // set them (photo 2592 x 1944 with 5 about 1% slower). A lone mark's read checks its row instead.
     void Ready(int y) const
     {
         if (!m_rowReady[static_cast<std::size_t>(y)]) {
             Fill(m_cells.data() + Index(0, y));
+            std::fill_n(m_scored.data() + Index(0, y), m_width, std::uint8_t{0});
             m_rowReady[static_cast<std::size_t>(y)] = 1;
         }
     }
@@ -286,7 +297,7 @@ private:
     int m_height;
     T m_worst;
     mutable std::vector<T, UnfilledLargeBufferAllocator<T>> m_cells;
-    std::vector<std::uint8_t, LargeBufferAllocator<std::uint8_t>> m_scored;
+    mutable std::vector<std::uint8_t, UnfilledLargeBufferAllocator<std::uint8_t>> m_scored;
     std::vector<std::uint8_t> m_rowScored;
     mutable std::vector<std::uint8_t> m_rowReady;  // the row's cells are set
     bool m_anyBounds = false;

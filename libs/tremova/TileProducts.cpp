@@ -624,6 +624,11 @@ TileProducts::~TileProducts()
 
 std::uint32_t* TileProducts::NewBlock()
 {
+    if (!m_dropped.empty()) {
+        std::uint32_t* block = m_dropped.back();
+        m_dropped.pop_back();
+        return block;
+    }
     if (m_chunkUsed == m_chunkBlocks) {
         m_chunks.push_back(LargeBufferAllocator<std::uint32_t>().allocate(m_chunkBlocks * kBlockSize));
         m_chunkUsed = 0;
@@ -756,6 +761,31 @@ void TileProducts::Blocks(int bx, int by0, int count)
         }
         MakeColumn(bx, by, n, outs);
         by += n;
+    }
+}
+
+void TileProducts::DropRowsAbove(int by)
+{
+    for (by = std::min(by, m_blocksY); m_droppedRows < by; ++m_droppedRows) {
+        for (int bx = 0; bx < m_blocksX; ++bx) {
+            std::uint32_t*& slot = Slot(bx, m_droppedRows);
+            if (slot) {
+                m_dropped.push_back(slot);
+                slot = nullptr;
+            }
+        }
+    }
+}
+
+void TileProducts::PrefetchRowFor(int by) const
+{
+    const int first = std::max(by * kBlock + m_h - 1, 0);  // past the rows the row above's blocks take
+    const int end = std::min(by * kBlock + kBlock - 1 + m_h, m_imageHeight);
+    for (int y = first; y < end; ++y) {
+        const unsigned char* row = m_image + static_cast<std::ptrdiff_t>(y) * m_stride;
+        for (int x = 0; x < m_imageWidth; x += 64) {
+            __builtin_prefetch(row + x, 0, 2);
+        }
     }
 }
 

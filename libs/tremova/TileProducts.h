@@ -70,6 +70,14 @@ public:
     /// Blocks summed so far.
     std::int64_t BlocksMade() const { return m_made; }
 
+    /// The blocks of block rows above `by` go (their slots null again, as if never made) and their memory
+    /// serves the blocks made from now on, still in the caches: a camera image's blocks, written fresh, cost
+    /// a line fetch for every 64 bytes stored.
+    void DropRowsAbove(int by);
+    /// Asks the second-level cache for the image rows block row by's blocks take that those of the row above
+    /// do not (a hint: nothing changes), so a burst of that row's blocks need not wait on memory row by row.
+    void PrefetchRowFor(int by) const;
+
 private:
     std::uint32_t*& Slot(int bx, int by)
     {
@@ -111,6 +119,8 @@ private:
     std::vector<std::uint32_t*> m_chunks;
     std::size_t m_chunkBlocks;
     std::size_t m_chunkUsed;
+    std::vector<std::uint32_t*> m_dropped;  // blocks of dropped rows, taken before the chunks' unused ones
+    int m_droppedRows = 0;                  // block rows above this one are dropped
     std::int64_t m_made = 0;
 };
 

@@ -2,7 +2,7 @@
 // against a plain 64-bit sum: template widths on each side of the row groupings and slices, matrices that
 // are not whole blocks, one-cell matrices, products just below 2^32, zero-holding template pixels, and
 // images with padded rows whose last byte is the last before an inaccessible page; blocks one by one,
-// columns of them made in one pass, and lists of a row's blocks.
+// columns of them made in one pass, lists of a row's blocks, and blocks made again in the memory of dropped ones.
 #include "GuardedImage.h"
 #include "TileProducts.h"
 #include "VectorLevel.h"
@@ -175,8 +175,18 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
                     }
                 }
             }
-            // Each block twice: once made, once kept.
+            // Each block twice: once made, once kept; or, in one mode, the upper half's blocks dropped between the
+            // passes and made again in their memory, the others kept.
+            const bool drops = !portable && mode.first == First::None && !held;
             for (int pass = 0; pass < 2; ++pass) {
+                if (drops && pass == 1) {
+                    products.DropRowsAbove(blocksY / 2);
+                    for (int by = 0; by < blocksY; ++by) {
+                        for (int bx = 0; bx < blocksX; ++bx) {
+                            ASSERT_EQ(products.BlockRow(by)[bx] == nullptr, by < blocksY / 2) << "block " << bx << ", " << by;
+                        }
+                    }
+                }
                 for (const auto& [bx, by] : order) {
                     const std::uint32_t* block = products.Block(bx, by);
                     if (held && (bx + by) % 5 == 0) {
@@ -196,7 +206,7 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
                     }
                 }
             }
-            EXPECT_EQ(products.BlocksMade(), blocksX * blocksY);
+            EXPECT_EQ(products.BlocksMade(), blocksX * (blocksY + (drops ? blocksY / 2 : 0)));
         }
     }
 }
