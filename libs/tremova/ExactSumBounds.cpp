@@ -565,6 +565,7 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             const bool narrow = m_runs[0].length < kTileSide;
             m_tilesTried = narrow && !m_tilesAtOnce;
             m_tileStart = narrow ? kNarrowTileStart : kTileStart;
+            m_tileCells = m_runs[0].length >= kLeastWideTile && m_runs[0].length <= kTileSide ? kWideTileCells : kTileCells;
             if (use == TileUse::Foretold || use == TileUse::Rolling) {
                 m_tileStart = std::numeric_limits<std::int64_t>::max();
                 m_fewestForetold = 1;
@@ -915,10 +916,10 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
                     ++end;
                 }
             }
-            // A block is made once it has been asked for kTileCells cells, these among them: a block few
+            // A block is made once it has been asked for m_tileCells cells, these among them: a block few
             // cells ask for costs more than their sums do the other way.
             const int asked = made[bx] + (end - k);
-            const bool take = made[bx] == kMade || asked >= kTileCells;
+            const bool take = made[bx] == kMade || asked >= m_tileCells;
             if (!take) {
                 made[bx] = static_cast<std::uint8_t>(asked);
             }

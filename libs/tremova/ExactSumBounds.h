@@ -231,6 +231,12 @@ private:
     // Cells a block not yet made must have been asked for to be made: a coarse grid meets a block in one
     // cell (a stride of a quarter of 64 pixels or more), a flood's rows in runs.
     static constexpr int kTileCells = 2;
+    // ... and kWideTileCells for templates kLeastWideTile to 64 pixels wide, whose blocks cost some 1 us (the
+    // cells' sums the other way some 40 ns each): a block asked for fewer serves too few (parts 2592 x 1944
+    // with -4: one in ten serves under 4 cells; with 4 here 1-3% faster, with 6 no faster than 2).
+    static constexpr int kWideTileCells = 4;
+    static constexpr int kLeastWideTile = 50;
+    int m_tileCells = kTileCells;
     // Templates narrower than kTileSide keep the tiles only while the blocks made serve kDenseCells cells
     // each, judged whenever the blocks made double from kFirstDensityCheck, and half the cells asked for,
     // judged whenever those double from kFirstShareCheck.

@@ -495,8 +495,8 @@ public:
     ~TilesUsed() { ExactSumBounds::SetTileUse(ExactSumBounds::TileUse::Auto); }
 };
 
-// Whole-rectangle templates from 16 to 128 pixels a side whose matrices end inside a block, constant
-// images, and sums past 2^24.
+// Whole-rectangle templates from 16 to 128 pixels a side whose matrices end inside a block (widths on
+// both sides of where the blocks wait for more cells), constant images, and sums past 2^24.
 std::vector<Case> TileCases()
 {
     std::vector<Case> cases;
@@ -512,6 +512,8 @@ std::vector<Case> TileCases()
     add("smooth 17 x 23", smooth, Crop(smooth, 30, 8, 17, 23));
     add("smooth 100 x 37", smooth, Crop(smooth, 40, 20, 100, 37));
     add("smooth 64 x 20", smooth, Crop(smooth, 3, 50, 64, 20));
+    add("smooth 50 x 40", smooth, Crop(smooth, 60, 11, 50, 40));
+    add("smooth 49 x 36", smooth, Crop(smooth, 7, 30, 49, 36));
     add("constant image", Filled(90, 60, 77), RandomImage(32, 32, 22));
     add("all 255, 64", Filled(100, 90, 255), Filled(64, 64, 255));
     add("bright 128", RandomImage(160, 150, 23, 230, 255), RandomImage(128, 128, 24, 230, 255));
