@@ -319,8 +319,8 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
 StretchOf(const std::int8_t* templ, const unsigned char* window, const TemplateRun* runs, int runCount, bool paired,
           std::int64_t* out)
 {
-    if (paired && g_shiftsAllowed) {
-        PairedShiftedSums<W>(templ, window, runs, runCount, out);
+    if (paired && g_shiftsAllowed && runCount > 1 && runs[0].length == 32 && runs[1].length == 32) {
+        PairedShiftedSums<W>(templ, window, runs, runCount, out);  // rows of 32 pixels: the shifts pay
     } else if (paired) {
         Sums<W, true>(templ, Neighbours{window}, runs, runCount, out);
     } else if (g_shiftsAllowed) {
