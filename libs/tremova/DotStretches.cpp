@@ -137,6 +137,15 @@ PieceProducts(__m512i (&acc)[W], __m512i a, __m512i b, __m512i tk, std::integer_
     ((acc[C] = _mm512_dpbusd_epi32(acc[C], WindowBytes<C>(a, next), tk)), ...);
 }
 
+// Windows 1 .. W - 1 of a run pair's shifted bytes: lower holds each run's bytes from the first window on,
+// upper those 16 bytes on.
+template <int W, int... C>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"), always_inline)) inline void
+PairProducts(__m512i (&acc)[W], __m512i lower, __m512i upper, __m512i tk, std::integer_sequence<int, C...>)
+{
+    ((acc[C + 1] = _mm512_dpbusd_epi32(acc[C + 1], _mm512_alignr_epi8(upper, lower, C + 1), tk)), ...);
+}
+
 // Sums for W neighbouring windows and unpaired runs, the windows' bytes of each piece taken from two loads
 // by byte shifts within the 128-bit lanes: each window's own load would straddle two cache lines, and
 // those loads cost more than the shifts. The second load takes only the W - 1 bytes the last window
@@ -175,6 +184,50 @@ ShiftedSums(const std::int8_t* templ, const unsigned char* first, const Template
             const __m512i a = _mm512_maskz_loadu_epi8(own, p + k);
             const __m512i b = _mm512_maskz_loadu_epi8(past, p + k + 64);
             PieceProducts<W>(acc, a, b, tk, std::make_integer_sequence<int, W>());
+        }
+    }
+#pragma GCC unroll 16
+    for (int c = 0; c < W; ++c) {
+        out[c] = Total(acc[c]);
+    }
+}
+
+// Sums for W neighbouring windows and paired runs. Where both runs of a pair are whole 32-byte halves, the
+// windows' bytes come by byte shifts within the 128-bit lanes from two pair vectors 16 bytes apart, as in
+// ShiftedSums: a pass of plain pair loads takes two loads a window, half of them straddling cache lines. The
+// second vector takes only the W - 1 bytes the last window reaches past the first's 32 of each run.
+template <int W>
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
+PairedShiftedSums(const std::int8_t* templ, const unsigned char* first, const TemplateRun* runs, int runCount,
+                  std::int64_t* out)
+{
+    static_assert(W >= 2 && W <= 16, "the vector 16 bytes on holds the windows' extra bytes");
+    __m512i acc[W];
+#pragma GCC unroll 16
+    for (int c = 0; c < W; ++c) {
+        acc[c] = _mm512_setzero_si512();
+    }
+    constexpr __mmask32 kNext = (1u << (16 + W - 1)) - 1u;
+    const Neighbours lanes{first};
+    for (int r = 0; r < runCount; r += 2) {
+        const TemplateRun& a = runs[r];
+        const bool two = r + 1 < runCount;
+        const TemplateRun& b = runs[two ? r + 1 : r];
+        if (two && a.length == 32 && b.length == 32) {
+            const __m512i tk = PairWhole(templ, a.templateStart, b.templateStart);
+            const __m512i lower = PairWhole(first, a.imageOffset, b.imageOffset);
+            const __m512i upper = PairMasked(first, a.imageOffset + 16, b.imageOffset + 16, kNext, kNext);
+            acc[0] = _mm512_dpbusd_epi32(acc[0], lower, tk);
+            PairProducts<W>(acc, lower, upper, tk, std::make_integer_sequence<int, W - 1>());
+            continue;
+        }
+        const __mmask32 takeA = Take32(a.length);
+        const __mmask32 takeB = two ? Take32(b.length) : 0u;  // a lone last run leaves the upper half 0
+        const __m512i t = PairMasked(templ, a.templateStart, b.templateStart, takeA, takeB);
+#pragma GCC unroll 16
+        for (int c = 0; c < W; ++c) {
+            const __m512i i = PairMasked(lanes.At(c), a.imageOffset, b.imageOffset, takeA, takeB);
+            acc[c] = _mm512_dpbusd_epi32(acc[c], i, t);
         }
     }
 #pragma GCC unroll 16
@@ -266,7 +319,9 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
 StretchOf(const std::int8_t* templ, const unsigned char* window, const TemplateRun* runs, int runCount, bool paired,
           std::int64_t* out)
 {
-    if (paired) {
+    if (paired && g_shiftsAllowed && runCount > 1 && runs[0].length == 32 && runs[1].length == 32) {
+        PairedShiftedSums<W>(templ, window, runs, runCount, out);  // rows of 32 pixels: the shifts pay
+    } else if (paired) {
         Sums<W, true>(templ, Neighbours{window}, runs, runCount, out);
     } else if (g_shiftsAllowed) {
         ShiftedSums<W>(templ, window, runs, runCount, out);

@@ -144,7 +144,9 @@ TEST(ExactSumChunks, GiveEveryWindowsExactSums)
 }
 
 // Stretches of 4, 8 and 16 windows whose last window ends on the image's last byte, for whole pieces, a
-// piece and a part, and a part alone: each window's sum of (t - 128) x i, with byte permutes and without.
+// piece and a part, and a part alone; and for rows of at most 32 pixels taken two to a vector, whole 32-byte
+// halves or parts, with and without a lone last row: each window's sum of (t - 128) x i, with byte
+// permutes and without.
 TEST(ExactSumChunks, StretchesEndingAtTheImagesLastByteGiveEachWindowsSums)
 {
     if (!tremova::DotSumsAvailable()) {
@@ -152,8 +154,14 @@ TEST(ExactSumChunks, StretchesEndingAtTheImagesLastByteGiveEachWindowsSums)
     }
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> byte(0, 255);
-    for (const int w : {128, 64, 100, 40}) {
-        const int h = 5;
+    const struct {
+        int w, h;
+        bool paired;
+    } cases[] = {{128, 5, false}, {64, 5, false}, {100, 5, false}, {40, 5, false},
+                 {32, 4, true},   {32, 5, true},  {24, 6, true},   {17, 3, true}};
+    for (const auto& c : cases) {
+        const int w = c.w;
+        const int h = c.h;
         for (const int stretch : {4, 8, 16}) {
             const int width = w + stretch + 3;
             GuardedImage image(width, h);
@@ -173,20 +181,20 @@ TEST(ExactSumChunks, StretchesEndingAtTheImagesLastByteGiveEachWindowsSums)
             }
             const int x0 = width - w - stretch + 1;  // the last window's last byte is the image's last
             for (const bool shifts : {true, false}) {
-                SCOPED_TRACE(std::to_string(w) + " wide, " + std::to_string(stretch) + " windows, permutes " +
-                             std::to_string(shifts));
+                SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (c.paired ? " paired, " : ", ") +
+                             std::to_string(stretch) + " windows, permutes " + std::to_string(shifts));
                 tremova::AllowStretchShifts(shifts);
                 std::int64_t out[tremova::kStretchWindows] = {};
-                tremova::DotStretch(templ.data(), image.At(x0, 0), runs.data(), h, stretch, false, out);
-                for (int c = 0; c < stretch; ++c) {
+                tremova::DotStretch(templ.data(), image.At(x0, 0), runs.data(), h, stretch, c.paired, out);
+                for (int k0 = 0; k0 < stretch; ++k0) {
                     std::int64_t expected = 0;
                     for (int r = 0; r < h; ++r) {
                         for (int k = 0; k < w; ++k) {
                             expected += static_cast<std::int64_t>(templ[static_cast<std::size_t>(r * w + k)]) *
-                                        *image.At(x0 + c + k, r);
+                                        *image.At(x0 + k0 + k, r);
                         }
                     }
-                    EXPECT_EQ(out[c], expected) << "window " << c;
+                    EXPECT_EQ(out[k0], expected) << "window " << k0;
                 }
             }
             tremova::AllowStretchShifts(true);
