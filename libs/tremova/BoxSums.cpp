@@ -67,6 +67,11 @@ void BoxSums::Row(int y, const std::uint32_t** sums, const std::uint32_t** squar
 void BoxSums::MoveTo(int y)
 {
     if (m_y >= 0 && 2 * std::abs(y - m_y) < m_h) {
+        if (std::abs(y - m_y) > 1) {
+            y > m_y ? StepRows(m_y + m_h, m_y, y - m_y) : StepRows(y, y + m_h, m_y - y);
+            m_y = y;
+            return;
+        }
         for (; m_y < y; ++m_y) {
             StepRow(m_y + m_h, m_y);
         }
@@ -77,9 +82,7 @@ void BoxSums::MoveTo(int y)
     }
     m_columns.assign(static_cast<std::size_t>(m_image.width), 0);
     m_columnSquares.assign(m_squares ? static_cast<std::size_t>(m_image.width) : 0, 0);
-    for (int r = 0; r < m_h; ++r) {
-        AddRow(y + r, true);
-    }
+    StepRows(y, -1, m_h);
     m_y = y;
 }
 
@@ -134,6 +137,33 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void AddRowAvx512(const uns
         return;
     }
     AddRowBody<kAdd, kSquares>(p, n, columns, squares);
+}
+
+// Sixteen columns at a time, the rows' bytes and squares gathered in registers, then added to the sums.
+template <bool kSquares, bool kOut = true>
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void StepRowsAvx512(const unsigned char* in, const unsigned char* out,
+                                                                        std::ptrdiff_t stride, int rows, int n,
+                                                                        std::uint32_t* columns, std::uint32_t* squares)
+{
+    for (int x = 0; x < n; x += 16) {
+        const auto lanes = static_cast<__mmask16>(n - x >= 16 ? 0xffffu : (1u << (n - x)) - 1);
+        __m512i sum = _mm512_setzero_si512();
+        __m512i square = _mm512_setzero_si512();
+        for (int r = 0; r < rows; ++r) {
+            const __m512i a = ColumnBytes(in + r * stride + x, lanes);
+            const __m512i b = kOut ? ColumnBytes(out + r * stride + x, lanes) : _mm512_setzero_si512();
+            sum = _mm512_add_epi32(sum, _mm512_sub_epi32(a, b));
+            if (kSquares) {
+                square = _mm512_add_epi32(square, _mm512_sub_epi32(SquareLanes(a), SquareLanes(b)));
+            }
+        }
+        _mm512_mask_storeu_epi32(columns + x, lanes,
+                                 _mm512_add_epi32(_mm512_maskz_loadu_epi32(lanes, columns + x), sum));
+        if (kSquares) {
+            _mm512_mask_storeu_epi32(squares + x, lanes,
+                                     _mm512_add_epi32(_mm512_maskz_loadu_epi32(lanes, squares + x), square));
+        }
+    }
 }
 
 __attribute__((target("avx512f,avx512bw"))) void StepSumsAvx512(const unsigned char* in, const unsigned char* out, int n,
@@ -269,6 +299,24 @@ void BoxSums::StepRow(int inRow, int outRow)
     }
 #endif
     m_squares ? SlideColumnsBody(in, out, m_image.width, columns, squares) : StepSumsBody(in, out, m_image.width, columns);
+}
+
+void BoxSums::StepRows(int inRow, int outRow, int rows)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_level == VectorLevel::Avx512) {
+        const std::ptrdiff_t stride = m_image.widthStep;
+        const unsigned char* in = m_image.imageData + inRow * stride;
+        const unsigned char* out = outRow >= 0 ? m_image.imageData + outRow * stride : nullptr;
+        const auto step = out ? (m_squares ? StepRowsAvx512<true> : StepRowsAvx512<false>)
+                              : (m_squares ? StepRowsAvx512<true, false> : StepRowsAvx512<false, false>);
+        step(in, out, stride, rows, m_image.width, m_columns.data(), m_columnSquares.data());
+        return;
+    }
+#endif
+    for (int r = 0; r < rows; ++r) {
+        outRow >= 0 ? StepRow(inRow + r, outRow + r) : AddRow(inRow + r, true);
+    }
 }
 
 }  // namespace tremova

@@ -41,6 +41,9 @@ private:
     void MoveTo(int y);
     void AddRow(int imageRow, bool add);
     void StepRow(int inRow, int outRow);  // AddRow(inRow, true), AddRow(outRow, false) in one pass
+    // StepRow(inRow + r, outRow + r) for r < rows (AddRow(inRow + r, true) with outRow -1), the column sums
+    // loaded and stored once.
+    void StepRows(int inRow, int outRow, int rows);
     void WindowRow(std::uint32_t* sums, std::uint32_t* squares) const;
 
     const ZkImageData& m_image;

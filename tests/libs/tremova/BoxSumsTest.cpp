@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -36,6 +37,19 @@ std::vector<int> RowOrder(int mh)
     return rows;
 }
 
+// A coarse grid's walk down by `step` rows at a time, then jumps of `step` back up from the last row.
+std::vector<int> GridOrder(int mh, int step)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < mh; y += step) {
+        rows.push_back(y);
+    }
+    for (int y = mh - 1; y >= 0; y -= step) {
+        rows.push_back(y);
+    }
+    return rows;
+}
+
 // Cells of the positions whose bounds through the box sums differ in any bit from those without them.
 int BoundsOffWithBoxes(const MatchScorer& scorer, const TestImage& image, int w, int h,
                        const std::vector<MatchScorer::Position>& positions)
@@ -59,32 +73,43 @@ TEST(BoxSums, EveryWindowsSumsInAnyRowOrder)
         int width, height, w, h, lo;
     } cases[] = {{40, 30, 7, 5, 0}, {33, 60, 33, 16, 0}, {50, 20, 1, 1, 0}, {300, 300, 256, 256, 250}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " windows " + std::to_string(c.w) + "x" +
-                     std::to_string(c.h));
         // The last case: 65536 bright pixels, whose sum of squares comes close to 2^32.
         const TestImage image = RandomImage(c.width, c.height, static_cast<unsigned>(c.w * 7 + c.h), c.lo, 255);
-        for (bool withSquares : {true, false}) {  // the pixels' sums are the same without the squares
-            SCOPED_TRACE(withSquares ? "with squares" : "pixels alone");
-            BoxSums boxes(image.Rec(), c.w, c.h, withSquares);
-            int off = 0;
-            for (int y : RowOrder(c.height - c.h + 1)) {
-                const std::uint32_t* sums = nullptr;
-                const std::uint32_t* squares = nullptr;
-                boxes.Row(y, &sums, &squares);
-                ASSERT_EQ(squares != nullptr, withSquares);
-                for (int x = 0; x <= c.width - c.w; x += c.w > 100 ? 11 : 1) {
-                    std::uint64_t sum = 0;
-                    std::uint64_t square = 0;
-                    for (int r = 0; r < c.h; ++r) {
-                        for (int k = 0; k < c.w; ++k) {
-                            sum += image.At(x + k, y + r);
-                            square += static_cast<std::uint64_t>(image.At(x + k, y + r)) * image.At(x + k, y + r);
+        const int mh = c.height - c.h + 1;
+        // Steps of many rows at once: two, just under half the template's height, and past it.
+        const std::vector<std::vector<int>> orders{RowOrder(mh), GridOrder(mh, 2),
+                                                   GridOrder(mh, std::max(1, (c.h - 1) / 2)),
+                                                   GridOrder(mh, c.h / 2 + 1)};
+        for (const tremova::VectorLevel level : Levels()) {
+            const LevelCap cap(level);
+            for (std::size_t order = 0; order < orders.size(); ++order) {
+                for (bool withSquares : {true, false}) {  // the pixels' sums are the same without the squares
+                    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " windows " +
+                                 std::to_string(c.w) + "x" + std::to_string(c.h) + ", " + Name(level) + ", order " +
+                                 std::to_string(order) + (withSquares ? ", with squares" : ", pixels alone"));
+                    BoxSums boxes(image.Rec(), c.w, c.h, withSquares);
+                    int off = 0;
+                    for (int y : orders[order]) {
+                        const std::uint32_t* sums = nullptr;
+                        const std::uint32_t* squares = nullptr;
+                        boxes.Row(y, &sums, &squares);
+                        ASSERT_EQ(squares != nullptr, withSquares);
+                        for (int x = 0; x <= c.width - c.w; x += c.w > 100 ? 11 : 1) {
+                            std::uint64_t sum = 0;
+                            std::uint64_t square = 0;
+                            for (int r = 0; r < c.h; ++r) {
+                                for (int k = 0; k < c.w; ++k) {
+                                    const std::uint64_t v = image.At(x + k, y + r);
+                                    sum += v;
+                                    square += v * v;
+                                }
+                            }
+                            off += sums[x] != sum || (withSquares && squares[x] != square);
                         }
                     }
-                    off += sums[x] != sum || (withSquares && squares[x] != square);
+                    EXPECT_EQ(off, 0);
                 }
             }
-            EXPECT_EQ(off, 0);
         }
     }
 }
