@@ -1752,7 +1752,7 @@ void ExactSumBounds::CentredBounds(std::int64_t products, std::int64_t sum, std:
     const bool oneRoot = m_method == -5 && meanShift <= base * kShiftShare;
     const double root = oneRoot ? std::sqrt(base) : 0.0;
     const double rootD =
-        oneRoot ? root * (1.0 + kRootLift) : std::sqrt((base + count * off * off) * (1.0 + kDoubleSlack));
+        oneRoot ? root * (1.0 + kRootLift) : std::sqrt((base + meanShift) * (1.0 + kDoubleSlack));
     const double a = m_mean * static_cast<double>(sum);
     const double b = mean * m_centredTotal;
     const double p = static_cast<double>(products);
