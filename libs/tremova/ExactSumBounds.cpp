@@ -1151,10 +1151,24 @@ void ExactSumBounds::RollForetold(const Position* positions, int n)
         // those cells' chunk sums cost.
         m_tileStart = std::numeric_limits<std::int64_t>::max();
     }
-    const int first = std::min(positions[0].y, positions[n - 1].y) / kBlock;
-    const int last = std::max(positions[0].y, positions[n - 1].y) / kBlock;
+    int top = positions[0].y;
+    int bottom = top;
+    for (int k = 1; k < n; ++k) {
+        top = std::min(top, positions[k].y);
+        bottom = std::max(bottom, positions[k].y);
+    }
+    const int first = top / kBlock;
+    const int last = bottom / kBlock;
     if (m_tiles) {
         m_tiles->DropRowsAbove(first);
+        // The dropped rows' blocks are gone: a later ask of them counts its cells afresh.
+        const int blocksX = BlocksX();
+        const int dropTo = std::min(first, static_cast<int>(BlockCount() / static_cast<std::size_t>(blocksX)));
+        if (!m_blockMade.empty() && m_unmarkedRows < dropTo) {
+            std::fill(m_blockMade.begin() + static_cast<std::ptrdiff_t>(m_unmarkedRows) * blocksX,
+                      m_blockMade.begin() + static_cast<std::ptrdiff_t>(dropTo) * blocksX, std::uint8_t{0});
+        }
+        m_unmarkedRows = std::max(m_unmarkedRows, dropTo);
     }
     while (m_pendingAt < m_pending.size() && m_pending[m_pendingAt].first < first) {
         ++m_pendingAt;
