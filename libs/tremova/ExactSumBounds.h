@@ -256,8 +256,9 @@ private:
     // cells, parts some 70). Made back to back, as the tile unit runs fastest, a block costs some 270 ns, a
     // fifth of what its cells' chunk sums do (photo 640 x 480 with -4, 5 and -5 15-20% faster, parts
     // 640 x 480 with -4 12%), with the block beside each on the side of a half holding a foretelling cell,
-    // where the flood spills (of the cells left to the other sums, 90% lie there: photo 640 x 480 with -4
-    // 10% faster again, with 5 and -5 15%, parts with -4 and -5 6%). In searches of fewer than kForetoldSearch cells all at once; in longer ones a
+    // where the flood spills: of the cells left to the other sums, 90% lie there, and made in the same burst such
+    // a block costs less than their chunk sums (photo 640 x 480 with -4 10% faster, with 5 and -5 15%, parts with
+    // -4 and -5 6%). In searches of fewer than kForetoldSearch cells all at once; in longer ones a
     // camera image's grid foretells megabytes of blocks long before the flood reaches them (all at once,
     // photo 2592 x 1944 with 5 19% slower), so there they wait for the flood, and a block row's are made
     // when its cells are first asked for (RollForetold): a few dozen blocks in a burst, just before use
