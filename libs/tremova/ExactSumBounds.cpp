@@ -872,8 +872,7 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
             // Only the foretold blocks serve, their cells eight at a time where the processor gathers. Where
             // the row's cells alone pay for its box row, as Sums prices it, the row takes it whichever serve
             // them: no need to count those whose block is made.
-            const bool apart = (j < n && positions[j].y > y + 1) || (i > 0 && positions[i - 1].y < y - 1);
-            const std::int64_t rowCost = cross || apart ? boxes.StepCost(y) : boxes.Cost(y);
+            const std::int64_t rowCost = BoxRowCost(positions, i, j, n, boxes);
             if ((j - i) * shareWeight * m_pieces <= rowCost) {
                 int tiled = 0;  // the tiles run only with the dot products (m_dot), as the vector paths here do
 #if defined(__x86_64__) || defined(__i386__)
@@ -1185,6 +1184,13 @@ void ExactSumBounds::RollForetold(const Position* positions, int n)
     }
 }
 
+std::int64_t ExactSumBounds::BoxRowCost(const Position* positions, int i, int j, int n, const BoxSums& boxes) const
+{
+    const int y = positions[i].y;
+    const bool apart = (j < n && positions[j].y > y + 1) || (i > 0 && positions[i - 1].y < y - 1);
+    return m_method == -4 || apart ? boxes.StepCost(y) : boxes.Cost(y);
+}
+
 // P, S and Q of n cells into products, sums and squares, by the chunks, pieces and stretches.
 void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std::int64_t* __restrict products, std::int64_t* __restrict sums,
                           std::int64_t* __restrict squares)
@@ -1219,8 +1225,7 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
         // 1024 x 1024 with a 32-pixel template and 5 or -5 5-14% faster).
         const bool cross = m_method == -4;
         const std::int64_t weight = cross ? 16 : 4;
-        const bool apart = (j < n && positions[j].y > y + 1) || (i > 0 && positions[i - 1].y < y - 1);
-        const std::int64_t rowCost = boxes ? (cross || apart ? boxes->StepCost(y) : boxes->Cost(y)) : 0;
+        const std::int64_t rowCost = boxes ? BoxRowCost(positions, i, j, n, *boxes) : 0;
         const bool useBoxes = boxes && m_fullRows && static_cast<std::int64_t>(j - i) * m_pieces * weight > rowCost;
         const std::uint32_t* boxSums = nullptr;
         const std::uint32_t* boxSquares = nullptr;

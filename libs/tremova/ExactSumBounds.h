@@ -144,6 +144,9 @@ private:
     void Sums(const Position* positions, int n, BoxSums* boxes, std::int64_t* __restrict products, std::int64_t* __restrict sums,
               std::int64_t* __restrict squares);
     int TiledSums(const Position* positions, int n, BoxSums& boxes);
+    // What the box row of cells i .. j - 1 (one row of the n) costs: a fresh start where -4 asks, or where
+    // the call's rows lie apart (neither shares the row before's).
+    std::int64_t BoxRowCost(const Position* positions, int i, int j, int n, const BoxSums& boxes) const;
     int BlocksX() const;
     std::size_t BlockCount() const;
     TileProducts& Tiles();
