@@ -586,7 +586,7 @@ private:
     StrideRows* m_strideRows = nullptr;
     BoxSums* m_boxSums = nullptr;
     KeptProducts m_keptProducts;  // method 3's chunks' products, for the cells later calls ask for
-    std::unique_ptr<SearchTileProducts> m_tileProducts;  // made at the exact sums' first use, where wanted
+    std::unique_ptr<SearchTileProducts> m_tileProducts;  // made, where wanted, once TileWait() cells were asked
     bool m_tilesTried = false;
     std::int64_t m_sumsAsked = 0;  // cells the exact sums were asked for
     BlockMomentBounds* m_moments = nullptr;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include "Intrinsics.h"
@@ -17,25 +16,8 @@ namespace {
 
 constexpr int kMaxCount = 65536;  // Q below 2^32
 constexpr int kBands = 16;        // bands of a template at most: two table reads each
-constexpr double kDoubleSlack = 1.0 / 1125899906842624.0;  // 2^-50
+constexpr double kDoubleSlack = CrossAllowance::kDoubleSlack;
 constexpr std::int64_t kLimit = static_cast<std::int64_t>(kExactFloatLimit);
-
-// The exponent E of a positive normal v in [2^E, 2^(E+1)), by its bits; 0 gives -1023.
-inline int Exponent(double v)
-{
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    return static_cast<int>((bits >> 52) & 0x7ff) - 1023;
-}
-
-// 2^e for e in the normal range, by its bits.
-inline double Power(int e)
-{
-    const std::uint64_t bits = static_cast<std::uint64_t>(e + 1023) << 52;
-    double power = 0.0;
-    std::memcpy(&power, &bits, sizeof power);
-    return power;
-}
 
 #if defined(__x86_64__) || defined(__i386__)
 

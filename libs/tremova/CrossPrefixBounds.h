@@ -29,7 +29,7 @@ class CrossPrefixBounds {
 public:
     using Position = MatchScorer::Position;
 
-    /// Usable() is false for other methods, masks, and templates past 65536 pixels or of one row.
+    /// Usable() is false for other methods, masks, and templates past 65536 pixels, of one row or of squares 0.
     CrossPrefixBounds(const ZkImageData& image, const MatchScorer& scorer, int method);
     ~CrossPrefixBounds();
     CrossPrefixBounds(const CrossPrefixBounds&) = delete;

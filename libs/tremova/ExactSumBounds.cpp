@@ -872,8 +872,7 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
             // Only the foretold blocks serve, their cells eight at a time where the processor gathers. Where
             // the row's cells alone pay for its box row, as Sums prices it, the row takes it whichever serve
             // them: no need to count those whose block is made.
-            const bool apart = (j < n && positions[j].y > y + 1) || (i > 0 && positions[i - 1].y < y - 1);
-            const std::int64_t rowCost = cross || apart ? boxes.StepCost(y) : boxes.Cost(y);
+            const std::int64_t rowCost = BoxRowCost(positions, i, j, n, boxes);
             if ((j - i) * shareWeight * m_pieces <= rowCost) {
                 int tiled = 0;  // the tiles run only with the dot products (m_dot), as the vector paths here do
 #if defined(__x86_64__) || defined(__i386__)
@@ -1151,10 +1150,24 @@ void ExactSumBounds::RollForetold(const Position* positions, int n)
         // those cells' chunk sums cost.
         m_tileStart = std::numeric_limits<std::int64_t>::max();
     }
-    const int first = std::min(positions[0].y, positions[n - 1].y) / kBlock;
-    const int last = std::max(positions[0].y, positions[n - 1].y) / kBlock;
+    int top = positions[0].y;
+    int bottom = top;
+    for (int k = 1; k < n; ++k) {
+        top = std::min(top, positions[k].y);
+        bottom = std::max(bottom, positions[k].y);
+    }
+    const int first = top / kBlock;
+    const int last = bottom / kBlock;
     if (m_tiles) {
         m_tiles->DropRowsAbove(first);
+        // The dropped rows' blocks are gone: a later ask of them counts its cells afresh.
+        const int blocksX = BlocksX();
+        const int dropTo = std::min(first, static_cast<int>(BlockCount() / static_cast<std::size_t>(blocksX)));
+        if (!m_blockMade.empty() && m_unmarkedRows < dropTo) {
+            std::fill(m_blockMade.begin() + static_cast<std::ptrdiff_t>(m_unmarkedRows) * blocksX,
+                      m_blockMade.begin() + static_cast<std::ptrdiff_t>(dropTo) * blocksX, std::uint8_t{0});
+        }
+        m_unmarkedRows = std::max(m_unmarkedRows, dropTo);
     }
     while (m_pendingAt < m_pending.size() && m_pending[m_pendingAt].first < first) {
         ++m_pendingAt;
@@ -1169,6 +1182,13 @@ void ExactSumBounds::RollForetold(const Position* positions, int n)
         // waited on them (photo 2592 x 1944 with 5 and -4 about 1% faster).
         m_tiles->PrefetchRowFor(last + 1);
     }
+}
+
+std::int64_t ExactSumBounds::BoxRowCost(const Position* positions, int i, int j, int n, const BoxSums& boxes) const
+{
+    const int y = positions[i].y;
+    const bool apart = (j < n && positions[j].y > y + 1) || (i > 0 && positions[i - 1].y < y - 1);
+    return m_method == -4 || apart ? boxes.StepCost(y) : boxes.Cost(y);
 }
 
 // P, S and Q of n cells into products, sums and squares, by the chunks, pieces and stretches.
@@ -1205,8 +1225,7 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
         // 1024 x 1024 with a 32-pixel template and 5 or -5 5-14% faster).
         const bool cross = m_method == -4;
         const std::int64_t weight = cross ? 16 : 4;
-        const bool apart = (j < n && positions[j].y > y + 1) || (i > 0 && positions[i - 1].y < y - 1);
-        const std::int64_t rowCost = boxes ? (cross || apart ? boxes->StepCost(y) : boxes->Cost(y)) : 0;
+        const std::int64_t rowCost = boxes ? BoxRowCost(positions, i, j, n, *boxes) : 0;
         const bool useBoxes = boxes && m_fullRows && static_cast<std::int64_t>(j - i) * m_pieces * weight > rowCost;
         const std::uint32_t* boxSums = nullptr;
         const std::uint32_t* boxSquares = nullptr;
@@ -1752,7 +1771,7 @@ void ExactSumBounds::CentredBounds(std::int64_t products, std::int64_t sum, std:
     const bool oneRoot = m_method == -5 && meanShift <= base * kShiftShare;
     const double root = oneRoot ? std::sqrt(base) : 0.0;
     const double rootD =
-        oneRoot ? root * (1.0 + kRootLift) : std::sqrt((base + count * off * off) * (1.0 + kDoubleSlack));
+        oneRoot ? root * (1.0 + kRootLift) : std::sqrt((base + meanShift) * (1.0 + kDoubleSlack));
     const double a = m_mean * static_cast<double>(sum);
     const double b = mean * m_centredTotal;
     const double p = static_cast<double>(products);

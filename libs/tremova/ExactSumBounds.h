@@ -144,6 +144,9 @@ private:
     void Sums(const Position* positions, int n, BoxSums* boxes, std::int64_t* __restrict products, std::int64_t* __restrict sums,
               std::int64_t* __restrict squares);
     int TiledSums(const Position* positions, int n, BoxSums& boxes);
+    // What the box row of cells i .. j - 1 (one row of the n) costs: a fresh start where -4 asks, or where
+    // the call's rows lie apart (neither shares the row before's).
+    std::int64_t BoxRowCost(const Position* positions, int i, int j, int n, const BoxSums& boxes) const;
     int BlocksX() const;
     std::size_t BlockCount() const;
     TileProducts& Tiles();
@@ -256,8 +259,9 @@ private:
     // cells, parts some 70). Made back to back, as the tile unit runs fastest, a block costs some 270 ns, a
     // fifth of what its cells' chunk sums do (photo 640 x 480 with -4, 5 and -5 15-20% faster, parts
     // 640 x 480 with -4 12%), with the block beside each on the side of a half holding a foretelling cell,
-    // where the flood spills (of the cells left to the other sums, 90% lie there: photo 640 x 480 with -4
-    // 10% faster again, with 5 and -5 15%, parts with -4 and -5 6%). In searches of fewer than kForetoldSearch cells all at once; in longer ones a
+    // where the flood spills: of the cells left to the other sums, 90% lie there, and made in the same burst such
+    // a block costs less than their chunk sums (photo 640 x 480 with -4 10% faster, with 5 and -5 15%, parts with
+    // -4 and -5 6%). In searches of fewer than kForetoldSearch cells all at once; in longer ones a
     // camera image's grid foretells megabytes of blocks long before the flood reaches them (all at once,
     // photo 2592 x 1944 with 5 19% slower), so there they wait for the flood, and a block row's are made
     // when its cells are first asked for (RollForetold): a few dozen blocks in a burst, just before use
@@ -274,6 +278,7 @@ private:
     std::vector<std::pair<int, int>> m_pending;  // rolling: the blocks (by, bx) foretold, not yet made
     std::size_t m_pendingAt = 0;      // ... of which those from here on are still to come
     bool m_pendingListed = false;     // ... with their neighbours, in raster order
+    int m_unmarkedRows = 0;           // block rows above this dropped, their m_blockMade marks cleared
     static constexpr std::size_t kFewestForetold = 128;
     std::size_t m_fewestForetold = kFewestForetold;
     bool m_foretelling = false;       // narrow templates, the candidate known, the grid's rows still to come

@@ -143,14 +143,11 @@ TREMOVA_EXPANDS std::size_t ExpandWordsOf(const std::uint64_t* cells, int lo, in
     for (int w = lo; w < hi; ++w) {
         passing[w] = 0;
     }
-    for (int from = lo; from < hi; from += 64) {
-        for (std::uint64_t held = HeldWords(cells, from, hi - from < 64 ? hi : from + 64); held != 0; held &= held - 1) {
-            const int w = from + __builtin_ctzll(held);
-            const std::size_t x0 = 64 * static_cast<std::size_t>(w);
-            passing[w] = ExpandOf<Lanes>(cells[w], values + j, bounded + j, toValues + x0, toBounded + x0, candidate, lower);
-            j += static_cast<std::size_t>(__builtin_popcountll(cells[w]));
-        }
-    }
+    ForEachHeldWord(cells, lo, hi, [&](int w) __attribute__((target("avx512f,avx512bw,popcnt,bmi,bmi2"))) {
+        const std::size_t x0 = 64 * static_cast<std::size_t>(w);
+        passing[w] = ExpandOf<Lanes>(cells[w], values + j, bounded + j, toValues + x0, toBounded + x0, candidate, lower);
+        j += static_cast<std::size_t>(__builtin_popcountll(cells[w]));
+    });
     return j;
 }
 
@@ -213,12 +210,10 @@ TREMOVA_WORDS CellPosition* AppendPositionsWide(std::uint64_t bits, int x0, int 
 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt,bmi"))) CellPosition*
 AppendPositionsBytes(const std::uint64_t* words, int lo, int hi, int y, CellPosition* out)
 {
-    for (int from = lo; from < hi; from += 64) {
-        for (std::uint64_t held = HeldWords(words, from, hi - from < 64 ? hi : from + 64); held != 0; held &= held - 1) {
-            const int w = from + __builtin_ctzll(held);
-            out = AppendOfBytes(words[w], 64 * w, y, out);
-        }
-    }
+    const auto append = [&](int w) __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt,bmi"))) {
+        out = AppendOfBytes(words[w], 64 * w, y, out);
+    };
+    ForEachHeldWord(words, lo, hi, append);
     return out;
 }
 

@@ -103,9 +103,10 @@ __attribute__((target("avx512f"))) inline __m512 GatheredPixel(__m512i four, int
 // four pixels at once (t with i - 128 gives P - 128 T, i with i - 128 gives Q - 128 S), some three times as
 // fast as the walk's additions; the 32-bit lanes wrap, and give P and Q exactly, as both stay below 2^24.
 // Groups of sixteen windows side by side stop together, at the first lane of any to pass 2^24.
-// On return run *r, pixel *k is the first pixel left to the walk.
+// On return run *r, pixel *k is the first pixel left to the walk. Kept out of line: only its own code may
+// take the dot products' instructions, as its caller runs on processors without them.
 template <int kGroups>
-__attribute__((target("avx512f,avx512bw,avx512vnni"))) void
+__attribute__((target("avx512f,avx512bw,avx512vnni"), noinline)) void
 ExactWordPrefix(const unsigned char* image, const __m512i* offsets, const TemplateRun* runs, int runCount,
                 const std::uint8_t* templBytes, int* r, int* k, __m512* p, __m512* q)
 {
@@ -178,7 +179,7 @@ ExactWordPrefix(const unsigned char* image, const __m512i* offsets, const Templa
 // so no gather reads past a run; runs of at least four pixels only. One group of sixteen windows waits on
 // its two chains' additions; a second group side by side takes the time they leave.
 template <int kGroups>
-__attribute__((target("avx512f,avx512bw,avx512vnni"))) void
+__attribute__((target("avx512f,avx512bw"))) void
 GatheredWordSums(const unsigned char* image, const std::int32_t* lanes, const TemplateRun* runs, int runCount,
                  const float* templ, const std::uint8_t* templBytes, float* products, float* squares)
 {

@@ -231,10 +231,10 @@ private:
             // above's visit evaluated: a first stretch of four spares the cells a wider pass would take for
             // nothing, and longer runs double it. -4's exact sums take them in chunks, a quarter of which holds
             // a stretch: cells past what the run reaches only cost; so do 5's and -5's, whose blocks and chunks
-            // make a cell cheap beside a pass (photo 640 x 480 to 2592 x 1944 with a 32-pixel template and parts
-            // 640 x 480 1-4% faster than from sixteen). Where they may stay on alone, the passes
-            // the cells they leave open take fill better with the wider stretches (photo 640 x 480 with a
-            // 128-pixel template 2.9 against 2.4 ms).
+            // make a cell cheap beside a pass, so a first stretch of sixteen spends more on cells past the run
+            // than its fuller pass spares (photo 640 x 480 to 2592 x 1944 with a 32-pixel template and parts
+            // 640 x 480: 1-4%). Where they may stay on alone, the passes the cells they leave open take fill
+            // better with the wider stretches (photo 640 x 480 with a 128-pixel template 2.9 against 2.4 ms).
             const bool exact = m_cells.BoundsByExactSums() && !m_cells.ExactSumsMayStayAlone();
             const int ahead = m_cells.BoundsCellByCell() ? kCellByCellAhead
                               : exact                    ? kExactFloodAhead

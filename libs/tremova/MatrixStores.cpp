@@ -58,14 +58,11 @@ StorePackedWords(std::uint32_t* row, std::uint8_t* marks, const std::uint64_t* c
 {
     std::size_t j = 0;
     std::uint64_t bounds = 0;
-    for (int from = lo; from < hi; from += 64) {
-        for (std::uint64_t held = HeldWords(cells, from, hi - from < 64 ? hi : from + 64); held != 0; held &= held - 1) {
-            const int w = from + __builtin_ctzll(held);
-            const std::size_t x0 = 64 * static_cast<std::size_t>(w);
-            bounds |= StorePackedWord(row + x0, marks + x0, cells[w], values + j, bounded + j);
-            j += static_cast<std::size_t>(__builtin_popcountll(cells[w]));
-        }
-    }
+    ForEachHeldWord(cells, lo, hi, [&](int w) __attribute__((target("avx512f,avx512bw,popcnt,bmi2"))) {
+        const std::size_t x0 = 64 * static_cast<std::size_t>(w);
+        bounds |= StorePackedWord(row + x0, marks + x0, cells[w], values + j, bounded + j);
+        j += static_cast<std::size_t>(__builtin_popcountll(cells[w]));
+    });
     *anyBound = bounds != 0;
     return j;
 }

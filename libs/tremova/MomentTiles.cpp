@@ -307,6 +307,9 @@ void MomentTiles::Tighten(ScoreMatrix<float>& matrix, std::size_t first, std::si
         const int x1 = std::min(matrix.Width(), (tx + 1) * kSide);
         const int y1 = std::min(matrix.Height(), (ty + 1) * kSide);
         for (int y = ty * kSide; y < y1; ++y) {
+            if (!matrix.RowScored(y)) {
+                continue;  // no bounds to tighten, and its row stays unreadied
+            }
             const std::uint8_t* marks = matrix.ScoredRow(y);
             for (int x = tx * kSide; x < x1; ++x) {
                 if (marks[x] == ScoreMatrix<float>::kBounds) {

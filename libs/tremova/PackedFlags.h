@@ -37,4 +37,16 @@ inline std::uint64_t HeldWords(const std::uint64_t* words, int from, int to)
     return held;
 }
 
+/// fn(w) for each w = lo .. hi - 1, rising, where words[w] holds a cell, sixty-four words to a HeldWords.
+/// A lambda takes no target from the function around it: one using intrinsics names its own.
+template <typename Fn>
+__attribute__((always_inline)) inline void ForEachHeldWord(const std::uint64_t* words, int lo, int hi, Fn&& fn)
+{
+    for (int from = lo; from < hi; from += 64) {
+        for (std::uint64_t held = HeldWords(words, from, hi - from < 64 ? hi : from + 64); held != 0; held &= held - 1) {
+            fn(from + __builtin_ctzll(held));
+        }
+    }
+}
+
 }  // namespace tremova

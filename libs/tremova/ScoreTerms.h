@@ -37,6 +37,23 @@ inline double BinadeFloor(double v)
     return power;
 }
 
+// The exponent E of a positive normal v in [2^E, 2^(E+1)), by its bits; 0 gives -1023.
+inline int Exponent(double v)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+}
+
+// 2^e for e in the normal range, by its bits.
+inline double Power(int e)
+{
+    const std::uint64_t bits = static_cast<std::uint64_t>(e + 1023) << 52;
+    double power = 0.0;
+    std::memcpy(&power, &bits, sizeof power);
+    return power;
+}
+
 // The float next below or above a finite float, by its bits: no library call on the bounds' paths.
 inline float StepDown(float f)
 {

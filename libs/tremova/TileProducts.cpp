@@ -343,8 +343,9 @@ __attribute__((target("amx-tile,amx-int8,avx512f"))) void MakeDirectTiles(const 
 // As MakeDirectTiles for templates kDirectWidth + 1 to 64 wide, whose windows take image columns up to 79
 // past the block's left: each template row's first 64 columns are one multiply as there, and the rest of
 // four template rows share one more, A's row dy holding the 16 bytes past the first 64 of the four image
-// rows from dy + 4 g on (quads), B the matching template columns. Up to kMostWide blocks share each B: a
-// column's (one copy of their image rows) or any of one block row's. The loads stop at the image's width.
+// rows from dy + 4 g on (quads), B the matching template columns. Blocks share each B: up to kMostWide of a
+// column (one copy of their image rows), or up to kMostRowPass of one block row (MakeWideRowTiles). The
+// loads stop at the image's width.
 constexpr int kMostWide = 4;
 constexpr int kWideRows = kMostWide * TileProducts::kBlock + kMaxDirectHeight;  // a column pass's image rows
 

@@ -259,7 +259,8 @@ TEST(ExactSumBounds, SpanSumsGiveEachWindowsOwnBounds)
 // around the plain bounds): every window
 // sum S of a 32 x 32 template (the mean fl(S / N) in every binade, next to the floats' midpoints), the sums
 // of a 255 x 257 template (N odd, S up to 2^24) near their top and across, spreads from 0 up, and P and Q
-// either side of 2^24 in the same eight lanes (-4's two paths); and given a side, at the bound's edge.
+// either side of 2^24 in the same eight lanes (-4's two paths), flat windows whose mean's shift rivals their
+// spread; and given a side, at the bound's edge.
 TEST(ExactSumBounds, LanesFinishAsThePlainSteps)
 {
     struct Sweep {
@@ -267,8 +268,14 @@ TEST(ExactSumBounds, LanesFinishAsThePlainSteps)
         int height;
         std::int64_t firstSum;  // from 255 N - firstSum
         std::int64_t step;
+        bool flat = false;  // spreads below N, P where 5's lower bound turns from negative to not
     };
-    const Sweep sweeps[] = {{32, 32, 255 * 1024, 1}, {255, 257, 300000, 1}, {255, 257, 255 * 65535, 4099}};
+    // Flat bright windows of the large template: the mean's shift rivals the base, so its rounding reaches the
+    // root, and near 0 the lower bound keeps the most of the root's bits.
+    const Sweep sweeps[] = {{32, 32, 255 * 1024, 1},
+                            {255, 257, 300000, 1},
+                            {255, 257, 255 * 65535, 4099},
+                            {255, 257, 4000, 1, true}};
     for (VectorLevel level : Levels()) {
         LevelCap cap(level);
         for (const Sweep& sweep : sweeps) {
@@ -283,7 +290,30 @@ TEST(ExactSumBounds, LanesFinishAsThePlainSteps)
             }
             std::vector<std::int64_t> products, sums, squares;
             const std::int64_t top = 255 * count;
-            for (std::int64_t s = top - sweep.firstSum, k = 0; s <= top; s += sweep.step, ++k) {
+            if (sweep.flat) {
+                const MatchScorer fiveScorer(image.Rec(), templ.Rec(), nullptr, 5);
+                const ExactSumBounds five(image.Rec(), fiveScorer, 5);
+                for (std::int64_t s = top - sweep.firstSum; s < top; s += sweep.step) {
+                    const std::int64_t q = (s * s + count - 1) / count + s % 2;
+                    std::int64_t low = 0, high = 255 * s;
+                    while (low < high) {
+                        const std::int64_t mid = (low + high) / 2;
+                        float lo = 0.0f, hi = 0.0f;
+                        five.FromSums(mid, s, q, &lo, &hi);
+                        if (lo >= 0.0f) {
+                            high = mid;
+                        } else {
+                            low = mid + 1;
+                        }
+                    }
+                    for (std::int64_t p : {low - 1, low}) {
+                        products.push_back(p);
+                        sums.push_back(s);
+                        squares.push_back(q);
+                    }
+                }
+            }
+            for (std::int64_t s = top - sweep.firstSum, k = 0; !sweep.flat && s <= top; s += sweep.step, ++k) {
                 // Q from the least the spread allows up, P about what the template's mean gives, both past 2^24 and
                 // back every few lanes.
                 const std::int64_t spreads[] = {0, 1, 7, count / 3, count * 900, count * 20000};
@@ -693,3 +723,4 @@ TEST(ExactSumBounds, SearchesWithTilesFindTheSame)
 }
 
 }  // namespace
+
