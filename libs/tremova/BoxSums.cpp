@@ -139,29 +139,55 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void AddRowAvx512(const uns
     AddRowBody<kAdd, kSquares>(p, n, columns, squares);
 }
 
-// Sixteen columns at a time, the rows' bytes and squares gathered in registers, then added to the sums.
+// Thirty-two columns at a time: each row widened once to 16 bits, its bytes summed in 16-bit lanes (a run of
+// up to 128 rows' differences fits), the squares through a - b and a + b: (a - b)(a + b) = a^2 - b^2 in
+// pairs of columns, and the even columns alone, the odd ones the difference, put back in order at the end.
 template <bool kSquares, bool kOut = true>
 __attribute__((target("avx512f,avx512bw,avx512vl"))) void StepRowsAvx512(const unsigned char* in, const unsigned char* out,
                                                                         std::ptrdiff_t stride, int rows, int n,
                                                                         std::uint32_t* columns, std::uint32_t* squares)
 {
-    for (int x = 0; x < n; x += 16) {
-        const auto lanes = static_cast<__mmask16>(n - x >= 16 ? 0xffffu : (1u << (n - x)) - 1);
-        __m512i sum = _mm512_setzero_si512();
-        __m512i square = _mm512_setzero_si512();
-        for (int r = 0; r < rows; ++r) {
-            const __m512i a = ColumnBytes(in + r * stride + x, lanes);
-            const __m512i b = kOut ? ColumnBytes(out + r * stride + x, lanes) : _mm512_setzero_si512();
-            sum = _mm512_add_epi32(sum, _mm512_sub_epi32(a, b));
-            if (kSquares) {
-                square = _mm512_add_epi32(square, _mm512_sub_epi32(SquareLanes(a), SquareLanes(b)));
+    constexpr int kRun = 128;
+    const __m512i evenWords = _mm512_set1_epi32(0xffff);
+    const __m512i lowOrder = _mm512_set_epi32(23, 7, 22, 6, 21, 5, 20, 4, 19, 3, 18, 2, 17, 1, 16, 0);
+    const __m512i highOrder = _mm512_set_epi32(31, 15, 30, 14, 29, 13, 28, 12, 27, 11, 26, 10, 25, 9, 24, 8);
+    for (int x = 0; x < n; x += 32) {
+        const int left = n - x;
+        const auto bytes = static_cast<__mmask32>(left >= 32 ? 0xffffffffu : (1u << left) - 1);
+        const auto low = static_cast<__mmask16>(bytes);
+        const auto high = static_cast<__mmask16>(bytes >> 16);
+        __m512i sumLow = _mm512_maskz_loadu_epi32(low, columns + x);
+        __m512i sumHigh = _mm512_maskz_loadu_epi32(high, columns + x + 16);
+        __m512i pairs = _mm512_setzero_si512();
+        __m512i evens = _mm512_setzero_si512();
+        for (int r0 = 0; r0 < rows; r0 += kRun) {
+            const int r1 = std::min(rows, r0 + kRun);
+            __m512i sum = _mm512_setzero_si512();
+            for (int r = r0; r < r1; ++r) {
+                const __m512i a = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(bytes, in + r * stride + x));
+                const __m512i b = kOut ? _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(bytes, out + r * stride + x))
+                                       : _mm512_setzero_si512();
+                const __m512i d = kOut ? _mm512_sub_epi16(a, b) : a;
+                sum = _mm512_add_epi16(sum, d);
+                if (kSquares) {
+                    const __m512i s = kOut ? _mm512_add_epi16(a, b) : a;
+                    pairs = _mm512_add_epi32(pairs, _mm512_madd_epi16(d, s));
+                    evens = _mm512_add_epi32(evens, _mm512_madd_epi16(_mm512_and_si512(d, evenWords), s));
+                }
             }
+            sumLow = _mm512_add_epi32(sumLow, _mm512_cvtepi16_epi32(_mm512_castsi512_si256(sum)));
+            sumHigh = _mm512_add_epi32(sumHigh, _mm512_cvtepi16_epi32(_mm512_extracti64x4_epi64(sum, 1)));
         }
-        _mm512_mask_storeu_epi32(columns + x, lanes,
-                                 _mm512_add_epi32(_mm512_maskz_loadu_epi32(lanes, columns + x), sum));
+        _mm512_mask_storeu_epi32(columns + x, low, sumLow);
+        _mm512_mask_storeu_epi32(columns + x + 16, high, sumHigh);
         if (kSquares) {
-            _mm512_mask_storeu_epi32(squares + x, lanes,
-                                     _mm512_add_epi32(_mm512_maskz_loadu_epi32(lanes, squares + x), square));
+            const __m512i odds = _mm512_sub_epi32(pairs, evens);
+            _mm512_mask_storeu_epi32(squares + x, low,
+                                     _mm512_add_epi32(_mm512_maskz_loadu_epi32(low, squares + x),
+                                                      _mm512_permutex2var_epi32(evens, lowOrder, odds)));
+            _mm512_mask_storeu_epi32(squares + x + 16, high,
+                                     _mm512_add_epi32(_mm512_maskz_loadu_epi32(high, squares + x + 16),
+                                                      _mm512_permutex2var_epi32(evens, highOrder, odds)));
         }
     }
 }
