@@ -61,6 +61,37 @@ struct CrossAllowance {
     }
 
 #if defined(__x86_64__) || defined(__i386__)
+    /// BinadeFloor of eight positive normal values, by their bits.
+    __attribute__((target("avx512f"))) static __m512d BinadeFloor8(__m512d v)
+    {
+        const __m512i binade = _mm512_set1_epi64(static_cast<long long>(0xfff0000000000000ull));
+        return _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(v), binade));
+    }
+
+    /// Of() of eight sums of at least 2^24 in double lanes, its steps in the same order.
+    __attribute__((target("avx512f"))) __m512d Of8(__m512d sums) const
+    {
+        const __m512d binade = _mm512_mul_pd(
+            _mm512_mul_pd(_mm512_set1_pd(additions), BinadeFloor8(_mm512_mul_pd(sums, _mm512_set1_pd(walkUp)))),
+            _mm512_set1_pd(kUnitRoundoff));
+        return _mm512_min_pd(_mm512_mul_pd(sums, _mm512_set1_pd(walk)), binade);
+    }
+
+    /// Bounds() of eight windows in double lanes, step for step, so each lane gives the same bits.
+    __attribute__((target("avx512f"))) void BoundsInLanes(__m512d products, __m512d squares, __m512d productsOff,
+                                                          __m512d squaresOff, __m512d* low, __m512d* high) const
+    {
+        const __m512d t = _mm512_set1_pd(templ);
+        const __m512d up = _mm512_set1_pd(1.0 + kUnitRoundoff);
+        const __m512d down = _mm512_set1_pd(1.0 - kUnitRoundoff);
+        const __m512d rootHigh =
+            _mm512_mul_pd(_mm512_sqrt_pd(_mm512_mul_pd(_mm512_mul_pd(_mm512_add_pd(squares, squaresOff), t), up)), up);
+        const __m512d rootLow =
+            _mm512_mul_pd(_mm512_sqrt_pd(_mm512_mul_pd(_mm512_mul_pd(_mm512_sub_pd(squares, squaresOff), t), down)), down);
+        *low = _mm512_mul_pd(_mm512_div_pd(_mm512_sub_pd(products, productsOff), rootHigh), _mm512_set1_pd(1.0 - kLift));
+        *high = _mm512_mul_pd(_mm512_div_pd(_mm512_add_pd(products, productsOff), rootLow), _mm512_set1_pd(1.0 + kLift));
+    }
+
     /// At least Of(sum) / sum for eight sums of at least 2^24 in double lanes, 0 where `exact` is set: with
     /// sum (1 + walk) = m 2^E, m in [1, 2), 2^E / sum is walkUp / m, and the reciprocal estimate is within
     /// 2^-14 of 1 / m (lifted by 2^-12).

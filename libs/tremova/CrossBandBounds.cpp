@@ -126,13 +126,6 @@ BandPrefixesAvx512(const unsigned char* const* windows, const CrossBandBounds::P
     }
 }
 
-// 2^E of sums x walkUp, the sums positive and normal.
-__attribute__((target("avx512f"))) inline __m512d BinadePower(__m512d sums, __m512d walkUp)
-{
-    const __m512i binade = _mm512_set1_epi64(static_cast<long long>(0xfff0000000000000ull));
-    return _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(_mm512_mul_pd(sums, walkUp)), binade));
-}
-
 __attribute__((target("avx512f"))) inline __m512d LoadSums(const std::uint32_t* at)
 {
     return _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
@@ -151,7 +144,6 @@ FinishAvx512(const std::uint32_t* products, const std::uint32_t* squares, std::p
     const __m512d limit = _mm512_set1_pd(static_cast<double>(kExactFloatLimit));
     const __m512d walkUp = _mm512_set1_pd(cross.walkUp);
     const __m512d unit = _mm512_set1_pd(kUnitRoundoff);
-    const double u = kUnitRoundoff;
     for (int k = 0; k < n; k += 8) {
         __m512d pOff = _mm512_setzero_pd();
         __m512d qOff = _mm512_setzero_pd();
@@ -163,8 +155,8 @@ FinishAvx512(const std::uint32_t* products, const std::uint32_t* squares, std::p
             const __m512d pixels = _mm512_set1_pd(bandPixels[b]);
             const __mmask8 pastP = _mm512_cmp_pd_mask(p, limit, _CMP_GE_OQ);
             const __mmask8 pastQ = _mm512_cmp_pd_mask(q, limit, _CMP_GE_OQ);
-            pOff = _mm512_mask_add_pd(pOff, pastP, pOff, _mm512_mul_pd(pixels, _mm512_mul_pd(BinadePower(p, walkUp), unit)));
-            qOff = _mm512_mask_add_pd(qOff, pastQ, qOff, _mm512_mul_pd(pixels, _mm512_mul_pd(BinadePower(q, walkUp), unit)));
+            pOff = _mm512_mask_add_pd(pOff, pastP, pOff, _mm512_mul_pd(pixels, _mm512_mul_pd(CrossAllowance::BinadeFloor8(_mm512_mul_pd(p, walkUp)), unit)));
+            qOff = _mm512_mask_add_pd(qOff, pastQ, qOff, _mm512_mul_pd(pixels, _mm512_mul_pd(CrossAllowance::BinadeFloor8(_mm512_mul_pd(q, walkUp)), unit)));
         }
         const __mmask8 exactP = _mm512_cmp_pd_mask(p, limit, _CMP_LT_OQ);
         const __mmask8 exactQ = _mm512_cmp_pd_mask(q, limit, _CMP_LT_OQ);
@@ -174,23 +166,13 @@ FinishAvx512(const std::uint32_t* products, const std::uint32_t* squares, std::p
         const __mmask8 zeroRoot = _mm512_cmp_pd_mask(_mm512_cvtps_pd(root), _mm512_set1_pd(1e-11), _CMP_LE_OQ);
         const __m256 exact = _mm256_mask_blend_ps(zeroRoot, _mm256_div_ps(_mm512_cvtpd_ps(p), root), _mm256_set1_ps(-1.0f));
         // Otherwise each allowance the smaller of the two (CrossAllowance::Of), then CrossAllowance::Bounds.
-        const __m512d additions = _mm512_set1_pd(cross.additions);
-        const __m512d walk = _mm512_set1_pd(cross.walk);
-        const __m512d ofP = _mm512_min_pd(_mm512_mul_pd(p, walk), _mm512_mul_pd(_mm512_mul_pd(additions, BinadePower(p, walkUp)), unit));
-        const __m512d ofQ = _mm512_min_pd(_mm512_mul_pd(q, walk), _mm512_mul_pd(_mm512_mul_pd(additions, BinadePower(q, walkUp)), unit));
+        const __m512d ofP = cross.Of8(p);
+        const __m512d ofQ = cross.Of8(q);
         const __m512d productsOff = _mm512_maskz_mov_pd(static_cast<__mmask8>(~exactP), _mm512_min_pd(pOff, ofP));
         const __m512d squaresOff = _mm512_maskz_mov_pd(static_cast<__mmask8>(~exactQ), _mm512_min_pd(qOff, ofQ));
-        const __m512d templD = _mm512_set1_pd(cross.templ);
-        const __m512d up = _mm512_set1_pd(1.0 + u);
-        const __m512d down = _mm512_set1_pd(1.0 - u);
-        const __m512d rootHigh =
-            _mm512_mul_pd(_mm512_sqrt_pd(_mm512_mul_pd(_mm512_mul_pd(_mm512_add_pd(q, squaresOff), templD), up)), up);
-        const __m512d rootLow =
-            _mm512_mul_pd(_mm512_sqrt_pd(_mm512_mul_pd(_mm512_mul_pd(_mm512_sub_pd(q, squaresOff), templD), down)), down);
-        const __m512d low = _mm512_mul_pd(_mm512_div_pd(_mm512_sub_pd(p, productsOff), rootHigh),
-                                          _mm512_set1_pd(1.0 - CrossAllowance::kLift));
-        const __m512d high = _mm512_mul_pd(_mm512_div_pd(_mm512_add_pd(p, productsOff), rootLow),
-                                           _mm512_set1_pd(1.0 + CrossAllowance::kLift));
+        __m512d low;
+        __m512d high;
+        cross.BoundsInLanes(p, q, productsOff, squaresOff, &low, &high);
         __m256 lows = _mm512_cvt_roundpd_ps(low, kDown);
         __m256 highs = _mm512_cvt_roundpd_ps(high, kUp);
         if (templSquares == 0.0f) {

@@ -61,16 +61,6 @@ TREMOVA_AVX512 inline __m512d Steps(__m512i e)
     return _mm512_castsi512_pd(_mm512_slli_epi64(_mm512_add_epi64(e, _mm512_set1_epi64(1023 - 24)), 52));
 }
 
-// CrossAllowance::Of of eight sums past 2^24, its steps in the same order.
-TREMOVA_AVX512 inline __m512d OfAvx512(const CrossAllowance& cross, __m512d x)
-{
-    const __m512d up = _mm512_mul_pd(x, _mm512_set1_pd(cross.walkUp));
-    const __m512d floor = _mm512_castsi512_pd(
-        _mm512_and_si512(_mm512_castpd_si512(up), _mm512_set1_epi64(static_cast<long long>(0xfff0000000000000ull))));
-    const __m512d binade = _mm512_mul_pd(_mm512_mul_pd(_mm512_set1_pd(cross.additions), floor), _mm512_set1_pd(kUnitRoundoff));
-    return _mm512_min_pd(_mm512_mul_pd(x, _mm512_set1_pd(cross.walk)), binade);
-}
-
 #endif
 
 }  // namespace
@@ -263,22 +253,12 @@ CrossPrefixBounds::BoundAvx512(const Tile& tile, const std::int64_t* offsets, co
     }
     const __m512i limit = _mm512_set1_epi64(kLimit);
     const __m512d productsOff =
-        _mm512_maskz_mov_pd(static_cast<__mmask8>(~_mm512_cmplt_epi64_mask(pi, limit)), _mm512_min_pd(p, OfAvx512(m_cross, pd)));
+        _mm512_maskz_mov_pd(static_cast<__mmask8>(~_mm512_cmplt_epi64_mask(pi, limit)), _mm512_min_pd(p, m_cross.Of8(pd)));
     const __m512d squaresOff =
-        _mm512_maskz_mov_pd(static_cast<__mmask8>(~_mm512_cmplt_epi64_mask(qi, limit)), _mm512_min_pd(q, OfAvx512(m_cross, qd)));
-    // CrossAllowance::Bounds, step by step.
-    const double u = kUnitRoundoff;
-    const __m512d templ = _mm512_set1_pd(m_cross.templ);
-    const __m512d rootHigh = _mm512_mul_pd(
-        _mm512_sqrt_pd(_mm512_mul_pd(_mm512_mul_pd(_mm512_add_pd(qd, squaresOff), templ), _mm512_set1_pd(1.0 + u))),
-        _mm512_set1_pd(1.0 + u));
-    const __m512d rootLow = _mm512_mul_pd(
-        _mm512_sqrt_pd(_mm512_mul_pd(_mm512_mul_pd(_mm512_sub_pd(qd, squaresOff), templ), _mm512_set1_pd(1.0 - u))),
-        _mm512_set1_pd(1.0 - u));
-    const __m512d low = _mm512_mul_pd(_mm512_div_pd(_mm512_sub_pd(pd, productsOff), rootHigh),
-                                      _mm512_set1_pd(1.0 - CrossAllowance::kLift));
-    const __m512d high = _mm512_mul_pd(_mm512_div_pd(_mm512_add_pd(pd, productsOff), rootLow),
-                                       _mm512_set1_pd(1.0 + CrossAllowance::kLift));
+        _mm512_maskz_mov_pd(static_cast<__mmask8>(~_mm512_cmplt_epi64_mask(qi, limit)), _mm512_min_pd(q, m_cross.Of8(qd)));
+    __m512d low;
+    __m512d high;
+    m_cross.BoundsInLanes(pd, qd, productsOff, squaresOff, &low, &high);
     _mm256_storeu_ps(lo, _mm512_cvt_roundpd_ps(low, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
     _mm256_storeu_ps(hi, _mm512_cvt_roundpd_ps(high, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC));
 }

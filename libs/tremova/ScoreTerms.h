@@ -26,17 +26,6 @@ inline double Gamma(double k)
     return ku / (1.0 - ku);
 }
 
-// 2^E for a positive normal v in [2^E, 2^(E+1)), by its bits: the binade a rounding's step comes from.
-inline double BinadeFloor(double v)
-{
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    bits &= 0xfff0000000000000ull;
-    double power = 0.0;
-    std::memcpy(&power, &bits, sizeof power);
-    return power;
-}
-
 // The exponent E of a positive normal v in [2^E, 2^(E+1)), by its bits; 0 gives -1023.
 inline int Exponent(double v)
 {
@@ -53,6 +42,9 @@ inline double Power(int e)
     std::memcpy(&power, &bits, sizeof power);
     return power;
 }
+
+// 2^E for a positive normal v in [2^E, 2^(E+1)): the binade a rounding's step comes from.
+inline double BinadeFloor(double v) { return Power(Exponent(v)); }
 
 // The float next below or above a finite float, by its bits: no library call on the bounds' paths.
 inline float StepDown(float f)
