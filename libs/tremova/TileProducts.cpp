@@ -565,8 +565,7 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void Make
         switch (n) {
         case 1: WideColumnPass<1>(from[0], stride, masks[0], h, b, outs + c); break;
         case 2: WideRowPass<2>(from, masks, stride, h, b, outs + c); break;
-        case 3: WideRowPass<3>(from, masks, stride, h, b, outs + c); break;
-        default: WideRowPass<4>(from, masks, stride, h, b, outs + c); break;
+        default: WideRowPass<kMostRowPass>(from, masks, stride, h, b, outs + c); break;
         }
         c += n;
     }
@@ -639,8 +638,9 @@ std::uint32_t* TileProducts::NewBlock()
 
 void TileProducts::MakeTileRows()
 {
-    // Up to 16 pixels wide, four template rows share a multiply the other way.
-    if (m_w > 16 && (m_w <= kDirectWidth || (m_w <= 64 && m_h <= kMaxDirectHeight))) {
+    // Up to 16 pixels wide, four template rows share a multiply the other way; taller templates than
+    // kMaxDirectHeight take the column tiles.
+    if (m_w > 16 && m_w <= 64 && m_h <= kMaxDirectHeight) {
         constexpr std::size_t kTile = 1024;
         const int groups = m_w > kDirectWidth ? (m_h + 3) / 4 : 0;
         m_directRows.assign(static_cast<std::size_t>(m_h + groups) * kTile + 63, 0);
@@ -823,7 +823,7 @@ void TileProducts::MakeColumn(int bx, int by, int count, std::uint32_t* const* o
         // multiplies.
         int direct = 0;
         const bool wide = m_w > kDirectWidth;
-        if (!m_directRows.empty() && (wide || x0 + 64 <= m_imageWidth) && m_h <= kMaxDirectHeight) {
+        if (!m_directRows.empty() && (wide || x0 + 64 <= m_imageWidth)) {
             while (direct < count && (by + direct + 1) * kBlock + m_h - 1 <= m_imageHeight) {
                 ++direct;
             }
@@ -883,7 +883,7 @@ void TileProducts::BlocksInRow(int by, const std::int32_t* bxs, int n)
     // Only the wide direct multiplies share B across a row's blocks, and only B past the first level cache
     // pays for the passes' extra copies of image rows (64 x 32: 0.93 of the time one by one, 64 x 64: 0.71).
     if (m_fast && m_w > kDirectWidth && m_h >= kLeastRowPassHeight && !m_directRows.empty() &&
-        m_h <= kMaxDirectHeight && (by + 1) * kBlock + m_h - 1 <= m_imageHeight) {
+        (by + 1) * kBlock + m_h - 1 <= m_imageHeight) {
         for (int i = 0; i < n;) {
             int x0s[kMostRowPass];
             std::uint32_t* outs[kMostRowPass];
