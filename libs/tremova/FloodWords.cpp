@@ -120,7 +120,7 @@ TREMOVA_EXPANDS std::uint64_t ExpandOf(std::uint64_t bits, const typename Lanes:
                                      typename Lanes::Value* toValues, std::uint8_t* toBounded,
                                      typename Lanes::Value candidate, bool lower)
 {
-    const __mmask64 bounds = _cvtu64_mask64(FlagsOfPacked(bits, bounded).deposited);
+    const __mmask64 bounds = _cvtu64_mask64(FlagsOfPacked(bits, bounded));
     _mm512_mask_storeu_epi8(toBounded, bits, _mm512_maskz_mov_epi8(bounds, _mm512_set1_epi8(1)));
     std::uint64_t passing = 0;
     for (int q = 0; q < 4; ++q) {

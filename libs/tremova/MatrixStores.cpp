@@ -39,8 +39,8 @@ StorePackedWord(std::uint32_t* row, std::uint8_t* marks, std::uint64_t cells, co
     static_assert(ScoreMatrix<float>::kExact == ScoreMatrix<std::uint32_t>::kExact &&
                       ScoreMatrix<float>::kBounds == ScoreMatrix<std::uint32_t>::kBounds,
                   "one set of marks");
-    const PackedFlags flags = FlagsOfPacked(cells, bounded);
-    const __mmask64 bounds = _cvtu64_mask64(flags.deposited);
+    const std::uint64_t flags = FlagsOfPacked(cells, bounded);
+    const __mmask64 bounds = _cvtu64_mask64(flags);
     _mm512_mask_storeu_epi8(marks, cells,
                             _mm512_mask_blend_epi8(bounds, _mm512_set1_epi8(static_cast<char>(ScoreMatrix<float>::kExact)),
                                                    _mm512_set1_epi8(static_cast<char>(ScoreMatrix<float>::kBounds))));
@@ -49,7 +49,7 @@ StorePackedWord(std::uint32_t* row, std::uint8_t* marks, std::uint64_t cells, co
         _mm512_mask_storeu_epi32(row + 16 * q, take, _mm512_maskz_expandloadu_epi32(take, values));
         values += __builtin_popcount(take);
     }
-    return flags.packed;
+    return flags;
 }
 
 __attribute__((target("avx512f,avx512bw,popcnt,bmi2"), always_inline)) inline std::size_t

@@ -9,19 +9,14 @@ namespace tremova {
 
 #if defined(__x86_64__) || defined(__i386__)
 
-struct PackedFlags {
-    std::uint64_t packed;     // bit j: the j-th cell of the word is a bound
-    std::uint64_t deposited;  // the same bits at their cells' places in the word
-};
-
-/// bounded[j] for the j-th set bit of cells, read in one masked load and moved to its cell by a bit deposit.
-__attribute__((target("avx512f,avx512bw,popcnt,bmi2"), always_inline)) inline PackedFlags
+/// bounded[j] for the j-th set bit of cells, read in one masked load and moved to its cell by a bit deposit:
+/// bit i of the result is set where cell i of the word is a bound.
+__attribute__((target("avx512f,avx512bw,popcnt,bmi2"), always_inline)) inline std::uint64_t
 FlagsOfPacked(std::uint64_t cells, const std::uint8_t* bounded)
 {
     const int count = __builtin_popcountll(cells);
     const __m512i flags = _mm512_maskz_loadu_epi8(count >= 64 ? ~0ull : (1ull << count) - 1ull, bounded);
-    const std::uint64_t packed = _cvtmask64_u64(_mm512_test_epi8_mask(flags, flags));
-    return {packed, _pdep_u64(packed, cells)};
+    return _pdep_u64(_cvtmask64_u64(_mm512_test_epi8_mask(flags, flags)), cells);
 }
 
 #endif
