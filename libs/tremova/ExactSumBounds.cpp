@@ -1159,15 +1159,14 @@ void ExactSumBounds::RollForetold(const Position* positions, int n)
     const int first = top / kBlock;
     const int last = bottom / kBlock;
     if (m_tiles) {
-        m_tiles->DropRowsAbove(first);
+        const int dropFrom = m_tiles->DropRowsAbove(first);
         // The dropped rows' blocks are gone: a later ask of them counts its cells afresh.
         const int blocksX = BlocksX();
         const int dropTo = std::min(first, static_cast<int>(BlockCount() / static_cast<std::size_t>(blocksX)));
-        if (!m_blockMade.empty() && m_unmarkedRows < dropTo) {
-            std::fill(m_blockMade.begin() + static_cast<std::ptrdiff_t>(m_unmarkedRows) * blocksX,
+        if (!m_blockMade.empty() && dropFrom < dropTo) {
+            std::fill(m_blockMade.begin() + static_cast<std::ptrdiff_t>(dropFrom) * blocksX,
                       m_blockMade.begin() + static_cast<std::ptrdiff_t>(dropTo) * blocksX, std::uint8_t{0});
         }
-        m_unmarkedRows = std::max(m_unmarkedRows, dropTo);
     }
     while (m_pendingAt < m_pending.size() && m_pending[m_pendingAt].first < first) {
         ++m_pendingAt;

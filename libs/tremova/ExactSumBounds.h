@@ -278,7 +278,6 @@ private:
     std::vector<std::pair<int, int>> m_pending;  // rolling: the blocks (by, bx) foretold, not yet made
     std::size_t m_pendingAt = 0;      // ... of which those from here on are still to come
     bool m_pendingListed = false;     // ... with their neighbours, in raster order
-    int m_unmarkedRows = 0;           // block rows above this dropped, their m_blockMade marks cleared
     static constexpr std::size_t kFewestForetold = 128;
     std::size_t m_fewestForetold = kFewestForetold;
     bool m_foretelling = false;       // narrow templates, the candidate known, the grid's rows still to come

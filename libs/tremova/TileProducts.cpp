@@ -765,8 +765,9 @@ void TileProducts::Blocks(int bx, int by0, int count)
     }
 }
 
-void TileProducts::DropRowsAbove(int by)
+int TileProducts::DropRowsAbove(int by)
 {
+    const int from = m_droppedRows;
     for (by = std::min(by, m_blocksY); m_droppedRows < by; ++m_droppedRows) {
         for (int bx = 0; bx < m_blocksX; ++bx) {
             std::uint32_t*& slot = Slot(bx, m_droppedRows);
@@ -776,6 +777,7 @@ void TileProducts::DropRowsAbove(int by)
             }
         }
     }
+    return from;
 }
 
 void TileProducts::PrefetchRowFor(int by) const

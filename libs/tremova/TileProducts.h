@@ -72,8 +72,9 @@ public:
 
     /// The blocks of block rows above `by` go (their slots null again, as if never made) and their memory
     /// serves the blocks made from now on, still in the caches: a camera image's blocks, written fresh, cost
-    /// a line fetch for every 64 bytes stored.
-    void DropRowsAbove(int by);
+    /// a line fetch for every 64 bytes stored. Returns the first block row it dropped now; rows from there to
+    /// min(by, the block rows) went in this call.
+    int DropRowsAbove(int by);
     /// Asks the second-level cache for the image rows block row by's blocks take that those of the row above
     /// do not (a hint: nothing changes), so a burst of that row's blocks need not wait on memory row by row.
     void PrefetchRowFor(int by) const;
