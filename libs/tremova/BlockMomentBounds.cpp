@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "Intrinsics.h"
+#include "LanePrefix.h"
 
 namespace tremova {
 
@@ -132,15 +133,6 @@ void PrefixPairPortable(const std::uint32_t* in, const std::uint32_t* inSq, int 
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// Lane k gets the sum of lanes 0 .. k: each lane adds the lanes 1, 2, 4 and 8 before it.
-__attribute__((target("avx512f"), always_inline)) inline __m512i LanePrefix(__m512i v)
-{
-    const __m512i zero = _mm512_setzero_si512();
-    v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 15));  // lane k gets lane k - 1, lanes below 0
-    v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 14));
-    v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 12));
-    return _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 8));
-}
 
 // Sixteen sums a vector, the last vector masked. The total carried from vector to vector grows by the
 // vector's own total, broadcast off the chain, so the chain is one addition a vector for each of the two.

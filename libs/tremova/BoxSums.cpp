@@ -8,6 +8,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include "Intrinsics.h"
+#include "LanePrefix.h"
 #endif
 
 namespace tremova {
@@ -229,16 +230,6 @@ __attribute__((always_inline)) inline void WindowRowBody(const std::uint32_t* co
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// Sixteen windows a step: the steps' differences summed along the lanes in four shifted adds, on top of
-// the last window of the step before.
-__attribute__((target("avx512f"))) inline __m512i ScanLanes(__m512i v)
-{
-    const __m512i zero = _mm512_setzero_si512();
-    v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 15));
-    v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 14));
-    v = _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 12));
-    return _mm512_add_epi32(v, _mm512_alignr_epi32(v, zero, 8));
-}
 
 template <bool kSquares>
 __attribute__((target("avx512f"))) void WindowRowAvx512(const std::uint32_t* columns, const std::uint32_t* columnSquares,
@@ -255,13 +246,13 @@ __attribute__((target("avx512f"))) void WindowRowAvx512(const std::uint32_t* col
     for (; x + 16 <= n; x += 16) {
         const __m512i in = _mm512_loadu_si512(columns + x - 1 + w);
         const __m512i out = _mm512_loadu_si512(columns + x - 1);
-        sum = _mm512_add_epi32(sum, ScanLanes(_mm512_sub_epi32(in, out)));
+        sum = _mm512_add_epi32(sum, LanePrefix(_mm512_sub_epi32(in, out)));
         _mm512_storeu_si512(sums + x, sum);
         sum = _mm512_permutexvar_epi32(last, sum);
         if (kSquares) {
             const __m512i inSq = _mm512_loadu_si512(columnSquares + x - 1 + w);
             const __m512i outSq = _mm512_loadu_si512(columnSquares + x - 1);
-            square = _mm512_add_epi32(square, ScanLanes(_mm512_sub_epi32(inSq, outSq)));
+            square = _mm512_add_epi32(square, LanePrefix(_mm512_sub_epi32(inSq, outSq)));
             _mm512_storeu_si512(squares + x, square);
             square = _mm512_permutexvar_epi32(last, square);
         }

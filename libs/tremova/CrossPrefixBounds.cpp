@@ -8,6 +8,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include "Intrinsics.h"
+#include "LanePrefix.h"
 #endif
 
 namespace tremova {
@@ -35,10 +36,7 @@ TREMOVA_AVX512 void TableRowAvx512(const unsigned char* pixels, int width, const
     for (; x + 16 <= width; x += 16) {
         const __m512i i = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x)));
         __m512i s = _mm512_mullo_epi32(i, i);
-        s = _mm512_add_epi32(s, _mm512_alignr_epi32(s, zero, 15));
-        s = _mm512_add_epi32(s, _mm512_alignr_epi32(s, zero, 14));
-        s = _mm512_add_epi32(s, _mm512_alignr_epi32(s, zero, 12));
-        s = _mm512_add_epi32(_mm512_add_epi32(s, _mm512_alignr_epi32(s, zero, 8)), carry);
+        s = _mm512_add_epi32(LanePrefix(s), carry);
         _mm512_storeu_si512(row + x + 1, _mm512_add_epi32(s, _mm512_loadu_si512(above + x + 1)));
         carry = _mm512_permutexvar_epi32(top, s);
     }

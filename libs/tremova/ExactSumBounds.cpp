@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "Intrinsics.h"
+#include "LanePrefix.h"
 
 namespace tremova {
 
@@ -169,14 +170,8 @@ SpanSumsAvx512(const unsigned char* corner, const TemplateRun* runs, int rows, i
     for (int v = 0; v < kVectors; ++v) {
         __m512i ps = _mm512_add_epi32(s[0][v], s[1][v]);
         __m512i pq = _mm512_add_epi32(q[0][v], q[1][v]);
-        ps = _mm512_add_epi32(ps, _mm512_alignr_epi32(ps, zero, 15));
-        pq = _mm512_add_epi32(pq, _mm512_alignr_epi32(pq, zero, 15));
-        ps = _mm512_add_epi32(ps, _mm512_alignr_epi32(ps, zero, 14));
-        pq = _mm512_add_epi32(pq, _mm512_alignr_epi32(pq, zero, 14));
-        ps = _mm512_add_epi32(ps, _mm512_alignr_epi32(ps, zero, 12));
-        pq = _mm512_add_epi32(pq, _mm512_alignr_epi32(pq, zero, 12));
-        ps = _mm512_add_epi32(_mm512_add_epi32(ps, _mm512_alignr_epi32(ps, zero, 8)), carryS);
-        pq = _mm512_add_epi32(_mm512_add_epi32(pq, _mm512_alignr_epi32(pq, zero, 8)), carryQ);
+        ps = _mm512_add_epi32(LanePrefix(ps), carryS);
+        pq = _mm512_add_epi32(LanePrefix(pq), carryQ);
         _mm512_storeu_si512(totals + 16 * v + 1, ps);
         _mm512_storeu_si512(totalSquares + 16 * v + 1, pq);
         carryS = _mm512_permutexvar_epi32(top, ps);
