@@ -171,8 +171,6 @@ const bool kAppendsBytes = ProcessorHas(Extension::Vbmi) && ProcessorHas(Extensi
 #define TREMOVA_WORDS __attribute__((target("avx512f,avx512bw,popcnt,bmi")))
 #define TREMOVA_EXPANDS __attribute__((target("avx512f,avx512bw,popcnt,bmi,bmi2")))
 
-TREMOVA_WORDS std::uint64_t MarkedWordWide(const std::uint8_t* marks, int n) { return MarkedOf(marks, n); }
-
 TREMOVA_WORDS void MarkedWordsWide(const std::uint8_t* marks, int n, std::uint64_t* out)
 {
     for (int w = 0; 64 * w < n; ++w) {
@@ -263,7 +261,6 @@ __attribute__((target("avx512f"))) int OpenCellsWide(const std::uint64_t* cells,
 
 #else
 
-std::uint64_t MarkedWordWide(const std::uint8_t*, int) { return 0; }
 void MarkedWordsWide(const std::uint8_t*, int, std::uint64_t*) {}
 std::uint64_t PassWordWide(const float*, int, float, bool) { return 0; }
 std::uint64_t PassWordWide(const std::uint32_t*, int, std::uint32_t, bool) { return 0; }

@@ -9,9 +9,7 @@
 
 namespace tremova {
 
-/// Bit k: marks[k] != 0, for k < n <= 64. AVX-512 only; reads no mark past n.
-std::uint64_t MarkedWordWide(const std::uint8_t* marks, int n);
-/// MarkedWordWide of each word of a row of n cells: out[w] from marks[64 w] on. AVX-512 only.
+/// For each word of a row of n cells, out[w] bit k: marks[64 w + k] != 0. AVX-512 only; reads no mark past n.
 void MarkedWordsWide(const std::uint8_t* marks, int n, std::uint64_t* out);
 
 /// Bit k: values[k] passes the candidate (at most it where lower is better, else at least it), for k < n <= 64.
@@ -26,7 +24,8 @@ void PassWordsWide(const std::uint32_t* values, int n, const std::uint64_t* only
                    std::uint64_t* out);
 
 /// Appends {x0 + k, y} for every set bit k of bits, k rising, from out on; returns the new end. Writes up to
-/// kPositionSlack positions past the new end. AVX-512 only.
+/// kPositionSlack positions past the new end. AVX-512 only; the steps a row's words take where the processor
+/// lacks VBMI.
 CellPosition* AppendPositionsWide(std::uint64_t bits, int x0, int y, CellPosition* out);
 /// The same for words[lo .. hi - 1] in turn, word w's bit k for cell 64 w + k (through a byte compress where
 /// the processor has VBMI and VBMI2).

@@ -111,7 +111,9 @@ TEST_F(FloodWords, PackMarksAndPassingCells)
             higherPass |= static_cast<std::uint64_t>(Passes(values[k], candidate, false)) << k;
         }
         SCOPED_TRACE(n);
-        EXPECT_EQ(tremova::MarkedWordWide(marks.data(), n), marked);
+        std::uint64_t markedWord = 0;
+        tremova::MarkedWordsWide(marks.data(), n, &markedWord);
+        EXPECT_EQ(markedWord, marked);
         EXPECT_EQ(tremova::PassWordWide(values.data(), n, candidate, true), lowerPass);
         EXPECT_EQ(tremova::PassWordWide(values.data(), n, candidate, false), higherPass);
     }
