@@ -8,6 +8,7 @@
 #include "DotStretches.h"
 #include "DotSums.h"
 #include "ExactSumChunks.h"
+#include "InverseRoots.h"
 #include "NeighbourPieces.h"
 #include "ScoreTerms.h"
 
@@ -31,6 +32,10 @@ constexpr float kHuge = std::numeric_limits<float>::max();
 // -5: a mean's shift below this share of the base takes the base's root for both (CentredBounds).
 constexpr double kShiftShare = 1.0 / 4398046511104.0;  // 2^-42
 constexpr double kRootLift = 1.0 / 1099511627776.0;    // 2^-40
+// -5 given a side (FinishAvx512): the lift that takes the estimated root (InverseRoots, within 2^-27) past
+// the root it stands for, and the bracket either way of a quotient formed from it.
+constexpr double kRootReach = 1.0 / 67108864.0;  // 2^-26
+constexpr double kBracket = 1.0 / 33554432.0;    // 2^-25
 
 std::atomic<ExactSumBounds::TileUse> g_tileUse{ExactSumBounds::TileUse::Auto};
 
@@ -611,6 +616,15 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
                 (1.0 - 4.0 * kDoubleSlack);
     m_rootHigh = std::sqrt((1.0 + u) * (1.0 + u) * (1.0 + u) * (1.0 + m_walk) * templ * (1.0 + u)) * (1.0 + u) *
                  (1.0 + 4.0 * kDoubleSlack);
+    // -5 given a side (FinishAvx512): the allowance per unit of the estimated root, lifted to hold the plain
+    // upper root, and the reciprocals of the roots' factors. Only where every window not constant divides:
+    // N Q - S^2 >= 1 puts its lower root at least sqrt(1 / N) m_rootLow.
+    if (m_method == -5 && m_centredSquaresHigh > 0.0) {
+        m_allowanceHigh = m_allowance * (1.0 + kRootLift) * (1.0 + kRootReach);
+        m_inverseRootLow = 1.0 / m_rootLow;
+        m_inverseRootHigh = 1.0 / (m_rootHigh * (1.0 + kRootLift));
+        m_estimatedRoots = std::sqrt(m_inverseCount) * m_rootLow * (1.0 - kRootLift) > 2e-9;
+    }
 }
 
 // Cuts the runs into pieces of up to 64 bytes and pairs pieces of up to 32, in run order (the sums are
@@ -1520,6 +1534,27 @@ void ExactSumBounds::FromSums(const std::int64_t* products, const std::int64_t* 
 
 #if defined(__x86_64__) || defined(__i386__)
 
+namespace {
+
+// The covariance bounds of FinishAvx512 from fl(rootD x allowance), the plain steps' own additions.
+__attribute__((target("avx512f"), always_inline)) inline void CovarianceBounds(__m512d r, __m512d scaled, __m512d rest,
+                                                                              __m512d* low, __m512d* high)
+{
+    const __m512d slack = _mm512_set1_pd(kDoubleSlack);
+    const __m512d allowance = _mm512_add_pd(scaled, rest);
+    const __m512d margin = _mm512_mul_pd(slack, _mm512_add_pd(_mm512_abs_pd(r), allowance));
+    *low = _mm512_sub_pd(_mm512_sub_pd(r, allowance), margin);
+    *high = _mm512_add_pd(_mm512_add_pd(r, allowance), margin);
+}
+
+// q + |q| by.
+__attribute__((target("avx512f"), always_inline)) inline __m512d Widened(__m512d q, __m512d by)
+{
+    return _mm512_fmadd_pd(_mm512_abs_pd(q), by, q);
+}
+
+}  // namespace
+
 // FromSums for eight windows at a time, the same steps in double lanes, the outward roundings to float by
 // the conversions' own directed rounding (toward -inf is the largest float at most the value, as Below
 // gives). Returns how many windows it took (a multiple of eight); the rest are left to FromSums.
@@ -1582,6 +1617,8 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
     const __m512d allowanceFactor = _mm512_set1_pd(m_allowance);
     const bool constantTemplate = m_centredSquaresHigh == 0.0;
     const __m512d sideD = _mm512_set1_pd(side ? *side : 0.0f);
+    const __m256 sideF = _mm256_set1_ps(side ? *side : 0.0f);
+    const bool estimated = m_estimatedRoots && side != nullptr;
     for (; k + 8 <= n; k += 8) {
         // N Q - S^2 exact in double: N Q and S^2 below 2^48, the square exact and the difference rounded once.
         const __m512d sd = _mm512_cvtepi64_pd(_mm512_loadu_si512(sums + k));
@@ -1596,6 +1633,45 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
         const __m512d off = _mm512_add_pd(TREMOVA_ABS(_mm512_sub_pd(mu, mean)), _mm512_mul_pd(mu, slack));
         const __m512d base = _mm512_mul_pd(spread, inverse);
         const __m512d meanShift = _mm512_mul_pd(countD, _mm512_mul_pd(off, off));
+        const __m512d a = _mm512_mul_pd(templMean, sd);
+        const __m512d b = _mm512_mul_pd(mean, centredTotal);
+        const __m512d p = _mm512_cvtepi64_pd(_mm512_loadu_si512(products + k));
+        const __m512d r = _mm512_sub_pd(_mm512_sub_pd(p, a), b);
+        const __m512d rest = _mm512_mul_pd(slack, _mm512_add_pd(p, _mm512_add_pd(TREMOVA_ABS(a), TREMOVA_ABS(b))));
+        if (estimated) {
+            // Given a side, -5's bounds from an estimated root where both fall on one side of it: no root and
+            // no division, which cost more than the rest of the lanes' steps. Where the mean's shift is small,
+            // the estimate times m_allowanceHigh is at least the plain upper root sqrt(base) (1 + 2^-40) times
+            // the allowance, so the numerator's bounds hold the plain ones. The reciprocal estimate times the
+            // factors' reciprocals lies within 2^-27 + 2^-50 and seven roundings of the plain roots'
+            // reciprocals, so each quotient within 2^-26.9 of the numerator's bound over the plain root, and
+            // kBracket either way of it holds that: these bounds hold the plain ones and lie within a float or two
+            // of them.
+            const __mmask8 small =
+                _mm512_cmp_pd_mask(meanShift, _mm512_mul_pd(base, _mm512_set1_pd(kShiftShare)), _CMP_LE_OQ);
+            const __m512d inverseRoot = InverseRoots(base);
+            const __m512d root = _mm512_mul_pd(base, inverseRoot);
+            __m512d firstLow, firstHigh;
+            CovarianceBounds(r, _mm512_mul_pd(root, _mm512_set1_pd(m_allowanceHigh)), rest, &firstLow, &firstHigh);
+            const __m512d inverseLow = _mm512_mul_pd(inverseRoot, _mm512_set1_pd(m_inverseRootLow));
+            const __m512d inverseHigh = _mm512_mul_pd(inverseRoot, _mm512_set1_pd(m_inverseRootHigh));
+            const __mmask8 lowPositive = _mm512_cmp_pd_mask(firstLow, _mm512_setzero_pd(), _CMP_GE_OQ);
+            const __mmask8 highPositive = _mm512_cmp_pd_mask(firstHigh, _mm512_setzero_pd(), _CMP_GE_OQ);
+            const __m512d lowQ = _mm512_mul_pd(firstLow, _mm512_mask_blend_pd(lowPositive, inverseLow, inverseHigh));
+            const __m512d highQ = _mm512_mul_pd(firstHigh, _mm512_mask_blend_pd(highPositive, inverseHigh, inverseLow));
+            const __m512d bracket = _mm512_set1_pd(kBracket);
+            __m256 low = _mm512_cvt_roundpd_ps(Widened(lowQ, _mm512_sub_pd(_mm512_setzero_pd(), bracket)), kDown);
+            __m256 high = _mm512_cvt_roundpd_ps(Widened(highQ, bracket), kUp);
+            const __mmask8 decided = (small & (_mm256_cmp_ps_mask(low, sideF, _CMP_GE_OQ) |
+                                               _mm256_cmp_ps_mask(high, sideF, _CMP_LT_OQ))) | constant;
+            if (decided == 0xff) {
+                low = _mm256_mask_blend_ps(constant, low, _mm256_setzero_ps());
+                high = _mm256_mask_blend_ps(constant, high, _mm256_setzero_ps());
+                _mm256_storeu_ps(lo + k, low);
+                _mm256_storeu_ps(hi + k, high);
+                continue;
+            }
+        }
         __m512d rootD;
         __m512d rootBase;  // -5: at most sqrt(base (1 - slack))
         if (m_method == 5) {
@@ -1616,11 +1692,6 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
                 rootBase = _mm512_mask_blend_pd(small, _mm512_sqrt_pd(lowered), rootBase);
             }
         }
-        const __m512d a = _mm512_mul_pd(templMean, sd);
-        const __m512d b = _mm512_mul_pd(mean, centredTotal);
-        const __m512d p = _mm512_cvtepi64_pd(_mm512_loadu_si512(products + k));
-        const __m512d r = _mm512_sub_pd(_mm512_sub_pd(p, a), b);
-        const __m512d rest = _mm512_mul_pd(slack, _mm512_add_pd(p, _mm512_add_pd(TREMOVA_ABS(a), TREMOVA_ABS(b))));
         const __m512d allowance = _mm512_add_pd(_mm512_mul_pd(rootD, allowanceFactor), rest);
         const __m512d margin = _mm512_mul_pd(slack, _mm512_add_pd(TREMOVA_ABS(r), allowance));
         const __m512d firstLow = _mm512_sub_pd(_mm512_sub_pd(r, allowance), margin);

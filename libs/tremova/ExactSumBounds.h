@@ -109,7 +109,9 @@ public:
     /// lo == hi where the sums prove the score. The box sums (null: never) give S and Q of whole templates'
     /// windows where readying their row costs less than summing the windows.
     /// With side set, lo need only fall on the bound's side of *side (at or above it, or below), itself a
-    /// lower bound still: -5's lower bounds then skip their divisions where an estimate decides.
+    /// lower bound still: -5's lower bounds then skip their divisions where an estimate decides. And -5's
+    /// bounds that both fall on one side of it may lie a float or two outside the plain ones (estimated
+    /// roots, no divisions).
     void Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes = nullptr,
                const float* side = nullptr);
     /// From now on -4's bounds given a side that straddle it are narrowed by the band-by-band allowance of
@@ -216,6 +218,12 @@ private:
     double m_allowance = 0.0;     // per unit of sqrt(D): the walk's covariance allowance (5, -5)
     double m_rootLow = 0.0;       // per unit of sqrt(D): the -5 root's bounds
     double m_rootHigh = 0.0;
+    // -5 given a side: bounds from an estimated root where they fall on one side (FinishAvx512); the
+    // allowance per unit of that root, and the reciprocals of the root bounds' factors.
+    bool m_estimatedRoots = false;
+    double m_allowanceHigh = 0.0;
+    double m_inverseRootLow = 0.0;
+    double m_inverseRootHigh = 0.0;
     CrossAllowance m_cross;       // method -4: the walks' allowances and the score's bounds
     std::unique_ptr<CrossPrefixBounds> m_prefixes;  // -4: closer bounds where a side is asked (null: none)
     bool m_narrow = false;

@@ -130,6 +130,14 @@ std::vector<MatchScorer::Position> AllPositions(int mw, int mh)
     return positions;
 }
 
+// True where a bound lies within the width of -5's estimated roots' bracket of the plain bound: the quotient's
+// 2^-25 and a float's rounding, and the root's 2^-25.4 of the allowance, half the plain bounds' width.
+bool NearPlain(float bound, float plain, float plainLo, float plainHi)
+{
+    const double width = std::ldexp(std::fabs(plain), -22) + std::ldexp(double{plainHi} - plainLo, -24);
+    return std::fabs(double{bound} - plain) <= width;
+}
+
 TEST(ExactSumBounds, HoldTheScoreAtEveryLevel)
 {
     const std::vector<Case> cases = BoundCases();
@@ -188,6 +196,51 @@ TEST(ExactSumBounds, HoldTheScoreAtEveryLevel)
                     const float score = scorer.ScoreFloat(x, y);
                     EXPECT_TRUE(runLo[x] <= score && score <= runHi[x]) << "run cell " << x;
                 }
+            }
+        }
+    }
+}
+
+// Given a side, as the searches ask, -5's bounds (the method a side changes) hold the score and fall on the
+// side of it the plain bounds fall on, so the cells settle as without it: the upper bound the plain one where
+// the bounds straddle the side, near it (NearPlain: the estimated roots) where both fall on one side.
+// Sides below and above every score, at the scores' median and top, and at cells' plain bounds.
+TEST(ExactSumBounds, GivenASideSettleAsThePlainBounds)
+{
+    const std::vector<Case> cases = BoundCases();
+    for (VectorLevel level : Levels()) {
+        LevelCap cap(level);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(Name(level) + " " + c.what);
+            ZkImage mask = c.mask ? c.mask->Get() : nullptr;
+            const std::vector<MatchScorer::Position> positions =
+                AllPositions(c.image.Width() - c.templ.Width() + 1, c.image.Height() - c.templ.Height() + 1);
+            const int n = static_cast<int>(positions.size());
+            const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), mask, -5);
+            ExactSumBounds bounds(c.image.Rec(), scorer, -5);
+            tremova::BoxSums boxes(c.image.Rec(), c.templ.Width(), c.templ.Height());
+            std::vector<float> plainLo(positions.size()), plainHi(positions.size()), scores(positions.size());
+            bounds.Bound(positions.data(), n, plainLo.data(), plainHi.data(), &boxes);
+            for (int i = 0; i < n; ++i) {
+                scores[i] = scorer.ScoreFloat(positions[i].x, positions[i].y);
+            }
+            std::vector<float> sorted = scores;
+            std::sort(sorted.begin(), sorted.end());
+            const float sides[] = {-1.5f, sorted[sorted.size() / 2], sorted.back(), plainLo[n / 3], plainHi[n / 2], 1.5f};
+            for (float side : sides) {
+                std::vector<float> lo(positions.size()), hi(positions.size());
+                bounds.Bound(positions.data(), n, lo.data(), hi.data(), &boxes, &side);
+                int off = 0;
+                int estimated = 0;
+                for (int i = 0; i < n; ++i) {
+                    off += !(lo[i] <= scores[i] && scores[i] <= hi[i]) || !(lo[i] <= plainLo[i]) || !(plainHi[i] <= hi[i]) ||
+                           (lo[i] >= side) != (plainLo[i] >= side) || (hi[i] >= side) != (plainHi[i] >= side);
+                    if (Bits(hi[i]) != Bits(plainHi[i])) {
+                        ++estimated;
+                        off += (plainLo[i] >= side) != (plainHi[i] >= side) || !NearPlain(hi[i], plainHi[i], plainLo[i], plainHi[i]);
+                    }
+                }
+                EXPECT_EQ(off, 0) << "side " << side << ": of " << n << " positions, " << estimated << " estimated";
             }
         }
     }
@@ -346,15 +399,24 @@ TEST(ExactSumBounds, LanesFinishAsThePlainSteps)
                     }
                 }
                 EXPECT_EQ(off, 0) << "of " << n << " windows";
-                // Given a side at the lower bound or a float either way of it: the same upper bound, and a lower
-                // one no higher on the same side of it.
+                // Given a side at either bound, a float either way of it, or far off: a lower bound no higher and an
+                // upper one no lower, each on the same side of it. The upper bound is the same unless both fall on
+                // one side, where -5's may take its estimated root: then both lie near the plain ones (NearPlain).
                 int wrongSide = 0;
                 for (int i = 0; i < n; i += 5) {
-                    for (float side : {std::nextafter(lo[i], -HUGE_VALF), lo[i], std::nextafter(lo[i], HUGE_VALF)}) {
+                    const float sides[] = {-2.0f, std::nextafter(lo[i], -HUGE_VALF), lo[i], std::nextafter(lo[i], HUGE_VALF),
+                                           std::nextafter(hi[i], -HUGE_VALF), hi[i], std::nextafter(hi[i], HUGE_VALF), 2.0f};
+                    for (float side : sides) {
                         float sideLo = 0.0f, sideHi = 0.0f;
                         bounds.FromSums(&products[i], &sums[i], &squares[i], 1, &sideLo, &sideHi, &side);
-                        wrongSide += Bits(sideHi) != Bits(hi[i]) || !(sideLo <= lo[i]) || (sideLo >= side) != (lo[i] >= side) ||
-                                     (sideLo == sideHi) != (lo[i] == hi[i]);
+                        wrongSide += !(sideLo <= lo[i]) || (sideLo >= side) != (lo[i] >= side) || !(hi[i] <= sideHi) ||
+                                     (sideHi >= side) != (hi[i] >= side);
+                        if (Bits(sideHi) != Bits(hi[i])) {
+                            wrongSide += method != -5 || (lo[i] >= side) != (hi[i] >= side) ||
+                                         !NearPlain(sideLo, lo[i], lo[i], hi[i]) || !NearPlain(sideHi, hi[i], lo[i], hi[i]);
+                        } else {
+                            wrongSide += (sideLo == sideHi) != (lo[i] == hi[i]);
+                        }
                     }
                 }
                 EXPECT_EQ(wrongSide, 0) << "of " << n << " windows";
