@@ -1617,7 +1617,7 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
     const __m512d allowanceFactor = _mm512_set1_pd(m_allowance);
     const bool constantTemplate = m_centredSquaresHigh == 0.0;
     const __m512d sideD = _mm512_set1_pd(side ? *side : 0.0f);
-    const __m256 sideF = _mm256_set1_ps(side ? *side : 0.0f);
+    const __m512d sideBelow = _mm512_set1_pd(side ? std::nextafter(*side, -HUGE_VALF) : 0.0f);  // the float below
     const bool estimated = m_estimatedRoots && side != nullptr;
     for (; k + 8 <= n; k += 8) {
         // N Q - S^2 exact in double: N Q and S^2 below 2^48, the square exact and the difference rounded once.
@@ -1640,13 +1640,16 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
         const __m512d rest = _mm512_mul_pd(slack, _mm512_add_pd(p, _mm512_add_pd(TREMOVA_ABS(a), TREMOVA_ABS(b))));
         if (estimated) {
             // Given a side, -5's bounds from an estimated root where both fall on one side of it: no root and
-            // no division, which cost more than the rest of the lanes' steps. Where the mean's shift is small,
+            // no division (photo 640 x 480 and 2592 x 1944 with a 32-pixel template 4-5% faster, the lanes'
+            // finish some 30%; the plain bits from two Newton steps and both ends of each bound cost as much as
+            // the root and the division). Where the mean's shift is small,
             // the estimate times m_allowanceHigh is at least the plain upper root sqrt(base) (1 + 2^-40) times
             // the allowance, so the numerator's bounds hold the plain ones. The reciprocal estimate times the
             // factors' reciprocals lies within 2^-27 + 2^-50 and seven roundings of the plain roots'
-            // reciprocals, so each quotient within 2^-26.9 of the numerator's bound over the plain root, and
-            // kBracket either way of it holds that: these bounds hold the plain ones and lie within a float or two
-            // of them.
+            // reciprocals, so the least (greatest) quotient over the two within 2^-26.9 of the lower (upper)
+            // numerator's over the plain roots, and kBracket either way of it holds that: these bounds hold the
+            // plain ones and lie within a float or two of them. Compared before rounding to float: at or above
+            // the side, or at most the float below it, as the floats would be.
             const __mmask8 small =
                 _mm512_cmp_pd_mask(meanShift, _mm512_mul_pd(base, _mm512_set1_pd(kShiftShare)), _CMP_LE_OQ);
             const __m512d inverseRoot = InverseRoots(base);
@@ -1655,16 +1658,16 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
             CovarianceBounds(r, _mm512_mul_pd(root, _mm512_set1_pd(m_allowanceHigh)), rest, &firstLow, &firstHigh);
             const __m512d inverseLow = _mm512_mul_pd(inverseRoot, _mm512_set1_pd(m_inverseRootLow));
             const __m512d inverseHigh = _mm512_mul_pd(inverseRoot, _mm512_set1_pd(m_inverseRootHigh));
-            const __mmask8 lowPositive = _mm512_cmp_pd_mask(firstLow, _mm512_setzero_pd(), _CMP_GE_OQ);
-            const __mmask8 highPositive = _mm512_cmp_pd_mask(firstHigh, _mm512_setzero_pd(), _CMP_GE_OQ);
-            const __m512d lowQ = _mm512_mul_pd(firstLow, _mm512_mask_blend_pd(lowPositive, inverseLow, inverseHigh));
-            const __m512d highQ = _mm512_mul_pd(firstHigh, _mm512_mask_blend_pd(highPositive, inverseHigh, inverseLow));
+            const __m512d lowQ = _mm512_min_pd(_mm512_mul_pd(firstLow, inverseLow), _mm512_mul_pd(firstLow, inverseHigh));
+            const __m512d highQ = _mm512_max_pd(_mm512_mul_pd(firstHigh, inverseLow), _mm512_mul_pd(firstHigh, inverseHigh));
             const __m512d bracket = _mm512_set1_pd(kBracket);
-            __m256 low = _mm512_cvt_roundpd_ps(Widened(lowQ, _mm512_sub_pd(_mm512_setzero_pd(), bracket)), kDown);
-            __m256 high = _mm512_cvt_roundpd_ps(Widened(highQ, bracket), kUp);
-            const __mmask8 decided = (small & (_mm256_cmp_ps_mask(low, sideF, _CMP_GE_OQ) |
-                                               _mm256_cmp_ps_mask(high, sideF, _CMP_LT_OQ))) | constant;
+            const __m512d under = Widened(lowQ, _mm512_sub_pd(_mm512_setzero_pd(), bracket));
+            const __m512d over = Widened(highQ, bracket);
+            const __mmask8 decided = (small & (_mm512_cmp_pd_mask(under, sideD, _CMP_GE_OQ) |
+                                               _mm512_cmp_pd_mask(over, sideBelow, _CMP_LE_OQ))) | constant;
             if (decided == 0xff) {
+                __m256 low = _mm512_cvt_roundpd_ps(under, kDown);
+                __m256 high = _mm512_cvt_roundpd_ps(over, kUp);
                 low = _mm256_mask_blend_ps(constant, low, _mm256_setzero_ps());
                 high = _mm256_mask_blend_ps(constant, high, _mm256_setzero_ps());
                 _mm256_storeu_ps(lo + k, low);
