@@ -502,8 +502,9 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             m_groups = ChunkGroups(m_width);
             m_imageWidth = image.width;
             // A coarse grid's rows by the strided sums where their image rows outgrow the first-level cache
-            // too: there the pieces wait on each window's rows (photo 2592 x 1944 with 5 and -5 2-3% faster).
-            // Where they fit, the grid's sums cost 40% less and the search no less (photo 640 x 480).
+            // too: there the pieces wait on each window's rows (photo 2592 x 1944 with 5 and -5 5-6% faster,
+            // parts with 5 14%). Where they fit, the grid's sums cost a third less, yet the search ran 1-2%
+            // slower (photo 640 x 480 with 5, -5 and -4).
             if (static_cast<std::int64_t>(m_height) * m_stride > kFirstLevelCache) {
                 m_strided = std::make_unique<StridedWindowSums>(t.data(), m_width, m_height);
                 if (!m_strided->Usable()) {
