@@ -135,6 +135,7 @@ public:
     void Evaluate(const Position* positions, int n, T* value, std::uint8_t* bounded)
     {
         m_pastExact = false;
+        m_exactLeft = false;
         std::fill(bounded, bounded + n, std::uint8_t{0});
         if (ScoresDirectly()) {
             Score(positions, n, value);  // nothing bounds: every cell gets its score
@@ -179,6 +180,7 @@ public:
                     m_exactSums->Bound(p, count, lo, hi, m_boxSums, m_lower ? nullptr : &m_candidate);
                 });
                 m_pastExact = m_method == -4;  // -4's bounds are its score where both sums stay below 2^24
+                m_exactLeft = true;
                 // Where scores crowd the threshold the bounds settle too few cells to pay: stop there.
                 m_exactTried += tried;
                 m_exactSettled += tried - m_open.size();
@@ -261,7 +263,7 @@ private:
     void Score(const Position* positions, int n, T* out)
     {
         if constexpr (std::is_same<T, float>::value) {
-            if (m_strideRows) {
+            if (m_strideRows && !m_exactLeft) {
                 m_scorer.ScoreStrided(*m_strideRows, positions, n, out);
                 return;
             }
@@ -583,6 +585,10 @@ private:
     bool m_walks = false;      // then bounds from as much of the walk as the threshold needs (method 4)
     bool m_useRowSums = false;
     bool m_pastExact = false;  // the cells Evaluate scores left -4's exact-sum bounds open
+    // ... or any exact-sum bounds: a grid row's few such cells cost the regrouped rows a pass over each of
+    // their template rows, more than their own walks (photo 2592 x 1944 with -4 and a 32-pixel template some
+    // 200 cells, 1.7 ms), so they are scored as they come.
+    bool m_exactLeft = false;
     StrideRows* m_strideRows = nullptr;
     BoxSums* m_boxSums = nullptr;
     KeptProducts m_keptProducts;  // method 3's chunks' products, for the cells later calls ask for

@@ -11,6 +11,7 @@
 #include "InverseRoots.h"
 #include "NeighbourPieces.h"
 #include "ScoreTerms.h"
+#include "StridedWindowSums.h"
 
 #include <algorithm>
 #include <atomic>
@@ -505,6 +506,16 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
                       static_cast<std::int64_t>(m_height) * m_stride > kFirstLevelCache;
             m_groups = ChunkGroups(m_width);
             m_imageWidth = image.width;
+            // A coarse grid's rows by the strided sums where their image rows outgrow the first-level cache
+            // too: there the pieces wait on each window's rows (photo 2592 x 1944 with 5 and -5 5-6% faster,
+            // parts with 5 14%). Where they fit, the grid's sums cost a third less, yet the search ran 1-2%
+            // slower (photo 640 x 480 with 5, -5 and -4).
+            if (static_cast<std::int64_t>(m_height) * m_stride > kFirstLevelCache) {
+                m_strided = std::make_unique<StridedWindowSums>(t.data(), m_width, m_height);
+                if (!m_strided->Usable()) {
+                    m_strided.reset();
+                }
+            }
             // A group's four t - 128 are its bytes with their top bits flipped, 0 past the row.
             m_groupTempl.assign(static_cast<std::size_t>(m_height) * static_cast<std::size_t>(m_groups), 0);
             const int wholeGroups = m_width / 4;
@@ -1221,6 +1232,21 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
             }
             i = j;
             continue;
+        }
+        // A coarse grid's row, its corners a step apart: the chunks would each serve a few of them, the pieces
+        // load each window's rows afresh.
+        if (m_strided && j - i >= kStridedCells) {
+            const int x0 = positions[i].x;
+            const int step = positions[i + 1].x - x0;
+            bool even = StridedWindowSums::TakesStep(step);
+            for (int k = i + 2; even && k < j; ++k) {
+                even = positions[k].x == x0 + (k - i) * step;
+            }
+            if (even) {
+                m_strided->Sums(row + x0, m_stride, step, j - i, m_imageWidth - x0, &products[i], &sums[i], &squares[i]);
+                i = j;
+                continue;
+            }
         }
         // The box sums spare a byte sum, a flip and a dot product per 64-byte piece of each window, and the
         // chunks' column sums, and they open the half chunks. For 5 and -5, whose floods evaluate most cells

@@ -21,6 +21,7 @@
 namespace tremova {
 
 class BoxSums;
+class StridedWindowSums;
 
 /// A 64-byte piece of a template's runs for the dot-product instruction: one run piece of up to 64 bytes,
 /// or two of up to 32 side by side (second >= 0), at these offsets from a window's corner.
@@ -138,6 +139,7 @@ private:
     static constexpr int kChunk = 64;   // neighbouring windows the chunk sums take together
     static constexpr int kSpan = 256;      // columns the span sums take at most
     static constexpr int kSpanCells = 64;  // and windows
+    static constexpr int kStridedCells = 8;  // the fewest a row takes StridedWindowSums for
 
     /// 5 and -5 with templates ExactPairedChunkSums takes: their chunks with the box sums reach kPairedChunk
     /// windows. (-4 keeps the whole chunks, whose span its quarter chunks' pricing assumes.)
@@ -187,6 +189,8 @@ private:
     int m_width = 0;              // template width and height (whole rows)
     int m_height = 0;
     bool m_spans = false;         // runs of windows on a row take S and Q from shared spans (SpanSums)
+    // Rows of corners a fixed step apart, as a coarse grid's: their sums in one pass (null: none).
+    std::unique_ptr<StridedWindowSums> m_strided;
     int m_groups = 0;             // 4-byte groups of a template row, padded (ChunkGroups)
     int m_imageWidth = 0;
     double m_chunkCost = 0.0;     // of a chunk's sums, and of one window's through the pieces
