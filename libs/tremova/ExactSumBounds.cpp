@@ -375,6 +375,24 @@ __attribute__((target("avx512f,avx512vl"))) int ServeRowAvx512(const CellPositio
     return left;
 }
 
+// The least and the greatest y of positions[0 .. n), n > 0, eight at a time: the x lanes are left out.
+__attribute__((target("avx512f"))) void RowSpanAvx512(const CellPosition* positions, int n, int* top, int* bottom)
+{
+    constexpr __mmask16 kRows = 0xaaaa;
+    const __m512i first = _mm512_set1_epi32(positions[0].y);
+    __m512i least = first;
+    __m512i most = first;
+    for (int k = 0; k < n; k += 8) {
+        const int left = n - k;
+        const auto take = left >= 8 ? kRows : static_cast<__mmask16>(kRows & ((1u << (2 * left)) - 1u));
+        const __m512i cells = _mm512_maskz_loadu_epi32(take, positions + k);
+        least = _mm512_mask_min_epi32(least, take, least, cells);
+        most = _mm512_mask_max_epi32(most, take, most, cells);
+    }
+    *top = _mm512_mask_reduce_min_epi32(kRows, least);
+    *bottom = _mm512_mask_reduce_max_epi32(kRows, most);
+}
+
 // True where some cell of positions[0 .. n) has its right neighbour next, eight at a time.
 __attribute__((target("avx512f"))) bool HasNeighboursAvx512(const CellPosition* positions, int n)
 {
@@ -1147,10 +1165,14 @@ void ExactSumBounds::RollForetold(const Position* positions, int n)
     }
     int top = positions[0].y;
     int bottom = top;
+#if defined(__x86_64__) || defined(__i386__)
+    RowSpanAvx512(positions, n, &top, &bottom);  // the tiles run only with the dot products
+#else
     for (int k = 1; k < n; ++k) {
         top = std::min(top, positions[k].y);
         bottom = std::max(bottom, positions[k].y);
     }
+#endif
     const int first = top / kBlock;
     const int last = bottom / kBlock;
     if (m_tiles) {
