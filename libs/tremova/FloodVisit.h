@@ -694,9 +694,9 @@ private:
     void Evaluate(const MatchScorer::Position* list, std::size_t n)
     {
         GrowValues(n);
-        // The parts' bits tell the list again, a row a part.
+        // The list again as bit rows, one a line, for the exact sums (the only bounds that read them).
         int first = 0;
-        for (int k = 0; k < m_partCount; ++k) {
+        for (int k = 0; k < m_partCount && m_cells.BoundsByExactSums(); ++k) {
             const Part& part = m_parts[k];
             m_rowBits[k] = {part.line->y, part.lo, part.hi, part.cells.data(), first, part.count};
             first += part.count;
@@ -787,7 +787,7 @@ private:
     static constexpr int kEarlyLeft = 1;   // the early row's margins past the around margins
     static constexpr int kEarlyRight = 4;
     Part m_parts[4];  // the list's parts in order, m_partCount of them
-    CellRowBits m_rowBits[4];  // the parts as the evaluator reads them
+    CellRowBits m_rowBits[4];  // the list's lines as bit rows, as the evaluator reads them
     int m_partCount = 0;
     Bits m_fromLine;  // cells Collect and CollectAround store from the line
     Bits m_passing;   // Expand's passing cells
