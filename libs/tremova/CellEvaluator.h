@@ -5,6 +5,7 @@
 #include "BoundSides.h"
 #include "BoxSums.h"
 #include "CellBounds.h"
+#include "CellRowBits.h"
 #include "BlockMomentBounds.h"
 #include "CrossBandBounds.h"
 #include "ExactSumBounds.h"
@@ -132,7 +133,10 @@ public:
 
     /// Values of n cells: the score, or (bounded[i] set) the best the score can be, where the score is
     /// sure to fall on the same side of the candidate threshold.
-    void Evaluate(const Position* positions, int n, T* value, std::uint8_t* bounded)
+    /// rows (rowCount of them; null: none) may tell the cells again as bit rows (CellRowBits), which the
+    /// bounds of every cell may read instead of the positions.
+    void Evaluate(const Position* positions, int n, T* value, std::uint8_t* bounded, const CellRowBits* rows = nullptr,
+                  int rowCount = 0)
     {
         m_pastExact = false;
         m_exactLeft = false;
@@ -177,7 +181,10 @@ public:
             if (m_exactSums && !m_open.empty()) {
                 const std::size_t tried = m_open.size();
                 Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
-                    m_exactSums->Bound(p, count, lo, hi, m_boxSums, m_lower ? nullptr : &m_candidate);
+                    // The rows tell the cells only while every cell is asked (the positions are the list's).
+                    const bool whole = p == positions;
+                    m_exactSums->Bound(p, count, lo, hi, m_boxSums, m_lower ? nullptr : &m_candidate, whole ? rows : nullptr,
+                                       whole ? rowCount : 0);
                 });
                 m_pastExact = m_method == -4;  // -4's bounds are its score where both sums stay below 2^24
                 m_exactLeft = true;

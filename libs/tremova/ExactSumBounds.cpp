@@ -381,6 +381,81 @@ __attribute__((target("avx512f,avx512vl"))) int ServeRowAvx512(const CellPositio
     return left;
 }
 
+// ServeRowAvx512 for the cells of row y told as bits: {64 w + k, y} for the set bits k of words[w], w = lo ..
+// hi - 1, in raster order, the first at index `first`. Sixteen columns, one block's row, at a time: the
+// cells' P, S and Q compressed out of plain loads, with no gathers. Returns how many went to rest.
+template <bool kSums>
+__attribute__((target("avx512f,avx512vl,popcnt"))) int ServeBitsAvx512(const std::uint64_t* words, int lo, int hi, int y,
+                                                                     int first, const std::uint32_t* const* blocks,
+                                                                     unsigned dy, const std::uint32_t* boxSums,
+                                                                     const std::uint32_t* boxSquares,
+                                                                     std::int64_t* products, std::int64_t* sums,
+                                                                     std::int64_t* squares, CellPosition* rest,
+                                                                     std::int32_t* restAt)
+{
+    constexpr int kBlock = TileProducts::kBlock;
+    static_assert(4 * kBlock == 64, "a word's four quarters, a block each");
+    const auto widened = [](std::int64_t* to, __m512i packed, int count) __attribute__((target("avx512f,avx512vl"))) {
+        // The count packed lanes widened, the first eight and the rest, stored through masks.
+        const auto low = static_cast<__mmask8>(count >= 8 ? 0xffu : (1u << count) - 1u);
+        const auto high = static_cast<__mmask8>(count <= 8 ? 0u : (1u << (count - 8)) - 1u);
+        _mm512_mask_storeu_epi64(to, low, _mm512_cvtepu32_epi64(_mm512_castsi512_si256(packed)));
+        _mm512_mask_storeu_epi64(to + 8, high, _mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(packed, 1)));
+    };
+    int j = 0;  // cells so far
+    int left = 0;
+    for (int w = lo; w < hi; ++w) {
+        const std::uint64_t bits = words[w];
+        if (bits == 0) {
+            continue;
+        }
+        for (int q = 0; q < 4; ++q) {
+            const auto take = static_cast<__mmask16>(bits >> (kBlock * q));
+            if (take == 0) {
+                continue;  // and quarters past the row's last block hold none
+            }
+            const int count = __builtin_popcount(take);
+            const int x0 = 64 * w + kBlock * q;
+            const std::uint32_t* const block = blocks[x0 / kBlock];
+            if (!block) {
+                // Not made: the cells go to the other sums (rare where the flood asks).
+                for (unsigned m = take; m != 0; m &= m - 1) {
+                    rest[left] = {x0 + __builtin_ctz(m), y};
+                    restAt[left] = first + j;
+                    ++left;
+                    ++j;
+                }
+                continue;
+            }
+            widened(products + j, _mm512_maskz_compress_epi32(take, _mm512_loadu_si512(block + dy * kBlock)), count);
+            if (kSums) {
+                widened(sums + j, _mm512_maskz_compress_epi32(take, _mm512_maskz_loadu_epi32(take, boxSums + x0)), count);
+            }
+            widened(squares + j, _mm512_maskz_compress_epi32(take, _mm512_maskz_loadu_epi32(take, boxSquares + x0)), count);
+            j += count;
+        }
+    }
+    return left;
+}
+
+// The least and the greatest y of positions[0 .. n), n > 0, eight at a time: the x lanes are left out.
+__attribute__((target("avx512f"))) void RowSpanAvx512(const CellPosition* positions, int n, int* top, int* bottom)
+{
+    constexpr __mmask16 kRows = 0xaaaa;
+    const __m512i first = _mm512_set1_epi32(positions[0].y);
+    __m512i least = first;
+    __m512i most = first;
+    for (int k = 0; k < n; k += 8) {
+        const int left = n - k;
+        const auto take = left >= 8 ? kRows : static_cast<__mmask16>(kRows & ((1u << (2 * left)) - 1u));
+        const __m512i cells = _mm512_maskz_loadu_epi32(take, positions + k);
+        least = _mm512_mask_min_epi32(least, take, least, cells);
+        most = _mm512_mask_max_epi32(most, take, most, cells);
+    }
+    *top = _mm512_mask_reduce_min_epi32(kRows, least);
+    *bottom = _mm512_mask_reduce_max_epi32(kRows, most);
+}
+
 // True where some cell of positions[0 .. n) has its right neighbour next, eight at a time.
 __attribute__((target("avx512f"))) bool HasNeighboursAvx512(const CellPosition* positions, int n)
 {
@@ -814,7 +889,7 @@ void ExactSumBounds::PortableSums(const unsigned char* window, std::int64_t* pro
 // P from the byte tiles and S and Q from the box sums for the cells of the rows the box sums serve whose
 // block is made or has cells enough on the row to be worth making. The others go to m_rest (their
 // indices to m_restAt); returns how many.
-int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
+int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes, const CellRowBits* rows, int rowCount)
 {
     constexpr int kBlock = TileProducts::kBlock;
     constexpr std::uint8_t kMade = 255;
@@ -834,7 +909,7 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
     }
     if (m_pendingAt < m_pending.size() && !m_foretelling && n > 0 &&
         (m_tiles || m_pending.size() >= m_fewestForetold)) {
-        RollForetold(positions, n);
+        RollForetold(positions, n, rows, rowCount);
     }
     if (!m_onDemand && (m_tilesAtOnce || m_asked >= m_tileStart)) {
         m_onDemand = true;
@@ -873,12 +948,21 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
     // The box row costs what it did; the cells it serves now spare all of their sums, not a share of them.
     const std::int64_t weight = cross ? 64 : 16;
     const std::int64_t shareWeight = cross ? 16 : 4;  // as Sums prices the others
+    int rowAt = 0;  // the first of rows not behind the row being served
     for (int i = 0; i < n;) {
-        int j = i + 1;
+        while (rowAt < rowCount && rows[rowAt].first < i) {
+            ++rowAt;
+        }
+        // A row the list tells again as bits ends where they do.
+        const CellRowBits* const told =
+            rowAt < rowCount && rows[rowAt].first == i && rows[rowAt].count > 0 ? &rows[rowAt] : nullptr;
+        int j = told ? i + told->count : i + 1;
 #if defined(__x86_64__) || defined(__i386__)
-        j = RowEndAvx512(positions, i, n);
+        if (!told) {
+            j = RowEndAvx512(positions, i, n);
+        }
 #endif
-        while (j < n && positions[j].y == positions[i].y) {
+        while (!told && j < n && positions[j].y == positions[i].y) {
             ++j;
         }
         const int y = positions[i].y;
@@ -909,6 +993,17 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes)
             const std::uint32_t* boxSquares = nullptr;
             boxes.Row(y, &boxSums, &boxSquares);
 #if defined(__x86_64__) || defined(__i386__)
+            // A row the list tells again as bits, dense enough that sixteen columns at a time cost less than
+            // the gathers of its cells.
+            if (told && (told->hi - told->lo) * kDenseWordCells <= j - i) {
+                rest += (cross ? ServeBitsAvx512<false> : ServeBitsAvx512<true>)(
+                    told->words, told->lo, told->hi, y, i, m_tiles->BlockRow(static_cast<int>(by)), dy, boxSums, boxSquares,
+                    &m_products[static_cast<std::size_t>(i)], &m_sums[static_cast<std::size_t>(i)],
+                    &m_squares[static_cast<std::size_t>(i)], &m_rest[static_cast<std::size_t>(rest)],
+                    &m_restAt[static_cast<std::size_t>(rest)]);
+                i = j;
+                continue;
+            }
             rest += (cross ? ServeRowAvx512<false> : ServeRowAvx512<true>)(positions + i, j - i, i, m_tiles->BlockRow(static_cast<int>(by)), dy, boxSums,
                                    boxSquares, &m_products[static_cast<std::size_t>(i)], &m_sums[static_cast<std::size_t>(i)],
                                    &m_squares[static_cast<std::size_t>(i)], &m_rest[static_cast<std::size_t>(rest)],
@@ -1137,7 +1232,7 @@ void ExactSumBounds::MakeForetold()
 // none are.
 // (Their row neighbours as well: photo 2592 x 1944 with 5 and -5 8-12% faster, with -4 4%, parts with -4
 // and -5 5-8%; with those above and below too, no faster.)
-void ExactSumBounds::RollForetold(const Position* positions, int n)
+void ExactSumBounds::RollForetold(const Position* positions, int n, const CellRowBits* rows, int rowCount)
 {
     constexpr int kBlock = TileProducts::kBlock;
     if (!m_pendingListed) {
@@ -1172,9 +1267,21 @@ void ExactSumBounds::RollForetold(const Position* positions, int n)
     }
     int top = positions[0].y;
     int bottom = top;
-    for (int k = 1; k < n; ++k) {
-        top = std::min(top, positions[k].y);
-        bottom = std::max(bottom, positions[k].y);
+    if (rowCount > 0 && rows[0].first == 0 && rows[rowCount - 1].first + rows[rowCount - 1].count == n) {
+        // Rows that tell the whole list hold its rows.
+        for (int k = 0; k < rowCount; ++k) {
+            top = std::min(top, rows[k].y);
+            bottom = std::max(bottom, rows[k].y);
+        }
+    } else {
+#if defined(__x86_64__) || defined(__i386__)
+        RowSpanAvx512(positions, n, &top, &bottom);  // the tiles run only with the dot products
+#else
+        for (int k = 1; k < n; ++k) {
+            top = std::min(top, positions[k].y);
+            bottom = std::max(bottom, positions[k].y);
+        }
+#endif
     }
     const int first = top / kBlock;
     const int last = bottom / kBlock;
@@ -1498,7 +1605,8 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
     }
 }
 
-void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes, const float* side)
+void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes, const float* side,
+                           const CellRowBits* rows, int rowCount)
 {
     // Scratch that only grows: sizing it down and up again between calls would zero it each time.
     if (m_products.size() < static_cast<std::size_t>(std::max(n, 0))) {
@@ -1506,7 +1614,7 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
         m_sums.resize(m_products.size());
         m_squares.resize(m_products.size());
     }
-    const int rest = m_tiled && !m_tilesStopped && boxes ? TiledSums(positions, n, *boxes) : n;
+    const int rest = m_tiled && !m_tilesStopped && boxes ? TiledSums(positions, n, *boxes, rows, rowCount) : n;
     if (rest == n) {
         Sums(positions, n, boxes, m_products.data(), m_sums.data(), m_squares.data());
     } else if (rest > 0) {

@@ -2,6 +2,7 @@
 // sums of a window and a proved allowance for the single-precision walk's roundings.
 #pragma once
 
+#include "CellRowBits.h"
 #include "CrossAllowance.h"
 #include "CrossPrefixBounds.h"
 #include "ExactSumChunks.h"
@@ -113,8 +114,10 @@ public:
     /// lower bound still: -5's lower bounds then skip their divisions where an estimate decides. And -5's
     /// bounds that both fall on one side of it may lie a float or two outside the plain ones (estimated
     /// roots, no divisions).
+    /// rows (rowCount of them, null: none) may tell some of the cells again as bit rows (CellRowBits): the
+    /// rows' cells served by the tiles are then taken sixteen columns at a time.
     void Bound(const Position* positions, int n, float* lo, float* hi, BoxSums* boxes = nullptr,
-               const float* side = nullptr);
+               const float* side = nullptr, const CellRowBits* rows = nullptr, int rowCount = 0);
     /// From now on -4's bounds given a side that straddle it are narrowed by the band-by-band allowance of
     /// CrossPrefixBounds, where that is usable: for bounds that stay on alone, whose open cells each cost a
     /// walk. Where the band bounds (CrossBandBounds) follow, those narrow more.
@@ -147,7 +150,7 @@ private:
     void MakePieces();
     void Sums(const Position* positions, int n, BoxSums* boxes, std::int64_t* __restrict products, std::int64_t* __restrict sums,
               std::int64_t* __restrict squares);
-    int TiledSums(const Position* positions, int n, BoxSums& boxes);
+    int TiledSums(const Position* positions, int n, BoxSums& boxes, const CellRowBits* rows, int rowCount);
     // What the box row of cells i .. j - 1 (one row of the n) costs: a fresh start where -4 asks, or where
     // the call's rows lie apart (neither shares the row before's).
     std::int64_t BoxRowCost(const Position* positions, int i, int j, int n, const BoxSums& boxes) const;
@@ -156,7 +159,7 @@ private:
     TileProducts& Tiles();
     void Foretell(const Position* positions, int n, const float* lo, const float* hi);
     void MakeForetold();
-    void RollForetold(const Position* positions, int n);
+    void RollForetold(const Position* positions, int n, const CellRowBits* rows, int rowCount);
     int SpanSums(const Position* positions, int count, const unsigned char* row, std::int64_t* sums,
                  std::int64_t* squares) const;
     bool SpanCovers(const Position* positions, int k, int j, int cells, const unsigned char* row, int* from, int* to,
@@ -246,6 +249,10 @@ private:
     // Cells a block not yet made must have been asked for to be made: a coarse grid meets a block in one
     // cell (a stride of a quarter of 64 pixels or more), a flood's rows in runs.
     static constexpr int kTileCells = 2;
+    // A row told as bits is served sixteen columns at a time where its words hold this many cells each on
+    // average: a word's four quarters cost about what a dozen cells' gathers do, and sparser rows of small
+    // searches ran slower (photo 640 x 480 with -5 1-2%).
+    static constexpr int kDenseWordCells = 16;
     // ... and kWideTileCells for templates kLeastWideTile to 64 pixels wide, whose blocks cost some 1 us (the
     // cells' sums the other way some 40 ns each): a block asked for fewer serves too few (parts 2592 x 1944
     // with -4: one in ten serves under 4 cells; with 4 here 1-3% faster, with 6 no faster than 2).

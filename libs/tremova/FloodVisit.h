@@ -166,6 +166,7 @@ private:
         int lo = 0;
         int hi = 0;
         bool allStored = false;
+        int count = 0;  // cells in the list
         Bits cells;
         Bits stored;
     };
@@ -309,6 +310,7 @@ private:
             // The cells come in raster order: a start's stretch begins past every cell the ones before it took.
             MatchScorer::Position* const list = Scratch(static_cast<std::size_t>(m_width));
             const std::size_t n = static_cast<std::size_t>(AppendPositions(part.cells, lo, part.hi, line.y, list) - list);
+            part.count = static_cast<int>(n);
             CountOneByOne(n);
             Evaluate(list, n);
             for (int w = lo; w < part.hi; ++w) {
@@ -530,7 +532,9 @@ private:
             --m_partCount;
             return out;
         }
-        return AppendPositions(part.cells, part.lo, part.hi, part.line->y, out);
+        MatchScorer::Position* const end = AppendPositions(part.cells, part.lo, part.hi, part.line->y, out);
+        m_parts[m_partCount - 1].count = static_cast<int>(end - out);
+        return end;
     }
 
     // {64 w + k, y} for every set bit k of words[w], w = lo .. hi - 1, in raster order, from out on; returns the new
@@ -690,7 +694,16 @@ private:
     void Evaluate(const MatchScorer::Position* list, std::size_t n)
     {
         GrowValues(n);
-        m_cells.Evaluate(list, static_cast<int>(n), m_values.data(), m_boundedValues.data());
+        // The list again as bit rows, one a line, for the exact sums (the only bounds that read them).
+        int first = 0;
+        for (int k = 0; k < m_partCount && m_cells.BoundsByExactSums(); ++k) {
+            const Part& part = m_parts[k];
+            m_rowBits[k] = {part.line->y, part.lo, part.hi, part.cells.data(), first, part.count};
+            first += part.count;
+        }
+        const bool told = static_cast<std::size_t>(first) == n;
+        m_cells.Evaluate(list, static_cast<int>(n), m_values.data(), m_boundedValues.data(), told ? m_rowBits : nullptr,
+                         told ? m_partCount : 0);
         std::size_t j = 0;
         for (int k = 0; k < m_partCount; ++k) {
             const Part& part = m_parts[k];
@@ -774,6 +787,7 @@ private:
     static constexpr int kEarlyLeft = 1;   // the early row's margins past the around margins
     static constexpr int kEarlyRight = 4;
     Part m_parts[4];  // the list's parts in order, m_partCount of them
+    CellRowBits m_rowBits[4];  // the list's lines as bit rows, as the evaluator reads them
     int m_partCount = 0;
     Bits m_fromLine;  // cells Collect and CollectAround store from the line
     Bits m_passing;   // Expand's passing cells

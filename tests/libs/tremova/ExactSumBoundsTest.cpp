@@ -616,7 +616,7 @@ std::vector<Case> TileCases()
 // level: lone cells of blocks not yet made, rows of them, and the same cells again from the kept blocks;
 // and where a coarse grid first foretells blocks, from those, made at once or a band of block rows at a
 // time: every block it meets (the lowest candidate), or those of its cells at least as good as its middle
-// one, with the blocks beside them.
+// one, with the blocks beside them; and rows of stretches told again as bit rows.
 TEST(ExactSumBounds, TiledBoundsAreTheChunkedOnes)
 {
     const std::vector<Case> cases = TileCases();
@@ -640,6 +640,34 @@ TEST(ExactSumBounds, TiledBoundsAreTheChunkedOnes)
                 }
             }
             const std::vector<MatchScorer::Position> all = AllPositions(mw, mh);
+            // Every row's runs of seven cells with gaps of four, three rows a call told again as bit rows, as a
+            // flood hands them over.
+            const int words = (mw + 63) / 64;
+            std::vector<std::uint64_t> stretchBits(static_cast<std::size_t>(words) * mh, 0);
+            std::vector<MatchScorer::Position> stretches;
+            std::vector<tremova::CellRowBits> stretchRows;
+            for (int y = 0; y < mh; ++y) {
+                std::uint64_t* const row = stretchBits.data() + static_cast<std::size_t>(words) * y;
+                const int first = static_cast<int>(stretches.size());
+                for (int x = 0; x < mw; ++x) {
+                    if ((x + 2 * y) % 11 < 7) {
+                        row[x / 64] |= 1ull << (x % 64);
+                        stretches.push_back({x, y});
+                    }
+                }
+                int lo = 0;
+                int hi = words;
+                while (lo < hi && row[lo] == 0) {
+                    ++lo;
+                }
+                while (hi > lo && row[hi - 1] == 0) {
+                    --hi;
+                }
+                const int count = static_cast<int>(stretches.size()) - first;
+                if (count > 0) {
+                    stretchRows.push_back({y, lo, hi, row, first, count});
+                }
+            }
             for (int method : {-4, 5, -5}) {
                 const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), nullptr, method);
                 const MatchScorer::Position middle = grid[grid.size() / 2];
@@ -671,6 +699,20 @@ TEST(ExactSumBounds, TiledBoundsAreTheChunkedOnes)
                                 out.insert(out.end(), lo.begin(), lo.end());
                                 out.insert(out.end(), hi.begin(), hi.end());
                             }
+                        }
+                        for (std::size_t r = 0; r < stretchRows.size(); r += 3) {
+                            std::vector<tremova::CellRowBits> told(stretchRows.begin() + static_cast<std::ptrdiff_t>(r),
+                                                                   stretchRows.begin() + static_cast<std::ptrdiff_t>(std::min(r + 3, stretchRows.size())));
+                            const int first = told.front().first;
+                            for (tremova::CellRowBits& row : told) {
+                                row.first -= first;
+                            }
+                            const int n = told.back().first + told.back().count;
+                            std::vector<float> lo(static_cast<std::size_t>(n)), hi(static_cast<std::size_t>(n));
+                            exact.Bound(stretches.data() + first, n, lo.data(), hi.data(), &boxes, nullptr, told.data(),
+                                        static_cast<int>(told.size()));
+                            out.insert(out.end(), lo.begin(), lo.end());
+                            out.insert(out.end(), hi.begin(), hi.end());
                         }
                     }
                     EXPECT_EQ(DifferingBits(bounds[0], bounds[1]), 0u) << "of " << bounds[0].size() << " bounds";
