@@ -89,12 +89,18 @@ __attribute__((target("avx512f,avx512bw"))) void GatheredSums(const unsigned cha
 }
 
 // Pixel m (0 .. 3) of each lane's four gathered bytes, as a float.
-__attribute__((target("avx512f"))) inline __m512 GatheredPixel(__m512i four, int m)
+// The middle two bytes by a byte shuffle into zeroed words, one instruction where a shift and a mask take
+// two; the end bytes by a mask or a shift, which leave the shuffle port to the shuffles (photo 2592 x 1944
+// with a 64-pixel template 3% faster than shifts and masks alone).
+__attribute__((target("avx512f,avx512bw"))) inline __m512 GatheredPixel(__m512i four, int m)
 {
-    const __m512i low = _mm512_set1_epi32(0xff);
-    const __m512i byte = m == 3 ? _mm512_srli_epi32(four, 24)
-                                : _mm512_and_si512(m == 0 ? four : _mm512_srli_epi32(four, 8 * m), low);
-    return _mm512_cvtepi32_ps(byte);
+    if (m == 1 || m == 2) {
+        // Byte 4 d + m of each 128-bit lane into dword d's low byte; 0x80 gives a zero byte.
+        const __m512i pick = _mm512_set4_epi32(static_cast<int>(0x8080800cu) + m, static_cast<int>(0x80808008u) + m,
+                                               static_cast<int>(0x80808004u) + m, static_cast<int>(0x80808000u) + m);
+        return _mm512_cvtepi32_ps(_mm512_shuffle_epi8(four, pick));
+    }
+    return _mm512_cvtepi32_ps(m == 0 ? _mm512_and_si512(four, _mm512_set1_epi32(0xff)) : _mm512_srli_epi32(four, 24));
 }
 
 // The lanes' exact prefix sums P and Q through whole steps of four pixels, from the template's first pixel,
