@@ -243,6 +243,96 @@ GatheredWordSums(const unsigned char* image, const std::int32_t* lanes, const Te
     }
 }
 
+// Pixel m (0 .. 3) of each of eight lanes' four bytes, as GatheredPixel takes it.
+__attribute__((target("avx2"))) inline __m256 EightPixel(__m256i four, int m)
+{
+    if (m == 1 || m == 2) {
+        const __m256i pick = _mm256_set_epi32(static_cast<int>(0x8080800cu) + m, static_cast<int>(0x80808008u) + m,
+                                              static_cast<int>(0x80808004u) + m, static_cast<int>(0x80808000u) + m,
+                                              static_cast<int>(0x8080800cu) + m, static_cast<int>(0x80808008u) + m,
+                                              static_cast<int>(0x80808004u) + m, static_cast<int>(0x80808000u) + m);
+        return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(four, pick));
+    }
+    return _mm256_cvtepi32_ps(m == 0 ? _mm256_and_si256(four, _mm256_set1_epi32(0xff)) : _mm256_srli_epi32(four, 24));
+}
+
+// The next 32 pixels of eight windows, one 32-byte load each, as eight vectors of four pixels
+// (words[d]: pixels 4 d .. 4 d + 3 of windows 0 .. 7).
+__attribute__((target("avx2"))) inline void EightTransposedWords(const unsigned char* at, const std::int32_t* lanes,
+                                                                  __m256i* words)
+{
+    __m256i rows[8];
+    for (int w = 0; w < 8; ++w) {
+        rows[w] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + lanes[w]));
+    }
+    __m256i pairs[8];
+    for (int i = 0; i < 4; ++i) {
+        pairs[2 * i] = _mm256_unpacklo_epi32(rows[2 * i], rows[2 * i + 1]);
+        pairs[2 * i + 1] = _mm256_unpackhi_epi32(rows[2 * i], rows[2 * i + 1]);
+    }
+    __m256i quads[8];  // quads[4 i + j], 128-bit lane c: rows 4 i .. 4 i + 3 at column 4 c + j
+    for (int i = 0; i < 2; ++i) {
+        quads[4 * i] = _mm256_unpacklo_epi64(pairs[4 * i], pairs[4 * i + 2]);
+        quads[4 * i + 1] = _mm256_unpackhi_epi64(pairs[4 * i], pairs[4 * i + 2]);
+        quads[4 * i + 2] = _mm256_unpacklo_epi64(pairs[4 * i + 1], pairs[4 * i + 3]);
+        quads[4 * i + 3] = _mm256_unpackhi_epi64(pairs[4 * i + 1], pairs[4 * i + 3]);
+    }
+    for (int j = 0; j < 4; ++j) {
+        words[j] = _mm256_permute2x128_si256(quads[j], quads[4 + j], 0x20);
+        words[4 + j] = _mm256_permute2x128_si256(quads[j], quads[4 + j], 0x31);
+    }
+}
+
+// GatheredWordSums for up to eight windows in 256-bit lanes, each fused multiply-add split into its exact
+// multiply and an addition, and the lanes' words transposed from plain loads where a run has 32 pixels to
+// go. One group waits on its two chains of additions, and a 256-bit addition takes two cycles where a fused
+// multiply-add takes four (Sapphire Rapids); with no 512-bit instruction in the loop a third port takes
+// vector work. The exact dot products' prefix does not pay here: the walk is as fast.
+__attribute__((target("avx2"))) void GatheredEightSums(const unsigned char* image, const std::int32_t* lanes,
+                                                       const TemplateRun* runs, int runCount, const float* templ,
+                                                       float* products, float* squares)
+{
+    __m256 p = _mm256_setzero_ps();
+    __m256 q = _mm256_setzero_ps();
+    const __m256i offsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes));
+    for (int r = 0; r < runCount; ++r) {
+        const TemplateRun& run = runs[r];
+        const float* t = templ + run.templateStart;
+        const unsigned char* base = image + run.imageOffset;
+        int k = 0;
+        for (; k + 32 <= run.length; k += 32) {
+            __m256i words[8];
+            EightTransposedWords(base + k, lanes, words);
+            for (int d = 0; d < 8; ++d) {
+                for (int m = 0; m < 4; ++m) {
+                    const __m256 i = EightPixel(words[d], m);
+                    p = _mm256_add_ps(p, _mm256_mul_ps(_mm256_set1_ps(t[k + 4 * d + m]), i));
+                    q = _mm256_add_ps(q, _mm256_mul_ps(i, i));
+                }
+            }
+        }
+        for (; k + 4 <= run.length; k += 4) {
+            const __m256i four = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base + k), offsets, 1);
+            for (int m = 0; m < 4; ++m) {
+                const __m256 i = EightPixel(four, m);
+                p = _mm256_add_ps(p, _mm256_mul_ps(_mm256_set1_ps(t[k + m]), i));
+                q = _mm256_add_ps(q, _mm256_mul_ps(i, i));
+            }
+        }
+        if (k < run.length) {
+            const int last = run.length - 4;
+            const __m256i four = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base + last), offsets, 1);
+            for (; k < run.length; ++k) {
+                const __m256 i = EightPixel(four, k - last);
+                p = _mm256_add_ps(p, _mm256_mul_ps(_mm256_set1_ps(t[k]), i));
+                q = _mm256_add_ps(q, _mm256_mul_ps(i, i));
+            }
+        }
+    }
+    _mm256_storeu_ps(products, p);
+    _mm256_storeu_ps(squares, q);
+}
+
 // GatheredSums two pixels a bfloat16 dot product (see PairRows): a float of an 8-bit value has its low half
 // clear, so pixel j's float bits with pixel j + 1's shifted into that half make the pair.
 __attribute__((target("avx512f,avx512bw,avx512bf16"))) void
@@ -314,7 +404,11 @@ void GatheredCross::Sums(const unsigned char* image, const std::int32_t* offsets
         alignas(64) float p[kMostWindows];
         alignas(64) float q[kMostWindows];
         const std::uint8_t* bytes = templBytes && DotSumsAvailable() ? templBytes : nullptr;
-        (groups == 2 ? GatheredWordSums<2> : GatheredWordSums<1>)(image, lanes, runs, runCount, templ, bytes, p, q);
+        if (count <= kWindows / 2) {
+            GatheredEightSums(image, lanes, runs, runCount, templ, p, q);
+        } else {
+            (groups == 2 ? GatheredWordSums<2> : GatheredWordSums<1>)(image, lanes, runs, runCount, templ, bytes, p, q);
+        }
         std::copy(p, p + count, products);
         std::copy(q, q + count, squares);
         return;
