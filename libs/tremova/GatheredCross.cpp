@@ -106,9 +106,10 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512 GatheredPixel(__m512i 
 // The lanes' exact prefix sums P and Q through whole steps of four pixels, from the template's first pixel,
 // while every lane's stay below 2^24: until then each float addition of the walk is exact (every partial
 // sum an integer a float holds), so the walk may start there from these sums. Dot products take a step's
-// four pixels at once (t with i - 128 gives P - 128 T, i with i - 128 gives Q - 128 S), some three times as
-// fast as the walk's additions; the 32-bit lanes wrap, and give P and Q exactly, as both stay below 2^24.
-// Groups of sixteen windows side by side stop together, at the first lane of any to pass 2^24.
+// four pixels at once (t with i - 128 gives P - 128 T, i with i - 128 gives Q - 128 S, i with -128 gives
+// -128 S), some three times as fast as the walk's additions; the 32-bit lanes wrap, and give P and Q exactly,
+// as both stay below 2^24. Groups of sixteen windows side by side stop together, at the first lane of any
+// to come within a step of 2^24.
 // On return run *r, pixel *k is the first pixel left to the walk. Kept out of line: only its own code may
 // take the dot products' instructions, as its caller runs on processors without them.
 template <int kGroups>
@@ -117,11 +118,13 @@ ExactWordPrefix(const unsigned char* image, const __m512i* offsets, const Templa
                 const std::uint8_t* templBytes, int* r, int* k, __m512* p, __m512* q)
 {
     const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
-    const __m512i ones = _mm512_set1_epi8(1);
-    const __m512i limit = _mm512_set1_epi32(1 << 24);
+    // A step adds at most 4 x 255^2 to P and to Q: the sums take the next step while below 2^24 less that,
+    // so they take each step in place and never one past 2^24 (keeping the sums before each step to go back
+    // to cost a copy of each; a walk starting a step or so earlier forms the same floats).
+    const __m512i limit = _mm512_set1_epi32((1 << 24) - 4 * 255 * 255);
     __m512i dot[kGroups];    // sum t (i - 128)
     __m512i sq[kGroups];     // sum i (i - 128)
-    __m512i bytes[kGroups];  // sum i
+    __m512i bytes[kGroups];  // -128 sum i, so Q = sq - bytes
     for (int g = 0; g < kGroups; ++g) {
         dot[g] = _mm512_setzero_si512();
         sq[g] = _mm512_setzero_si512();
@@ -135,46 +138,38 @@ ExactWordPrefix(const unsigned char* image, const __m512i* offsets, const Templa
         const TemplateRun& piece = runs[run];
         const unsigned char* base = image + piece.imageOffset;
         const std::uint8_t* t = templBytes + piece.templateStart;
-        for (at = 0; at + 4 <= piece.length; at += 4) {
+        for (at = 0; at + 4 <= piece.length;) {
             std::uint32_t t4 = 0;
             std::memcpy(&t4, t + at, sizeof t4);
             const std::uint32_t pairs = (t4 & 0x00ff00ffu) + ((t4 >> 8) & 0x00ff00ffu);
-            const std::uint32_t nextTempl = templSum + (pairs & 0xffffu) + (pairs >> 16);
+            templSum += (pairs & 0xffffu) + (pairs >> 16);
             const __m512i templ4 = _mm512_set1_epi32(static_cast<int>(t4));
-            const __m512i templ128 = _mm512_set1_epi32(static_cast<int>(128u * nextTempl));
-            __m512i nextDot[kGroups];
-            __m512i nextSq[kGroups];
-            __m512i nextBytes[kGroups];
-            __mmask16 over = 0;
+            const __m512i templ128 = _mm512_set1_epi32(static_cast<int>(128u * templSum));
+            __mmask16 near = 0;
             for (int g = 0; g < kGroups; ++g) {
                 const __m512i four = _mm512_i32gather_epi32(offsets[g], base + at, 1);
                 const __m512i shifted = _mm512_xor_si512(four, flip);
-                nextDot[g] = _mm512_dpbusd_epi32(dot[g], templ4, shifted);
-                nextSq[g] = _mm512_dpbusd_epi32(sq[g], four, shifted);
-                nextBytes[g] = _mm512_dpbusd_epi32(bytes[g], four, ones);
-                const __m512i products = _mm512_add_epi32(nextDot[g], templ128);
-                const __m512i squares = _mm512_add_epi32(nextSq[g], _mm512_slli_epi32(nextBytes[g], 7));
-                over |= _mm512_cmpge_epi32_mask(products, limit) | _mm512_cmpge_epi32_mask(squares, limit);
+                dot[g] = _mm512_dpbusd_epi32(dot[g], templ4, shifted);
+                sq[g] = _mm512_dpbusd_epi32(sq[g], four, shifted);
+                bytes[g] = _mm512_dpbusd_epi32(bytes[g], four, flip);
+                const __m512i products = _mm512_add_epi32(dot[g], templ128);
+                const __m512i squares = _mm512_sub_epi32(sq[g], bytes[g]);
+                near |= _mm512_cmpge_epi32_mask(products, limit) | _mm512_cmpge_epi32_mask(squares, limit);
             }
-            if (over != 0) {
+            at += 4;
+            if (near != 0) {
                 crossed = true;
                 break;
             }
-            for (int g = 0; g < kGroups; ++g) {
-                dot[g] = nextDot[g];
-                sq[g] = nextSq[g];
-                bytes[g] = nextBytes[g];
-            }
-            templSum = nextTempl;
         }
         // A run's last pixels, fewer than four, are the walk's.
         crossed = crossed || at < piece.length;
     }
     *r = crossed ? run - 1 : run;
-    *k = crossed ? at : 0;
+    *k = crossed ? at : 0;  // at most the run's length
     for (int g = 0; g < kGroups; ++g) {
         p[g] = _mm512_cvtepi32_ps(_mm512_add_epi32(dot[g], _mm512_set1_epi32(static_cast<int>(128u * templSum))));
-        q[g] = _mm512_cvtepi32_ps(_mm512_add_epi32(sq[g], _mm512_slli_epi32(bytes[g], 7)));
+        q[g] = _mm512_cvtepi32_ps(_mm512_sub_epi32(sq[g], bytes[g]));
     }
 }
 
