@@ -196,7 +196,18 @@ GatheredWordSums(const unsigned char* image, const std::int32_t* lanes, const Te
     int r = 0;
     int k = 0;
     if (templBytes) {
-        ExactWordPrefix<kGroups>(image, offsets, runs, runCount, templBytes, &r, &k, p, q);
+        // Through copies: sums whose address the prefix took were stored at every step of the walk.
+        int run = 0;
+        int at = 0;
+        __m512 products[kGroups];
+        __m512 squares[kGroups];
+        ExactWordPrefix<kGroups>(image, offsets, runs, runCount, templBytes, &run, &at, products, squares);
+        r = run;
+        k = at;
+        for (int g = 0; g < kGroups; ++g) {
+            p[g] = products[g];
+            q[g] = squares[g];
+        }
     }
     for (; r < runCount; ++r, k = 0) {
         const TemplateRun& run = runs[r];
