@@ -89,20 +89,27 @@ __attribute__((target("avx512f,avx512bw"))) void GatheredSums(const unsigned cha
 }
 
 // Pixel m (0 .. 3) of each lane's four gathered bytes, as a float.
-__attribute__((target("avx512f"))) inline __m512 GatheredPixel(__m512i four, int m)
+// The middle two bytes by a byte shuffle into zeroed words, one instruction where a shift and a mask take
+// two; the end bytes by a mask or a shift, which leave the shuffle port to the shuffles (photo 2592 x 1944
+// with a 64-pixel template 3% faster than shifts and masks alone).
+__attribute__((target("avx512f,avx512bw"))) inline __m512 GatheredPixel(__m512i four, int m)
 {
-    const __m512i low = _mm512_set1_epi32(0xff);
-    const __m512i byte = m == 3 ? _mm512_srli_epi32(four, 24)
-                                : _mm512_and_si512(m == 0 ? four : _mm512_srli_epi32(four, 8 * m), low);
-    return _mm512_cvtepi32_ps(byte);
+    if (m == 1 || m == 2) {
+        // Byte 4 d + m of each 128-bit lane into dword d's low byte; 0x80 gives a zero byte.
+        const __m512i pick = _mm512_set4_epi32(static_cast<int>(0x8080800cu) + m, static_cast<int>(0x80808008u) + m,
+                                               static_cast<int>(0x80808004u) + m, static_cast<int>(0x80808000u) + m);
+        return _mm512_cvtepi32_ps(_mm512_shuffle_epi8(four, pick));
+    }
+    return _mm512_cvtepi32_ps(m == 0 ? _mm512_and_si512(four, _mm512_set1_epi32(0xff)) : _mm512_srli_epi32(four, 24));
 }
 
 // The lanes' exact prefix sums P and Q through whole steps of four pixels, from the template's first pixel,
 // while every lane's stay below 2^24: until then each float addition of the walk is exact (every partial
 // sum an integer a float holds), so the walk may start there from these sums. Dot products take a step's
-// four pixels at once (t with i - 128 gives P - 128 T, i with i - 128 gives Q - 128 S), some three times as
-// fast as the walk's additions; the 32-bit lanes wrap, and give P and Q exactly, as both stay below 2^24.
-// Groups of sixteen windows side by side stop together, at the first lane of any to pass 2^24.
+// four pixels at once (t with i - 128 gives P - 128 T, i with i - 128 gives Q - 128 S, i with -128 gives
+// -128 S), some three times as fast as the walk's additions; the 32-bit lanes wrap, and give P and Q exactly,
+// as both stay below 2^24. Groups of sixteen windows side by side stop together, at the first lane of any
+// to come within a step of 2^24.
 // On return run *r, pixel *k is the first pixel left to the walk. Kept out of line: only its own code may
 // take the dot products' instructions, as its caller runs on processors without them.
 template <int kGroups>
@@ -111,11 +118,13 @@ ExactWordPrefix(const unsigned char* image, const __m512i* offsets, const Templa
                 const std::uint8_t* templBytes, int* r, int* k, __m512* p, __m512* q)
 {
     const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
-    const __m512i ones = _mm512_set1_epi8(1);
-    const __m512i limit = _mm512_set1_epi32(1 << 24);
+    // A step adds at most 4 x 255^2 to P and to Q: the sums take the next step while below 2^24 less that,
+    // so they take each step in place and never one past 2^24 (keeping the sums before each step to go back
+    // to cost a copy of each; a walk starting a step or so earlier forms the same floats).
+    const __m512i limit = _mm512_set1_epi32((1 << 24) - 4 * 255 * 255);
     __m512i dot[kGroups];    // sum t (i - 128)
     __m512i sq[kGroups];     // sum i (i - 128)
-    __m512i bytes[kGroups];  // sum i
+    __m512i bytes[kGroups];  // -128 sum i, so Q = sq - bytes
     for (int g = 0; g < kGroups; ++g) {
         dot[g] = _mm512_setzero_si512();
         sq[g] = _mm512_setzero_si512();
@@ -129,46 +138,38 @@ ExactWordPrefix(const unsigned char* image, const __m512i* offsets, const Templa
         const TemplateRun& piece = runs[run];
         const unsigned char* base = image + piece.imageOffset;
         const std::uint8_t* t = templBytes + piece.templateStart;
-        for (at = 0; at + 4 <= piece.length; at += 4) {
+        for (at = 0; at + 4 <= piece.length;) {
             std::uint32_t t4 = 0;
             std::memcpy(&t4, t + at, sizeof t4);
             const std::uint32_t pairs = (t4 & 0x00ff00ffu) + ((t4 >> 8) & 0x00ff00ffu);
-            const std::uint32_t nextTempl = templSum + (pairs & 0xffffu) + (pairs >> 16);
+            templSum += (pairs & 0xffffu) + (pairs >> 16);
             const __m512i templ4 = _mm512_set1_epi32(static_cast<int>(t4));
-            const __m512i templ128 = _mm512_set1_epi32(static_cast<int>(128u * nextTempl));
-            __m512i nextDot[kGroups];
-            __m512i nextSq[kGroups];
-            __m512i nextBytes[kGroups];
-            __mmask16 over = 0;
+            const __m512i templ128 = _mm512_set1_epi32(static_cast<int>(128u * templSum));
+            __mmask16 near = 0;
             for (int g = 0; g < kGroups; ++g) {
                 const __m512i four = _mm512_i32gather_epi32(offsets[g], base + at, 1);
                 const __m512i shifted = _mm512_xor_si512(four, flip);
-                nextDot[g] = _mm512_dpbusd_epi32(dot[g], templ4, shifted);
-                nextSq[g] = _mm512_dpbusd_epi32(sq[g], four, shifted);
-                nextBytes[g] = _mm512_dpbusd_epi32(bytes[g], four, ones);
-                const __m512i products = _mm512_add_epi32(nextDot[g], templ128);
-                const __m512i squares = _mm512_add_epi32(nextSq[g], _mm512_slli_epi32(nextBytes[g], 7));
-                over |= _mm512_cmpge_epi32_mask(products, limit) | _mm512_cmpge_epi32_mask(squares, limit);
+                dot[g] = _mm512_dpbusd_epi32(dot[g], templ4, shifted);
+                sq[g] = _mm512_dpbusd_epi32(sq[g], four, shifted);
+                bytes[g] = _mm512_dpbusd_epi32(bytes[g], four, flip);
+                const __m512i products = _mm512_add_epi32(dot[g], templ128);
+                const __m512i squares = _mm512_sub_epi32(sq[g], bytes[g]);
+                near |= _mm512_cmpge_epi32_mask(products, limit) | _mm512_cmpge_epi32_mask(squares, limit);
             }
-            if (over != 0) {
+            at += 4;
+            if (near != 0) {
                 crossed = true;
                 break;
             }
-            for (int g = 0; g < kGroups; ++g) {
-                dot[g] = nextDot[g];
-                sq[g] = nextSq[g];
-                bytes[g] = nextBytes[g];
-            }
-            templSum = nextTempl;
         }
         // A run's last pixels, fewer than four, are the walk's.
         crossed = crossed || at < piece.length;
     }
     *r = crossed ? run - 1 : run;
-    *k = crossed ? at : 0;
+    *k = crossed ? at : 0;  // at most the run's length
     for (int g = 0; g < kGroups; ++g) {
         p[g] = _mm512_cvtepi32_ps(_mm512_add_epi32(dot[g], _mm512_set1_epi32(static_cast<int>(128u * templSum))));
-        q[g] = _mm512_cvtepi32_ps(_mm512_add_epi32(sq[g], _mm512_slli_epi32(bytes[g], 7)));
+        q[g] = _mm512_cvtepi32_ps(_mm512_sub_epi32(sq[g], bytes[g]));
     }
 }
 
@@ -195,7 +196,18 @@ GatheredWordSums(const unsigned char* image, const std::int32_t* lanes, const Te
     int r = 0;
     int k = 0;
     if (templBytes) {
-        ExactWordPrefix<kGroups>(image, offsets, runs, runCount, templBytes, &r, &k, p, q);
+        // Through copies: sums whose address the prefix took were stored at every step of the walk.
+        int run = 0;
+        int at = 0;
+        __m512 products[kGroups];
+        __m512 squares[kGroups];
+        ExactWordPrefix<kGroups>(image, offsets, runs, runCount, templBytes, &run, &at, products, squares);
+        r = run;
+        k = at;
+        for (int g = 0; g < kGroups; ++g) {
+            p[g] = products[g];
+            q[g] = squares[g];
+        }
     }
     for (; r < runCount; ++r, k = 0) {
         const TemplateRun& run = runs[r];
@@ -235,6 +247,96 @@ GatheredWordSums(const unsigned char* image, const std::int32_t* lanes, const Te
         _mm512_storeu_ps(products + W * g, p[g]);
         _mm512_storeu_ps(squares + W * g, q[g]);
     }
+}
+
+// Pixel m (0 .. 3) of each of eight lanes' four bytes, as GatheredPixel takes it.
+__attribute__((target("avx2"))) inline __m256 EightPixel(__m256i four, int m)
+{
+    if (m == 1 || m == 2) {
+        const __m256i pick = _mm256_set_epi32(static_cast<int>(0x8080800cu) + m, static_cast<int>(0x80808008u) + m,
+                                              static_cast<int>(0x80808004u) + m, static_cast<int>(0x80808000u) + m,
+                                              static_cast<int>(0x8080800cu) + m, static_cast<int>(0x80808008u) + m,
+                                              static_cast<int>(0x80808004u) + m, static_cast<int>(0x80808000u) + m);
+        return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(four, pick));
+    }
+    return _mm256_cvtepi32_ps(m == 0 ? _mm256_and_si256(four, _mm256_set1_epi32(0xff)) : _mm256_srli_epi32(four, 24));
+}
+
+// The next 32 pixels of eight windows, one 32-byte load each, as eight vectors of four pixels
+// (words[d]: pixels 4 d .. 4 d + 3 of windows 0 .. 7).
+__attribute__((target("avx2"))) inline void EightTransposedWords(const unsigned char* at, const std::int32_t* lanes,
+                                                                  __m256i* words)
+{
+    __m256i rows[8];
+    for (int w = 0; w < 8; ++w) {
+        rows[w] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + lanes[w]));
+    }
+    __m256i pairs[8];
+    for (int i = 0; i < 4; ++i) {
+        pairs[2 * i] = _mm256_unpacklo_epi32(rows[2 * i], rows[2 * i + 1]);
+        pairs[2 * i + 1] = _mm256_unpackhi_epi32(rows[2 * i], rows[2 * i + 1]);
+    }
+    __m256i quads[8];  // quads[4 i + j], 128-bit lane c: rows 4 i .. 4 i + 3 at column 4 c + j
+    for (int i = 0; i < 2; ++i) {
+        quads[4 * i] = _mm256_unpacklo_epi64(pairs[4 * i], pairs[4 * i + 2]);
+        quads[4 * i + 1] = _mm256_unpackhi_epi64(pairs[4 * i], pairs[4 * i + 2]);
+        quads[4 * i + 2] = _mm256_unpacklo_epi64(pairs[4 * i + 1], pairs[4 * i + 3]);
+        quads[4 * i + 3] = _mm256_unpackhi_epi64(pairs[4 * i + 1], pairs[4 * i + 3]);
+    }
+    for (int j = 0; j < 4; ++j) {
+        words[j] = _mm256_permute2x128_si256(quads[j], quads[4 + j], 0x20);
+        words[4 + j] = _mm256_permute2x128_si256(quads[j], quads[4 + j], 0x31);
+    }
+}
+
+// GatheredWordSums for up to eight windows in 256-bit lanes, each fused multiply-add split into its exact
+// multiply and an addition, and the lanes' words transposed from plain loads where a run has 32 pixels to
+// go. One group waits on its two chains of additions, and a 256-bit addition takes two cycles where a fused
+// multiply-add takes four (Sapphire Rapids); with no 512-bit instruction in the loop a third port takes
+// vector work. The exact dot products' prefix does not pay here: the walk is as fast.
+__attribute__((target("avx2"))) void GatheredEightSums(const unsigned char* image, const std::int32_t* lanes,
+                                                       const TemplateRun* runs, int runCount, const float* templ,
+                                                       float* products, float* squares)
+{
+    __m256 p = _mm256_setzero_ps();
+    __m256 q = _mm256_setzero_ps();
+    const __m256i offsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes));
+    for (int r = 0; r < runCount; ++r) {
+        const TemplateRun& run = runs[r];
+        const float* t = templ + run.templateStart;
+        const unsigned char* base = image + run.imageOffset;
+        int k = 0;
+        for (; k + 32 <= run.length; k += 32) {
+            __m256i words[8];
+            EightTransposedWords(base + k, lanes, words);
+            for (int d = 0; d < 8; ++d) {
+                for (int m = 0; m < 4; ++m) {
+                    const __m256 i = EightPixel(words[d], m);
+                    p = _mm256_add_ps(p, _mm256_mul_ps(_mm256_set1_ps(t[k + 4 * d + m]), i));
+                    q = _mm256_add_ps(q, _mm256_mul_ps(i, i));
+                }
+            }
+        }
+        for (; k + 4 <= run.length; k += 4) {
+            const __m256i four = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base + k), offsets, 1);
+            for (int m = 0; m < 4; ++m) {
+                const __m256 i = EightPixel(four, m);
+                p = _mm256_add_ps(p, _mm256_mul_ps(_mm256_set1_ps(t[k + m]), i));
+                q = _mm256_add_ps(q, _mm256_mul_ps(i, i));
+            }
+        }
+        if (k < run.length) {
+            const int last = run.length - 4;
+            const __m256i four = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base + last), offsets, 1);
+            for (; k < run.length; ++k) {
+                const __m256 i = EightPixel(four, k - last);
+                p = _mm256_add_ps(p, _mm256_mul_ps(_mm256_set1_ps(t[k]), i));
+                q = _mm256_add_ps(q, _mm256_mul_ps(i, i));
+            }
+        }
+    }
+    _mm256_storeu_ps(products, p);
+    _mm256_storeu_ps(squares, q);
 }
 
 // GatheredSums two pixels a bfloat16 dot product (see PairRows): a float of an 8-bit value has its low half
@@ -308,7 +410,11 @@ void GatheredCross::Sums(const unsigned char* image, const std::int32_t* offsets
         alignas(64) float p[kMostWindows];
         alignas(64) float q[kMostWindows];
         const std::uint8_t* bytes = templBytes && DotSumsAvailable() ? templBytes : nullptr;
-        (groups == 2 ? GatheredWordSums<2> : GatheredWordSums<1>)(image, lanes, runs, runCount, templ, bytes, p, q);
+        if (count <= kWindows / 2) {
+            GatheredEightSums(image, lanes, runs, runCount, templ, p, q);
+        } else {
+            (groups == 2 ? GatheredWordSums<2> : GatheredWordSums<1>)(image, lanes, runs, runCount, templ, bytes, p, q);
+        }
         std::copy(p, p + count, products);
         std::copy(q, q + count, squares);
         return;

@@ -14,7 +14,8 @@ namespace tremova {
 /// Every lane adds exactly as a walk over its window alone would (a product of 8-bit values is exact in
 /// single precision, so a fused multiply-add rounds as a multiply then an add). Sixteen windows cost about
 /// two row kernel passes of sixteen neighbours, a third of what the portable eight-lane walk takes for
-/// them (128 x 128 templates; gathers of four bytes a lane took twice as long). Any thread.
+/// them (128 x 128 templates; gathers of four bytes a lane took twice as long). Up to eight windows walk in
+/// 256-bit lanes, whose additions wait half as long. Any thread.
 class GatheredCross {
 public:
     static constexpr int kWindows = 16;

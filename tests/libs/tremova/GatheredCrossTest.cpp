@@ -1,8 +1,8 @@
 // The gathered cross-correlation walks against the walk of each lane's window alone, bit for bit: whole rows
 // of lengths on and off four pixels, masked runs short and long, sums that pass 2^24 early, late and never
 // (the walk starting past the exact dot products or from the first pixel), one group of one to sixteen
-// windows or two side by side, and a window that ends on the image's last byte (a guard page after it catches
-// any read past it).
+// windows (up to eight in 256-bit lanes) or two side by side, and a window that ends on the image's last
+// byte (a guard page after it catches any read past it).
 #include "GatheredCross.h"
 #include "GuardedImage.h"
 #include "RowKernels.h"
@@ -97,7 +97,7 @@ TEST(GatheredCross, EachLaneSumsItsWindowAsTheWalkDoes)
         const int lastY = c.height - c.h;
         int off = 0;
         // Many groups: the first lane past 2^24 in each decides where the walk starts.
-        for (int count : {1, 5, GatheredCross::kWindows, 2, 16, 16, 9, 16, 16, 3, 16, 16, 17, 24, 32, 32}) {
+        for (int count : {1, 5, GatheredCross::kWindows, 2, 16, 16, 9, 16, 16, 3, 16, 16, 17, 24, 32, 32, 8}) {
             std::vector<std::int32_t> offsets(static_cast<std::size_t>(count));
             for (int k = 0; k < count; ++k) {
                 // The last window ends on the image's last pixel.
