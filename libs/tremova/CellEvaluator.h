@@ -187,7 +187,7 @@ public:
                                        whole ? rowCount : 0);
                 });
                 m_pastExact = m_method == -4;  // -4's bounds are its score where both sums stay below 2^24
-                m_exactLeft = true;
+                m_exactLeft = m_open.size() < tried;  // a row the bounds left whole still takes the regrouped rows
                 // Where scores crowd the threshold the bounds settle too few cells to pay: stop there.
                 m_exactTried += tried;
                 m_exactSettled += tried - m_open.size();
@@ -592,9 +592,9 @@ private:
     bool m_walks = false;      // then bounds from as much of the walk as the threshold needs (method 4)
     bool m_useRowSums = false;
     bool m_pastExact = false;  // the cells Evaluate scores left -4's exact-sum bounds open
-    // ... or any exact-sum bounds: a grid row's few such cells cost the regrouped rows a pass over each of
-    // their template rows, more than their own walks (photo 2592 x 1944 with -4 and a 32-pixel template some
-    // 200 cells, 1.7 ms), so they are scored as they come.
+    // Some cells of the row, not all, left open by any exact-sum bounds: the regrouped rows would take a pass
+    // over every template row for them, which costs more than the few cells' own walks, so they are scored as
+    // they come.
     bool m_exactLeft = false;
     StrideRows* m_strideRows = nullptr;
     BoxSums* m_boxSums = nullptr;

@@ -582,9 +582,9 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             m_groups = ChunkGroups(m_width);
             m_imageWidth = image.width;
             // A coarse grid's rows by the strided sums where their image rows outgrow the first-level cache
-            // too: there the pieces wait on each window's rows (photo 2592 x 1944 with 5 and -5 5-6% faster,
-            // parts with 5 14%). Where they fit, the grid's sums cost a third less, yet the search ran 1-2%
-            // slower (photo 640 x 480 with 5, -5 and -4).
+            // too: there the pieces wait on each window's rows, which the strided pass walks down once. Where
+            // the rows fit the cache, the grid's own sums cost less that way but the flood after it more, for
+            // the search as a whole no gain.
             if (static_cast<std::int64_t>(m_height) * m_stride > kFirstLevelCache) {
                 m_strided = std::make_unique<StridedWindowSums>(t.data(), m_width, m_height);
                 if (!m_strided->Usable()) {
@@ -1689,9 +1689,10 @@ __attribute__((target("avx512f"), always_inline)) inline __m512d Widened(__m512d
 
 }  // namespace
 
-// FromSums for eight windows at a time, the same steps in double lanes, the outward roundings to float by
-// the conversions' own directed rounding (toward -inf is the largest float at most the value, as Below
-// gives). Returns how many windows it took (a multiple of eight); the rest are left to FromSums.
+// FromSums for eight windows at a time, the same steps in double lanes (but for -5 given a side, whose estimated roots
+// settle most cells: see Bound), the outward roundings to float by the conversions' own directed rounding (toward -inf
+// is the largest float at most the value, as Below gives). Returns how many windows it took (a multiple of eight); the
+// rest are left to FromSums.
 __attribute__((target("avx512f,avx512dq,avx512vl"))) int
 ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* sums, const std::int64_t* squares, int n,
                              float* lo, float* hi, const float* side) const
@@ -1773,17 +1774,16 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
         const __m512d r = _mm512_sub_pd(_mm512_sub_pd(p, a), b);
         const __m512d rest = _mm512_mul_pd(slack, _mm512_add_pd(p, _mm512_add_pd(TREMOVA_ABS(a), TREMOVA_ABS(b))));
         if (estimated) {
-            // Given a side, -5's bounds from an estimated root where both fall on one side of it: no root and
-            // no division (photo 640 x 480 and 2592 x 1944 with a 32-pixel template 4-5% faster, the lanes'
-            // finish some 30%; the plain bits from two Newton steps and both ends of each bound cost as much as
-            // the root and the division). Where the mean's shift is small,
-            // the estimate times m_allowanceHigh is at least the plain upper root sqrt(base) (1 + 2^-40) times
-            // the allowance, so the numerator's bounds hold the plain ones. The reciprocal estimate times the
-            // factors' reciprocals lies within 2^-27 + 2^-50 and seven roundings of the plain roots'
+            // Given a side, -5's bounds from an estimated root where both fall on one side of it: no root and no
+            // division, which hold the divider longer than the rest of the lanes' steps take. (The plain bits from two
+            // Newton steps and both ends of each bound would cost as much as the root and the division.) Where the
+            // mean's shift is small, the estimate times m_allowanceHigh is at least the plain upper root sqrt(base)
+            // (1 + 2^-40) times the allowance, so the numerator's bounds hold the plain ones. The reciprocal estimate
+            // times the factors' reciprocals lies within 2^-27 + 2^-50 and seven roundings of the plain roots'
             // reciprocals, so the least (greatest) quotient over the two within 2^-26.9 of the lower (upper)
-            // numerator's over the plain roots, and kBracket either way of it holds that: these bounds hold the
-            // plain ones and lie within a float or two of them. Compared before rounding to float: at or above
-            // the side, or at most the float below it, as the floats would be.
+            // numerator's over the plain roots, and kBracket either way of it holds that: these bounds hold the plain
+            // ones and lie within a float or two of them. Compared before rounding to float: at or above the side, or
+            // at most the float below it, as the floats would be.
             const __mmask8 small =
                 _mm512_cmp_pd_mask(meanShift, _mm512_mul_pd(base, _mm512_set1_pd(kShiftShare)), _CMP_LE_OQ);
             const __m512d inverseRoot = InverseRoots(base);
@@ -1829,10 +1829,9 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
                 rootBase = _mm512_mask_blend_pd(small, _mm512_sqrt_pd(lowered), rootBase);
             }
         }
-        const __m512d allowance = _mm512_add_pd(_mm512_mul_pd(rootD, allowanceFactor), rest);
-        const __m512d margin = _mm512_mul_pd(slack, _mm512_add_pd(TREMOVA_ABS(r), allowance));
-        const __m512d firstLow = _mm512_sub_pd(_mm512_sub_pd(r, allowance), margin);
-        const __m512d firstHigh = _mm512_add_pd(_mm512_add_pd(r, allowance), margin);
+        __m512d firstLow;
+        __m512d firstHigh;
+        CovarianceBounds(r, _mm512_mul_pd(rootD, allowanceFactor), rest, &firstLow, &firstHigh);
         __m256 low;
         __m256 high;
         if (m_method == 5) {

@@ -16,8 +16,8 @@ constexpr int kBlock = 64;   // bytes of a block, and the most a load takes
 constexpr int kPair = 32;    // a load's second window lies this far from its first
 constexpr int kMaxCount = 65536;  // every lane's sum and every window's P - 128 S within 2^31
 // Blocks a row's loads ask the cache for ahead: the rows of a camera image's grid row lie past the first-level
-// cache, and the processor's own prefetches miss such a walk down them (photo 2592 x 1944: the sums take half
-// the time four blocks ahead, 40-45% less two or eight).
+// cache, and the processor's own prefetches miss such a walk down them. Four blocks cover a load's wait; two
+// leave part of it, eight evict rows still to be read.
 constexpr int kPrefetchAhead = 4 * kBlock;
 
 #if defined(__x86_64__) || defined(__i386__)

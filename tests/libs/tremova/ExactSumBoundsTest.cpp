@@ -131,7 +131,8 @@ std::vector<MatchScorer::Position> AllPositions(int mw, int mh)
 }
 
 // True where a bound lies within the width of -5's estimated roots' bracket of the plain bound: the quotient's
-// 2^-25 and a float's rounding, and the root's 2^-25.4 of the allowance, half the plain bounds' width.
+// 2^-25 and a float's rounding (2^-22 of the bound, with room), and the lifted root's share of the allowance
+// (2^-24 of the plain bounds' width, which spans the allowance twice, with room).
 bool NearPlain(float bound, float plain, float plainLo, float plainHi)
 {
     const double width = std::ldexp(std::fabs(plain), -22) + std::ldexp(double{plainHi} - plainLo, -24);

@@ -23,17 +23,18 @@ namespace {
 struct Shape {
     const char* what;
     int width, height, w, h, lo, hi;
+    bool binary;  // pixels and template of 0 and 255 only (lo and hi unused)
 };
 
 // Template widths on and off the pair's 32 bytes, one row to tall; bright pixels carry the rows' running
 // totals of the squares past 2^32; 0 and 255 give the largest products either way.
 const Shape kShapes[] = {
-    {"t32", 640, 40, 32, 32, 0, 255},
-    {"t28 x 33", 333, 40, 28, 33, 0, 255},
-    {"t20 x 1", 200, 3, 20, 1, 0, 255},
-    {"t4 x 9", 150, 12, 4, 9, 0, 255},
-    {"bright t32 x 300", 2600, 302, 32, 300, 230, 255},
-    {"0 and 255 t32", 300, 34, 32, 32, -1, -1},
+    {"t32", 640, 40, 32, 32, 0, 255, false},
+    {"t28 x 33", 333, 40, 28, 33, 0, 255, false},
+    {"t20 x 1", 200, 3, 20, 1, 0, 255, false},
+    {"t4 x 9", 150, 12, 4, 9, 0, 255, false},
+    {"bright t32 x 300", 2600, 302, 32, 300, 230, 255, false},
+    {"0 and 255 t32", 300, 34, 32, 32, 0, 255, true},
 };
 
 TEST(StridedWindowSums, EachWindowsExactSums)
@@ -41,12 +42,12 @@ TEST(StridedWindowSums, EachWindowsExactSums)
     if (!tremova::DotSumsAvailable()) {
         GTEST_SKIP() << "no dot products";
     }
-    std::mt19937 rng(92);
+    std::mt19937 rng(5);
     for (const Shape& shape : kShapes) {
-        // Rows end on an inaccessible page: a load past the last window's row faults.
+        // The last row ends on an inaccessible page: a load past the last row of corners' windows faults.
         GuardedImage image(shape.width, shape.height);
         ASSERT_TRUE(image.Valid());
-        if (shape.lo < 0) {
+        if (shape.binary) {
             std::bernoulli_distribution bit(0.5);
             for (int p = 0; p < shape.width * shape.height; ++p) {
                 image.Pixels()[p] = bit(rng) ? 255 : 0;
@@ -55,9 +56,9 @@ TEST(StridedWindowSums, EachWindowsExactSums)
             image.FillUniform(rng, shape.lo, shape.hi);
         }
         std::vector<std::uint8_t> templ(static_cast<std::size_t>(shape.w * shape.h));
-        std::uniform_int_distribution<int> pixel(shape.lo < 0 ? 0 : shape.lo, shape.lo < 0 ? 255 : shape.hi);
+        std::uniform_int_distribution<int> pixel(shape.lo, shape.hi);
         for (std::uint8_t& t : templ) {
-            t = static_cast<std::uint8_t>(shape.lo < 0 ? 255 * (pixel(rng) & 1) : pixel(rng));
+            t = static_cast<std::uint8_t>(shape.binary ? 255 * (pixel(rng) & 1) : pixel(rng));
         }
         tremova::StridedWindowSums strided(templ.data(), shape.w, shape.h);
         ASSERT_TRUE(strided.Usable());
@@ -102,7 +103,7 @@ TEST(StridedWindowSums, EachWindowsExactSums)
 TEST(StridedWindowSums, GridRowsBoundAsEachCornerAlone)
 {
     const int steps[] = {8, 16, 32, 12, 8, 1};
-    const Shape shapes[] = {{"t32", 1600, 52, 32, 32, 0, 255}, {"t28 x 33", 1500, 53, 28, 33, 0, 255}, kShapes[4]};
+    const Shape shapes[] = {{"t32", 1600, 52, 32, 32, 0, 255, false}, {"t28 x 33", 1500, 53, 28, 33, 0, 255, false}, kShapes[4]};
     for (const Shape& shape : shapes) {
         const int height = std::min(shape.height, shape.h + 20);
         const TestImage image = RandomImage(shape.width, height, 7u + static_cast<unsigned>(shape.w), shape.lo, shape.hi);
