@@ -67,14 +67,15 @@ public:
     /// each stretch it needs, held back until the visit asks for them: a good area's edges move a cell or a
     /// few a row, and the cells just past them would each cost a pass of their own later (a pass of one
     /// vector takes about half what four take). So even where the walks are dear, the few of them left open
-    /// cost less in a pass already under way than in passes of their own. 0, 0: none. Where the row below takes at most `narrow` cells so
-    /// (0: never), or any number while the exact sums bound alone, the row after it is evaluated in the same
-    /// pass, every other row.
-    void EvaluateAround(int left, int right, int narrow)
+    /// cost less in a pass already under way than in passes of their own. 0, 0: none. Where the row below
+    /// takes at most `narrow` cells so (0: never), or any number while the exact sums bound alone (or, with
+    /// pairWhileExact, while they bound at all), the row after it is evaluated in the same pass, every other row.
+    void EvaluateAround(int left, int right, int narrow, bool pairWhileExact = false)
     {
         m_aroundLeft = std::clamp(left, 0, 63 - kEarlyLeft);
         m_aroundRight = std::clamp(right, 0, 63 - kEarlyRight);
         m_narrowCells = std::max(narrow, 0);
+        m_pairWhileExact = pairWhileExact;
     }
 
     /// Settles the cells of whole tiles at once where a tile's bound puts every cell on one side of the candidate
@@ -428,10 +429,14 @@ private:
     }
 
     // True when this many cells of a row fill a pass of at most half its vectors; any row where the exact
-    // sums bound alone, whose passes take only the few cells they leave open.
+    // sums bound alone (or at all, m_pairWhileExact), whose passes take only the few cells they leave open.
     bool Narrow(std::size_t cells) const
     {
-        return cells <= static_cast<std::size_t>(m_narrowCells) || (m_narrowCells > 0 && m_cells.BoundsAlone());
+        if (m_narrowCells <= 0) {
+            return false;
+        }
+        return cells <= static_cast<std::size_t>(m_narrowCells) || m_cells.BoundsAlone() ||
+               (m_pairWhileExact && m_cells.BoundsByExactSums());
     }
 
     // Word w of cells, with the cells up to `left` columns left and `right` columns right of each (both
@@ -784,6 +789,7 @@ private:
     int m_aroundLeft = 0;
     int m_aroundRight = 0;
     int m_narrowCells = 0;
+    bool m_pairWhileExact = false;
     static constexpr int kEarlyLeft = 1;   // the early row's margins past the around margins
     static constexpr int kEarlyRight = 4;
     Part m_parts[4];  // the list's parts in order, m_partCount of them

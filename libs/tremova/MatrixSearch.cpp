@@ -39,6 +39,9 @@ constexpr int kBlockWidth = 8;
 constexpr int kMomentBlockSide = 16;
 // Template pixels from which the moment bounds pay in a coarse search.
 constexpr std::int64_t kMomentTemplate = 4096;
+// Template pixels past which -4's flood evaluates every other row below with the row above it while the exact
+// sums bound (FloodVisit::EvaluateAround).
+constexpr int kPairedRowsTemplate = 32 * 32;
 
 template <typename T>
 class MatrixSearch {
@@ -242,7 +245,9 @@ private:
             m_rowBests = std::make_unique<RowBests<T>>(m_matrix.Height(), LowerIsBetter(m_method));
             FloodVisit<T> flood(m_matrix, m_cells, m_method, ahead, m_cells.ScoresDirectly() ? m_floodBlocks : nullptr);
             if (m_method == -4) {
-                flood.EvaluateAround(kAroundLeft, kAroundRight, NarrowRow());
+                // Past 32 x 32 pixels a walk pass costs more than the bounds of a second row's cells, and two
+                // rows' walks in one pass cost little more than one row's: their lanes wait on the additions.
+                flood.EvaluateAround(kAroundLeft, kAroundRight, NarrowRow(), m_scorer.Count() > kPairedRowsTemplate);
             }
             if constexpr (std::is_same<T, float>::value) {
                 if (m_useTiles && m_method == 4 && m_moments && m_moments->Usable()) {
