@@ -288,35 +288,78 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
 
 #undef TREMOVA_BLOCK_STEP
 
-// Blocks whose windows' image rows lie whole inside the image, of templates up to kDirectWidth wide: A is
-// 16 image rows (row dy at the block's top + dy + r), B template row r shifted to each window column
-// (B[q][4 dx + j] = t[r][4 q + j - dx]), so a template row is one multiply with no byte permutes. Two blocks
-// one under the other at a time share B. The sums go straight to the blocks.
-__attribute__((target("amx-tile,amx-int8,avx512f"))) void MakeDirectTiles(const unsigned char* image,
-                                                                          std::ptrdiff_t stride, int x0, int y0,
-                                                                          int count, int h, const std::uint8_t* b,
-                                                                          std::uint32_t* const* outs, bool& loaded,
-                                                                          bool keep)
+// The direct multiplies' B of a template row: byte 64 q + 4 dx + j of its tile holds column 4 q + j - dx
+// (zero outside the row's first 64 columns), one byte permute per tile row from the row's bytes.
+struct ShiftTable {
+    alignas(64) unsigned char index[16][64];
+    std::uint64_t inside[16];  // the bytes whose column is not left of the row
+};
+
+constexpr ShiftTable MakeShiftTable()
+{
+    ShiftTable table{};
+    for (int q = 0; q < 16; ++q) {
+        for (int dx = 0; dx < TileProducts::kBlock; ++dx) {
+            for (int j = 0; j < 4; ++j) {
+                const int column = 4 * q + j - dx;
+                table.index[q][4 * dx + j] = static_cast<unsigned char>(column < 0 ? 0 : column);
+                table.inside[q] |= column < 0 ? 0 : std::uint64_t{1} << (4 * dx + j);
+            }
+        }
+    }
+    return table;
+}
+
+constexpr ShiftTable kShift = MakeShiftTable();
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void ShiftedRowTile(const std::uint8_t* row, int w,
+                                                                            std::uint8_t* tile)
+{
+    const int n = std::min(w, 64);
+    const __m512i bytes = _mm512_maskz_loadu_epi8(n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1, row);
+    for (int q = 0; q < 16; ++q) {
+        const __m512i index = _mm512_load_si512(kShift.index[q]);
+        _mm512_store_si512(tile + 64 * q, _mm512_maskz_permutexvar_epi8(kShift.inside[q], index, bytes));
+    }
+}
+
+// Blocks of templates up to kDirectWidth wide: A is 16 image rows (row dy at the block's top + dy + r), B
+// template row r shifted to each window column (B[q][4 dx + j] = t[r][4 q + j - dx]), so a template row is
+// one multiply with no byte permutes. Two blocks one under the other at a time share B. The image rows are
+// copied cut at the image's width and zero past its last row: the windows inside the matrix meet only
+// bytes inside the image, so the last columns and rows of blocks take the same multiplies (the others'
+// sums are cleared after). The sums go straight to the blocks.
+__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw"))) void MakeDirectTiles(
+    const unsigned char* image, std::ptrdiff_t stride, int imageWidth, int imageHeight, int x0, int y0, int count,
+    int h, const std::uint8_t* b, std::uint32_t* const* outs, bool& loaded, bool keep)
 {
     if (!loaded) {
         LoadTileConfig(kTileConfig.bytes);
         loaded = true;
     }
+    const int avail = imageWidth - x0;
+    const __mmask64 inRow = avail >= 64 ? ~__mmask64{0} : (__mmask64{1} << avail) - 1;
     // The image rows of a pair of blocks, each in a cache line of its own: a tile row across two lines
     // loads at a third of the speed.
     alignas(64) unsigned char rows[2 * TileProducts::kBlock + kMaxDirectHeight][64];
     for (int c = 0; c < count; c += 2) {
         const bool two = c + 1 < count;
-        const unsigned char* from = image + static_cast<std::ptrdiff_t>(y0 + TileProducts::kBlock * c) * stride + x0;
+        const int top = y0 + TileProducts::kBlock * c;
+        const unsigned char* from = image + static_cast<std::ptrdiff_t>(top) * stride + x0;
         const int taken = (two ? 2 : 1) * TileProducts::kBlock + h - 1;
-        for (int r = 0; r < taken; ++r) {
-            _mm512_store_si512(rows[r], _mm512_loadu_si512(from + r * stride));
+        const int inside = std::min(taken, imageHeight - top);
+        int r = 0;
+        for (; r < inside; ++r) {
+            _mm512_store_si512(rows[r], _mm512_maskz_loadu_epi8(inRow, from + r * stride));
+        }
+        for (; r < taken; ++r) {
+            _mm512_store_si512(rows[r], _mm512_setzero_si512());
         }
         TREMOVA_MEMORY_FENCE();
         _tile_zero(0);
         if (two) {
             _tile_zero(1);
-            for (int r = 0; r < h; ++r) {
+            for (r = 0; r < h; ++r) {
                 _tile_loadd(6, b + 1024 * r, 64);
                 _tile_loadd(4, rows[r], 64);
                 _tile_dpbuud(0, 4, 6);
@@ -325,7 +368,7 @@ __attribute__((target("amx-tile,amx-int8,avx512f"))) void MakeDirectTiles(const 
             }
             _tile_stored(1, outs[c + 1], 64);
         } else {
-            for (int r = 0; r < h; ++r) {
+            for (r = 0; r < h; ++r) {
                 _tile_loadd(6, b + 1024 * r, 64);
                 _tile_loadd(4, rows[r], 64);
                 _tile_dpbuud(0, 4, 6);
@@ -645,20 +688,13 @@ void TileProducts::MakeTileRows()
         const int groups = m_w > kDirectWidth ? (m_h + 3) / 4 : 0;
         m_directRows.assign(static_cast<std::size_t>(m_h + groups) * kTile + 63, 0);
         m_directStart = static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(m_directRows.data()) % 64) % 64);
-        // Byte 64 q + 4 dx + j of row r's tile holds template column 4 q + j - dx: the row moved dx right,
-        // four bytes at a time. (Byte by byte this took some 30 us, a tenth of a short search's tile work.)
-        std::uint8_t moved[64 + kBlock] = {};
+        // Row r's tiles (four bytes at a time these took some 10 us of a 640 x 480 search).
+#if TREMOVA_TILES
         for (int r = 0; r < m_h; ++r) {
-            std::uint8_t* tile = m_directRows.data() + m_directStart + static_cast<std::size_t>(r) * kTile;
-            for (int dx = 0; dx < kBlock; ++dx) {
-                std::memset(moved, 0, sizeof moved);
-                std::memcpy(moved + dx, m_templ.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(m_w),
-                            static_cast<std::size_t>(m_w));
-                for (int q = 0; q < 16; ++q) {
-                    std::memcpy(tile + 64 * q + 4 * dx, moved + 4 * q, 4);
-                }
-            }
+            ShiftedRowTile(m_templ.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(m_w), m_w,
+                           m_directRows.data() + m_directStart + static_cast<std::size_t>(r) * kTile);
         }
+#endif
         // Wider: per four template rows, byte 64 q + 4 dx + j (k = 4 q + j) holds column 64 + k % 16 - dx of
         // row 4 g + k / 16, the columns past the first 64 image bytes.
         for (int g = 0; g < groups; ++g) {
@@ -679,6 +715,9 @@ void TileProducts::MakeTileRows()
     const int segment = 64 / m_group;
     m_slices = m_group == 1 ? (m_w + 63) / 64 : 1;
     m_rowBytes = 64 * static_cast<std::ptrdiff_t>(m_slices);
+    if (!m_directRows.empty() && m_w <= kDirectWidth) {
+        return;  // every block takes the direct multiplies
+    }
     const int rows = m_h + 2 * kPad;
     // Whole cache lines per row: a tile row across two lines loads at half speed.
     m_tileRows.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(m_rowBytes) + 63, 0);
@@ -821,11 +860,11 @@ void TileProducts::MakeColumn(int bx, int by, int count, std::uint32_t* const* o
         const TileKernel kernel{m_image, m_stride, m_imageWidth, m_imageHeight, m_tileRows.data() + m_tileRowsStart,
                                 m_rowBytes, m_slices,  m_h};
         const int x0 = bx * kBlock;
-        // Blocks whose image rows lie whole inside the image, from the top of the column, take the direct
-        // multiplies.
-        int direct = 0;
+        // The direct multiplies take every block of narrow templates, and of wider ones those whose image
+        // rows lie whole inside the image, from the top of the column.
         const bool wide = m_w > kDirectWidth;
-        if (!m_directRows.empty() && (wide || x0 + 64 <= m_imageWidth)) {
+        int direct = m_directRows.empty() ? 0 : wide ? 0 : count;
+        if (!m_directRows.empty() && wide) {
             while (direct < count && (by + direct + 1) * kBlock + m_h - 1 <= m_imageHeight) {
                 ++direct;
             }
@@ -834,8 +873,8 @@ void TileProducts::MakeColumn(int bx, int by, int count, std::uint32_t* const* o
             MakeWideDirectTiles(m_image, m_stride, m_imageWidth, x0, by * kBlock, direct, m_h,
                                 m_directRows.data() + m_directStart, outs, m_tilesLoaded, m_holding || direct < count);
         } else if (direct > 0) {
-            MakeDirectTiles(m_image, m_stride, x0, by * kBlock, direct, m_h, m_directRows.data() + m_directStart, outs,
-                            m_tilesLoaded, m_holding || direct < count);
+            MakeDirectTiles(m_image, m_stride, m_imageWidth, m_imageHeight, x0, by * kBlock, direct, m_h,
+                            m_directRows.data() + m_directStart, outs, m_tilesLoaded, m_holding || direct < count);
         }
         // A block's C tile takes the block six below once the block is done: where its windows end above
         // that block's top and one slice holds the template's width. Else six at a time.

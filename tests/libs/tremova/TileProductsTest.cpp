@@ -56,8 +56,11 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
         {255, 257, 280, 275, 300, Fill::SparseTemplate}, {256, 256, 275, 270, 275, Fill::AllMax},
         {64, 81, 70, 300, 70, Fill::Random},        {40, 82, 60, 260, 64, Fill::SparseTemplate},
         {24, 20, 41, 400, 41, Fill::AllMax},
-        // Up to 49 x 64, blocks whose image rows lie inside the image take a template row a multiply.
+        // Up to 49 x 64 every block takes a template row a multiply, its image rows cut at the image's width
+        // and last row: an image narrower than a row's 64 bytes, whose last byte is the last before the
+        // inaccessible page, among them.
         {20, 40, 150, 120, 152, Fill::Random},      {49, 64, 140, 150, 140, Fill::SparseTemplate},
+        {40, 30, 47, 90, 47, Fill::Random},
         {50, 30, 130, 80, 130, Fill::Random},       {32, 65, 120, 110, 125, Fill::AllMax},
         // 50 to 64 wide, the rest of four template rows past the first 64 image bytes in one multiply more:
         // odd heights, a last group of fewer than four rows, the last columns' loads cut at the image's
