@@ -323,12 +323,12 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void ShiftedRowTile(const
     }
 }
 
-// Blocks of templates up to kDirectWidth wide: A is 16 image rows (row dy at the block's top + dy + r), B
-// template row r shifted to each window column (B[q][4 dx + j] = t[r][4 q + j - dx]), so a template row is
-// one multiply with no byte permutes. Two blocks one under the other at a time share B. The image rows are
-// copied cut at the image's width and zero past its last row: the windows inside the matrix meet only
-// bytes inside the image, so the last columns and rows of blocks take the same multiplies (the others'
-// sums are cleared after). The sums go straight to the blocks.
+// Blocks of templates past kPairedWidth and up to kDirectWidth wide: A is 16 image rows (row dy at the
+// block's top + dy + r), B template row r shifted to each window column (B[q][4 dx + j] = t[r][4 q + j - dx]),
+// so a template row is one multiply with no byte permutes. Two blocks one under the other at a time share B.
+// The image rows are copied cut at the image's width and zero past its last row: the windows inside the
+// matrix meet only bytes inside the image, so the last columns and rows of blocks take the same multiplies
+// (the others' sums are cleared after). The sums go straight to the blocks.
 __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw"))) void MakeDirectTiles(
     const unsigned char* image, std::ptrdiff_t stride, int imageWidth, int imageHeight, int x0, int y0, int count,
     int h, const std::uint8_t* b, std::uint32_t* const* outs, bool& loaded, bool keep)
@@ -375,6 +375,190 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw"))) void MakeDirectTil
             }
         }
         _tile_stored(0, outs[c], 64);
+    }
+    if (!keep) {
+        _tile_release();
+        loaded = false;
+    }
+    TREMOVA_MEMORY_FENCE();
+}
+
+// Templates kLeastPairedWidth to kPairedWidth wide: a window's first 32 image bytes of two image rows
+// meet two template rows in one multiply (A row dy: the 32 bytes from the block's left of image rows
+// top + dy + 2 p and the one below, B their template rows shifted to each window column), and the bytes
+// 32 to 47 past the block's left of four image rows meet the rest of four template rows in one more, as
+// the wide templates' quads do. So a 32-pixel template's block takes 24 multiplies where one template row
+// a multiply takes 32. Two blocks one under the other share each B tile; the image rows are cut at the
+// image's width and zero past its last row, as MakeDirectTiles has them.
+constexpr int kLeastPairedWidth = TileProducts::kBlock + 1;
+constexpr int kPairedWidth = 48 - (TileProducts::kBlock - 1);
+constexpr int kPairedRows = 2 * TileProducts::kBlock + kMaxDirectHeight + 4;  // a pass's image rows, and more
+
+// B tiles of the pairs and then the quads: byte 64 q + 4 dx + j, k = 4 q + j, of pair p's tile holds column
+// k - dx of template row 2 p (k < 32) or k - 32 - dx of row 2 p + 1; of quad g's, column 32 + k % 16 - dx of
+// row 4 g + k / 16. Zero outside the template. `padded`: each template row's 64 bytes, zero past its width
+// and past the last row.
+struct PairTable {
+    alignas(64) unsigned char pair[16][64];
+    std::uint64_t pairInside[16];
+    alignas(64) unsigned char quad[16][64];
+};
+
+constexpr PairTable MakePairTable()
+{
+    PairTable table{};
+    for (int q = 0; q < 16; ++q) {
+        for (int dx = 0; dx < TileProducts::kBlock; ++dx) {
+            for (int j = 0; j < 4; ++j) {
+                const int k = 4 * q + j;
+                const int column = k < 32 ? k - dx : k - 32 - dx;
+                table.pair[q][4 * dx + j] = static_cast<unsigned char>(column < 0 ? 0 : k - dx);
+                table.pairInside[q] |= column < 0 ? 0 : std::uint64_t{1} << (4 * dx + j);
+                // The quad's sources hold columns 16 to 47 of its four rows, 32 bytes each.
+                table.quad[q][4 * dx + j] = static_cast<unsigned char>(32 * (k / 16) + 16 + k % 16 - dx);
+            }
+        }
+    }
+    return table;
+}
+
+constexpr PairTable kPairs = MakePairTable();
+
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) void PairedTiles(const std::uint8_t (*padded)[64],
+                                                                                   int h, std::uint8_t* tiles)
+{
+    const int pairs = (h + 1) / 2;
+    const int groups = (h + 3) / 4;
+    for (int p = 0; p < pairs; ++p) {
+        const __m512i rows = _mm512_inserti64x4(
+            _mm512_castsi256_si512(_mm256_load_si256(reinterpret_cast<const __m256i*>(padded[2 * p]))),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(padded[2 * p + 1])), 1);
+        for (int q = 0; q < 16; ++q) {
+            const __m512i index = _mm512_load_si512(kPairs.pair[q]);
+            _mm512_store_si512(tiles + 1024 * p + 64 * q,
+                               _mm512_maskz_permutexvar_epi8(kPairs.pairInside[q], index, rows));
+        }
+    }
+    for (int g = 0; g < groups; ++g) {
+        // Columns 16 to 47 of rows 4 g and 4 g + 1, and of the two below.
+        const __m512i first = _mm512_inserti64x4(
+            _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded[4 * g] + 16))),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded[4 * g + 1] + 16)), 1);
+        const __m512i second = _mm512_inserti64x4(
+            _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded[4 * g + 2] + 16))),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded[4 * g + 3] + 16)), 1);
+        for (int q = 0; q < 16; ++q) {
+            const __m512i index = _mm512_load_si512(kPairs.quad[q]);
+            _mm512_store_si512(tiles + 1024 * (pairs + g) + 64 * q, _mm512_permutex2var_epi8(first, index, second));
+        }
+    }
+}
+
+// N blocks (one or two) one under the other from rows[0] and quads[0] (the second 16 rows below): pair p
+// takes rows[2 p], quad g quads[4 g], their B tiles one after the other from b. A lone block's multiplies
+// take turns of two sums.
+template <int N>
+__attribute__((target("amx-tile,amx-int8,avx512f"), always_inline)) inline void MultiplyPaired(
+    unsigned char (*rows)[64], unsigned char (*quads)[64], int h, const std::uint8_t* b, std::uint32_t* const* outs)
+{
+    constexpr int kB = TileProducts::kBlock;
+    const int pairs = (h + 1) / 2;
+    const int tiles = pairs + (h + 3) / 4;
+    TREMOVA_MEMORY_FENCE();
+    _tile_zero(0);
+    _tile_zero(1);
+    for (int t = 0; t < tiles; ++t) {
+        unsigned char (*a)[64] = t < pairs ? rows + 2 * t : quads + 4 * (t - pairs);
+        const std::uint8_t* tile = b + 1024 * static_cast<std::ptrdiff_t>(t);
+        if (N == 2) {
+            if (t % 2 == 0) {
+                _tile_loadd(6, tile, 64);
+                _tile_loadd(4, a, 64);
+                _tile_dpbuud(0, 4, 6);
+                _tile_loadd(5, a + kB, 64);
+                _tile_dpbuud(1, 5, 6);
+            } else {
+                _tile_loadd(7, tile, 64);
+                _tile_loadd(4, a, 64);
+                _tile_dpbuud(0, 4, 7);
+                _tile_loadd(5, a + kB, 64);
+                _tile_dpbuud(1, 5, 7);
+            }
+        } else if (t % 2 == 0) {
+            _tile_loadd(6, tile, 64);
+            _tile_loadd(4, a, 64);
+            _tile_dpbuud(0, 4, 6);
+        } else {
+            _tile_loadd(7, tile, 64);
+            _tile_loadd(5, a, 64);
+            _tile_dpbuud(1, 5, 7);
+        }
+    }
+    if (N == 2) {
+        _tile_stored(0, outs[0], 64);
+        _tile_stored(1, outs[1], 64);
+        return;
+    }
+    alignas(64) std::uint32_t turns[2][kBlockSize];
+    _tile_stored(0, turns[0], 64);
+    _tile_stored(1, turns[1], 64);
+    TREMOVA_MEMORY_FENCE();
+    for (int r = 0; r < kB; ++r) {
+        _mm512_storeu_si512(outs[0] + 16 * r, _mm512_add_epi32(_mm512_load_si512(turns[0] + 16 * r),
+                                                               _mm512_load_si512(turns[1] + 16 * r)));
+    }
+}
+
+__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void MakePairedTiles(
+    const unsigned char* image, std::ptrdiff_t stride, int imageWidth, int imageHeight, int x0, int y0, int count,
+    int h, const std::uint8_t* b, std::uint32_t* const* outs, bool& loaded, bool keep)
+{
+    if (!loaded) {
+        LoadTileConfig(kTileConfig.bytes);
+        loaded = true;
+    }
+    const int avail = imageWidth - x0;
+    const auto front = static_cast<__mmask32>(avail >= 32 ? 0xffffffffu : (1u << avail) - 1u);
+    const auto back = static_cast<__mmask16>(avail >= 48 ? 0xffffu : avail <= 32 ? 0u : (1u << (avail - 32)) - 1u);
+    // Each in a cache line of its own: a tile row across two lines loads at a third of the speed.
+    alignas(64) unsigned char rows[kPairedRows][64];
+    alignas(64) unsigned char quads[kPairedRows][64];
+    for (int c = 0; c < count; c += 2) {
+        const int n = c + 1 < count ? 2 : 1;
+        const int top = y0 + TileProducts::kBlock * c;
+        const unsigned char* from = image + static_cast<std::ptrdiff_t>(top) * stride + x0;
+        // Image rows up to the last pair's lower row and the last quad's fourth, of the last block's last
+        // window row.
+        const int taken = TileProducts::kBlock * n + std::max(2 * ((h + 1) / 2), 4 * ((h + 3) / 4)) - 1;
+        const int inside = std::min(taken, imageHeight - top);
+        __m256i above = _mm256_setzero_si256();
+        __m512i four = _mm512_setzero_si512();  // the last four rows' bytes 32 to 47, the newest in the top lane
+#define TREMOVA_PAIRED_ROW(BYTES, REST)                                                                     \
+    {                                                                                                       \
+        const __m256i bytes = BYTES;                                                                        \
+        if (r > 0) {                                                                                        \
+            _mm512_store_si512(rows[r - 1], _mm512_inserti64x4(_mm512_castsi256_si512(above), bytes, 1));   \
+        }                                                                                                   \
+        above = bytes;                                                                                      \
+        four = _mm512_alignr_epi32(_mm512_castsi128_si512(REST), four, 4);                                  \
+        if (r >= 3) {                                                                                       \
+            _mm512_store_si512(quads[r - 3], four);                                                         \
+        }                                                                                                   \
+    }
+        int r = 0;
+        for (; r < inside; ++r) {
+            const unsigned char* row = from + r * stride;
+            TREMOVA_PAIRED_ROW(_mm256_maskz_loadu_epi8(front, row), _mm_maskz_loadu_epi8(back, row + 32));
+        }
+        for (; r < taken; ++r) {
+            TREMOVA_PAIRED_ROW(_mm256_setzero_si256(), _mm_setzero_si128());
+        }
+#undef TREMOVA_PAIRED_ROW
+        if (n == 2) {
+            MultiplyPaired<2>(rows, quads, h, b, outs + c);
+        } else {
+            MultiplyPaired<1>(rows, quads, h, b, outs + c);
+        }
     }
     if (!keep) {
         _tile_release();
@@ -683,6 +867,22 @@ void TileProducts::MakeTileRows()
 {
     // Up to 16 pixels wide, four template rows share a multiply the other way; taller templates than
     // kMaxDirectHeight take the column tiles.
+    m_paired = m_w >= kLeastPairedWidth && m_w <= kPairedWidth && m_h <= kMaxDirectHeight;
+#if TREMOVA_TILES
+    if (m_paired) {
+        const int tiles = (m_h + 1) / 2 + (m_h + 3) / 4;
+        m_directRows.assign(static_cast<std::size_t>(tiles) * 1024 + 63, 0);
+        m_directStart =
+            static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(m_directRows.data()) % 64) % 64);
+        alignas(64) std::uint8_t padded[kMaxDirectHeight + 4][64] = {};
+        for (int r = 0; r < m_h; ++r) {
+            std::memcpy(padded[r], m_templ.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(m_w),
+                        static_cast<std::size_t>(m_w));
+        }
+        PairedTiles(padded, m_h, m_directRows.data() + m_directStart);
+        return;  // every block takes the paired multiplies
+    }
+#endif
     if (m_w > 16 && m_w <= 64 && m_h <= kMaxDirectHeight) {
         constexpr std::size_t kTile = 1024;
         const int groups = m_w > kDirectWidth ? (m_h + 3) / 4 : 0;
@@ -860,8 +1060,8 @@ void TileProducts::MakeColumn(int bx, int by, int count, std::uint32_t* const* o
         const TileKernel kernel{m_image, m_stride, m_imageWidth, m_imageHeight, m_tileRows.data() + m_tileRowsStart,
                                 m_rowBytes, m_slices,  m_h};
         const int x0 = bx * kBlock;
-        // The direct multiplies take every block of narrow templates, and of wider ones those whose image
-        // rows lie whole inside the image, from the top of the column.
+        // The paired or direct multiplies take every block of narrow templates, and of wider ones those whose
+        // image rows lie whole inside the image, from the top of the column.
         const bool wide = m_w > kDirectWidth;
         int direct = m_directRows.empty() ? 0 : wide ? 0 : count;
         if (!m_directRows.empty() && wide) {
@@ -869,7 +1069,11 @@ void TileProducts::MakeColumn(int bx, int by, int count, std::uint32_t* const* o
                 ++direct;
             }
         }
-        if (direct > 0 && wide) {
+        if (m_paired) {
+            MakePairedTiles(m_image, m_stride, m_imageWidth, m_imageHeight, x0, by * kBlock, count, m_h,
+                            m_directRows.data() + m_directStart, outs, m_tilesLoaded, m_holding);
+            direct = count;
+        } else if (direct > 0 && wide) {
             MakeWideDirectTiles(m_image, m_stride, m_imageWidth, x0, by * kBlock, direct, m_h,
                                 m_directRows.data() + m_directStart, outs, m_tilesLoaded, m_holding || direct < count);
         } else if (direct > 0) {

@@ -106,7 +106,8 @@ private:
     bool m_tilesLoaded = false;  // the tile configuration is loaded (only while m_holding)
     std::vector<std::uint8_t> m_tileRows;  // where Fast(): the template as the tile multiplies take it
     std::size_t m_tileRowsStart = 0;  // its first 64-byte aligned byte
-    std::vector<std::uint8_t> m_directRows;  // narrow templates: per template row its B tile (MakeDirectTiles)
+    bool m_paired = false;  // templates 17 to 33 wide: two template rows a multiply (MakePairedTiles)
+    std::vector<std::uint8_t> m_directRows;  // narrow templates: per template row (or pair of rows) its B tile
     std::size_t m_directStart = 0;           // its first 64-byte aligned byte
     std::ptrdiff_t m_rowBytes = 0;
     int m_group = 1;   // template rows side by side in one row of m_tileRows

@@ -58,9 +58,12 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
         {24, 20, 41, 400, 41, Fill::AllMax},
         // Up to 49 x 64 every block takes a template row a multiply, its image rows cut at the image's width
         // and last row: an image narrower than a row's 64 bytes, whose last byte is the last before the
-        // inaccessible page, among them.
+        // inaccessible page, among them. From 17 to 33 wide two template rows a multiply and the rest of four
+        // in one more: odd heights, whose last pair holds one row, heights whose last four rows pass the
+        // last pair, the tallest and the widest.
         {20, 40, 150, 120, 152, Fill::Random},      {49, 64, 140, 150, 140, Fill::SparseTemplate},
-        {40, 30, 47, 90, 47, Fill::Random},
+        {40, 30, 47, 90, 47, Fill::Random},         {17, 3, 40, 60, 40, Fill::SparseTemplate},
+        {32, 64, 75, 110, 75, Fill::AllMax},        {33, 61, 70, 100, 70, Fill::Random},
         {50, 30, 130, 80, 130, Fill::Random},       {32, 65, 120, 110, 125, Fill::AllMax},
         // 50 to 64 wide, the rest of four template rows past the first 64 image bytes in one multiply more:
         // odd heights, a last group of fewer than four rows, the last columns' loads cut at the image's
