@@ -456,7 +456,8 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) void PairedTiles
 
 // N blocks (one or two) one under the other from rows[0] and quads[0] (the second 16 rows below): pair p
 // takes rows[2 p], quad g quads[4 g], their B tiles one after the other from b. A lone block's multiplies
-// take turns of two sums.
+// into one C tile wait on each other no longer than the unit takes for each: turns of two sums, added after
+// their tile stores, ran photo 2592 x 1944's -4, whose blocks mostly come alone, about 1% slower.
 template <int N>
 __attribute__((target("amx-tile,amx-int8,avx512f"), always_inline)) inline void MultiplyPaired(
     unsigned char (*rows)[64], unsigned char (*quads)[64], int h, const std::uint8_t* b, std::uint32_t* const* outs)
@@ -491,21 +492,12 @@ __attribute__((target("amx-tile,amx-int8,avx512f"), always_inline)) inline void 
         } else {
             _tile_loadd(7, tile, 64);
             _tile_loadd(5, a, 64);
-            _tile_dpbuud(1, 5, 7);
+            _tile_dpbuud(0, 5, 7);
         }
     }
+    _tile_stored(0, outs[0], 64);
     if (N == 2) {
-        _tile_stored(0, outs[0], 64);
         _tile_stored(1, outs[1], 64);
-        return;
-    }
-    alignas(64) std::uint32_t turns[2][kBlockSize];
-    _tile_stored(0, turns[0], 64);
-    _tile_stored(1, turns[1], 64);
-    TREMOVA_MEMORY_FENCE();
-    for (int r = 0; r < kB; ++r) {
-        _mm512_storeu_si512(outs[0] + 16 * r, _mm512_add_epi32(_mm512_load_si512(turns[0] + 16 * r),
-                                                               _mm512_load_si512(turns[1] + 16 * r)));
     }
 }
 
