@@ -454,35 +454,36 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) void PairedTiles
     }
 }
 
-// N blocks (one or two) one under the other from rows[0] and quads[0] (the second 16 rows below): pair p
-// takes rows[2 p], quad g quads[4 g], their B tiles one after the other from b. A lone block's multiplies
-// into one C tile wait on each other no longer than the unit takes for each: turns of two sums, added after
-// their tile stores, ran photo 2592 x 1944's -4, whose blocks mostly come alone, about 1% slower.
+// N blocks (one or two): block i's pair p takes rows[i][2 p], its quad g quads[i][4 g], their B tiles one
+// after the other from b. A lone block's multiplies into one C tile wait on each other no longer than the
+// unit takes for each: turns of two sums, added after their tile stores, ran photo 2592 x 1944's -4, whose
+// blocks mostly come alone, about 1% slower.
 template <int N>
 __attribute__((target("amx-tile,amx-int8,avx512f"), always_inline)) inline void MultiplyPaired(
-    unsigned char (*rows)[64], unsigned char (*quads)[64], int h, const std::uint8_t* b, std::uint32_t* const* outs)
+    unsigned char (*const* rows)[64], unsigned char (*const* quads)[64], int h, const std::uint8_t* b,
+    std::uint32_t* const* outs)
 {
-    constexpr int kB = TileProducts::kBlock;
     const int pairs = (h + 1) / 2;
     const int tiles = pairs + (h + 3) / 4;
     TREMOVA_MEMORY_FENCE();
     _tile_zero(0);
     _tile_zero(1);
     for (int t = 0; t < tiles; ++t) {
-        unsigned char (*a)[64] = t < pairs ? rows + 2 * t : quads + 4 * (t - pairs);
+        unsigned char (*a)[64] = t < pairs ? rows[0] + 2 * t : quads[0] + 4 * (t - pairs);
+        unsigned char (*below)[64] = t < pairs ? rows[N - 1] + 2 * t : quads[N - 1] + 4 * (t - pairs);
         const std::uint8_t* tile = b + 1024 * static_cast<std::ptrdiff_t>(t);
         if (N == 2) {
             if (t % 2 == 0) {
                 _tile_loadd(6, tile, 64);
                 _tile_loadd(4, a, 64);
                 _tile_dpbuud(0, 4, 6);
-                _tile_loadd(5, a + kB, 64);
+                _tile_loadd(5, below, 64);
                 _tile_dpbuud(1, 5, 6);
             } else {
                 _tile_loadd(7, tile, 64);
                 _tile_loadd(4, a, 64);
                 _tile_dpbuud(0, 4, 7);
-                _tile_loadd(5, a + kB, 64);
+                _tile_loadd(5, below, 64);
                 _tile_dpbuud(1, 5, 7);
             }
         } else if (t % 2 == 0) {
@@ -501,30 +502,21 @@ __attribute__((target("amx-tile,amx-int8,avx512f"), always_inline)) inline void 
     }
 }
 
-__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void MakePairedTiles(
-    const unsigned char* image, std::ptrdiff_t stride, int imageWidth, int imageHeight, int x0, int y0, int count,
-    int h, const std::uint8_t* b, std::uint32_t* const* outs, bool& loaded, bool keep)
+// The image rows of `blocks` blocks one under the other from `top`, x0 (cut at the image's width and zero past
+// its last row) into rows (bytes 0 to 31 of a row and of the one below) and quads (bytes 32 to 47 of four rows).
+__attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline void CopyPairedRows(
+    const unsigned char* image, std::ptrdiff_t stride, int imageWidth, int imageHeight, int x0, int top, int blocks,
+    int h, unsigned char (*rows)[64], unsigned char (*quads)[64])
 {
-    if (!loaded) {
-        LoadTileConfig(kTileConfig.bytes);
-        loaded = true;
-    }
     const int avail = imageWidth - x0;
     const auto front = static_cast<__mmask32>(avail >= 32 ? 0xffffffffu : (1u << avail) - 1u);
     const auto back = static_cast<__mmask16>(avail >= 48 ? 0xffffu : avail <= 32 ? 0u : (1u << (avail - 32)) - 1u);
-    // Each in a cache line of its own: a tile row across two lines loads at a third of the speed.
-    alignas(64) unsigned char rows[kPairedRows][64];
-    alignas(64) unsigned char quads[kPairedRows][64];
-    for (int c = 0; c < count; c += 2) {
-        const int n = c + 1 < count ? 2 : 1;
-        const int top = y0 + TileProducts::kBlock * c;
-        const unsigned char* from = image + static_cast<std::ptrdiff_t>(top) * stride + x0;
-        // Image rows up to the last pair's lower row and the last quad's fourth, of the last block's last
-        // window row.
-        const int taken = TileProducts::kBlock * n + std::max(2 * ((h + 1) / 2), 4 * ((h + 3) / 4)) - 1;
-        const int inside = std::min(taken, imageHeight - top);
-        __m256i above = _mm256_setzero_si256();
-        __m512i four = _mm512_setzero_si512();  // the last four rows' bytes 32 to 47, the newest in the top lane
+    const unsigned char* from = image + static_cast<std::ptrdiff_t>(top) * stride + x0;
+    // Image rows up to the last pair's lower row and the last quad's fourth, of the last block's last window row.
+    const int taken = TileProducts::kBlock * blocks + std::max(2 * ((h + 1) / 2), 4 * ((h + 3) / 4)) - 1;
+    const int inside = std::min(taken, imageHeight - top);
+    __m256i above = _mm256_setzero_si256();
+    __m512i four = _mm512_setzero_si512();  // the last four rows' bytes 32 to 47, the newest in the top lane
 #define TREMOVA_PAIRED_ROW(BYTES, REST)                                                                     \
     {                                                                                                       \
         const __m256i bytes = BYTES;                                                                        \
@@ -537,21 +529,65 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void Make
             _mm512_store_si512(quads[r - 3], four);                                                         \
         }                                                                                                   \
     }
-        int r = 0;
-        for (; r < inside; ++r) {
-            const unsigned char* row = from + r * stride;
-            TREMOVA_PAIRED_ROW(_mm256_maskz_loadu_epi8(front, row), _mm_maskz_loadu_epi8(back, row + 32));
-        }
-        for (; r < taken; ++r) {
-            TREMOVA_PAIRED_ROW(_mm256_setzero_si256(), _mm_setzero_si128());
-        }
+    int r = 0;
+    for (; r < inside; ++r) {
+        const unsigned char* row = from + r * stride;
+        TREMOVA_PAIRED_ROW(_mm256_maskz_loadu_epi8(front, row), _mm_maskz_loadu_epi8(back, row + 32));
+    }
+    for (; r < taken; ++r) {
+        TREMOVA_PAIRED_ROW(_mm256_setzero_si256(), _mm_setzero_si128());
+    }
 #undef TREMOVA_PAIRED_ROW
+}
+
+__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void MakePairedTiles(
+    const unsigned char* image, std::ptrdiff_t stride, int imageWidth, int imageHeight, int x0, int y0, int count,
+    int h, const std::uint8_t* b, std::uint32_t* const* outs, bool& loaded, bool keep)
+{
+    if (!loaded) {
+        LoadTileConfig(kTileConfig.bytes);
+        loaded = true;
+    }
+    // Each in a cache line of its own: a tile row across two lines loads at a third of the speed.
+    alignas(64) unsigned char rows[kPairedRows][64];
+    alignas(64) unsigned char quads[kPairedRows][64];
+    unsigned char (*const rowsOf[2])[64] = {rows, rows + TileProducts::kBlock};
+    unsigned char (*const quadsOf[2])[64] = {quads, quads + TileProducts::kBlock};
+    for (int c = 0; c < count; c += 2) {
+        const int n = c + 1 < count ? 2 : 1;
+        CopyPairedRows(image, stride, imageWidth, imageHeight, x0, y0 + TileProducts::kBlock * c, n, h, rows, quads);
         if (n == 2) {
-            MultiplyPaired<2>(rows, quads, h, b, outs + c);
+            MultiplyPaired<2>(rowsOf, quadsOf, h, b, outs + c);
         } else {
-            MultiplyPaired<1>(rows, quads, h, b, outs + c);
+            MultiplyPaired<1>(rowsOf, quadsOf, h, b, outs + c);
         }
     }
+    if (!keep) {
+        _tile_release();
+        loaded = false;
+    }
+    TREMOVA_MEMORY_FENCE();
+}
+
+// Two blocks of one block row, from x0s[0] and x0s[1], in one pass that shares each B tile: two sums going
+// at once, where a lone block's multiplies wait on each other.
+__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void MakePairedRowTiles(
+    const unsigned char* image, std::ptrdiff_t stride, int imageWidth, int imageHeight, const int* x0s, int y0, int h,
+    const std::uint8_t* b, std::uint32_t* const* outs, bool& loaded, bool keep)
+{
+    if (!loaded) {
+        LoadTileConfig(kTileConfig.bytes);
+        loaded = true;
+    }
+    constexpr int kRows = TileProducts::kBlock + kMaxDirectHeight + 4;
+    alignas(64) unsigned char rows[2][kRows][64];
+    alignas(64) unsigned char quads[2][kRows][64];
+    for (int i = 0; i < 2; ++i) {
+        CopyPairedRows(image, stride, imageWidth, imageHeight, x0s[i], y0, 1, h, rows[i], quads[i]);
+    }
+    unsigned char (*const rowsOf[2])[64] = {rows[0], rows[1]};
+    unsigned char (*const quadsOf[2])[64] = {quads[0], quads[1]};
+    MultiplyPaired<2>(rowsOf, quadsOf, h, b, outs);
     if (!keep) {
         _tile_release();
         loaded = false;
@@ -969,6 +1005,16 @@ void TileProducts::BlocksInColumns(std::vector<std::pair<int, int>>& blocks)
         while (j < blocks.size() && blocks[j].first == blocks[i].first && blocks[j].second == blocks[j - 1].second + 1) {
             ++j;
         }
+        // Lone blocks of one block row, as a rolling search's bursts hold, two at a time.
+        const bool lone = j == i + 1 && (j == blocks.size() || blocks[j].first != blocks[i].first);
+        if (lone && m_paired && j < blocks.size() && blocks[j].second == blocks[i].second &&
+            (j + 1 == blocks.size() || blocks[j + 1].first != blocks[j].first ||
+             blocks[j + 1].second != blocks[j].second + 1)) {
+            const std::int32_t pair[2] = {blocks[i].first, blocks[j].first};
+            BlocksInRow(blocks[i].second, pair, 2);
+            i = j + 1;
+            continue;
+        }
         Blocks(blocks[i].first, blocks[i].second, static_cast<int>(j - i));
         i = j;
     }
@@ -1117,6 +1163,37 @@ void TileProducts::ClearPastMatrix(int bx, int by, std::uint32_t* out) const
 void TileProducts::BlocksInRow(int by, const std::int32_t* bxs, int n)
 {
 #if TREMOVA_TILES
+    if (m_fast && m_paired) {
+        // Two at a time: their multiplies go on side by side.
+        int x0s[2];
+        std::uint32_t* outs[2];
+        int listed = 0;
+        for (int i = 0; i <= n; ++i) {
+            if (i < n) {
+                std::uint32_t*& slot = Slot(bxs[i], by);
+                if (!slot) {
+                    slot = NewBlock();
+                    x0s[listed] = bxs[i] * kBlock;
+                    outs[listed++] = slot;
+                }
+            }
+            if (listed == 2 || (i == n && listed == 1)) {
+                m_made += listed;
+                if (listed == 2) {
+                    MakePairedRowTiles(m_image, m_stride, m_imageWidth, m_imageHeight, x0s, by * kBlock, m_h,
+                                       m_directRows.data() + m_directStart, outs, m_tilesLoaded, m_holding);
+                } else {
+                    MakePairedTiles(m_image, m_stride, m_imageWidth, m_imageHeight, x0s[0], by * kBlock, 1, m_h,
+                                    m_directRows.data() + m_directStart, outs, m_tilesLoaded, m_holding);
+                }
+                for (int k = 0; k < listed; ++k) {
+                    ClearPastMatrix(x0s[k] / kBlock, by, outs[k]);
+                }
+                listed = 0;
+            }
+        }
+        return;
+    }
     // Only the wide direct multiplies share B across a row's blocks, and only B past the first level cache
     // pays for the passes' extra copies of image rows (64 x 32: 0.93 of the time one by one, 64 x 64: 0.71).
     if (m_fast && m_w > kDirectWidth && m_h >= kLeastRowPassHeight && !m_directRows.empty() &&

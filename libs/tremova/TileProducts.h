@@ -52,10 +52,11 @@ public:
     void Blocks(int bx, int by0, int count);
     /// Makes the blocks (bxs[i], by) not made yet, in any order. Where Fast() and the template is 50 to 64
     /// wide and 32 to 64 high, three at a time share their passes' template tiles (64 x 64: about 0.7 of
-    /// the time one by one).
+    /// the time one by one); 17 to 33 wide and up to 64 high, two at a time.
     void BlocksInRow(int by, const std::int32_t* bxs, int n);
     /// Blocks of the list (bx, by), in any order, column by column: each column's runs of them one Blocks
-    /// call. Sorts the list.
+    /// call, but for templates 17 to 33 wide two lone blocks of one block row next in the list one
+    /// BlocksInRow call. Sorts the list.
     void BlocksInColumns(std::vector<std::pair<int, int>>& blocks);
 
     /// Keeps the tile configuration loaded from one block made to the next until Release(), sparing each
