@@ -288,35 +288,78 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vbmi"))) void Ma
 
 #undef TREMOVA_BLOCK_STEP
 
-// Blocks whose windows' image rows lie whole inside the image, of templates up to kDirectWidth wide: A is
-// 16 image rows (row dy at the block's top + dy + r), B template row r shifted to each window column
-// (B[q][4 dx + j] = t[r][4 q + j - dx]), so a template row is one multiply with no byte permutes. Two blocks
-// one under the other at a time share B. The sums go straight to the blocks.
-__attribute__((target("amx-tile,amx-int8,avx512f"))) void MakeDirectTiles(const unsigned char* image,
-                                                                          std::ptrdiff_t stride, int x0, int y0,
-                                                                          int count, int h, const std::uint8_t* b,
-                                                                          std::uint32_t* const* outs, bool& loaded,
-                                                                          bool keep)
+// The direct multiplies' B of a template row: byte 64 q + 4 dx + j of its tile holds column 4 q + j - dx
+// (zero outside the row's first 64 columns), one byte permute per tile row from the row's bytes.
+struct ShiftTable {
+    alignas(64) unsigned char index[16][64];
+    std::uint64_t inside[16];  // the bytes whose column is not left of the row
+};
+
+constexpr ShiftTable MakeShiftTable()
+{
+    ShiftTable table{};
+    for (int q = 0; q < 16; ++q) {
+        for (int dx = 0; dx < TileProducts::kBlock; ++dx) {
+            for (int j = 0; j < 4; ++j) {
+                const int column = 4 * q + j - dx;
+                table.index[q][4 * dx + j] = static_cast<unsigned char>(column < 0 ? 0 : column);
+                table.inside[q] |= column < 0 ? 0 : std::uint64_t{1} << (4 * dx + j);
+            }
+        }
+    }
+    return table;
+}
+
+constexpr ShiftTable kShift = MakeShiftTable();
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void ShiftedRowTile(const std::uint8_t* row, int w,
+                                                                            std::uint8_t* tile)
+{
+    const int n = std::min(w, 64);
+    const __m512i bytes = _mm512_maskz_loadu_epi8(n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1, row);
+    for (int q = 0; q < 16; ++q) {
+        const __m512i index = _mm512_load_si512(kShift.index[q]);
+        _mm512_store_si512(tile + 64 * q, _mm512_maskz_permutexvar_epi8(kShift.inside[q], index, bytes));
+    }
+}
+
+// Blocks of templates past kPairedWidth and up to kDirectWidth wide: A is 16 image rows (row dy at the
+// block's top + dy + r), B template row r shifted to each window column (B[q][4 dx + j] = t[r][4 q + j - dx]),
+// so a template row is one multiply with no byte permutes. Two blocks one under the other at a time share B.
+// The image rows are copied cut at the image's width and zero past its last row: the windows inside the
+// matrix meet only bytes inside the image, so the last columns and rows of blocks take the same multiplies
+// (the others' sums are cleared after). The sums go straight to the blocks.
+__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw"))) void MakeDirectTiles(
+    const unsigned char* image, std::ptrdiff_t stride, int imageWidth, int imageHeight, int x0, int y0, int count,
+    int h, const std::uint8_t* b, std::uint32_t* const* outs, bool& loaded, bool keep)
 {
     if (!loaded) {
         LoadTileConfig(kTileConfig.bytes);
         loaded = true;
     }
+    const int avail = imageWidth - x0;
+    const __mmask64 inRow = avail >= 64 ? ~__mmask64{0} : (__mmask64{1} << avail) - 1;
     // The image rows of a pair of blocks, each in a cache line of its own: a tile row across two lines
     // loads at a third of the speed.
     alignas(64) unsigned char rows[2 * TileProducts::kBlock + kMaxDirectHeight][64];
     for (int c = 0; c < count; c += 2) {
         const bool two = c + 1 < count;
-        const unsigned char* from = image + static_cast<std::ptrdiff_t>(y0 + TileProducts::kBlock * c) * stride + x0;
+        const int top = y0 + TileProducts::kBlock * c;
+        const unsigned char* from = image + static_cast<std::ptrdiff_t>(top) * stride + x0;
         const int taken = (two ? 2 : 1) * TileProducts::kBlock + h - 1;
-        for (int r = 0; r < taken; ++r) {
-            _mm512_store_si512(rows[r], _mm512_loadu_si512(from + r * stride));
+        const int inside = std::min(taken, imageHeight - top);
+        int r = 0;
+        for (; r < inside; ++r) {
+            _mm512_store_si512(rows[r], _mm512_maskz_loadu_epi8(inRow, from + r * stride));
+        }
+        for (; r < taken; ++r) {
+            _mm512_store_si512(rows[r], _mm512_setzero_si512());
         }
         TREMOVA_MEMORY_FENCE();
         _tile_zero(0);
         if (two) {
             _tile_zero(1);
-            for (int r = 0; r < h; ++r) {
+            for (r = 0; r < h; ++r) {
                 _tile_loadd(6, b + 1024 * r, 64);
                 _tile_loadd(4, rows[r], 64);
                 _tile_dpbuud(0, 4, 6);
@@ -325,7 +368,7 @@ __attribute__((target("amx-tile,amx-int8,avx512f"))) void MakeDirectTiles(const 
             }
             _tile_stored(1, outs[c + 1], 64);
         } else {
-            for (int r = 0; r < h; ++r) {
+            for (r = 0; r < h; ++r) {
                 _tile_loadd(6, b + 1024 * r, 64);
                 _tile_loadd(4, rows[r], 64);
                 _tile_dpbuud(0, 4, 6);
@@ -333,6 +376,218 @@ __attribute__((target("amx-tile,amx-int8,avx512f"))) void MakeDirectTiles(const 
         }
         _tile_stored(0, outs[c], 64);
     }
+    if (!keep) {
+        _tile_release();
+        loaded = false;
+    }
+    TREMOVA_MEMORY_FENCE();
+}
+
+// Templates kLeastPairedWidth to kPairedWidth wide: a window's first 32 image bytes of two image rows
+// meet two template rows in one multiply (A row dy: the 32 bytes from the block's left of image rows
+// top + dy + 2 p and the one below, B their template rows shifted to each window column), and the bytes
+// 32 to 47 past the block's left of four image rows meet the rest of four template rows in one more, as
+// the wide templates' quads do. So a 32-pixel template's block takes 24 multiplies where one template row
+// a multiply takes 32. Two blocks one under the other share each B tile; the image rows are cut at the
+// image's width and zero past its last row, as MakeDirectTiles has them.
+constexpr int kLeastPairedWidth = TileProducts::kBlock + 1;
+constexpr int kPairedWidth = 48 - (TileProducts::kBlock - 1);
+constexpr int kPairedRows = 2 * TileProducts::kBlock + kMaxDirectHeight + 4;  // a pass's image rows, and more
+
+// B tiles of the pairs and then the quads: byte 64 q + 4 dx + j, k = 4 q + j, of pair p's tile holds column
+// k - dx of template row 2 p (k < 32) or k - 32 - dx of row 2 p + 1; of quad g's, column 32 + k % 16 - dx of
+// row 4 g + k / 16. Zero outside the template. `padded`: each template row's 64 bytes, zero past its width
+// and past the last row.
+struct PairTable {
+    alignas(64) unsigned char pair[16][64];
+    std::uint64_t pairInside[16];
+    alignas(64) unsigned char quad[16][64];
+};
+
+constexpr PairTable MakePairTable()
+{
+    PairTable table{};
+    for (int q = 0; q < 16; ++q) {
+        for (int dx = 0; dx < TileProducts::kBlock; ++dx) {
+            for (int j = 0; j < 4; ++j) {
+                const int k = 4 * q + j;
+                const int column = k < 32 ? k - dx : k - 32 - dx;
+                table.pair[q][4 * dx + j] = static_cast<unsigned char>(column < 0 ? 0 : k - dx);
+                table.pairInside[q] |= column < 0 ? 0 : std::uint64_t{1} << (4 * dx + j);
+                // The quad's sources hold columns 16 to 47 of its four rows, 32 bytes each.
+                table.quad[q][4 * dx + j] = static_cast<unsigned char>(32 * (k / 16) + 16 + k % 16 - dx);
+            }
+        }
+    }
+    return table;
+}
+
+constexpr PairTable kPairs = MakePairTable();
+
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) void PairedTiles(const std::uint8_t (*padded)[64],
+                                                                                   int h, std::uint8_t* tiles)
+{
+    const int pairs = (h + 1) / 2;
+    const int groups = (h + 3) / 4;
+    for (int p = 0; p < pairs; ++p) {
+        const __m512i rows = _mm512_inserti64x4(
+            _mm512_castsi256_si512(_mm256_load_si256(reinterpret_cast<const __m256i*>(padded[2 * p]))),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(padded[2 * p + 1])), 1);
+        for (int q = 0; q < 16; ++q) {
+            const __m512i index = _mm512_load_si512(kPairs.pair[q]);
+            _mm512_store_si512(tiles + 1024 * p + 64 * q,
+                               _mm512_maskz_permutexvar_epi8(kPairs.pairInside[q], index, rows));
+        }
+    }
+    for (int g = 0; g < groups; ++g) {
+        // Columns 16 to 47 of rows 4 g and 4 g + 1, and of the two below.
+        const __m512i first = _mm512_inserti64x4(
+            _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded[4 * g] + 16))),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded[4 * g + 1] + 16)), 1);
+        const __m512i second = _mm512_inserti64x4(
+            _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded[4 * g + 2] + 16))),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded[4 * g + 3] + 16)), 1);
+        for (int q = 0; q < 16; ++q) {
+            const __m512i index = _mm512_load_si512(kPairs.quad[q]);
+            _mm512_store_si512(tiles + 1024 * (pairs + g) + 64 * q, _mm512_permutex2var_epi8(first, index, second));
+        }
+    }
+}
+
+// N blocks (one or two): block i's pair p takes rows[i][2 p], its quad g quads[i][4 g], their B tiles one
+// after the other from b. A lone block's multiplies into one C tile wait on each other no longer than the
+// unit takes for each: turns of two sums, added after their tile stores, ran photo 2592 x 1944's -4, whose
+// blocks mostly come alone, about 1% slower.
+template <int N>
+__attribute__((target("amx-tile,amx-int8,avx512f"), always_inline)) inline void MultiplyPaired(
+    unsigned char (*const* rows)[64], unsigned char (*const* quads)[64], int h, const std::uint8_t* b,
+    std::uint32_t* const* outs)
+{
+    const int pairs = (h + 1) / 2;
+    const int tiles = pairs + (h + 3) / 4;
+    TREMOVA_MEMORY_FENCE();
+    _tile_zero(0);
+    _tile_zero(1);
+    for (int t = 0; t < tiles; ++t) {
+        unsigned char (*a)[64] = t < pairs ? rows[0] + 2 * t : quads[0] + 4 * (t - pairs);
+        unsigned char (*below)[64] = t < pairs ? rows[N - 1] + 2 * t : quads[N - 1] + 4 * (t - pairs);
+        const std::uint8_t* tile = b + 1024 * static_cast<std::ptrdiff_t>(t);
+        if (N == 2) {
+            if (t % 2 == 0) {
+                _tile_loadd(6, tile, 64);
+                _tile_loadd(4, a, 64);
+                _tile_dpbuud(0, 4, 6);
+                _tile_loadd(5, below, 64);
+                _tile_dpbuud(1, 5, 6);
+            } else {
+                _tile_loadd(7, tile, 64);
+                _tile_loadd(4, a, 64);
+                _tile_dpbuud(0, 4, 7);
+                _tile_loadd(5, below, 64);
+                _tile_dpbuud(1, 5, 7);
+            }
+        } else if (t % 2 == 0) {
+            _tile_loadd(6, tile, 64);
+            _tile_loadd(4, a, 64);
+            _tile_dpbuud(0, 4, 6);
+        } else {
+            _tile_loadd(7, tile, 64);
+            _tile_loadd(5, a, 64);
+            _tile_dpbuud(0, 5, 7);
+        }
+    }
+    _tile_stored(0, outs[0], 64);
+    if (N == 2) {
+        _tile_stored(1, outs[1], 64);
+    }
+}
+
+// The image rows of `blocks` blocks one under the other from `top`, x0 (cut at the image's width and zero past
+// its last row) into rows (bytes 0 to 31 of a row and of the one below) and quads (bytes 32 to 47 of four rows).
+__attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline void CopyPairedRows(
+    const unsigned char* image, std::ptrdiff_t stride, int imageWidth, int imageHeight, int x0, int top, int blocks,
+    int h, unsigned char (*rows)[64], unsigned char (*quads)[64])
+{
+    const int avail = imageWidth - x0;
+    const auto front = static_cast<__mmask32>(avail >= 32 ? 0xffffffffu : (1u << avail) - 1u);
+    const auto back = static_cast<__mmask16>(avail >= 48 ? 0xffffu : avail <= 32 ? 0u : (1u << (avail - 32)) - 1u);
+    const unsigned char* from = image + static_cast<std::ptrdiff_t>(top) * stride + x0;
+    // Image rows up to the last pair's lower row and the last quad's fourth, of the last block's last window row.
+    const int taken = TileProducts::kBlock * blocks + std::max(2 * ((h + 1) / 2), 4 * ((h + 3) / 4)) - 1;
+    const int inside = std::min(taken, imageHeight - top);
+    __m256i above = _mm256_setzero_si256();
+    __m512i four = _mm512_setzero_si512();  // the last four rows' bytes 32 to 47, the newest in the top lane
+#define TREMOVA_PAIRED_ROW(BYTES, REST)                                                                     \
+    {                                                                                                       \
+        const __m256i bytes = BYTES;                                                                        \
+        if (r > 0) {                                                                                        \
+            _mm512_store_si512(rows[r - 1], _mm512_inserti64x4(_mm512_castsi256_si512(above), bytes, 1));   \
+        }                                                                                                   \
+        above = bytes;                                                                                      \
+        four = _mm512_alignr_epi32(_mm512_castsi128_si512(REST), four, 4);                                  \
+        if (r >= 3) {                                                                                       \
+            _mm512_store_si512(quads[r - 3], four);                                                         \
+        }                                                                                                   \
+    }
+    int r = 0;
+    for (; r < inside; ++r) {
+        const unsigned char* row = from + r * stride;
+        TREMOVA_PAIRED_ROW(_mm256_maskz_loadu_epi8(front, row), _mm_maskz_loadu_epi8(back, row + 32));
+    }
+    for (; r < taken; ++r) {
+        TREMOVA_PAIRED_ROW(_mm256_setzero_si256(), _mm_setzero_si128());
+    }
+#undef TREMOVA_PAIRED_ROW
+}
+
+__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void MakePairedTiles(
+    const unsigned char* image, std::ptrdiff_t stride, int imageWidth, int imageHeight, int x0, int y0, int count,
+    int h, const std::uint8_t* b, std::uint32_t* const* outs, bool& loaded, bool keep)
+{
+    if (!loaded) {
+        LoadTileConfig(kTileConfig.bytes);
+        loaded = true;
+    }
+    // Each in a cache line of its own: a tile row across two lines loads at a third of the speed.
+    alignas(64) unsigned char rows[kPairedRows][64];
+    alignas(64) unsigned char quads[kPairedRows][64];
+    unsigned char (*const rowsOf[2])[64] = {rows, rows + TileProducts::kBlock};
+    unsigned char (*const quadsOf[2])[64] = {quads, quads + TileProducts::kBlock};
+    for (int c = 0; c < count; c += 2) {
+        const int n = c + 1 < count ? 2 : 1;
+        CopyPairedRows(image, stride, imageWidth, imageHeight, x0, y0 + TileProducts::kBlock * c, n, h, rows, quads);
+        if (n == 2) {
+            MultiplyPaired<2>(rowsOf, quadsOf, h, b, outs + c);
+        } else {
+            MultiplyPaired<1>(rowsOf, quadsOf, h, b, outs + c);
+        }
+    }
+    if (!keep) {
+        _tile_release();
+        loaded = false;
+    }
+    TREMOVA_MEMORY_FENCE();
+}
+
+// Two blocks of one block row, from x0s[0] and x0s[1], in one pass that shares each B tile: two sums going
+// at once, where a lone block's multiplies wait on each other.
+__attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void MakePairedRowTiles(
+    const unsigned char* image, std::ptrdiff_t stride, int imageWidth, int imageHeight, const int* x0s, int y0, int h,
+    const std::uint8_t* b, std::uint32_t* const* outs, bool& loaded, bool keep)
+{
+    if (!loaded) {
+        LoadTileConfig(kTileConfig.bytes);
+        loaded = true;
+    }
+    constexpr int kRows = TileProducts::kBlock + kMaxDirectHeight + 4;
+    alignas(64) unsigned char rows[2][kRows][64];
+    alignas(64) unsigned char quads[2][kRows][64];
+    for (int i = 0; i < 2; ++i) {
+        CopyPairedRows(image, stride, imageWidth, imageHeight, x0s[i], y0, 1, h, rows[i], quads[i]);
+    }
+    unsigned char (*const rowsOf[2])[64] = {rows[0], rows[1]};
+    unsigned char (*const quadsOf[2])[64] = {quads[0], quads[1]};
+    MultiplyPaired<2>(rowsOf, quadsOf, h, b, outs);
     if (!keep) {
         _tile_release();
         loaded = false;
@@ -640,25 +895,34 @@ void TileProducts::MakeTileRows()
 {
     // Up to 16 pixels wide, four template rows share a multiply the other way; taller templates than
     // kMaxDirectHeight take the column tiles.
+    m_paired = m_w >= kLeastPairedWidth && m_w <= kPairedWidth && m_h <= kMaxDirectHeight;
+#if TREMOVA_TILES
+    if (m_paired) {
+        const int tiles = (m_h + 1) / 2 + (m_h + 3) / 4;
+        m_directRows.assign(static_cast<std::size_t>(tiles) * 1024 + 63, 0);
+        m_directStart =
+            static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(m_directRows.data()) % 64) % 64);
+        alignas(64) std::uint8_t padded[kMaxDirectHeight + 4][64] = {};
+        for (int r = 0; r < m_h; ++r) {
+            std::memcpy(padded[r], m_templ.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(m_w),
+                        static_cast<std::size_t>(m_w));
+        }
+        PairedTiles(padded, m_h, m_directRows.data() + m_directStart);
+        return;  // every block takes the paired multiplies
+    }
+#endif
     if (m_w > 16 && m_w <= 64 && m_h <= kMaxDirectHeight) {
         constexpr std::size_t kTile = 1024;
         const int groups = m_w > kDirectWidth ? (m_h + 3) / 4 : 0;
         m_directRows.assign(static_cast<std::size_t>(m_h + groups) * kTile + 63, 0);
         m_directStart = static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(m_directRows.data()) % 64) % 64);
-        // Byte 64 q + 4 dx + j of row r's tile holds template column 4 q + j - dx: the row moved dx right,
-        // four bytes at a time. (Byte by byte this took some 30 us, a tenth of a short search's tile work.)
-        std::uint8_t moved[64 + kBlock] = {};
+        // Row r's tiles (four bytes at a time these took some 10 us of a 640 x 480 search).
+#if TREMOVA_TILES
         for (int r = 0; r < m_h; ++r) {
-            std::uint8_t* tile = m_directRows.data() + m_directStart + static_cast<std::size_t>(r) * kTile;
-            for (int dx = 0; dx < kBlock; ++dx) {
-                std::memset(moved, 0, sizeof moved);
-                std::memcpy(moved + dx, m_templ.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(m_w),
-                            static_cast<std::size_t>(m_w));
-                for (int q = 0; q < 16; ++q) {
-                    std::memcpy(tile + 64 * q + 4 * dx, moved + 4 * q, 4);
-                }
-            }
+            ShiftedRowTile(m_templ.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(m_w), m_w,
+                           m_directRows.data() + m_directStart + static_cast<std::size_t>(r) * kTile);
         }
+#endif
         // Wider: per four template rows, byte 64 q + 4 dx + j (k = 4 q + j) holds column 64 + k % 16 - dx of
         // row 4 g + k / 16, the columns past the first 64 image bytes.
         for (int g = 0; g < groups; ++g) {
@@ -679,6 +943,9 @@ void TileProducts::MakeTileRows()
     const int segment = 64 / m_group;
     m_slices = m_group == 1 ? (m_w + 63) / 64 : 1;
     m_rowBytes = 64 * static_cast<std::ptrdiff_t>(m_slices);
+    if (!m_directRows.empty() && m_w <= kDirectWidth) {
+        return;  // every block takes the direct multiplies
+    }
     const int rows = m_h + 2 * kPad;
     // Whole cache lines per row: a tile row across two lines loads at half speed.
     m_tileRows.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(m_rowBytes) + 63, 0);
@@ -737,6 +1004,16 @@ void TileProducts::BlocksInColumns(std::vector<std::pair<int, int>>& blocks)
         std::size_t j = i + 1;
         while (j < blocks.size() && blocks[j].first == blocks[i].first && blocks[j].second == blocks[j - 1].second + 1) {
             ++j;
+        }
+        // Lone blocks of one block row, as a rolling search's bursts hold, two at a time.
+        const bool lone = j == i + 1 && (j == blocks.size() || blocks[j].first != blocks[i].first);
+        if (lone && m_paired && j < blocks.size() && blocks[j].second == blocks[i].second &&
+            (j + 1 == blocks.size() || blocks[j + 1].first != blocks[j].first ||
+             blocks[j + 1].second != blocks[j].second + 1)) {
+            const std::int32_t pair[2] = {blocks[i].first, blocks[j].first};
+            BlocksInRow(blocks[i].second, pair, 2);
+            i = j + 1;
+            continue;
         }
         Blocks(blocks[i].first, blocks[i].second, static_cast<int>(j - i));
         i = j;
@@ -821,21 +1098,25 @@ void TileProducts::MakeColumn(int bx, int by, int count, std::uint32_t* const* o
         const TileKernel kernel{m_image, m_stride, m_imageWidth, m_imageHeight, m_tileRows.data() + m_tileRowsStart,
                                 m_rowBytes, m_slices,  m_h};
         const int x0 = bx * kBlock;
-        // Blocks whose image rows lie whole inside the image, from the top of the column, take the direct
-        // multiplies.
-        int direct = 0;
+        // The paired or direct multiplies take every block of narrow templates, and of wider ones those whose
+        // image rows lie whole inside the image, from the top of the column.
         const bool wide = m_w > kDirectWidth;
-        if (!m_directRows.empty() && (wide || x0 + 64 <= m_imageWidth)) {
+        int direct = m_directRows.empty() ? 0 : wide ? 0 : count;
+        if (!m_directRows.empty() && wide) {
             while (direct < count && (by + direct + 1) * kBlock + m_h - 1 <= m_imageHeight) {
                 ++direct;
             }
         }
-        if (direct > 0 && wide) {
+        if (m_paired) {
+            MakePairedTiles(m_image, m_stride, m_imageWidth, m_imageHeight, x0, by * kBlock, count, m_h,
+                            m_directRows.data() + m_directStart, outs, m_tilesLoaded, m_holding);
+            direct = count;
+        } else if (direct > 0 && wide) {
             MakeWideDirectTiles(m_image, m_stride, m_imageWidth, x0, by * kBlock, direct, m_h,
                                 m_directRows.data() + m_directStart, outs, m_tilesLoaded, m_holding || direct < count);
         } else if (direct > 0) {
-            MakeDirectTiles(m_image, m_stride, x0, by * kBlock, direct, m_h, m_directRows.data() + m_directStart, outs,
-                            m_tilesLoaded, m_holding || direct < count);
+            MakeDirectTiles(m_image, m_stride, m_imageWidth, m_imageHeight, x0, by * kBlock, direct, m_h,
+                            m_directRows.data() + m_directStart, outs, m_tilesLoaded, m_holding || direct < count);
         }
         // A block's C tile takes the block six below once the block is done: where its windows end above
         // that block's top and one slice holds the template's width. Else six at a time.
@@ -882,6 +1163,37 @@ void TileProducts::ClearPastMatrix(int bx, int by, std::uint32_t* out) const
 void TileProducts::BlocksInRow(int by, const std::int32_t* bxs, int n)
 {
 #if TREMOVA_TILES
+    if (m_fast && m_paired) {
+        // Two at a time: their multiplies go on side by side.
+        int x0s[2];
+        std::uint32_t* outs[2];
+        int listed = 0;
+        for (int i = 0; i <= n; ++i) {
+            if (i < n) {
+                std::uint32_t*& slot = Slot(bxs[i], by);
+                if (!slot) {
+                    slot = NewBlock();
+                    x0s[listed] = bxs[i] * kBlock;
+                    outs[listed++] = slot;
+                }
+            }
+            if (listed == 2 || (i == n && listed == 1)) {
+                m_made += listed;
+                if (listed == 2) {
+                    MakePairedRowTiles(m_image, m_stride, m_imageWidth, m_imageHeight, x0s, by * kBlock, m_h,
+                                       m_directRows.data() + m_directStart, outs, m_tilesLoaded, m_holding);
+                } else {
+                    MakePairedTiles(m_image, m_stride, m_imageWidth, m_imageHeight, x0s[0], by * kBlock, 1, m_h,
+                                    m_directRows.data() + m_directStart, outs, m_tilesLoaded, m_holding);
+                }
+                for (int k = 0; k < listed; ++k) {
+                    ClearPastMatrix(x0s[k] / kBlock, by, outs[k]);
+                }
+                listed = 0;
+            }
+        }
+        return;
+    }
     // Only the wide direct multiplies share B across a row's blocks, and only B past the first level cache
     // pays for the passes' extra copies of image rows (64 x 32: 0.93 of the time one by one, 64 x 64: 0.71).
     if (m_fast && m_w > kDirectWidth && m_h >= kLeastRowPassHeight && !m_directRows.empty() &&

@@ -52,10 +52,11 @@ public:
     void Blocks(int bx, int by0, int count);
     /// Makes the blocks (bxs[i], by) not made yet, in any order. Where Fast() and the template is 50 to 64
     /// wide and 32 to 64 high, three at a time share their passes' template tiles (64 x 64: about 0.7 of
-    /// the time one by one).
+    /// the time one by one); 17 to 33 wide and up to 64 high, two at a time.
     void BlocksInRow(int by, const std::int32_t* bxs, int n);
     /// Blocks of the list (bx, by), in any order, column by column: each column's runs of them one Blocks
-    /// call. Sorts the list.
+    /// call, but for templates 17 to 33 wide two lone blocks of one block row next in the list one
+    /// BlocksInRow call. Sorts the list.
     void BlocksInColumns(std::vector<std::pair<int, int>>& blocks);
 
     /// Keeps the tile configuration loaded from one block made to the next until Release(), sparing each
@@ -106,7 +107,8 @@ private:
     bool m_tilesLoaded = false;  // the tile configuration is loaded (only while m_holding)
     std::vector<std::uint8_t> m_tileRows;  // where Fast(): the template as the tile multiplies take it
     std::size_t m_tileRowsStart = 0;  // its first 64-byte aligned byte
-    std::vector<std::uint8_t> m_directRows;  // narrow templates: per template row its B tile (MakeDirectTiles)
+    bool m_paired = false;  // templates 17 to 33 wide: two template rows a multiply (MakePairedTiles)
+    std::vector<std::uint8_t> m_directRows;  // narrow templates: per template row (or pair of rows) its B tile
     std::size_t m_directStart = 0;           // its first 64-byte aligned byte
     std::ptrdiff_t m_rowBytes = 0;
     int m_group = 1;   // template rows side by side in one row of m_tileRows

@@ -2,7 +2,8 @@
 // against a plain 64-bit sum: template widths on each side of the row groupings and slices, matrices that
 // are not whole blocks, one-cell matrices, products just below 2^32, zero-holding template pixels, and
 // images with padded rows whose last byte is the last before an inaccessible page; blocks one by one,
-// columns of them made in one pass, lists of a row's blocks, and blocks made again in the memory of dropped ones.
+// columns of them made in one pass, lists of a row's blocks and of any blocks, and blocks made again in the
+// memory of dropped ones.
 #include "GuardedImage.h"
 #include "TileProducts.h"
 #include "VectorLevel.h"
@@ -56,8 +57,14 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
         {255, 257, 280, 275, 300, Fill::SparseTemplate}, {256, 256, 275, 270, 275, Fill::AllMax},
         {64, 81, 70, 300, 70, Fill::Random},        {40, 82, 60, 260, 64, Fill::SparseTemplate},
         {24, 20, 41, 400, 41, Fill::AllMax},
-        // Up to 49 x 64, blocks whose image rows lie inside the image take a template row a multiply.
+        // Up to 49 x 64 every block takes a template row a multiply, its image rows cut at the image's width
+        // and last row: an image narrower than a row's 64 bytes, whose last byte is the last before the
+        // inaccessible page, among them. From 17 to 33 wide two template rows a multiply and the rest of four
+        // in one more: odd heights, whose last pair holds one row, heights whose last four rows pass the
+        // last pair, the tallest and the widest.
         {20, 40, 150, 120, 152, Fill::Random},      {49, 64, 140, 150, 140, Fill::SparseTemplate},
+        {40, 30, 47, 90, 47, Fill::Random},         {17, 3, 40, 60, 40, Fill::SparseTemplate},
+        {32, 64, 75, 110, 75, Fill::AllMax},        {33, 61, 70, 100, 70, Fill::Random},
         {50, 30, 130, 80, 130, Fill::Random},       {32, 65, 120, 110, 125, Fill::AllMax},
         // 50 to 64 wide, the rest of four template rows past the first 64 image bytes in one multiply more:
         // odd heights, a last group of fewer than four rows, the last columns' loads cut at the image's
@@ -107,21 +114,26 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
         if (c.fill == Fill::AllMax) {
             ASSERT_EQ(expected[0], std::int64_t{c.w} * c.h * 255 * 255);
         }
-        // Blocks made one by one, or first a column's runs at a time, or first a row's lists at a time.
-        enum class First { None, Columns, Rows };
+        // Blocks made one by one, or first a column's runs at a time, or first a row's lists at a time, or
+        // first lists of any blocks.
+        enum class First { None, Columns, Rows, Lists };
         const struct {
             bool portable;
             First first;
             bool held;
         } modes[] = {{false, First::None, true},    {false, First::Columns, true}, {false, First::Rows, true},
                      {false, First::None, false},   {false, First::Columns, false}, {false, First::Rows, false},
-                     {true, First::None, false},    {true, First::Columns, false}, {true, First::Rows, false}};
+                     {true, First::None, false},    {true, First::Columns, false}, {true, First::Rows, false},
+                     {false, First::Lists, true},   {false, First::Lists, false},  {true, First::Lists, false}};
         for (const auto& mode : modes) {
             const bool portable = mode.portable;
             const bool columns = mode.first == First::Columns;
             const bool held = mode.held;
             SCOPED_TRACE(portable ? "portable" : (tremova::TileProducts::Fast() ? "tiles" : "portable (no tiles)"));
-            SCOPED_TRACE(columns ? "columns first" : mode.first == First::Rows ? "rows first" : "one by one");
+            SCOPED_TRACE(columns                        ? "columns first"
+                         : mode.first == First::Rows  ? "rows first"
+                         : mode.first == First::Lists ? "lists first"
+                                                      : "one by one");
             SCOPED_TRACE(held ? "configuration held" : "configuration per block");
             tremova::TileProducts products(data, templ.data(), templStride, c.w, c.h);
             if (portable) {
@@ -153,6 +165,24 @@ TEST(TileProducts, EveryBlockHoldsTheExactProducts)
                         const int count = std::uniform_int_distribution<int>(1, blocksY - by0)(rng);
                         products.Blocks(bx, by0, count);
                     }
+                }
+            }
+            if (mode.first == First::Lists) {
+                // A list in block rows' order, as foretold blocks come, then one in any order: lone blocks of a
+                // block row next to each other, runs down a column, and blocks made before among them.
+                for (int pass = 0; pass < 2; ++pass) {
+                    std::vector<std::pair<int, int>> list;
+                    for (int by = 0; by < blocksY; ++by) {
+                        for (int bx = 0; bx < blocksX; ++bx) {
+                            if (byte(rng) < 120) {
+                                list.emplace_back(bx, by);
+                            }
+                        }
+                    }
+                    if (pass == 1) {
+                        std::shuffle(list.begin(), list.end(), rng);
+                    }
+                    products.BlocksInColumns(list);
                 }
             }
             if (mode.first == First::Rows) {
