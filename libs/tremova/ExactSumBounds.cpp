@@ -506,11 +506,13 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
                       static_cast<std::int64_t>(m_height) * m_stride > kFirstLevelCache;
             m_groups = ChunkGroups(m_width);
             m_imageWidth = image.width;
-            // A coarse grid's rows by the strided sums where their image rows outgrow the first-level cache
-            // too: there the pieces wait on each window's rows (photo 2592 x 1944 with 5 and -5 5-6% faster,
-            // parts with 5 14%). Where they fit, the grid's sums cost a third less, yet the search ran 1-2%
-            // slower (photo 640 x 480 with 5, -5 and -4).
-            if (static_cast<std::int64_t>(m_height) * m_stride > kFirstLevelCache) {
+            // A coarse grid's rows by the strided sums where their image rows take half the first-level cache
+            // or more: there the pieces wait on each window's rows (photo 2592 x 1944 with 5 and -5 5-6% faster,
+            // parts with 5 14%; photo and parts 1024 x 1024 with a 32-pixel template and 5, -5 or -4 25-40%).
+            // Below that the grid's sums cost half as much, yet what follows the grid runs 5-6% slower after
+            // their dense dot products (at half width too; not after their loads alone): photo 640 x 480
+            // with 5 1-2% slower in all, parts 20% faster.
+            if (2 * static_cast<std::int64_t>(m_height) * m_stride >= kFirstLevelCache) {
                 m_strided = std::make_unique<StridedWindowSums>(t.data(), m_width, m_height);
                 if (!m_strided->Usable()) {
                     m_strided.reset();
