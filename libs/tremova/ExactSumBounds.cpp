@@ -581,11 +581,12 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
                       static_cast<std::int64_t>(m_height) * m_stride > kFirstLevelCache;
             m_groups = ChunkGroups(m_width);
             m_imageWidth = image.width;
-            // A coarse grid's rows by the strided sums where their image rows outgrow the first-level cache
-            // too: there the pieces wait on each window's rows, which the strided pass walks down once. Where
-            // the rows fit the cache, the grid's own sums cost less that way but the flood after it more, for
-            // the search as a whole no gain.
-            if (static_cast<std::int64_t>(m_height) * m_stride > kFirstLevelCache) {
+            // A coarse grid's rows by the strided sums where their image rows take half the first-level cache
+            // or more: there the pieces wait on each window's rows, which the strided pass walks down once.
+            // Below that the grid's own sums cost less that way too, yet what follows the grid runs slower
+            // after their dense dot products (at half width too; not after their loads alone), for a search of
+            // photographs at 640 x 480 no gain.
+            if (2 * static_cast<std::int64_t>(m_height) * m_stride >= kFirstLevelCache) {
                 m_strided = std::make_unique<StridedWindowSums>(t.data(), m_width, m_height);
                 if (!m_strided->Usable()) {
                     m_strided.reset();

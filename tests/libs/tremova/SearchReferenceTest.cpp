@@ -610,6 +610,35 @@ TEST(SearchReference, LargeCrossCorrelationFloodsBoundByExactSumsMatchThePlainVi
     }
 }
 
+// Coarse grids over images whose grid rows take their sums in one pass down each 64-byte block (a 32-pixel
+// template's rows taking half the first-level cache or more, from 768 pixels wide): the cells and results
+// must be the plain visit's, at every level.
+TEST(SearchReference, WideCoarseGridsMatchThePlainVisit)
+{
+    struct Scene {
+        const char* what;
+        int width, height, tx, ty;
+    };
+    for (const Scene& s : {Scene{"768 wide", 768, 90, 301, 37}, Scene{"1024 wide", 1024, 70, 650, 21}}) {
+        TestImage image = PhotoLikeScene(s.width, s.height);
+        const TestImage templ = Crop(image, s.tx, s.ty, 32, 32);
+        for (int y = 0; y < image.Height(); ++y) {
+            for (int x = 0; x < image.Width(); ++x) {
+                image.At(x, y) = static_cast<std::uint8_t>(std::min(255, image.At(x, y) + 3));
+            }
+        }
+        const int step = tremova::StepFromProduct(32 * 0.25f, 1);
+        for (int method : {5, -5, -4}) {
+            const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method);
+            const float corner = scorer.ScoreFloat(s.tx / step * step, s.ty / step * step);
+            for (int capacity : {1, 6}) {
+                ExpectEveryLevelAsThePlainVisit(image, templ, method, step, step, corner, capacity,
+                                                std::string(s.what) + " method " + std::to_string(method));
+            }
+        }
+    }
+}
+
 // Thresholds at cells' own scores, as a set-up tunes them (the grid cell above and left of the plant,
 // neighbours of the plant): the cells there straddle the threshold in every bound, so the covariance
 // scores' closer run-by-run bounds and the scores settle them; at every vector level.

@@ -98,12 +98,13 @@ TEST(StridedWindowSums, EachWindowsExactSums)
 }
 
 // Rows of corners a step apart from several phases, full and cut short, beside rows of other steps, in
-// images whose template rows outgrow the first-level cache (where the bounds take the strided sums): the
+// images whose template rows take half the first-level cache or more (where the bounds take the strided sums): the
 // bounds of the whole list are those of each corner alone, bit for bit, and hold the score.
 TEST(StridedWindowSums, GridRowsBoundAsEachCornerAlone)
 {
     const int steps[] = {8, 16, 32, 12, 8, 1};
-    const Shape shapes[] = {{"t32", 1600, 52, 32, 32, 0, 255, false}, {"t28 x 33", 1500, 53, 28, 33, 0, 255, false}, kShapes[4]};
+    const Shape shapes[] = {{"t32", 1600, 52, 32, 32, 0, 255, false}, {"t28 x 33", 1500, 53, 28, 33, 0, 255, false},
+                            kShapes[4], {"t32 on 768", 768, 52, 32, 32, 0, 255, false}};
     for (const Shape& shape : shapes) {
         const int height = std::min(shape.height, shape.h + 20);
         const TestImage image = RandomImage(shape.width, height, 7u + static_cast<unsigned>(shape.w), shape.lo, shape.hi);
