@@ -181,8 +181,8 @@ public:
             if (m_exactSums && !m_open.empty()) {
                 const std::size_t tried = m_open.size();
                 Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
-                    // The rows tell the cells only while every cell is asked (the positions are the list's).
-                    const bool whole = p == positions;
+                    // The rows tell the cells only while every cell is asked (the positions are the whole list's).
+                    const bool whole = p == positions && count == n;
                     m_exactSums->Bound(p, count, lo, hi, m_boxSums, m_lower ? nullptr : &m_candidate, whole ? rows : nullptr,
                                        whole ? rowCount : 0);
                 });

@@ -955,8 +955,10 @@ int ExactSumBounds::TiledSums(const Position* positions, int n, BoxSums& boxes, 
             ++rowAt;
         }
         // A row the list tells again as bits ends where they do.
-        const CellRowBits* const told =
-            rowAt < rowCount && rows[rowAt].first == i && rows[rowAt].count > 0 ? &rows[rowAt] : nullptr;
+        const CellRowBits* const told = rowAt < rowCount && rows[rowAt].first == i && rows[rowAt].count > 0 &&
+                                                rows[rowAt].count <= n - i
+                                            ? &rows[rowAt]
+                                            : nullptr;
         int j = told ? i + told->count : i + 1;
 #if defined(__x86_64__) || defined(__i386__)
         if (!told) {

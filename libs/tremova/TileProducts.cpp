@@ -467,7 +467,9 @@ __attribute__((target("amx-tile,amx-int8,avx512f"), always_inline)) inline void 
     const int tiles = pairs + (h + 3) / 4;
     TREMOVA_MEMORY_FENCE();
     _tile_zero(0);
-    _tile_zero(1);
+    if (N == 2) {
+        _tile_zero(1);
+    }
     for (int t = 0; t < tiles; ++t) {
         unsigned char (*a)[64] = t < pairs ? rows[0] + 2 * t : quads[0] + 4 * (t - pairs);
         unsigned char (*below)[64] = t < pairs ? rows[N - 1] + 2 * t : quads[N - 1] + 4 * (t - pairs);
@@ -916,7 +918,7 @@ void TileProducts::MakeTileRows()
         const int groups = m_w > kDirectWidth ? (m_h + 3) / 4 : 0;
         m_directRows.assign(static_cast<std::size_t>(m_h + groups) * kTile + 63, 0);
         m_directStart = static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(m_directRows.data()) % 64) % 64);
-        // Row r's tiles (four bytes at a time these took some 10 us of a 640 x 480 search).
+        // Row r's tiles, one byte permute per tile row (ShiftedRowTile): built for every search, so kept cheap.
 #if TREMOVA_TILES
         for (int r = 0; r < m_h; ++r) {
             ShiftedRowTile(m_templ.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(m_w), m_w,

@@ -639,6 +639,24 @@ TEST(SearchReference, WideCoarseGridsMatchThePlainVisit)
     }
 }
 
+// -4 with templates past 32 x 32 pixels evaluates every other row below together with the row above while the
+// exact sums bound: the cells it reaches and its results must be the plain visit's, at every level.
+TEST(SearchReference, CrossFloodsPairingRowsMatchThePlainVisit)
+{
+    const TestImage image = SmoothScene(260, 190, 25, 4, 15, 235);
+    for (int side : {33, 48}) {
+        const int tx = 101, ty = 67;
+        const TestImage templ = Crop(image, tx, ty, side, side);
+        const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, -4);
+        const int step = tremova::StepFromProduct(static_cast<float>(side) * 0.25f, 1);
+        const float corner = scorer.ScoreFloat(tx / step * step, ty / step * step);
+        for (int capacity : {1, 6}) {
+            ExpectEveryLevelAsThePlainVisit(image, templ, -4, step, step, corner, capacity,
+                                            "smooth, " + std::to_string(side) + " x " + std::to_string(side));
+        }
+    }
+}
+
 // Thresholds at cells' own scores, as a set-up tunes them (the grid cell above and left of the plant,
 // neighbours of the plant): the cells there straddle the threshold in every bound, so the covariance
 // scores' closer run-by-run bounds and the scores settle them; at every vector level.
