@@ -45,8 +45,7 @@ __attribute__((target("avx512f"))) inline __m512i LaneTotals(const __m512i* v)
 // The prefix sums P and Q at every band's end for kWindows windows side by side, each piece's template
 // bytes loaded once for all of them. With t - 128 and i - 128 as the signed bytes, the dot products give
 // P - 128 S and Q - 128 S, and one with bytes of -128 gives -128 S, so a band's end takes a subtraction (S
-// shifted by 7 there kept a copy of its accumulator in the loop, a third more instructions; photo 2592 x
-// 1944 with a 64-pixel template 1.5% faster without); each in 32-bit lanes, which wrap: the sums they
+// shifted by 7 there would keep a copy of its accumulator in the loop); each in 32-bit lanes, which wrap: the sums they
 // add up to, a window's P and Q at a band's end, stay below 2^32. The lanes at each band's end wait in
 // `ends` (kWindows P vectors, then kWindows Q vectors, per band) and are added sixteen vectors at a time.
 // Masked loads read nothing past a run.

@@ -250,8 +250,7 @@ private:
     // cell (a stride of a quarter of 64 pixels or more), a flood's rows in runs.
     static constexpr int kTileCells = 2;
     // A row told as bits is served sixteen columns at a time where its words hold this many cells each on
-    // average: a word's four quarters cost about what a dozen cells' gathers do, and sparser rows of small
-    // searches ran slower (photo 640 x 480 with -5 1-2%).
+    // average: a word's four quarters cost about what a dozen cells' gathers do, so sparser rows gain nothing.
     static constexpr int kDenseWordCells = 16;
     // ... and kWideTileCells for templates kLeastWideTile to 64 pixels wide, whose blocks cost some 1 us (the
     // cells' sums the other way some 40 ns each): a block asked for fewer serves too few (parts 2592 x 1944

@@ -88,16 +88,21 @@ __attribute__((target("avx512f,avx512bw"))) void GatheredSums(const unsigned cha
     _mm512_storeu_ps(squares, q);
 }
 
+// The byte shuffle's control that takes byte 4 d + m of each 128-bit lane into dword d's low byte (0x80 gives
+// a zero byte), for m 1 or 2.
+__attribute__((target("sse2"))) inline __m128i PickMiddleByte(int m)
+{
+    return _mm_set_epi32(static_cast<int>(0x8080800cu) + m, static_cast<int>(0x80808008u) + m,
+                         static_cast<int>(0x80808004u) + m, static_cast<int>(0x80808000u) + m);
+}
+
 // Pixel m (0 .. 3) of each lane's four gathered bytes, as a float.
 // The middle two bytes by a byte shuffle into zeroed words, one instruction where a shift and a mask take
-// two; the end bytes by a mask or a shift, which leave the shuffle port to the shuffles (photo 2592 x 1944
-// with a 64-pixel template 3% faster than shifts and masks alone).
+// two; the end bytes by a mask or a shift, which leave the shuffle port to the shuffles.
 __attribute__((target("avx512f,avx512bw"))) inline __m512 GatheredPixel(__m512i four, int m)
 {
     if (m == 1 || m == 2) {
-        // Byte 4 d + m of each 128-bit lane into dword d's low byte; 0x80 gives a zero byte.
-        const __m512i pick = _mm512_set4_epi32(static_cast<int>(0x8080800cu) + m, static_cast<int>(0x80808008u) + m,
-                                               static_cast<int>(0x80808004u) + m, static_cast<int>(0x80808000u) + m);
+        const __m512i pick = _mm512_broadcast_i32x4(PickMiddleByte(m));
         return _mm512_cvtepi32_ps(_mm512_shuffle_epi8(four, pick));
     }
     return _mm512_cvtepi32_ps(m == 0 ? _mm512_and_si512(four, _mm512_set1_epi32(0xff)) : _mm512_srli_epi32(four, 24));
@@ -253,10 +258,7 @@ GatheredWordSums(const unsigned char* image, const std::int32_t* lanes, const Te
 __attribute__((target("avx2"))) inline __m256 EightPixel(__m256i four, int m)
 {
     if (m == 1 || m == 2) {
-        const __m256i pick = _mm256_set_epi32(static_cast<int>(0x8080800cu) + m, static_cast<int>(0x80808008u) + m,
-                                              static_cast<int>(0x80808004u) + m, static_cast<int>(0x80808000u) + m,
-                                              static_cast<int>(0x8080800cu) + m, static_cast<int>(0x80808008u) + m,
-                                              static_cast<int>(0x80808004u) + m, static_cast<int>(0x80808000u) + m);
+        const __m256i pick = _mm256_broadcastsi128_si256(PickMiddleByte(m));
         return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(four, pick));
     }
     return _mm256_cvtepi32_ps(m == 0 ? _mm256_and_si256(four, _mm256_set1_epi32(0xff)) : _mm256_srli_epi32(four, 24));

@@ -456,8 +456,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) void PairedTiles
 
 // N blocks (one or two): block i's pair p takes rows[i][2 p], its quad g quads[i][4 g], their B tiles one
 // after the other from b. A lone block's multiplies into one C tile wait on each other no longer than the
-// unit takes for each: turns of two sums, added after their tile stores, ran photo 2592 x 1944's -4, whose
-// blocks mostly come alone, about 1% slower.
+// unit takes for each, so turns of two sums, added after their tile stores, would only add the stores.
 template <int N>
 __attribute__((target("amx-tile,amx-int8,avx512f"), always_inline)) inline void MultiplyPaired(
     unsigned char (*const* rows)[64], unsigned char (*const* quads)[64], int h, const std::uint8_t* b,
