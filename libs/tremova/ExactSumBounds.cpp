@@ -321,21 +321,25 @@ __attribute__((target("avx512f"))) void OffsetsAvx512(const std::int32_t* xs, in
     }
 }
 
+// The lanes of take of sixteen 32-bit words, widened to 64 bits, stored from to on through masks.
+__attribute__((target("avx512f"), always_inline)) inline void StoreWidened(std::int64_t* to, __m512i words, __mmask16 take)
+{
+    _mm512_mask_storeu_epi64(to, static_cast<__mmask8>(take), _mm512_cvtepu32_epi64(_mm512_castsi512_si256(words)));
+    _mm512_mask_storeu_epi64(to + 8, static_cast<__mmask8>(take >> 8),
+                             _mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(words, 1)));
+}
+
 // products[k], sums[k], squares[k] = p[k], s[k], q[k] widened, for k < n <= 16.
 __attribute__((target("avx512f"))) void WidenRunAvx512(const std::uint32_t* p, const std::uint32_t* s,
                                                      const std::uint32_t* q, int n, std::int64_t* products,
                                                      std::int64_t* sums, std::int64_t* squares)
 {
     const auto take = static_cast<__mmask16>((1u << n) - 1u);
-    const auto low = static_cast<__mmask8>(take);
-    const auto high = static_cast<__mmask8>(take >> 8);
     const std::uint32_t* const from[3] = {p, s, q};
     std::int64_t* const to[3] = {products, sums, squares};
 #pragma GCC unroll 3
     for (int v = 0; v < 3; ++v) {
-        const __m512i words = _mm512_maskz_loadu_epi32(take, from[v]);
-        _mm512_mask_storeu_epi64(to[v], low, _mm512_cvtepu32_epi64(_mm512_castsi512_si256(words)));
-        _mm512_mask_storeu_epi64(to[v] + 8, high, _mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(words, 1)));
+        StoreWidened(to[v], _mm512_maskz_loadu_epi32(take, from[v]), take);
     }
 }
 
@@ -395,12 +399,9 @@ __attribute__((target("avx512f,avx512vl,popcnt"))) int ServeBitsAvx512(const std
 {
     constexpr int kBlock = TileProducts::kBlock;
     static_assert(4 * kBlock == 64, "a word's four quarters, a block each");
+    // The count packed lanes widened.
     const auto widened = [](std::int64_t* to, __m512i packed, int count) __attribute__((target("avx512f,avx512vl"))) {
-        // The count packed lanes widened, the first eight and the rest, stored through masks.
-        const auto low = static_cast<__mmask8>(count >= 8 ? 0xffu : (1u << count) - 1u);
-        const auto high = static_cast<__mmask8>(count <= 8 ? 0u : (1u << (count - 8)) - 1u);
-        _mm512_mask_storeu_epi64(to, low, _mm512_cvtepu32_epi64(_mm512_castsi512_si256(packed)));
-        _mm512_mask_storeu_epi64(to + 8, high, _mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(packed, 1)));
+        StoreWidened(to, packed, static_cast<__mmask16>((1u << count) - 1u));
     };
     int j = 0;  // cells so far
     int left = 0;
