@@ -888,6 +888,18 @@ TileProducts::~TileProducts()
     }
 }
 
+unsigned char* TileProducts::PassLines()
+{
+#if TREMOVA_TILES
+    if (!m_passLines) {
+        // Written before they are read, and made on the first wide pass: a search that makes none skips them.
+        m_passLines.reset(new unsigned char[2 * kPassBytes + 63]);
+        m_passLinesStart = static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(m_passLines.get()) % 64) % 64);
+    }
+#endif
+    return m_passLines.get() + m_passLinesStart;
+}
+
 std::uint32_t* TileProducts::NewBlock()
 {
     if (!m_dropped.empty()) {
@@ -927,13 +939,6 @@ void TileProducts::MakeTileRows()
         const int groups = m_w > kDirectWidth ? (m_h + 3) / 4 : 0;
         m_directRows.assign(static_cast<std::size_t>(m_h + groups) * kTile + 63, 0);
         m_directStart = static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(m_directRows.data()) % 64) % 64);
-#if TREMOVA_TILES
-        if (groups > 0) {
-            m_passLines.resize(2 * kPassBytes + 63);
-            m_passLinesStart =
-                static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(m_passLines.data()) % 64) % 64);
-        }
-#endif
         // Row r's tiles (four bytes at a time these took some 10 us of a 640 x 480 search).
 #if TREMOVA_TILES
         for (int r = 0; r < m_h; ++r) {
@@ -1131,7 +1136,7 @@ void TileProducts::MakeColumn(int bx, int by, int count, std::uint32_t* const* o
             direct = count;
         } else if (direct > 0 && wide) {
             MakeWideDirectTiles(m_image, m_stride, m_imageWidth, x0, by * kBlock, direct, m_h,
-                                m_directRows.data() + m_directStart, outs, m_passLines.data() + m_passLinesStart,
+                                m_directRows.data() + m_directStart, outs, PassLines(),
                                 m_passTurn, m_tilesLoaded, m_holding || direct < count);
         } else if (direct > 0) {
             MakeDirectTiles(m_image, m_stride, m_imageWidth, m_imageHeight, x0, by * kBlock, direct, m_h,
@@ -1234,7 +1239,7 @@ void TileProducts::BlocksInRow(int by, const std::int32_t* bxs, int n)
             }
             m_made += listed;
             MakeWideRowTiles(m_image, m_stride, m_imageWidth, x0s, by * kBlock, listed, m_h,
-                             m_directRows.data() + m_directStart, outs, m_passLines.data() + m_passLinesStart,
+                             m_directRows.data() + m_directStart, outs, PassLines(),
                              m_passTurn, m_tilesLoaded, m_holding);
             for (int k = 0; k < listed; ++k) {
                 ClearPastMatrix(x0s[k] / kBlock, by, outs[k]);
