@@ -604,6 +604,13 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void Make
 // loads stop at the image's width.
 constexpr int kMostWide = 4;
 constexpr int kWideRows = kMostWide * TileProducts::kBlock + kMaxDirectHeight;  // a column pass's image rows
+constexpr int kRowPassRows = TileProducts::kBlock + kMaxDirectHeight;           // and a row pass's, a block
+// A pass's copies of image rows and quads, 64 bytes each. Passes take turns between two of these: a pass's
+// stores into the lines the pass before still loads its tiles from wait on those loads (64 x 64: some
+// 0.12 of a block made three at a time).
+constexpr int kPassLines = std::max(kWideRows, kMostRowPass * kRowPassRows) +
+                           std::max(kWideRows + 4, kMostRowPass * (kRowPassRows + 4));
+constexpr std::size_t kPassBytes = 64 * static_cast<std::size_t>(kPassLines);
 
 struct WideMasks {
     __mmask64 main;   // the first 64 bytes
@@ -739,11 +746,11 @@ __attribute__((target("amx-tile,amx-int8,avx512f"), always_inline)) inline void 
 template <int N>
 __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void WideColumnPass(
     const unsigned char* from, std::ptrdiff_t stride, WideMasks masks, int h, const std::uint8_t* b,
-    std::uint32_t* const* outs)
+    std::uint32_t* const* outs, unsigned char (*lines)[64])
 {
     constexpr int kB = TileProducts::kBlock;
-    alignas(64) unsigned char rows[kWideRows][64];
-    alignas(64) unsigned char quads[kWideRows + 4][64];
+    unsigned char (*const rows)[64] = lines;
+    unsigned char (*const quads)[64] = lines + kWideRows;
     CopyWideRows(from, stride, masks, N * kB + h - 1, (N - 1) * kB + 4 * ((h + 3) / 4) + kB - 4, rows, quads);
     unsigned char (*rowsOf[N])[64];
     unsigned char (*quadsOf[N])[64];
@@ -758,25 +765,29 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void Wide
 template <int N>
 __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void WideRowPass(
     const unsigned char* const* from, const WideMasks* masks, std::ptrdiff_t stride, int h, const std::uint8_t* b,
-    std::uint32_t* const* outs)
+    std::uint32_t* const* outs, unsigned char (*lines)[64])
 {
     constexpr int kB = TileProducts::kBlock;
-    constexpr int kRows = kB + kMaxDirectHeight;
-    alignas(64) unsigned char rows[N][kRows][64];
-    alignas(64) unsigned char quads[N][kRows + 4][64];
     unsigned char (*rowsOf[N])[64];
     unsigned char (*quadsOf[N])[64];
     for (int i = 0; i < N; ++i) {
-        CopyWideRows(from[i], stride, masks[i], kB + h - 1, 4 * ((h + 3) / 4) + kB - 4, rows[i], quads[i]);
-        rowsOf[i] = rows[i];
-        quadsOf[i] = quads[i];
+        rowsOf[i] = lines + kRowPassRows * i;
+        quadsOf[i] = lines + kRowPassRows * N + (kRowPassRows + 4) * i;
+        CopyWideRows(from[i], stride, masks[i], kB + h - 1, 4 * ((h + 3) / 4) + kB - 4, rowsOf[i], quadsOf[i]);
     }
     MultiplyWide<N>(rowsOf, quadsOf, h, b, outs);
 }
 
+// The lines of the pass after the one that took turn (two sets of kPassBytes from lines).
+inline unsigned char (*NextPassLines(unsigned char* lines, int& turn))[64]
+{
+    turn ^= 1;
+    return reinterpret_cast<unsigned char (*)[64]>(lines + kPassBytes * static_cast<std::size_t>(turn));
+}
+
 __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void MakeWideDirectTiles(
     const unsigned char* image, std::ptrdiff_t stride, int imageWidth, int x0, int y0, int count, int h,
-    const std::uint8_t* b, std::uint32_t* const* outs, bool& loaded, bool keep)
+    const std::uint8_t* b, std::uint32_t* const* outs, unsigned char* lines, int& turn, bool& loaded, bool keep)
 {
     if (!loaded) {
         LoadTileConfig(kTileConfig.bytes);
@@ -787,10 +798,10 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void Make
         const int n = std::min(count - c, kMostWide);
         const unsigned char* from = image + static_cast<std::ptrdiff_t>(y0 + TileProducts::kBlock * c) * stride + x0;
         switch (n) {
-        case 1: WideColumnPass<1>(from, stride, masks, h, b, outs + c); break;
-        case 2: WideColumnPass<2>(from, stride, masks, h, b, outs + c); break;
-        case 3: WideColumnPass<3>(from, stride, masks, h, b, outs + c); break;
-        default: WideColumnPass<4>(from, stride, masks, h, b, outs + c); break;
+        case 1: WideColumnPass<1>(from, stride, masks, h, b, outs + c, NextPassLines(lines, turn)); break;
+        case 2: WideColumnPass<2>(from, stride, masks, h, b, outs + c, NextPassLines(lines, turn)); break;
+        case 3: WideColumnPass<3>(from, stride, masks, h, b, outs + c, NextPassLines(lines, turn)); break;
+        default: WideColumnPass<4>(from, stride, masks, h, b, outs + c, NextPassLines(lines, turn)); break;
         }
         c += n;
     }
@@ -804,7 +815,7 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void Make
 // Blocks x0s[i] of the block row from y0, in passes of up to kMostRowPass.
 __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void MakeWideRowTiles(
     const unsigned char* image, std::ptrdiff_t stride, int imageWidth, const int* x0s, int y0, int count, int h,
-    const std::uint8_t* b, std::uint32_t* const* outs, bool& loaded, bool keep)
+    const std::uint8_t* b, std::uint32_t* const* outs, unsigned char* lines, int& turn, bool& loaded, bool keep)
 {
     if (!loaded) {
         LoadTileConfig(kTileConfig.bytes);
@@ -819,9 +830,9 @@ __attribute__((target("amx-tile,amx-int8,avx512f,avx512bw,avx512vl"))) void Make
             masks[i] = MasksAt(imageWidth, x0s[c + i]);
         }
         switch (n) {
-        case 1: WideColumnPass<1>(from[0], stride, masks[0], h, b, outs + c); break;
-        case 2: WideRowPass<2>(from, masks, stride, h, b, outs + c); break;
-        default: WideRowPass<kMostRowPass>(from, masks, stride, h, b, outs + c); break;
+        case 1: WideColumnPass<1>(from[0], stride, masks[0], h, b, outs + c, NextPassLines(lines, turn)); break;
+        case 2: WideRowPass<2>(from, masks, stride, h, b, outs + c, NextPassLines(lines, turn)); break;
+        default: WideRowPass<kMostRowPass>(from, masks, stride, h, b, outs + c, NextPassLines(lines, turn)); break;
         }
         c += n;
     }
@@ -876,6 +887,18 @@ TileProducts::~TileProducts()
     for (std::uint32_t* chunk : m_chunks) {
         LargeBufferAllocator<std::uint32_t>().deallocate(chunk, m_chunkBlocks * kBlockSize);
     }
+}
+
+unsigned char* TileProducts::PassLines()
+{
+#if TREMOVA_TILES
+    if (!m_passLines) {
+        // Written before they are read, and made on the first wide pass: a search that makes none skips them.
+        m_passLines.reset(new unsigned char[2 * kPassBytes + 63]);
+        m_passLinesStart = static_cast<std::size_t>((64 - reinterpret_cast<std::uintptr_t>(m_passLines.get()) % 64) % 64);
+    }
+#endif
+    return m_passLines.get() + m_passLinesStart;
 }
 
 std::uint32_t* TileProducts::NewBlock()
@@ -1114,7 +1137,8 @@ void TileProducts::MakeColumn(int bx, int by, int count, std::uint32_t* const* o
             direct = count;
         } else if (direct > 0 && wide) {
             MakeWideDirectTiles(m_image, m_stride, m_imageWidth, x0, by * kBlock, direct, m_h,
-                                m_directRows.data() + m_directStart, outs, m_tilesLoaded, m_holding || direct < count);
+                                m_directRows.data() + m_directStart, outs, PassLines(),
+                                m_passTurn, m_tilesLoaded, m_holding || direct < count);
         } else if (direct > 0) {
             MakeDirectTiles(m_image, m_stride, m_imageWidth, m_imageHeight, x0, by * kBlock, direct, m_h,
                             m_directRows.data() + m_directStart, outs, m_tilesLoaded, m_holding || direct < count);
@@ -1216,7 +1240,8 @@ void TileProducts::BlocksInRow(int by, const std::int32_t* bxs, int n)
             }
             m_made += listed;
             MakeWideRowTiles(m_image, m_stride, m_imageWidth, x0s, by * kBlock, listed, m_h,
-                             m_directRows.data() + m_directStart, outs, m_tilesLoaded, m_holding);
+                             m_directRows.data() + m_directStart, outs, PassLines(),
+                             m_passTurn, m_tilesLoaded, m_holding);
             for (int k = 0; k < listed; ++k) {
                 ClearPastMatrix(x0s[k] / kBlock, by, outs[k]);
             }

@@ -86,6 +86,7 @@ private:
         return m_blocks[static_cast<std::size_t>(by) * static_cast<std::size_t>(m_blocksX) + static_cast<std::size_t>(bx)];
     }
     std::uint32_t* NewBlock();
+    unsigned char* PassLines();  // m_passLines' first aligned byte, the lines made when first asked for
     void MakeColumn(int bx, int by, int count, std::uint32_t* const* outs);
     void MakePortable(int bx, int by, std::uint32_t* out) const;
     void ClearPastMatrix(int bx, int by, std::uint32_t* out) const;
@@ -110,6 +111,9 @@ private:
     bool m_paired = false;  // templates 17 to 33 wide: two template rows a multiply (MakePairedTiles)
     std::vector<std::uint8_t> m_directRows;  // narrow templates: per template row (or pair of rows) its B tile
     std::size_t m_directStart = 0;           // its first 64-byte aligned byte
+    std::unique_ptr<unsigned char[]> m_passLines;  // templates 50 to 64 wide: two passes' copies of image rows
+    std::size_t m_passLinesStart = 0;              // its first 64-byte aligned byte
+    int m_passTurn = 0;                            // the set the last pass took
     std::ptrdiff_t m_rowBytes = 0;
     int m_group = 1;   // template rows side by side in one row of m_tileRows
     int m_slices = 1;  // 64-byte slices of a template row (one where grouped)
