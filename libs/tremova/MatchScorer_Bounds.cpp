@@ -298,6 +298,10 @@ std::atomic<std::int64_t> g_tileWait{-1};
 // asks for a few, a flood's inside for most (photo 640 x 480 and 1024 x 1024, 128 x 128: best from 4, 8
 // about 5% slower, 32 some 25%).
 constexpr int kTileAskedToPay = 4;
+// The blocks made under a block that pays: 3's floods run on down, 4's, left to the thin edges the block
+// moments leave open, reach fewer of them (photo 1024 x 1024 with a 128 x 128 template: 4 some 2% faster
+// with two below than with three, 3 about 1% slower).
+constexpr int kTileBlocksBelowCross = 2;
 
 bool MatchScorer::TilesPay() const
 {
@@ -336,7 +340,8 @@ std::unique_ptr<SearchTileProducts> MatchScorer::MakeTileProducts() const
     image.widthStep = static_cast<int>(m_imageStride);
     image.imageType = RIT_GRAY;
     return std::make_unique<SearchTileProducts>(image, m_templ.data(), m_templWidth, m_count / m_templWidth,
-                                                kTileAskedToPay);
+                                                kTileAskedToPay,
+                                                m_method == 4 ? kTileBlocksBelowCross : SearchTileProducts::kMostBlocksBelow);
 }
 
 // P exact from the tiles: 4's sum is P itself, 3's t^2 - 2 t i + i^2 takes the squares from the box sums.

@@ -32,10 +32,11 @@ bool SearchTileProducts::Wanted()
 }
 
 SearchTileProducts::SearchTileProducts(const ZkImageData& image, const std::uint8_t* templ, int w, int h,
-                                       int askedToPay)
+                                       int askedToPay, int blocksBelow)
     : m_image(image), m_templ(templ), m_w(w), m_h(h),
       m_blocksX(TileProducts::BlocksFor(image.width - w + 1)),
       m_askedToPay(std::max(1, std::min(askedToPay, 0xffff))),
+      m_blocksBelow(std::max(0, std::min(blocksBelow, kMostBlocksBelow))),
       m_asked(static_cast<std::size_t>(m_blocksX) * static_cast<std::size_t>(TileProducts::BlocksFor(image.height - h + 1))),
       m_made(m_asked.size())
 {
@@ -50,7 +51,7 @@ bool SearchTileProducts::Ask(const CellPosition* positions, int n)
         asked = static_cast<std::uint16_t>(asked + (asked < 0xffff));
         if (asked >= m_askedToPay && !m_made[static_cast<std::size_t>(block)]) {
             // The blocks under it come in the same pass for less than alone.
-            for (int below = 0; below <= kBlocksBelow; ++below) {
+            for (int below = 0; below <= m_blocksBelow; ++below) {
                 const std::size_t b = static_cast<std::size_t>(block + below * m_blocksX);
                 if (b >= m_made.size() || m_made[b]) {
                     break;

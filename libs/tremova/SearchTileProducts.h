@@ -23,14 +23,16 @@ public:
     /// Auto: where TileProducts::Fast(). Off and On are the tests' hooks: On takes
     /// blocks everywhere, pixel by pixel where the processor has no byte tiles.
     enum class Use { Auto, Off, On };
+    static constexpr int kMostBlocksBelow = 3;  // a column of four blocks takes one pass
     static void SetUse(Use use);
     static Use Chosen();
     /// False where Off, or Auto without fast tiles.
     static bool Wanted();
 
     /// templ: the w x h template, rows packed; the search's image. A block is made once `askedToPay` of its
-    /// windows have been asked for.
-    SearchTileProducts(const ZkImageData& image, const std::uint8_t* templ, int w, int h, int askedToPay);
+    /// windows have been asked for, with up to `blocksBelow` (at most 3) of the blocks under it.
+    SearchTileProducts(const ZkImageData& image, const std::uint8_t* templ, int w, int h, int askedToPay,
+                       int blocksBelow = kMostBlocksBelow);
 
     /// Counts the asks of positions[0 .. n - 1] (inside the matrix) against their blocks and makes those
     /// that come to pay, with the blocks under them; true where some blocks are made.
@@ -50,7 +52,6 @@ public:
     std::vector<float> restHigh;
 
 private:
-    static constexpr int kBlocksBelow = 3;  // a column of four blocks takes one pass
 
     ZkImageData m_image;
     const std::uint8_t* m_templ;
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<TileProducts> m_products;  // made at the first block that pays
     int m_blocksX;
     int m_askedToPay;
+    int m_blocksBelow;
     std::vector<std::uint16_t> m_asked;  // per block, saturating
     std::vector<std::uint8_t> m_made;    // per block
     std::vector<std::pair<int, int>> m_paying;  // blocks (bx, by) of one Ask to make

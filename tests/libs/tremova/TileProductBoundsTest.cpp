@@ -109,6 +109,54 @@ TEST(TileProductBounds, SameBitsAsTheDotProductsAtEveryLevel)
     }
 }
 
+// A block that pays brings up to three blocks under it, made before any of their windows is asked for: a
+// strip of cells asked a row at a time down the matrix reads them, with the bounds the dot products give,
+// however many come along.
+TEST(TileProductBounds, BlocksMadeBelowGiveTheDotProductsBounds)
+{
+    const TestImage image = PhotoLike(130, 170, 5);
+    constexpr int kW = 40;
+    constexpr int kH = 24;
+    const TestImage templ = Crop(image, 30, 50, kW, kH);
+    std::vector<std::uint8_t> packed(static_cast<std::size_t>(kW) * kH);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            packed[static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)] = templ.At(x, y);
+        }
+    }
+    const int rows = image.Height() - kH + 1;
+    const TileUse on(SearchTileProducts::Use::On);
+    for (tremova::VectorLevel level : Levels()) {
+        const LevelCap cap(level);
+        for (int method : {3, 4}) {
+            const tremova::MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method, tremova::MatchScorer::Windows::Many);
+            if (!scorer.HasBounds()) {
+                continue;
+            }
+            tremova::BoxSums boxes(image.Rec(), kW, kH, method != 4);
+            for (int below : {0, 1, 2, 3}) {
+                SCOPED_TRACE(Name(level) + " method " + std::to_string(method) + ", " + std::to_string(below) + " below");
+                SearchTileProducts tiles(image.Rec(), packed.data(), kW, kH, 2, below);
+                tremova::KeptProducts kept;
+                for (int y = 0; y < rows; ++y) {
+                    std::vector<tremova::CellPosition> cells;
+                    for (int x = 12; x < 40; ++x) {  // across a block's edge
+                        cells.push_back({x, y});
+                    }
+                    const int n = static_cast<int>(cells.size());
+                    std::vector<float> lo(n), hi(n), refLo(n), refHi(n);
+                    scorer.BoundMany(cells.data(), n, lo.data(), hi.data(), &boxes, &kept, &tiles);
+                    scorer.BoundMany(cells.data(), n, refLo.data(), refHi.data());
+                    for (int k = 0; k < n; ++k) {
+                        ASSERT_EQ(Bits(lo[k]), Bits(refLo[k])) << cells[k].x << "," << y;
+                        ASSERT_EQ(Bits(hi[k]), Bits(refHi[k])) << cells[k].x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(TileProductBounds, FloodsGiveTheSameResultsWithTilesAndWithout)
 {
     const TestImage image = PhotoLike(420, 360, 9, 8);
