@@ -28,17 +28,13 @@ constexpr std::int64_t kLimit = static_cast<std::int64_t>(kExactFloatLimit);
 // carried from vector to vector. The same integers, modulo 2^32, as the plain loop.
 TREMOVA_AVX512 void TableRowAvx512(const unsigned char* pixels, int width, const std::uint32_t* above, std::uint32_t* row)
 {
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i top = _mm512_set1_epi32(15);
-    __m512i carry = zero;
+    __m512i carry = _mm512_setzero_si512();
     row[0] = 0;
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         const __m512i i = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x)));
-        __m512i s = _mm512_mullo_epi32(i, i);
-        s = _mm512_add_epi32(LanePrefix(s), carry);
+        const __m512i s = CarriedPrefix(_mm512_mullo_epi32(i, i), carry);
         _mm512_storeu_si512(row + x + 1, _mm512_add_epi32(s, _mm512_loadu_si512(above + x + 1)));
-        carry = _mm512_permutexvar_epi32(top, s);
     }
     std::uint32_t running = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(carry)));
     for (; x < width; ++x) {

@@ -164,24 +164,16 @@ SpanSumsAvx512(const unsigned char* corner, const TemplateRun* runs, int rows, i
         }
     }
     // Running totals over the lanes: lane k holds the sum of lanes 0 .. k, carried from load to load.
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i top = _mm512_set1_epi32(15);
     // totals[k + 1]: the lanes before k (totals[0] none), so a window's sums are two look-ups' difference.
     alignas(64) std::int32_t totals[16 * kVectors + 16];
     alignas(64) std::int32_t totalSquares[16 * kVectors + 16];
     totals[0] = totalSquares[0] = 0;
-    __m512i carryS = zero;
-    __m512i carryQ = zero;
+    __m512i carryS = _mm512_setzero_si512();
+    __m512i carryQ = carryS;
 #pragma GCC unroll 4
     for (int v = 0; v < kVectors; ++v) {
-        __m512i ps = _mm512_add_epi32(s[0][v], s[1][v]);
-        __m512i pq = _mm512_add_epi32(q[0][v], q[1][v]);
-        ps = _mm512_add_epi32(LanePrefix(ps), carryS);
-        pq = _mm512_add_epi32(LanePrefix(pq), carryQ);
-        _mm512_storeu_si512(totals + 16 * v + 1, ps);
-        _mm512_storeu_si512(totalSquares + 16 * v + 1, pq);
-        carryS = _mm512_permutexvar_epi32(top, ps);
-        carryQ = _mm512_permutexvar_epi32(top, pq);
+        _mm512_storeu_si512(totals + 16 * v + 1, CarriedPrefix(_mm512_add_epi32(s[0][v], s[1][v]), carryS));
+        _mm512_storeu_si512(totalSquares + 16 * v + 1, CarriedPrefix(_mm512_add_epi32(q[0][v], q[1][v]), carryQ));
     }
     // Sixteen windows at a time: their two look-ups gathered, Q = Q' + 128 S widened to 64 bits.
     const __m512i lanes = _mm512_set1_epi32(width / 4);

@@ -139,18 +139,13 @@ BlocksAvx512(const unsigned char* corner, std::ptrdiff_t stride, const std::int8
 __attribute__((TREMOVA_DOT_TARGET)) void RunningTotalsAvx512(std::uint32_t* sums, std::uint32_t* squares, int blocks)
 {
     sums[0] = squares[0] = 0;
-    const __m512i top = _mm512_set1_epi32(15);
     __m512i carrySums = _mm512_setzero_si512();
     __m512i carrySquares = carrySums;
     for (int b = 0; b < blocks; ++b) {
         std::uint32_t* const s = sums + 1 + 16 * b;
         std::uint32_t* const q = squares + 1 + 16 * b;
-        const __m512i totalSums = _mm512_add_epi32(LanePrefix(_mm512_loadu_si512(s)), carrySums);
-        const __m512i totalSquares = _mm512_add_epi32(LanePrefix(_mm512_loadu_si512(q)), carrySquares);
-        _mm512_storeu_si512(s, totalSums);
-        _mm512_storeu_si512(q, totalSquares);
-        carrySums = _mm512_permutexvar_epi32(top, totalSums);
-        carrySquares = _mm512_permutexvar_epi32(top, totalSquares);
+        _mm512_storeu_si512(s, CarriedPrefix(_mm512_loadu_si512(s), carrySums));
+        _mm512_storeu_si512(q, CarriedPrefix(_mm512_loadu_si512(q), carrySquares));
     }
 }
 
