@@ -1,6 +1,7 @@
 // The -4 walk's allowance band by band from the squares at each band's end.
 #include "CrossPrefixBounds.h"
 
+#include "PairRows.h"
 #include "ScoreTerms.h"
 
 #include <algorithm>
@@ -101,6 +102,11 @@ CrossPrefixBounds::CrossPrefixBounds(const ZkImageData& image, const MatchScorer
         m_tiles[k].table.swap(s_keptTables[k]);
     }
     m_usable = true;
+}
+
+bool CrossPrefixBounds::Pays(const MatchScorer& scorer)
+{
+    return !(scorer.WalksPairs() && PairRows::WaitsOnLatency());
 }
 
 CrossPrefixBounds::~CrossPrefixBounds()

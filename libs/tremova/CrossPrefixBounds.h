@@ -37,6 +37,11 @@ public:
 
     bool Usable() const { return m_usable; }
 
+    /// False where the scorer's pairs wait on the dot products' latency (PairRows::WaitsOnLatency): there a
+    /// pass of a few vectors takes as long as one of a single vector, so the cells these bounds settle rarely
+    /// spare a pass, and the tables and their reads cost more (photo 640 x 480, 128-pixel template, Zen 5).
+    static bool Pays(const MatchScorer& scorer);
+
     /// lo <= score <= hi of the window at position from its exact sums P and Q (the scorer's score).
     void Bound(Position position, std::int64_t products, std::int64_t squares, float* lo, float* hi);
 

@@ -661,7 +661,7 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
         // Only behind bounds that stay on alone: before the band bounds, whose exact band sums narrow more,
         // 64-pixel templates ran 5-85% slower (photo and parts, 1024 x 1024 and 2592 x 1944), their floods
         // spread over more tiles than are kept.
-        if (StaysAlone()) {
+        if (StaysAlone() && CrossPrefixBounds::Pays(scorer)) {
             m_prefixes = std::make_unique<CrossPrefixBounds>(image, scorer, method);
             if (!m_prefixes->Usable()) {
                 m_prefixes.reset();

@@ -114,6 +114,8 @@ public:
 
     /// The level this scorer's wide paths use.
     VectorLevel Level() const { return m_level; }
+    /// True when -4's passes and gathered lanes add bfloat16 pairs (PairRows).
+    bool WalksPairs() const { return m_walksPairs; }
 
     /// Pixels that take part (the template area).
     int Count() const { return m_count; }

@@ -8,6 +8,8 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include "Intrinsics.h"
+
+#include <cpuid.h>
 #endif
 
 namespace tremova {
@@ -152,6 +154,24 @@ bool PairRows::FullRate()
 #if defined(__x86_64__) || defined(__i386__)
     static const bool amd = (__builtin_cpu_init(), __builtin_cpu_is("amd") != 0);
     return amd;
+#else
+    return false;
+#endif
+}
+
+bool PairRows::WaitsOnLatency()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool zen5 = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (!FullRate() || !__get_cpuid(1, &a, &b, &c, &d)) {
+            return false;
+        }
+        const unsigned base = (a >> 8) & 0xfu;
+        const unsigned family = base + (base == 0xfu ? (a >> 20) & 0xffu : 0u);
+        return family >= 0x1au;
+    }();
+    return zen5;
 #else
     return false;
 #endif

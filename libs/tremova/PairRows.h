@@ -39,6 +39,12 @@ public:
     /// long). Checked once per process.
     static bool FullRate();
 
+    /// True where a pass of up to some six vectors waits on the dot products' latency about as long as a pass
+    /// of one vector (AMD from Zen 5, family 0x1A, whose dot product waits three times as long as an addition
+    /// and issues twelve times as often), so cells spared in a pass rarely spare time. Checked once per
+    /// process.
+    static bool WaitsOnLatency();
+
     /// True at the AVX-512 level where the processor has the bfloat16 dot products and they round each of
     /// their two additions in turn (checked once per process), while the rounding mode in force is to
     /// nearest.
