@@ -39,7 +39,7 @@ public:
 
     /// False where the scorer's pairs wait on the dot products' latency (PairRows::WaitsOnLatency): there a
     /// pass of a few vectors takes as long as one of a single vector, so the cells these bounds settle rarely
-    /// spare a pass, and the tables and their reads cost more (photo 640 x 480, 128-pixel template, Zen 5).
+    /// spare a pass, while the tables and their reads are paid for every search.
     static bool Pays(const MatchScorer& scorer);
 
     /// lo <= score <= hi of the window at position from its exact sums P and Q (the scorer's score).

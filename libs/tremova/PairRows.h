@@ -39,10 +39,9 @@ public:
     /// long). Checked once per process.
     static bool FullRate();
 
-    /// True where a pass of up to some six vectors waits on the dot products' latency about as long as a pass
-    /// of one vector (AMD from Zen 5, family 0x1A, whose dot product waits three times as long as an addition
-    /// and issues twelve times as often), so cells spared in a pass rarely spare time. Checked once per
-    /// process.
+    /// True where a pass of up to some six vectors takes about as long as a pass of one, waiting on the dot
+    /// products' latency (AMD from family 0x1A: the dot product's latency is long beside its issue rate), so
+    /// cells spared in a pass rarely spare time. Checked once per process.
     static bool WaitsOnLatency();
 
     /// True at the AVX-512 level where the processor has the bfloat16 dot products and they round each of
