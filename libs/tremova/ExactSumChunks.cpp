@@ -470,9 +470,9 @@ TREMOVA_QUARTER_TARGET void QuarterChunkKernel(const unsigned char* corner, std:
 
 #undef TREMOVA_CHUNK_TARGET
 
-// Whether the whole chunk takes the paired groups with their tail: where the lane shifts and the products
-// share the same pipes (AMD from family 0x1A), a lane shift saved is a product's time. Elsewhere the products
-// run beside the shifts, and the tail's would only add to them.
+// Whether the whole chunk takes the paired groups with their tail: on AMD from family 0x1A the lane shifts
+// take the products' pipes, so the half of them that pairing saves outweighs the tail's products.
+// The processors the unpaired chunk was tuned on keep it.
 bool TailedPairsPay()
 {
     static const bool pay = [] {
