@@ -10,6 +10,10 @@
 
 #include "Intrinsics.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 namespace tremova {
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -125,8 +129,11 @@ StoreWindows(const __m512i (&totals)[kShifts], const std::uint32_t* boxSums, con
 
 // kMasked: the row ends within the bytes the groups reach. kColumns: S and Q from the chunk's column
 // sums, else from the box sums. kGroups: the template rows' groups, padded (ChunkGroups). kLoads: see
-// GroupProducts (FullRows).
-template <bool kMasked, bool kColumns, int kGroups, bool kLoads = false, bool kPaired = false>
+// GroupProducts (FullRows). kTail (paired, up to 16 groups): windows 60 .. 63 too, whole, so the paired
+// groups take every window of the chunk: the odd groups' terms that fall past lane 15, group 2 m + 1's
+// against the row's lane 16 + 2 m, are lanes 2 m of the shift's second vector against t[2 m + 1] there,
+// a product a shift and one permute of the template row a row, summed across once a chunk.
+template <bool kMasked, bool kColumns, int kGroups, bool kLoads = false, bool kPaired = false, bool kTail = false>
 TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_t stride, int w, int h,
                                       const std::int32_t* templ, int available, const std::uint32_t* boxSums,
                                       const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count,
@@ -154,6 +161,16 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
             dot[c][s] = _mm512_setzero_si512();
         }
     }
+    static_assert(!kTail || (kPaired && !kColumns && kGroups <= 16), "the tail adds the paired groups' last windows");
+    __m512i tail[kShifts];
+    const __m512i oddGroups = _mm512_set_epi32(0, 15, 0, 13, 0, 11, 0, 9, 0, 7, 0, 5, 0, 3, 0, 1);
+    constexpr auto kOddLanes = static_cast<__mmask16>(kGroups >= 16 ? 0x5555 : 0x0055);
+    if constexpr (kTail) {
+#pragma GCC unroll 4
+        for (int s = 0; s < kShifts; ++s) {
+            tail[s] = _mm512_setzero_si512();
+        }
+    }
     const int span = std::min(available, kChunk + w - 1);
     const int spanVectors = kColumns ? (span + 15) / 16 : 0;
     alignas(64) std::uint32_t columns[kChunk + 256];
@@ -174,6 +191,15 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
         }
         RowProducts<kSums, kLoads, kPaired>(dot, bytes, templ + static_cast<std::ptrdiff_t>(r) * kGroups, row,
                                             std::make_integer_sequence<int, kGroups>());
+        if constexpr (kTail) {
+            const std::int32_t* t = templ + static_cast<std::ptrdiff_t>(r) * kGroups;
+            const __m512i words = kGroups >= 16 ? _mm512_loadu_si512(t) : _mm512_maskz_loadu_epi32(0xff, t);
+            const __m512i odd = _mm512_maskz_permutexvar_epi32(kOddLanes, oddGroups, words);
+#pragma GCC unroll 4
+            for (int s = 0; s < kShifts; ++s) {
+                tail[s] = _mm512_dpbusd_epi32(tail[s], bytes[s][1], odd);
+            }
+        }
         for (int v = 0; v < spanVectors; ++v) {
             const int left = span - 16 * v;
             const __mmask16 take = left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << left) - 1u);
@@ -191,6 +217,10 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
     for (int s = 0; s < kShifts; ++s) {
         if constexpr (kPaired) {
             totals[s] = _mm512_add_epi32(dot[0][s], _mm512_alignr_epi32(_mm512_setzero_si512(), dot[1][s], 1));
+            if constexpr (kTail) {
+                const __m512i last = _mm512_set1_epi32(_mm512_reduce_add_epi32(tail[s]));
+                totals[s] = _mm512_mask_add_epi32(totals[s], static_cast<__mmask16>(0x8000), totals[s], last);
+            }
         } else {
             totals[s] = dot[0][s];
 #pragma GCC unroll 4
@@ -440,6 +470,23 @@ TREMOVA_QUARTER_TARGET void QuarterChunkKernel(const unsigned char* corner, std:
 
 #undef TREMOVA_CHUNK_TARGET
 
+// Whether the whole chunk takes the paired groups with their tail: on AMD from family 0x1A the lane shifts
+// take the products' pipes, so the half of them that pairing saves outweighs the tail's products.
+// The processors the unpaired chunk was tuned on keep it.
+bool TailedPairsPay()
+{
+    static const bool pay = [] {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        if (!__get_cpuid(0, &eax, &ebx, &ecx, &edx) || ebx != 0x68747541u) {  // "Auth" of AuthenticAMD
+            return false;
+        }
+        __get_cpuid(1, &eax, &ebx, &ecx, &edx);
+        const unsigned family = ((eax >> 8) & 0xfu) + ((eax >> 20) & 0xffu);
+        return family >= 0x1au;
+    }();
+    return pay;
+}
+
 template <bool kMasked, bool kColumns>
 void ChunkFor(int groups, const unsigned char* corner, std::ptrdiff_t stride, int w, int h, const std::int32_t* templ,
               int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares, const std::uint8_t* offsets,
@@ -449,6 +496,12 @@ void ChunkFor(int groups, const unsigned char* corner, std::ptrdiff_t stride, in
     if (!kMasked && !kColumns && groups > 16 && FullRows(available)) {
         ChunkKernel<false, false, 32, true>(corner, stride, w, h, templ, available, boxSums, boxSquares, offsets, count,
                                             products, sums, squares);
+        return;
+    }
+    if (!kMasked && !kColumns && groups > 4 && groups <= 16 && TailedPairsPay()) {
+        const auto paired = groups <= 8 ? ChunkKernel<false, false, 8, false, true, true>
+                                        : ChunkKernel<false, false, 16, false, true, true>;
+        paired(corner, stride, w, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);
         return;
     }
     const auto kernel = groups <= 4 ? ChunkKernel<kMasked, kColumns, 4>
