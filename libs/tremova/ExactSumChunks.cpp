@@ -10,10 +10,6 @@
 
 #include "Intrinsics.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
-
 namespace tremova {
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -470,23 +466,6 @@ TREMOVA_QUARTER_TARGET void QuarterChunkKernel(const unsigned char* corner, std:
 
 #undef TREMOVA_CHUNK_TARGET
 
-// Whether the whole chunk takes the paired groups with their tail: on AMD from family 0x1A the lane shifts
-// take the products' pipes, so the half of them that pairing saves outweighs the tail's products.
-// The processors the unpaired chunk was tuned on keep it.
-bool TailedPairsPay()
-{
-    static const bool pay = [] {
-        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-        if (!__get_cpuid(0, &eax, &ebx, &ecx, &edx) || ebx != 0x68747541u) {  // "Auth" of AuthenticAMD
-            return false;
-        }
-        __get_cpuid(1, &eax, &ebx, &ecx, &edx);
-        const unsigned family = ((eax >> 8) & 0xfu) + ((eax >> 20) & 0xffu);
-        return family >= 0x1au;
-    }();
-    return pay;
-}
-
 template <bool kMasked, bool kColumns>
 void ChunkFor(int groups, const unsigned char* corner, std::ptrdiff_t stride, int w, int h, const std::int32_t* templ,
               int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares, const std::uint8_t* offsets,
@@ -498,7 +477,9 @@ void ChunkFor(int groups, const unsigned char* corner, std::ptrdiff_t stride, in
                                             products, sums, squares);
         return;
     }
-    if (!kMasked && !kColumns && groups > 4 && groups <= 16 && TailedPairsPay()) {
+    if (!kMasked && !kColumns && groups > 4 && groups <= 16 && AmdFromFamily1A()) {
+        // There the lane shifts take the products' pipes, so the half of them that pairing saves outweighs
+        // the tail's products; the processors the unpaired chunk was tuned on keep it.
         const auto paired = groups <= 8 ? ChunkKernel<false, false, 8, false, true, true>
                                         : ChunkKernel<false, false, 16, false, true, true>;
         paired(corner, stride, w, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);

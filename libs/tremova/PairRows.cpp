@@ -8,8 +8,6 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include "Intrinsics.h"
-
-#include <cpuid.h>
 #endif
 
 namespace tremova {
@@ -161,20 +159,7 @@ bool PairRows::FullRate()
 
 bool PairRows::WaitsOnLatency()
 {
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool zen5 = [] {
-        unsigned a = 0, b = 0, c = 0, d = 0;
-        if (!FullRate() || !__get_cpuid(1, &a, &b, &c, &d)) {
-            return false;
-        }
-        const unsigned base = (a >> 8) & 0xfu;
-        const unsigned family = base + (base == 0xfu ? (a >> 20) & 0xffu : 0u);
-        return family >= 0x1au;
-    }();
-    return zen5;
-#else
-    return false;
-#endif
+    return FullRate() && AmdFromFamily1A();
 }
 
 bool PairRows::Usable(VectorLevel level)

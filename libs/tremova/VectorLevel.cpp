@@ -1,6 +1,10 @@
 // Processor feature check once per process, and the cap tests set.
 #include "VectorLevel.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +86,24 @@ bool ProcessorHas(Extension extension)
     return has[static_cast<int>(extension)];
 #else
     (void)extension;
+    return false;
+#endif
+}
+
+bool AmdFromFamily1A()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool from1A = [] {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        if (!__get_cpuid(0, &eax, &ebx, &ecx, &edx) || ebx != 0x68747541u || !__get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
+            return false;  // 0x68747541: "Auth" of AuthenticAMD
+        }
+        const unsigned base = (eax >> 8) & 0xfu;
+        const unsigned family = base + (base == 0xfu ? (eax >> 20) & 0xffu : 0u);
+        return family >= 0x1au;
+    }();
+    return from1A;
+#else
     return false;
 #endif
 }

@@ -22,4 +22,9 @@ enum class Extension { Vnni, Vbmi, Vbmi2, Vpopcntdq, Bmi2, Popcnt, Bf16 };
 /// cap does not lower it, so callers also ask for their level.
 bool ProcessorHas(Extension extension);
 
+/// True on AMD processors from family 0x1A on, whose vector pipes weigh lane shifts, dot products and their
+/// latencies otherwise than the processors the kernels were first tuned on; the kernels that differ there
+/// ask this. Checked once per process (false off x86).
+bool AmdFromFamily1A();
+
 }  // namespace tremova
