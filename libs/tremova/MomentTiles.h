@@ -102,7 +102,7 @@ private:
     std::size_t m_neededRows = 0;   // tile rows a flood asked the tiles for
     std::size_t m_settledRows = 0;  // those they settled
     std::vector<Pooled> m_pooled;  // per shape
-    std::vector<const float*> m_highRows;  // a group's pooled rows, block by block
+    std::vector<const float*> m_highRows;  // a group's pooled rows, run by run at its first block
     std::vector<const float*> m_lowRows;
     std::vector<const float*> m_spreadRows;
     std::vector<float> m_columnHigh;  // pooling scratch: per plane column, over a pooled row's plane rows
