@@ -311,32 +311,39 @@ void MomentTiles::BestFirst(std::size_t count)
 
 void MomentTiles::Tighten(ScoreMatrix<float>& matrix, std::size_t first, std::size_t last, RowBests<float>* rows)
 {
+    // The cells in raster order: the moments' plane rows then come in the order they build them best, and each
+    // row once. The tiles in raster order give it band by band, a row of every tile of the band at a time.
+    std::sort(m_order.begin() + static_cast<std::ptrdiff_t>(first), m_order.begin() + static_cast<std::ptrdiff_t>(last));
     m_cells.clear();
-    for (std::size_t k = first; k < last; ++k) {
-        const std::size_t i = m_order[k];
-        const int tx = static_cast<int>(i % static_cast<std::size_t>(m_tilesWide));
-        const int ty = static_cast<int>(i / static_cast<std::size_t>(m_tilesWide));
-        const int x1 = std::min(matrix.Width(), (tx + 1) * kSide);
-        const int y1 = std::min(matrix.Height(), (ty + 1) * kSide);
-        for (int y = ty * kSide; y < y1; ++y) {
+    const std::size_t wide = static_cast<std::size_t>(m_tilesWide);
+    for (std::size_t k = first; k < last;) {
+        const std::size_t ty = m_order[k] / wide;
+        std::size_t end = k + 1;
+        while (end < last && m_order[end] / wide == ty) {
+            ++end;
+        }
+        const int y0 = static_cast<int>(ty) * kSide;
+        const int y1 = std::min(matrix.Height(), y0 + kSide);
+        for (int y = y0; y < y1; ++y) {
             if (!matrix.RowScored(y)) {
                 continue;  // no bounds to tighten, and its row stays unreadied
             }
             const std::uint8_t* marks = matrix.ScoredRow(y);
-            for (int x = tx * kSide; x < x1; ++x) {
-                if (marks[x] == ScoreMatrix<float>::kBounds) {
-                    m_cells.push_back({x, y});
+            for (std::size_t t = k; t < end; ++t) {
+                const int tx = static_cast<int>(m_order[t] % wide);
+                const int x1 = std::min(matrix.Width(), (tx + 1) * kSide);
+                for (int x = tx * kSide; x < x1; ++x) {
+                    if (marks[x] == ScoreMatrix<float>::kBounds) {
+                        m_cells.push_back({x, y});
+                    }
                 }
             }
         }
+        k = end;
     }
     if (m_cells.empty()) {
         return;
     }
-    // In raster order: the moments' plane rows then come in the order they build them best, and each row once.
-    std::sort(m_cells.begin(), m_cells.end(), [](const MatchScorer::Position& a, const MatchScorer::Position& b) {
-        return a.y != b.y ? a.y < b.y : a.x < b.x;
-    });
     m_low.resize(m_cells.size());
     m_high.resize(m_cells.size());
     m_moments.Bound(m_cells.data(), static_cast<int>(m_cells.size()), m_low.data(), m_high.data());

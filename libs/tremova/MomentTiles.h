@@ -89,7 +89,8 @@ private:
     // Settled tiles whose bound reaches `threshold` into m_order.
     void SettledFrom(float threshold);
     void BestFirst(std::size_t count);
-    // The bounded cells of tiles m_order[first .. last - 1] get their own bounds; their rows go into rows again.
+    // The bounded cells of tiles m_order[first .. last - 1] (sorted by the call) get their own bounds; their rows
+    // go into rows again.
     void Tighten(ScoreMatrix<float>& matrix, std::size_t first, std::size_t last, RowBests<float>* rows);
 
     BlockMomentBounds& m_moments;
