@@ -295,6 +295,7 @@ __attribute__((target("avx512f"))) void BlockSumsVectors(const GroupRuns& runs, 
         for (int r = 0; r < runs.count; ++r) {
             const float* p = runs.sums[r] + k0;
             const float* q = runs.spreads[r] + k0;
+#pragma GCC unroll 8
             for (int e = 0; e < runs.blocks[r]; ++e, ++b, p += runs.side, q += runs.side) {
                 const __m512 w = _mm512_set1_ps(weights[b]);
                 const __m512 s = _mm512_set1_ps(spreads[b]);
