@@ -261,13 +261,22 @@ void BlockSums(const float* const* sums, const float* const* spreadRows, const f
 
 #if defined(__x86_64__) || defined(__i386__)
 
+// Where a group's blocks read their planes: the blocks of run r, runBlocks[r] of them, lie `side` columns
+// apart from runSums[r] and runSpreads[r] on, so each block's rows come by a step, not a table's load.
+struct GroupRuns {
+    const float* const* sums;
+    const float* const* spreads;
+    const int* blocks;
+    int count;
+    int side;
+};
+
 // BlockSums and FinishBoundsBody with up to kVectors x 16 cells in registers across all blocks; lanes past
 // count load nothing. kWhole: every vector full (count - begin a multiple of kVectors x 16), loaded plainly.
 template <int kVectors, bool kWhole = false>
-__attribute__((target("avx512f"))) void BlockSumsVectors(const float* const* sums, const float* const* spreadRows,
-                                                         const float* weights, const float* spreads, int blocks,
-                                                         int begin, int count, const BoundVectors& terms, float* lo,
-                                                         float* hi)
+__attribute__((target("avx512f"))) void BlockSumsVectors(const GroupRuns& runs, const float* weights,
+                                                         const float* spreads, int begin, int count,
+                                                         const BoundVectors& terms, float* lo, float* hi)
 {
     constexpr int kLanes = 16;
     for (int k0 = begin; k0 < count; k0 += kVectors * kLanes) {
@@ -282,16 +291,20 @@ __attribute__((target("avx512f"))) void BlockSumsVectors(const float* const* sum
             m[v] = _mm512_setzero_ps();
             d[v] = _mm512_setzero_ps();
         }
-        for (int b = 0; b < blocks; ++b) {
-            const __m512 w = _mm512_set1_ps(weights[b]);
-            const __m512 s = _mm512_set1_ps(spreads[b]);
-            const float* p = sums[b] + k0;
-            const float* q = spreadRows[b] + k0;
-            for (int v = 0; v < kVectors; ++v) {
-                const __m512 sum = kWhole ? _mm512_loadu_ps(p + kLanes * v) : _mm512_maskz_loadu_ps(masks[v], p + kLanes * v);
-                const __m512 root = kWhole ? _mm512_loadu_ps(q + kLanes * v) : _mm512_maskz_loadu_ps(masks[v], q + kLanes * v);
-                m[v] = _mm512_add_ps(m[v], _mm512_mul_ps(w, sum));
-                d[v] = _mm512_add_ps(d[v], _mm512_mul_ps(s, root));
+        int b = 0;
+        for (int r = 0; r < runs.count; ++r) {
+            const float* p = runs.sums[r] + k0;
+            const float* q = runs.spreads[r] + k0;
+#pragma GCC unroll 8
+            for (int e = 0; e < runs.blocks[r]; ++e, ++b, p += runs.side, q += runs.side) {
+                const __m512 w = _mm512_set1_ps(weights[b]);
+                const __m512 s = _mm512_set1_ps(spreads[b]);
+                for (int v = 0; v < kVectors; ++v) {
+                    const __m512 sum = kWhole ? _mm512_loadu_ps(p + kLanes * v) : _mm512_maskz_loadu_ps(masks[v], p + kLanes * v);
+                    const __m512 root = kWhole ? _mm512_loadu_ps(q + kLanes * v) : _mm512_maskz_loadu_ps(masks[v], q + kLanes * v);
+                    m[v] = _mm512_add_ps(m[v], _mm512_mul_ps(w, sum));
+                    d[v] = _mm512_add_ps(d[v], _mm512_mul_ps(s, root));
+                }
             }
         }
         for (int v = 0; v < kVectors; ++v) {
@@ -311,19 +324,19 @@ __attribute__((target("avx512f"))) void BlockSumsVectors(const float* const* sum
 
 // Groups of a flood often hold a few cells: they take as many vectors as they fill, sixty-four cells at most
 // at a time. The bounds of cells 0 .. count - 1, as BlockSums and FinishBounds give them.
-__attribute__((target("avx512f"))) void BlockBoundsAvx512(const float* const* sums, const float* const* spreadRows,
-                                                          const float* weights, const float* spreads, int blocks,
-                                                          int count, const BoundTerms& bounds, float* lo, float* hi)
+__attribute__((target("avx512f"))) void BlockBoundsAvx512(const GroupRuns& runs, const float* weights,
+                                                          const float* spreads, int count, const BoundTerms& bounds,
+                                                          float* lo, float* hi)
 {
     const BoundVectors terms = VectorsOf(bounds);
     const int whole = count / 64 * 64;
-    BlockSumsVectors<4, true>(sums, spreadRows, weights, spreads, blocks, 0, whole, terms, lo, hi);
+    BlockSumsVectors<4, true>(runs, weights, spreads, 0, whole, terms, lo, hi);
     switch ((count - whole + 15) / 16) {
     case 0: break;
-    case 1: BlockSumsVectors<1>(sums, spreadRows, weights, spreads, blocks, whole, count, terms, lo, hi); break;
-    case 2: BlockSumsVectors<2>(sums, spreadRows, weights, spreads, blocks, whole, count, terms, lo, hi); break;
-    case 3: BlockSumsVectors<3>(sums, spreadRows, weights, spreads, blocks, whole, count, terms, lo, hi); break;
-    default: BlockSumsVectors<4>(sums, spreadRows, weights, spreads, blocks, whole, count, terms, lo, hi); break;
+    case 1: BlockSumsVectors<1>(runs, weights, spreads, whole, count, terms, lo, hi); break;
+    case 2: BlockSumsVectors<2>(runs, weights, spreads, whole, count, terms, lo, hi); break;
+    case 3: BlockSumsVectors<3>(runs, weights, spreads, whole, count, terms, lo, hi); break;
+    default: BlockSumsVectors<4>(runs, weights, spreads, whole, count, terms, lo, hi); break;
     }
 }
 
@@ -637,6 +650,12 @@ BlockMomentBounds::BlockMomentBounds(const ZkImageData& image, const ZkImageData
         m_runs.back().dxLast = block.dx;
         m_runs.back().last = b + 1;
     }
+    for (const BlockRun& run : m_runs) {
+        m_runBlocks.push_back(run.last - run.first);
+    }
+    m_runSums.resize(m_runs.size());
+    m_runSpreads.resize(m_runs.size());
+    m_side = side;
     m_terms = TermsOf(static_cast<int>(m_blocks.size()), m_count);
     m_usable = true;
 }
@@ -777,7 +796,8 @@ void BlockMomentBounds::Bound(const MatchScorer::Position* positions, int n, flo
         const bool whole = count == j - i;
         // The tiles the blocks of a run need lie within one span of the plane row: the gaps between the
         // blocks' own spans are narrower than a tile.
-        for (const BlockRun& run : m_runs) {
+        for (std::size_t r = 0; r < m_runs.size(); ++r) {
+            const BlockRun& run = m_runs[r];
             const int y = positions[i].y + run.dy;
             Shape& shape = m_shapes[static_cast<std::size_t>(run.shape)];
             const std::size_t slot = static_cast<std::size_t>(y) % shape.slots;
@@ -785,6 +805,13 @@ void BlockMomentBounds::Bound(const MatchScorer::Position* positions, int n, flo
             const std::size_t row = PlaneRow(shape, y, slot, x + run.dxFirst, run.dxLast - run.dxFirst + count);
             const float* sums = shape.sums.data() + row + x;
             const float* spread = shape.spread.data() + row + x;
+#if defined(__x86_64__) || defined(__i386__)
+            if (m_level == VectorLevel::Avx512) {
+                m_runSums[r] = sums + run.dxFirst;
+                m_runSpreads[r] = spread + run.dxFirst;
+                continue;
+            }
+#endif
             for (int b = run.first; b < run.last; ++b) {
                 const int dx = m_blocks[static_cast<std::size_t>(b)].dx;
                 m_sumRows[static_cast<std::size_t>(b)] = sums + dx;
@@ -793,8 +820,10 @@ void BlockMomentBounds::Bound(const MatchScorer::Position* positions, int n, flo
         }
 #if defined(__x86_64__) || defined(__i386__)
         if (m_level == VectorLevel::Avx512) {
-            BlockBoundsAvx512(m_sumRows.data(), m_spreadRows.data(), m_weights.data(), m_spreads.data(), blocks, count,
-                              terms, whole ? lo + i : spanLo, whole ? hi + i : spanHi);
+            const GroupRuns runs{m_runSums.data(), m_runSpreads.data(), m_runBlocks.data(),
+                                 static_cast<int>(m_runs.size()), m_side};
+            BlockBoundsAvx512(runs, m_weights.data(), m_spreads.data(), count, terms, whole ? lo + i : spanLo,
+                              whole ? hi + i : spanHi);
         } else
 #endif
         {

@@ -92,6 +92,11 @@ private:
     std::vector<std::uint32_t> m_prefixSq;
     std::vector<const float*> m_sumRows;   // a group's rows, block by block
     std::vector<const float*> m_spreadRows;
+    // With vectors, a group's rows run by run: the first block's, the others a block side apart.
+    int m_side = 0;
+    std::vector<int> m_runBlocks;  // per run: its blocks
+    std::vector<const float*> m_runSums;
+    std::vector<const float*> m_runSpreads;
 };
 
 }  // namespace tremova

@@ -101,22 +101,29 @@ __attribute__((target("avx512f"))) void PoolRowsAvx512(const float* const* sums,
 }
 
 // The float sums of MomentTiles::DecideGroup for sixteen tiles in lanes, block by block, each lane as the
-// scalar loop adds it.
+// scalar loop adds it: the blocks of run r, runBlocks[r] of them, read the pooled rows `step` apart from
+// high[r], low[r] and spread[r] on.
 __attribute__((target("avx512f"))) void TileSumsAvx512(const float* const* high, const float* const* low,
-                                                       const float* const* spread, const float* weights,
-                                                       const float* spreads, int blocks, int tiles, float* meansHigh,
-                                                       float* meansLow, float* deviations)
+                                                       const float* const* spread, const int* runBlocks, int runs,
+                                                       int step, const float* weights, const float* spreads, int tiles,
+                                                       float* meansHigh, float* meansLow, float* deviations)
 {
     const __mmask16 lanes = tiles >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << tiles) - 1u);
     __m512 mh = _mm512_setzero_ps();
     __m512 ml = mh;
     __m512 d = mh;
-    for (int b = 0; b < blocks; ++b) {
-        const __m512 w = _mm512_set1_ps(weights[b]);
-        const __m512 s = _mm512_set1_ps(spreads[b]);
-        mh = _mm512_add_ps(mh, _mm512_mul_ps(w, _mm512_maskz_loadu_ps(lanes, high[b])));
-        ml = _mm512_add_ps(ml, _mm512_mul_ps(w, _mm512_maskz_loadu_ps(lanes, low[b])));
-        d = _mm512_add_ps(d, _mm512_mul_ps(s, _mm512_maskz_loadu_ps(lanes, spread[b])));
+    int b = 0;
+    for (int r = 0; r < runs; ++r) {
+        const float* h = high[r];
+        const float* l = low[r];
+        const float* p = spread[r];
+        for (int e = 0; e < runBlocks[r]; ++e, ++b, h += step, l += step, p += step) {
+            const __m512 w = _mm512_set1_ps(weights[b]);
+            const __m512 s = _mm512_set1_ps(spreads[b]);
+            mh = _mm512_add_ps(mh, _mm512_mul_ps(w, _mm512_maskz_loadu_ps(lanes, h)));
+            ml = _mm512_add_ps(ml, _mm512_mul_ps(w, _mm512_maskz_loadu_ps(lanes, l)));
+            d = _mm512_add_ps(d, _mm512_mul_ps(s, _mm512_maskz_loadu_ps(lanes, p)));
+        }
     }
     _mm512_storeu_ps(meansHigh, mh);
     _mm512_storeu_ps(meansLow, ml);
@@ -200,13 +207,16 @@ void MomentTiles::BuildPooled(int shapeIndex, int row, int span)
 // positions of cells past them too, which only widens its bounds.
 void MomentTiles::DecideGroup(int tx0, int ty)
 {
-    const std::vector<BlockMomentBounds::Block>& blocks = m_moments.m_blocks;
     const int tiles = std::min(kGroup, m_tilesWide - tx0);
-    m_highRows.resize(blocks.size());
-    m_lowRows.resize(blocks.size());
-    m_spreadRows.resize(blocks.size());
-    // The blocks of a run read one pooled row, over the spans from its first block's tiles to its last's.
-    for (const BlockMomentBounds::BlockRun& run : m_moments.m_runs) {
+    const std::vector<BlockMomentBounds::BlockRun>& runs = m_moments.m_runs;
+    m_highRows.resize(runs.size());
+    m_lowRows.resize(runs.size());
+    m_spreadRows.resize(runs.size());
+    // The blocks of a run read one pooled row, over the spans from its first block's tiles to its last's; its
+    // blocks lie a block side apart, `step` pooled positions.
+    const int step = m_moments.m_side / kSide;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const BlockMomentBounds::BlockRun& run = runs[r];
         Pooled& pooled = m_pooled[static_cast<std::size_t>(run.shape)];
         const int py = ty + run.dy / kSide;
         const std::size_t row = static_cast<std::size_t>(py) * static_cast<std::size_t>(pooled.width);
@@ -217,35 +227,37 @@ void MomentTiles::DecideGroup(int tx0, int ty)
                 BuildPooled(run.shape, py, span);
             }
         }
-        for (int b = run.first; b < run.last; ++b) {
-            const std::size_t at = row + static_cast<std::size_t>(tx0 + blocks[static_cast<std::size_t>(b)].dx / kSide);
-            m_highRows[static_cast<std::size_t>(b)] = pooled.sumsHigh.data() + at;
-            m_lowRows[static_cast<std::size_t>(b)] = pooled.sumsLow.data() + at;
-            m_spreadRows[static_cast<std::size_t>(b)] = pooled.spreadHigh.data() + at;
-        }
+        const std::size_t at = row + static_cast<std::size_t>(tx0 + run.dxFirst / kSide);
+        m_highRows[r] = pooled.sumsHigh.data() + at;
+        m_lowRows[r] = pooled.sumsLow.data() + at;
+        m_spreadRows[r] = pooled.spreadHigh.data() + at;
     }
     float meansHigh[kGroup] = {};
     float meansLow[kGroup] = {};
     float deviations[kGroup] = {};
-    const int count = static_cast<int>(blocks.size());
+    const int count = static_cast<int>(m_moments.m_blocks.size());
 #if defined(__x86_64__) || defined(__i386__)
     if (m_moments.m_level == VectorLevel::Avx512) {
         static_assert(kGroup == 16, "a group is a vector");
-        TileSumsAvx512(m_highRows.data(), m_lowRows.data(), m_spreadRows.data(), m_moments.m_weights.data(),
-                       m_moments.m_spreads.data(), count, tiles, meansHigh, meansLow, deviations);
+        TileSumsAvx512(m_highRows.data(), m_lowRows.data(), m_spreadRows.data(), m_moments.m_runBlocks.data(),
+                       static_cast<int>(runs.size()), step, m_moments.m_weights.data(), m_moments.m_spreads.data(),
+                       tiles, meansHigh, meansLow, deviations);
     } else
 #endif
     {
-        for (int b = 0; b < count; ++b) {
-            const float w = m_moments.m_weights[static_cast<std::size_t>(b)];
-            const float s = m_moments.m_spreads[static_cast<std::size_t>(b)];
-            const float* high = m_highRows[static_cast<std::size_t>(b)];
-            const float* low = m_lowRows[static_cast<std::size_t>(b)];
-            const float* spread = m_spreadRows[static_cast<std::size_t>(b)];
-            for (int k = 0; k < tiles; ++k) {
-                meansHigh[k] += w * high[k];
-                meansLow[k] += w * low[k];
-                deviations[k] += s * spread[k];
+        int b = 0;
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            for (int e = 0; e < m_moments.m_runBlocks[r]; ++e, ++b) {
+                const float w = m_moments.m_weights[static_cast<std::size_t>(b)];
+                const float s = m_moments.m_spreads[static_cast<std::size_t>(b)];
+                const float* high = m_highRows[r] + e * step;
+                const float* low = m_lowRows[r] + e * step;
+                const float* spread = m_spreadRows[r] + e * step;
+                for (int k = 0; k < tiles; ++k) {
+                    meansHigh[k] += w * high[k];
+                    meansLow[k] += w * low[k];
+                    deviations[k] += s * spread[k];
+                }
             }
         }
     }
@@ -299,32 +311,39 @@ void MomentTiles::BestFirst(std::size_t count)
 
 void MomentTiles::Tighten(ScoreMatrix<float>& matrix, std::size_t first, std::size_t last, RowBests<float>* rows)
 {
+    // The cells in raster order: the moments' plane rows then come in the order they build them best, and each
+    // row once. The tiles in raster order give it band by band, a row of every tile of the band at a time.
+    std::sort(m_order.begin() + static_cast<std::ptrdiff_t>(first), m_order.begin() + static_cast<std::ptrdiff_t>(last));
     m_cells.clear();
-    for (std::size_t k = first; k < last; ++k) {
-        const std::size_t i = m_order[k];
-        const int tx = static_cast<int>(i % static_cast<std::size_t>(m_tilesWide));
-        const int ty = static_cast<int>(i / static_cast<std::size_t>(m_tilesWide));
-        const int x1 = std::min(matrix.Width(), (tx + 1) * kSide);
-        const int y1 = std::min(matrix.Height(), (ty + 1) * kSide);
-        for (int y = ty * kSide; y < y1; ++y) {
+    const std::size_t wide = static_cast<std::size_t>(m_tilesWide);
+    for (std::size_t k = first; k < last;) {
+        const std::size_t ty = m_order[k] / wide;
+        std::size_t end = k + 1;
+        while (end < last && m_order[end] / wide == ty) {
+            ++end;
+        }
+        const int y0 = static_cast<int>(ty) * kSide;
+        const int y1 = std::min(matrix.Height(), y0 + kSide);
+        for (int y = y0; y < y1; ++y) {
             if (!matrix.RowScored(y)) {
                 continue;  // no bounds to tighten, and its row stays unreadied
             }
             const std::uint8_t* marks = matrix.ScoredRow(y);
-            for (int x = tx * kSide; x < x1; ++x) {
-                if (marks[x] == ScoreMatrix<float>::kBounds) {
-                    m_cells.push_back({x, y});
+            for (std::size_t t = k; t < end; ++t) {
+                const int tx = static_cast<int>(m_order[t] % wide);
+                const int x1 = std::min(matrix.Width(), (tx + 1) * kSide);
+                for (int x = tx * kSide; x < x1; ++x) {
+                    if (marks[x] == ScoreMatrix<float>::kBounds) {
+                        m_cells.push_back({x, y});
+                    }
                 }
             }
         }
+        k = end;
     }
     if (m_cells.empty()) {
         return;
     }
-    // In raster order: the moments' plane rows then come in the order they build them best, and each row once.
-    std::sort(m_cells.begin(), m_cells.end(), [](const MatchScorer::Position& a, const MatchScorer::Position& b) {
-        return a.y != b.y ? a.y < b.y : a.x < b.x;
-    });
     m_low.resize(m_cells.size());
     m_high.resize(m_cells.size());
     m_moments.Bound(m_cells.data(), static_cast<int>(m_cells.size()), m_low.data(), m_high.data());

@@ -89,7 +89,8 @@ private:
     // Settled tiles whose bound reaches `threshold` into m_order.
     void SettledFrom(float threshold);
     void BestFirst(std::size_t count);
-    // The bounded cells of tiles m_order[first .. last - 1] get their own bounds; their rows go into rows again.
+    // The bounded cells of tiles m_order[first .. last - 1] (sorted by the call) get their own bounds; their rows
+    // go into rows again.
     void Tighten(ScoreMatrix<float>& matrix, std::size_t first, std::size_t last, RowBests<float>* rows);
 
     BlockMomentBounds& m_moments;
@@ -102,7 +103,7 @@ private:
     std::size_t m_neededRows = 0;   // tile rows a flood asked the tiles for
     std::size_t m_settledRows = 0;  // those they settled
     std::vector<Pooled> m_pooled;  // per shape
-    std::vector<const float*> m_highRows;  // a group's pooled rows, block by block
+    std::vector<const float*> m_highRows;  // a group's pooled rows, run by run at its first block
     std::vector<const float*> m_lowRows;
     std::vector<const float*> m_spreadRows;
     std::vector<float> m_columnHigh;  // pooling scratch: per plane column, over a pooled row's plane rows
