@@ -23,6 +23,10 @@
 #include "Intrinsics.h"
 #include "LanePrefix.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 namespace tremova {
 
 namespace {
@@ -39,6 +43,27 @@ constexpr double kRootReach = 1.0 / 67108864.0;  // 2^-26
 constexpr double kBracket = 1.0 / 33554432.0;    // 2^-25
 
 std::atomic<ExactSumBounds::TileUse> g_tileUse{ExactSumBounds::TileUse::Auto};
+
+// Whether a coarse grid's rows take the strided sums however little of the first-level cache their image
+// rows take: on AMD from family 0x1A the dense dot products leave no slower search after them.
+bool StridedGridsPay()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool pay = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (!__get_cpuid(0, &a, &b, &c, &d) || b != 0x68747541u) {  // "Auth" of AuthenticAMD
+            return false;
+        }
+        __get_cpuid(1, &a, &b, &c, &d);
+        const unsigned base = (a >> 8) & 0xfu;
+        const unsigned family = base + (base == 0xfu ? (a >> 20) & 0xffu : 0u);
+        return family >= 0x1au;
+    }();
+    return pay;
+#else
+    return false;
+#endif
+}
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -578,8 +603,9 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             // or more: there the pieces wait on each window's rows, which the strided pass walks down once.
             // Below that the grid's own sums cost less that way too, yet what follows the grid runs slower
             // after their dense dot products (at half width too; not after their loads alone), for a search of
-            // photographs at 640 x 480 no gain.
-            if (2 * static_cast<std::int64_t>(m_height) * m_stride >= kFirstLevelCache) {
+            // photographs at 640 x 480 no gain. On AMD from family 0x1A nothing after them slows, and every
+            // grid takes them (photo 640 x 480 with a 32-pixel template 2% faster, parts 4%).
+            if (2 * static_cast<std::int64_t>(m_height) * m_stride >= kFirstLevelCache || StridedGridsPay()) {
                 m_strided = std::make_unique<StridedWindowSums>(t.data(), m_width, m_height);
                 if (!m_strided->Usable()) {
                     m_strided.reset();
