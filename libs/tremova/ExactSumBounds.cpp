@@ -1786,7 +1786,10 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
         // (S would be a multiple of the midpoint's odd 25-bit mantissa) and lies at least 2^-41 of itself from
         // each, mu within 2^-51 of it.
         const __m512d mu = _mm512_mul_pd(sd, inverse);
-        const __m512d mean = _mm512_cvtps_pd(_mm512_cvtpd_ps(mu));
+        // Rounded to float's 24 bits in the double lanes by the split c - (c - mu), c = (2^29 + 1) mu, which rounds
+        // to nearest: no conversions there and back, which hold the shuffle pipes.
+        const __m512d scaled = _mm512_mul_pd(mu, _mm512_set1_pd(536870913.0));
+        const __m512d mean = _mm512_sub_pd(scaled, _mm512_sub_pd(scaled, mu));
         const __m512d off = _mm512_add_pd(TREMOVA_ABS(_mm512_sub_pd(mu, mean)), _mm512_mul_pd(mu, slack));
         const __m512d base = _mm512_mul_pd(spread, inverse);
         const __m512d meanShift = _mm512_mul_pd(countD, _mm512_mul_pd(off, off));
