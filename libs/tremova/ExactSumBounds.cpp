@@ -44,12 +44,11 @@ constexpr double kBracket = 1.0 / 33554432.0;    // 2^-25
 
 std::atomic<ExactSumBounds::TileUse> g_tileUse{ExactSumBounds::TileUse::Auto};
 
-// Whether a coarse grid's rows take the strided sums however little of the first-level cache their image
-// rows take: on AMD from family 0x1A the dense dot products leave no slower search after them.
-bool StridedGridsPay()
+// AMD from family 0x1A (Zen 5), whose choices differ: see where it is asked.
+bool AmdFromFamily1A()
 {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool pay = [] {
+    static const bool amd = [] {
         unsigned a = 0, b = 0, c = 0, d = 0;
         if (!__get_cpuid(0, &a, &b, &c, &d) || b != 0x68747541u) {  // "Auth" of AuthenticAMD
             return false;
@@ -59,7 +58,7 @@ bool StridedGridsPay()
         const unsigned family = base + (base == 0xfu ? (a >> 20) & 0xffu : 0u);
         return family >= 0x1au;
     }();
-    return pay;
+    return amd;
 #else
     return false;
 #endif
@@ -605,7 +604,7 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             // after their dense dot products (at half width too; not after their loads alone), for a search of
             // photographs at 640 x 480 no gain. On AMD from family 0x1A nothing after them slows, and every
             // grid takes them (photo 640 x 480 with a 32-pixel template 2% faster, parts 4%).
-            if (2 * static_cast<std::int64_t>(m_height) * m_stride >= kFirstLevelCache || StridedGridsPay()) {
+            if (2 * static_cast<std::int64_t>(m_height) * m_stride >= kFirstLevelCache || AmdFromFamily1A()) {
                 m_strided = std::make_unique<StridedWindowSums>(t.data(), m_width, m_height);
                 if (!m_strided->Usable()) {
                     m_strided.reset();
@@ -638,7 +637,11 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             // loads a row: about a third of the chunk's time. Priced so, -4 on photo 640 x 480 with a 32-pixel
             // template and on parts 2592 x 1944 with a 64-pixel one ran fastest (4% and 9% faster).
             const double quarter = m_width > 32 ? 0.3 : 0.35;
-            m_quarterChunkCost = method == -4 && QuarterChunksFit(m_width) ? m_chunkCost * quarter : 0.0;
+            // On AMD from family 0x1A, whose byte permutes cost more than the dot products they feed, -4 takes the
+            // paired chunks instead, as 5 and -5 do (photo 640 x 480 and 2592 x 1944 with a 32-pixel template 5%
+            // faster, parts 3-7%).
+            m_pairsCross = method == -4 && AmdFromFamily1A();
+            m_quarterChunkCost = method == -4 && !m_pairsCross && QuarterChunksFit(m_width) ? m_chunkCost * quarter : 0.0;
             // The fewest corners for which each chunk costs less than the corners alone, and the quarters
             // enough to cost a whole chunk (Sums' rows ask for them each).
             for (int paired = 0; paired < 2; ++paired) {
