@@ -602,8 +602,8 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             // or more: there the pieces wait on each window's rows, which the strided pass walks down once.
             // Below that the grid's own sums cost less that way too, yet what follows the grid runs slower
             // after their dense dot products (at half width too; not after their loads alone), for a search of
-            // photographs at 640 x 480 no gain. On AMD from family 0x1A nothing after them slows, and every
-            // grid takes them (photo 640 x 480 with a 32-pixel template 2% faster, parts 4%).
+            // photographs at 640 x 480 no gain. On AMD from family 0x1A nothing after them slows, so every grid
+            // takes them.
             if (2 * static_cast<std::int64_t>(m_height) * m_stride >= kFirstLevelCache || AmdFromFamily1A()) {
                 m_strided = std::make_unique<StridedWindowSums>(t.data(), m_width, m_height);
                 if (!m_strided->Usable()) {
@@ -638,8 +638,7 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             // template and on parts 2592 x 1944 with a 64-pixel one ran fastest (4% and 9% faster).
             const double quarter = m_width > 32 ? 0.3 : 0.35;
             // On AMD from family 0x1A, whose byte permutes cost more than the dot products they feed, -4 takes the
-            // paired chunks instead, as 5 and -5 do (photo 640 x 480 and 2592 x 1944 with a 32-pixel template 5%
-            // faster, parts 3-7%).
+            // paired chunks instead, as 5 and -5 do.
             m_pairsCross = method == -4 && AmdFromFamily1A();
             m_quarterChunkCost = method == -4 && !m_pairsCross && QuarterChunksFit(m_width) ? m_chunkCost * quarter : 0.0;
             // The fewest corners for which each chunk costs less than the corners alone, and the quarters

@@ -34,9 +34,8 @@ namespace tremova {
 namespace {
 
 // Whether the covariance floods take margins around the row below's cells (FloodVisit::EvaluateAround): on AMD
-// from family 0x1A, where the isolated cells by a flood's edges cost several times a chunk's cell, they do
-// (photo 640 x 480 and 2592 x 1944 with a 32-pixel template 5-7% faster; rows of fewer cells, as sparse floods
-// have, keep to their cells). Elsewhere the cells stay as they were tuned.
+// from family 0x1A, where the isolated cells by a flood's edges cost several times a chunk's cell, they do, on
+// rows of many cells (a sparse flood's rows keep to their cells). Elsewhere the cells stay as they were tuned.
 bool ChunksTakeMargins()
 {
 #if defined(__x86_64__) || defined(__i386__)
