@@ -23,6 +23,10 @@
 #include "Intrinsics.h"
 #include "LanePrefix.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 namespace tremova {
 
 namespace {
@@ -39,6 +43,26 @@ constexpr double kRootReach = 1.0 / 67108864.0;  // 2^-26
 constexpr double kBracket = 1.0 / 33554432.0;    // 2^-25
 
 std::atomic<ExactSumBounds::TileUse> g_tileUse{ExactSumBounds::TileUse::Auto};
+
+// AMD from family 0x1A (Zen 5), whose choices differ: see where it is asked.
+bool AmdFromFamily1A()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool amd = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (!__get_cpuid(0, &a, &b, &c, &d) || b != 0x68747541u) {  // "Auth" of AuthenticAMD
+            return false;
+        }
+        __get_cpuid(1, &a, &b, &c, &d);
+        const unsigned base = (a >> 8) & 0xfu;
+        const unsigned family = base + (base == 0xfu ? (a >> 20) & 0xffu : 0u);
+        return family >= 0x1au;
+    }();
+    return amd;
+#else
+    return false;
+#endif
+}
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -578,8 +602,9 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             // or more: there the pieces wait on each window's rows, which the strided pass walks down once.
             // Below that the grid's own sums cost less that way too, yet what follows the grid runs slower
             // after their dense dot products (at half width too; not after their loads alone), for a search of
-            // photographs at 640 x 480 no gain.
-            if (2 * static_cast<std::int64_t>(m_height) * m_stride >= kFirstLevelCache) {
+            // photographs at 640 x 480 no gain. On AMD from family 0x1A nothing after them slows, so every grid
+            // takes them.
+            if (2 * static_cast<std::int64_t>(m_height) * m_stride >= kFirstLevelCache || AmdFromFamily1A()) {
                 m_strided = std::make_unique<StridedWindowSums>(t.data(), m_width, m_height);
                 if (!m_strided->Usable()) {
                     m_strided.reset();
@@ -612,7 +637,10 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             // loads a row: about a third of the chunk's time. Priced so, -4 on photo 640 x 480 with a 32-pixel
             // template and on parts 2592 x 1944 with a 64-pixel one ran fastest (4% and 9% faster).
             const double quarter = m_width > 32 ? 0.3 : 0.35;
-            m_quarterChunkCost = method == -4 && QuarterChunksFit(m_width) ? m_chunkCost * quarter : 0.0;
+            // On AMD from family 0x1A, whose byte permutes cost more than the dot products they feed, -4 takes the
+            // paired chunks instead, as 5 and -5 do.
+            m_pairsCross = method == -4 && AmdFromFamily1A();
+            m_quarterChunkCost = method == -4 && !m_pairsCross && QuarterChunksFit(m_width) ? m_chunkCost * quarter : 0.0;
             // The fewest corners for which each chunk costs less than the corners alone, and the quarters
             // enough to cost a whole chunk (Sums' rows ask for them each).
             for (int paired = 0; paired < 2; ++paired) {
@@ -1760,7 +1788,10 @@ ExactSumBounds::FinishAvx512(const std::int64_t* products, const std::int64_t* s
         // (S would be a multiple of the midpoint's odd 25-bit mantissa) and lies at least 2^-41 of itself from
         // each, mu within 2^-51 of it.
         const __m512d mu = _mm512_mul_pd(sd, inverse);
-        const __m512d mean = _mm512_cvtps_pd(_mm512_cvtpd_ps(mu));
+        // Rounded to float's 24 bits in the double lanes by the split c - (c - mu), c = (2^29 + 1) mu, which rounds
+        // to nearest: no conversions there and back, which hold the shuffle pipes.
+        const __m512d scaled = _mm512_mul_pd(mu, _mm512_set1_pd(536870913.0));
+        const __m512d mean = _mm512_sub_pd(scaled, _mm512_sub_pd(scaled, mu));
         const __m512d off = _mm512_add_pd(TREMOVA_ABS(_mm512_sub_pd(mu, mean)), _mm512_mul_pd(mu, slack));
         const __m512d base = _mm512_mul_pd(spread, inverse);
         const __m512d meanShift = _mm512_mul_pd(countD, _mm512_mul_pd(off, off));

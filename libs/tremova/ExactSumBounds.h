@@ -145,8 +145,9 @@ private:
     static constexpr int kStridedCells = 8;  // the fewest a row takes StridedWindowSums for
 
     /// 5 and -5 with templates ExactPairedChunkSums takes: their chunks with the box sums reach kPairedChunk
-    /// windows. (-4 keeps the whole chunks, whose span its quarter chunks' pricing assumes.)
-    bool PairedChunks() const { return m_method != -4 && m_width > 0 && PairedChunksFit(m_width); }
+    /// windows. (-4 keeps the whole chunks, whose span its quarter chunks' pricing assumes; where it takes no
+    /// quarters, m_pairsCross, it pairs as well.)
+    bool PairedChunks() const { return (m_method != -4 || m_pairsCross) && m_width > 0 && PairedChunksFit(m_width); }
     void MakePieces();
     void Sums(const Position* positions, int n, BoxSums* boxes, std::int64_t* __restrict products, std::int64_t* __restrict sums,
               std::int64_t* __restrict squares);
@@ -200,6 +201,7 @@ private:
     double m_cellCost = 0.0;
     double m_halfChunkCost = 0.0; // and of a half chunk's
     double m_quarterChunkCost = 0.0; // and of a quarter chunk's (0: none)
+    bool m_pairsCross = false;    // -4 takes the paired chunks instead of the quarters (see the constructor)
     int m_wholeCells[2] = {1, 1};  // the fewest corners a whole chunk (paired: with the paired groups) pays for
     int m_halfCells = 1;           // ... a half chunk and a quarter chunk
     int m_quarterCells = 1;

@@ -70,8 +70,11 @@ public:
     /// cost less in a pass already under way than in passes of their own. 0, 0: none. Where the row below
     /// takes at most `narrow` cells so (0: never), or any number while the exact sums bound alone (or, with
     /// pairWhileExact, while they bound at all), the row after it is evaluated in the same pass, every other row.
-    void EvaluateAround(int left, int right, int narrow, bool pairWhileExact = false)
+    /// Margins only where the row below takes at least `from` cells (0: always): a sparse flood's few cells
+    /// each take a pass of their own, which the margins would only widen.
+    void EvaluateAround(int left, int right, int narrow, bool pairWhileExact = false, int from = 0)
     {
+        m_aroundFrom = std::max(from, 0);
         m_aroundLeft = std::clamp(left, 0, 63 - kEarlyLeft);
         m_aroundRight = std::clamp(right, 0, 63 - kEarlyRight);
         m_narrowCells = std::max(narrow, 0);
@@ -365,7 +368,10 @@ private:
         if (below && m_blocks) {
             DecideDenseBlocks(*below);
         }
-        const bool around = below && (m_aroundLeft > 0 || m_aroundRight > 0);
+        bool around = below && (m_aroundLeft > 0 || m_aroundRight > 0);
+        if (around && m_aroundFrom > 0) {
+            around = CountCells(m_wide, lo, hi) >= m_aroundFrom;
+        }
         if (around) {
             ScoreAround(above, row, *below, next, lo, hi);
             return;
@@ -437,6 +443,20 @@ private:
         }
         return cells <= static_cast<std::size_t>(m_narrowCells) || m_cells.BoundsAlone() ||
                (m_pairWhileExact && m_cells.BoundsByExactSums());
+    }
+
+    // Set bits of cells[lo .. hi - 1].
+    int CountCells(const Bits& cells, int lo, int hi) const
+    {
+        if (m_packsWide) {
+            // The plain bit count is a library call without the processor's instruction.
+            return OpenCellsWide(cells.data(), m_none.data(), m_none.data(), 64 * lo, std::min(64 * hi, m_width));
+        }
+        int count = 0;
+        for (int w = lo; w < hi; ++w) {
+            count += __builtin_popcountll(cells[static_cast<std::size_t>(w)]);
+        }
+        return count;
     }
 
     // Word w of cells, with the cells up to `left` columns left and `right` columns right of each (both
@@ -789,6 +809,8 @@ private:
     int m_aroundLeft = 0;
     int m_aroundRight = 0;
     int m_narrowCells = 0;
+    int m_aroundFrom = 0;
+    Bits m_none = Bits(static_cast<std::size_t>(m_words), 0);  // no cells, for OpenCellsWide
     bool m_pairWhileExact = false;
     static constexpr int kEarlyLeft = 1;   // the early row's margins past the around margins
     static constexpr int kEarlyRight = 4;

@@ -520,8 +520,9 @@ TEST(SearchReference, FloodsReachThePlainVisitsCellsAtEveryLevel)
 // grid cell's own score the good area is wide (rows of more than four vectors) and its edges move by a cell
 // or a few each row, across the matrix's 64-cell words. The cells the flood evaluates just past what the
 // row below needs, held back until the visit asks for them, must leave its cells and results those of the
-// plain visit, at every level.
-TEST(SearchReference, CrossCorrelationFloodsWithMovingEdgesMatchThePlainVisit)
+// plain visit, at every level; so must 5's and -5's, which take such cells where the processor's chunks
+// take them for little (only on rows below of many cells, so their floods take both kinds of row).
+TEST(SearchReference, FloodsWithMovingEdgesMatchThePlainVisit)
 {
     TestImage image(280, 90, RIT_GRAY, 0);
     std::mt19937 rng(29);
@@ -534,17 +535,20 @@ TEST(SearchReference, CrossCorrelationFloodsWithMovingEdgesMatchThePlainVisit)
     struct Case {
         int tx, ty, tw, th;
     };
-    for (const Case& c : {Case{70, 30, 20, 14}, Case{130, 20, 12, 24}}) {
-        const TestImage templ = Crop(image, c.tx, c.ty, c.tw, c.th);
-        const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, -4);
-        const int sx = tremova::StepFromProduct(static_cast<float>(c.tw) * 0.25f, 1);
-        const int sy = tremova::StepFromProduct(static_cast<float>(c.th) * 0.25f, 1);
-        const float corner = scorer.ScoreFloat(c.tx / sx * sx, c.ty / sy * sy);
-        const float far = scorer.ScoreFloat(0, image.Height() - c.th);
-        for (const float t : {corner, scorer.ScoreFloat(c.tx + 1, c.ty + 1), corner + (far - corner) * 0.3f}) {
-            for (int capacity : {1, 6}) {
-                ExpectEveryLevelAsThePlainVisit(image, templ, -4, sx, sy, t, capacity,
-                                                "template " + std::to_string(c.tw) + " x " + std::to_string(c.th));
+    for (int method : {-4, 5, -5}) {
+        for (const Case& c : {Case{70, 30, 20, 14}, Case{130, 20, 12, 24}}) {
+            const TestImage templ = Crop(image, c.tx, c.ty, c.tw, c.th);
+            const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method);
+            const int sx = tremova::StepFromProduct(static_cast<float>(c.tw) * 0.25f, 1);
+            const int sy = tremova::StepFromProduct(static_cast<float>(c.th) * 0.25f, 1);
+            const float corner = scorer.ScoreFloat(c.tx / sx * sx, c.ty / sy * sy);
+            const float far = scorer.ScoreFloat(0, image.Height() - c.th);
+            for (const float t : {corner, scorer.ScoreFloat(c.tx + 1, c.ty + 1), corner + (far - corner) * 0.3f}) {
+                for (int capacity : {1, 6}) {
+                    ExpectEveryLevelAsThePlainVisit(image, templ, method, sx, sy, t, capacity,
+                                                    "method " + std::to_string(method) + ", template " +
+                                                        std::to_string(c.tw) + " x " + std::to_string(c.th));
+                }
             }
         }
     }
