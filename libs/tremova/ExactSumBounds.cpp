@@ -22,10 +22,7 @@
 
 #include "Intrinsics.h"
 #include "LanePrefix.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
+#include "VectorLevel.h"
 
 namespace tremova {
 
@@ -43,26 +40,6 @@ constexpr double kRootReach = 1.0 / 67108864.0;  // 2^-26
 constexpr double kBracket = 1.0 / 33554432.0;    // 2^-25
 
 std::atomic<ExactSumBounds::TileUse> g_tileUse{ExactSumBounds::TileUse::Auto};
-
-// AMD from family 0x1A (Zen 5), whose choices differ: see where it is asked.
-bool AmdFromFamily1A()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool amd = [] {
-        unsigned a = 0, b = 0, c = 0, d = 0;
-        if (!__get_cpuid(0, &a, &b, &c, &d) || b != 0x68747541u) {  // "Auth" of AuthenticAMD
-            return false;
-        }
-        __get_cpuid(1, &a, &b, &c, &d);
-        const unsigned base = (a >> 8) & 0xfu;
-        const unsigned family = base + (base == 0xfu ? (a >> 20) & 0xffu : 0u);
-        return family >= 0x1au;
-    }();
-    return amd;
-#else
-    return false;
-#endif
-}
 
 #if defined(__x86_64__) || defined(__i386__)
 

@@ -19,12 +19,10 @@
 #include "FloatRowBlocks.h"
 #include "FloodVisit.h"
 #include "MomentTiles.h"
+#include "VectorLevel.h"
 
 #include <algorithm>
 #include <cstring>
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -32,28 +30,6 @@
 namespace tremova {
 
 namespace {
-
-// Whether the covariance floods take margins around the row below's cells (FloodVisit::EvaluateAround): on AMD
-// from family 0x1A, where the isolated cells by a flood's edges cost several times a chunk's cell, they do, on
-// rows of many cells (a sparse flood's rows keep to their cells). Elsewhere the cells stay as they were tuned.
-bool ChunksTakeMargins()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool take = [] {
-        unsigned a = 0, b = 0, c = 0, d = 0;
-        if (!__get_cpuid(0, &a, &b, &c, &d) || b != 0x68747541u) {  // "Auth" of AuthenticAMD
-            return false;
-        }
-        __get_cpuid(1, &a, &b, &c, &d);
-        const unsigned base = (a >> 8) & 0xfu;
-        const unsigned family = base + (base == 0xfu ? (a >> 20) & 0xffu : 0u);
-        return family >= 0x1au;
-    }();
-    return take;
-#else
-    return false;
-#endif
-}
 
 // A coarse grid scoring at least one cell in this many: building the image's row sums pays for itself.
 constexpr std::int64_t kDenseGrid = 4;
@@ -273,9 +249,10 @@ private:
                 // Past 32 x 32 pixels a walk pass costs more than the bounds of a second row's cells, and two
                 // rows' walks in one pass cost little more than one row's: their lanes wait on the additions.
                 flood.EvaluateAround(kAroundLeft, kAroundRight, NarrowRow(), m_scorer.Count() > kPairedRowsTemplate);
-            } else if ((m_method == 5 || m_method == -5) && m_cells.BoundsByExactSums() && ChunksTakeMargins()) {
-                // The row below's chunks take the cells by a dense flood's edges for little more, where each would
-                // take a stretch or a few windows' pass of its own later.
+            } else if ((m_method == 5 || m_method == -5) && m_cells.BoundsByExactSums() && AmdFromFamily1A()) {
+                // There the cells by a dense flood's edges, left alone, cost several times a chunk's cell: the row
+                // below's chunks take them for little more, where each would take a stretch or a few windows' pass
+                // of its own later. Rows of few cells (sparse floods) keep to their cells.
                 flood.EvaluateAround(kAroundLeft, kAroundRight, 0, false, kCentredAroundFrom);
             }
             if constexpr (std::is_same<T, float>::value) {
@@ -504,7 +481,7 @@ private:
     // cells just past what it needs, evaluated in the same pass, spare a pass of their own later.
     static constexpr int kAroundLeft = 2;
     static constexpr int kAroundRight = 3;
-    // 5 and -5 take the margins on rows below of this many cells or more (ChunksTakeMargins).
+    // 5 and -5 take the margins on rows below of this many cells or more (AmdFromFamily1A).
     static constexpr int kCentredAroundFrom = 64;
     static constexpr int kExactProductsArea = 32 * 32;
     static constexpr int kRowsWholeArea = 40 * 40;  // past it the bounds settle most cells for less
