@@ -347,7 +347,31 @@ PairPass(__m512i (&dot)[2][kShifts], const __mmask64 (&masks)[kShifts][HalfRowVe
     PairRowProducts(dot, pairs, first, second, std::make_integer_sequence<int, kGroups>());
 }
 
-template <int kGroups>
+// The tailed half chunk's windows (32 groups): 28 .. 31 too. Their odd groups' terms fall past the shifted
+// vectors; group 2 m + 1's dword of window 28 + s is the row's at byte s + 32 + 8 m, so one product takes
+// sixteen of them, row r's in the even lanes and row r + 1's in the odd ones, and the loads reach byte
+// kTailedHalfReach - 1 at most.
+constexpr int kTailedHalfChunk = 32;
+constexpr int kTailedHalfReach = kShifts - 1 + 28 + 4 * 32;
+
+TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
+PairTail(__m512i (&tail)[kShifts], const unsigned char* row, const unsigned char* next, const std::int32_t* first,
+         const std::int32_t* second)
+{
+#pragma GCC unroll 2
+    for (int v = 0; v < 2; ++v) {
+        const __m512i words = _mm512_mask_loadu_epi32(_mm512_maskz_loadu_epi32(0x5555, first + 16 * v + 1), 0xaaaa,
+                                                      second + 16 * v);
+#pragma GCC unroll 4
+        for (int s = 0; s < kShifts; ++s) {
+            const __m512i own = _mm512_maskz_loadu_epi32(0x5555, row + s + 32 + 64 * v);
+            const __m512i both = next ? _mm512_mask_loadu_epi32(own, 0xaaaa, next + s + 28 + 64 * v) : own;
+            tail[s] = _mm512_dpbusd_epi32(tail[s], both, words);
+        }
+    }
+}
+
+template <int kGroups, bool kTail = false>
 TREMOVA_CHUNK_TARGET void HalfChunkKernel(const unsigned char* corner, std::ptrdiff_t stride, int h,
                                           const std::int32_t* templ, int available, const std::uint32_t* boxSums,
                                           const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count,
@@ -364,22 +388,32 @@ TREMOVA_CHUNK_TARGET void HalfChunkKernel(const unsigned char* corner, std::ptrd
             masks[s][v] = left >= 64 ? ~0ull : (left <= 0 ? 0ull : (1ull << left) - 1ull);
         }
     }
+    static_assert(!kTail || kGroups == 32, "the tail takes the odd groups of 32");
     const std::int32_t zeros[kGroups] = {};
     __m512i dot[2][kShifts];
+    __m512i tail[kShifts];
     for (int s = 0; s < kShifts; ++s) {
         dot[0][s] = _mm512_setzero_si512();
         dot[1][s] = _mm512_setzero_si512();
+        tail[s] = _mm512_setzero_si512();
     }
     int r = 0;
     for (; r + 1 < h; r += 2) {
         const unsigned char* row = corner + static_cast<std::ptrdiff_t>(r) * stride;
         const std::int32_t* first = templ + static_cast<std::ptrdiff_t>(r) * kGroups;
         PairPass<kGroups>(dot, masks, row, row + stride, first, first + kGroups);
+        if constexpr (kTail) {
+            PairTail(tail, row, row + stride, first, first + kGroups);
+        }
     }
     if (r < h) {
         // An odd last row pairs with zeros.
-        PairPass<kGroups>(dot, masks, corner + static_cast<std::ptrdiff_t>(r) * stride, nullptr,
-                          templ + static_cast<std::ptrdiff_t>(r) * kGroups, zeros);
+        const unsigned char* row = corner + static_cast<std::ptrdiff_t>(r) * stride;
+        const std::int32_t* first = templ + static_cast<std::ptrdiff_t>(r) * kGroups;
+        PairPass<kGroups>(dot, masks, row, nullptr, first, zeros);
+        if constexpr (kTail) {
+            PairTail(tail, row, nullptr, first, zeros);
+        }
     }
     // Window 4 j + s: lanes 2 j and 2 j + 1 of shift s, added into lane j.
     const __m512i evens = _mm512_set_epi32(14, 12, 10, 8, 6, 4, 2, 0, 14, 12, 10, 8, 6, 4, 2, 0);
@@ -388,6 +422,10 @@ TREMOVA_CHUNK_TARGET void HalfChunkKernel(const unsigned char* corner, std::ptrd
     for (int s = 0; s < kShifts; ++s) {
         const __m512i pairs = _mm512_add_epi32(dot[0][s], _mm512_alignr_epi32(_mm512_setzero_si512(), dot[1][s], 2));
         totals[s] = _mm512_permutexvar_epi32(evens, _mm512_add_epi32(pairs, _mm512_srli_epi64(pairs, 32)));
+        if constexpr (kTail) {
+            const __m512i last = _mm512_set1_epi32(_mm512_reduce_add_epi32(tail[s]));
+            totals[s] = _mm512_mask_add_epi32(totals[s], static_cast<__mmask16>(0x80), totals[s], last);
+        }
     }
     StoreWindows(totals, boxSums, boxSquares, offsets, count, products, sums, squares);
 }
@@ -586,6 +624,13 @@ void ExactChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, i
     if (boxSums && count > 0 && offsets[count - 1] < kHalfChunk) {
         HalfChunkFor(groups, corner, stride, h, templ, available, boxSums, boxSquares, offsets, count, products, sums,
                      squares);
+        return;
+    }
+    if (boxSums && count > 0 && offsets[count - 1] < kTailedHalfChunk && groups == 32 &&
+        available >= kTailedHalfReach && AmdFromFamily1A()) {
+        // There the whole chunk's products bound it, twice the half chunk's and its tail's.
+        HalfChunkKernel<32, true>(corner, stride, h, templ, available, boxSums, boxSquares, offsets, count, products,
+                                  sums, squares);
         return;
     }
     const bool masked = available < kChunk + 3;
