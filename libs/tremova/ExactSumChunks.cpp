@@ -45,7 +45,7 @@ TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
 GroupProducts(__m512i (&dot)[N][kShifts], const __m512i (&bytes)[kShifts][kVectors], const std::int32_t* t,
               const unsigned char* row)
 {
-    static_assert(!kPaired || (N == 2 && !kLoads), "paired groups take turns over two sets of sums");
+    static_assert(!kPaired || (N % 2 == 0 && !kLoads), "paired groups take turns over even and odd sets of sums");
     constexpr int shift = kPaired ? G - G % 2 : G;
     constexpr int q = shift / 16;
     constexpr int lane = shift % 16;
@@ -125,10 +125,10 @@ StoreWindows(const __m512i (&totals)[kShifts], const std::uint32_t* boxSums, con
 
 // kMasked: the row ends within the bytes the groups reach. kColumns: S and Q from the chunk's column
 // sums, else from the box sums. kGroups: the template rows' groups, padded (ChunkGroups). kLoads: see
-// GroupProducts (FullRows). kTail (paired, up to 16 groups): windows 60 .. 63 too, whole, so the paired
-// groups take every window of the chunk: the odd groups' terms that fall past lane 15, group 2 m + 1's
-// against the row's lane 16 + 2 m, are lanes 2 m of the shift's second vector against t[2 m + 1] there,
-// a product a shift and one permute of the template row a row, summed across once a chunk.
+// GroupProducts (FullRows). kTail (paired): windows 60 .. 63 too, whole, so the paired groups take every
+// window of the chunk: the odd groups' terms that fall past lane 15, group 2 m + 1's against the row's
+// lane 16 + 2 m, are lanes 2 m of the shift's second vector against t[2 m + 1] there, a product a shift a
+// row, summed across once a chunk.
 template <bool kMasked, bool kColumns, int kGroups, bool kLoads = false, bool kPaired = false, bool kTail = false>
 TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_t stride, int w, int h,
                                       const std::int32_t* templ, int available, const std::uint32_t* boxSums,
@@ -136,7 +136,11 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
                                       std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
 {
     // Shift s reads the bytes s + o for o < 4 (kGroups - 1) + 64, and never `available` or past it.
-    constexpr bool kWide = kGroups > 16;
+    // The tail's 32 groups take two passes of 16 over the rows, the second from byte 64: one pass's shift
+    // vectors, sums and tail all stay in registers.
+    constexpr int kPasses = kTail && kGroups > 16 ? 2 : 1;
+    constexpr int kPassGroups = kGroups / kPasses;
+    constexpr bool kWide = kPassGroups > 16;
     __mmask64 masks[kShifts][kVectors];
     for (int s = 0; s < kShifts; ++s) {
         const int limit = std::min(4 * kGroups + 60, available - s);
@@ -157,10 +161,9 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
             dot[c][s] = _mm512_setzero_si512();
         }
     }
-    static_assert(!kTail || (kPaired && !kColumns && kGroups <= 16), "the tail adds the paired groups' last windows");
+    static_assert(!kTail || (kPaired && !kColumns), "the tail adds the paired groups' last windows");
     __m512i tail[kShifts];
-    const __m512i oddGroups = _mm512_set_epi32(0, 15, 0, 13, 0, 11, 0, 9, 0, 7, 0, 5, 0, 3, 0, 1);
-    constexpr auto kOddLanes = static_cast<__mmask16>(kGroups >= 16 ? 0x5555 : 0x0055);
+    constexpr auto kOddLanes = static_cast<__mmask16>(kPassGroups >= 16 ? 0x5555 : 0x0055);
     if constexpr (kTail) {
 #pragma GCC unroll 4
         for (int s = 0; s < kShifts; ++s) {
@@ -177,23 +180,32 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
         columnSums[v] = _mm512_setzero_si512();
         columnSqs[v] = _mm512_setzero_si512();
     }
+#pragma GCC unroll 2
+    for (int pass = 0; pass < kPasses; ++pass) {
     for (int r = 0; r < h; ++r) {
-        const unsigned char* row = corner + static_cast<std::ptrdiff_t>(r) * stride;
+        const unsigned char* row = corner + static_cast<std::ptrdiff_t>(r) * stride + 64 * pass;
+        const std::int32_t* t = templ + static_cast<std::ptrdiff_t>(r) * kGroups + kPassGroups * pass;
         __m512i bytes[kShifts][kVectors];
         for (int s = 0; s < kShifts; ++s) {
-            bytes[s][0] = kMasked ? _mm512_maskz_loadu_epi8(masks[s][0], row + s) : _mm512_loadu_si512(row + s);
-            bytes[s][1] = _mm512_maskz_loadu_epi8(masks[s][1], row + s + 64);
+            bytes[s][0] = kMasked || pass > 0 ? _mm512_maskz_loadu_epi8(masks[s][pass], row + s) : _mm512_loadu_si512(row + s);
+            bytes[s][1] = _mm512_maskz_loadu_epi8(masks[s][pass + 1], row + s + 64);
             bytes[s][2] = kWide ? _mm512_maskz_loadu_epi8(masks[s][2], row + s + 128) : _mm512_setzero_si512();
         }
-        RowProducts<kSums, kLoads, kPaired>(dot, bytes, templ + static_cast<std::ptrdiff_t>(r) * kGroups, row,
-                                            std::make_integer_sequence<int, kGroups>());
-        if constexpr (kTail) {
-            const std::int32_t* t = templ + static_cast<std::ptrdiff_t>(r) * kGroups;
-            const __m512i words = kGroups >= 16 ? _mm512_loadu_si512(t) : _mm512_maskz_loadu_epi32(0xff, t);
-            const __m512i odd = _mm512_maskz_permutexvar_epi32(kOddLanes, oddGroups, words);
+        RowProducts<kSums, kLoads, kPaired>(dot, bytes, t, row, std::make_integer_sequence<int, kPassGroups>());
+        if constexpr (kTail && kPasses == 1) {
+            const __m512i odd = _mm512_maskz_loadu_epi32(kOddLanes, t + 1);  // t[2 m + 1] in lane 2 m
 #pragma GCC unroll 4
             for (int s = 0; s < kShifts; ++s) {
                 tail[s] = _mm512_dpbusd_epi32(tail[s], bytes[s][1], odd);
+            }
+        } else if (kTail && pass == 0) {
+            // Both passes' tails in one product: the second's groups 17 + 2 m against the row's lane 32 + 2 m
+            // take the odd lanes 2 m + 1, loaded from byte 124 into the first's vector.
+            const __m512i odd = _mm512_mask_loadu_epi32(_mm512_maskz_loadu_epi32(0x5555, t + 1), 0xaaaa, t + 16);
+#pragma GCC unroll 4
+            for (int s = 0; s < kShifts; ++s) {
+                const __mmask64 high = (masks[s][2] << 4) & 0xf0f0f0f0f0f0f0f0ull;
+                tail[s] = _mm512_dpbusd_epi32(tail[s], _mm512_mask_loadu_epi8(bytes[s][1], high, row + s + 124), odd);
             }
         }
         for (int v = 0; v < spanVectors; ++v) {
@@ -204,6 +216,7 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
             columnSqs[v] = _mm512_add_epi32(columnSqs[v], _mm512_mullo_epi32(i, i));
         }
     }
+    }
     for (int v = 0; v < spanVectors; ++v) {
         _mm512_store_si512(columns + 16 * v, columnSums[v]);
         _mm512_store_si512(columnSquares + 16 * v, columnSqs[v]);
@@ -212,7 +225,14 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
 #pragma GCC unroll 4
     for (int s = 0; s < kShifts; ++s) {
         if constexpr (kPaired) {
-            totals[s] = _mm512_add_epi32(dot[0][s], _mm512_alignr_epi32(_mm512_setzero_si512(), dot[1][s], 1));
+            __m512i even = dot[0][s];
+            __m512i odd = dot[1][s];
+#pragma GCC unroll 4
+            for (int c = 2; c < kSums; c += 2) {
+                even = _mm512_add_epi32(even, dot[c][s]);
+                odd = _mm512_add_epi32(odd, dot[c + 1][s]);
+            }
+            totals[s] = _mm512_add_epi32(even, _mm512_alignr_epi32(_mm512_setzero_si512(), odd, 1));
             if constexpr (kTail) {
                 const __m512i last = _mm512_set1_epi32(_mm512_reduce_add_epi32(tail[s]));
                 totals[s] = _mm512_mask_add_epi32(totals[s], static_cast<__mmask16>(0x8000), totals[s], last);
@@ -327,7 +347,31 @@ PairPass(__m512i (&dot)[2][kShifts], const __mmask64 (&masks)[kShifts][HalfRowVe
     PairRowProducts(dot, pairs, first, second, std::make_integer_sequence<int, kGroups>());
 }
 
-template <int kGroups>
+// The tailed half chunk's windows (32 groups): 28 .. 31 too. Their odd groups' terms fall past the shifted
+// vectors; group 2 m + 1's dword of window 28 + s is the row's at byte s + 32 + 8 m, so one product takes
+// sixteen of them, row r's in the even lanes and row r + 1's in the odd ones, and the loads reach byte
+// kTailedHalfReach - 1 at most.
+constexpr int kTailedHalfChunk = 32;
+constexpr int kTailedHalfReach = kShifts - 1 + 28 + 4 * 32;
+
+TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline void
+PairTail(__m512i (&tail)[kShifts], const unsigned char* row, const unsigned char* next, const std::int32_t* first,
+         const std::int32_t* second)
+{
+#pragma GCC unroll 2
+    for (int v = 0; v < 2; ++v) {
+        const __m512i words = _mm512_mask_loadu_epi32(_mm512_maskz_loadu_epi32(0x5555, first + 16 * v + 1), 0xaaaa,
+                                                      second + 16 * v);
+#pragma GCC unroll 4
+        for (int s = 0; s < kShifts; ++s) {
+            const __m512i own = _mm512_maskz_loadu_epi32(0x5555, row + s + 32 + 64 * v);
+            const __m512i both = next ? _mm512_mask_loadu_epi32(own, 0xaaaa, next + s + 28 + 64 * v) : own;
+            tail[s] = _mm512_dpbusd_epi32(tail[s], both, words);
+        }
+    }
+}
+
+template <int kGroups, bool kTail = false>
 TREMOVA_CHUNK_TARGET void HalfChunkKernel(const unsigned char* corner, std::ptrdiff_t stride, int h,
                                           const std::int32_t* templ, int available, const std::uint32_t* boxSums,
                                           const std::uint32_t* boxSquares, const std::uint8_t* offsets, int count,
@@ -344,22 +388,32 @@ TREMOVA_CHUNK_TARGET void HalfChunkKernel(const unsigned char* corner, std::ptrd
             masks[s][v] = left >= 64 ? ~0ull : (left <= 0 ? 0ull : (1ull << left) - 1ull);
         }
     }
+    static_assert(!kTail || kGroups == 32, "the tail takes the odd groups of 32");
     const std::int32_t zeros[kGroups] = {};
     __m512i dot[2][kShifts];
+    __m512i tail[kShifts];
     for (int s = 0; s < kShifts; ++s) {
         dot[0][s] = _mm512_setzero_si512();
         dot[1][s] = _mm512_setzero_si512();
+        tail[s] = _mm512_setzero_si512();
     }
     int r = 0;
     for (; r + 1 < h; r += 2) {
         const unsigned char* row = corner + static_cast<std::ptrdiff_t>(r) * stride;
         const std::int32_t* first = templ + static_cast<std::ptrdiff_t>(r) * kGroups;
         PairPass<kGroups>(dot, masks, row, row + stride, first, first + kGroups);
+        if constexpr (kTail) {
+            PairTail(tail, row, row + stride, first, first + kGroups);
+        }
     }
     if (r < h) {
         // An odd last row pairs with zeros.
-        PairPass<kGroups>(dot, masks, corner + static_cast<std::ptrdiff_t>(r) * stride, nullptr,
-                          templ + static_cast<std::ptrdiff_t>(r) * kGroups, zeros);
+        const unsigned char* row = corner + static_cast<std::ptrdiff_t>(r) * stride;
+        const std::int32_t* first = templ + static_cast<std::ptrdiff_t>(r) * kGroups;
+        PairPass<kGroups>(dot, masks, row, nullptr, first, zeros);
+        if constexpr (kTail) {
+            PairTail(tail, row, nullptr, first, zeros);
+        }
     }
     // Window 4 j + s: lanes 2 j and 2 j + 1 of shift s, added into lane j.
     const __m512i evens = _mm512_set_epi32(14, 12, 10, 8, 6, 4, 2, 0, 14, 12, 10, 8, 6, 4, 2, 0);
@@ -368,6 +422,10 @@ TREMOVA_CHUNK_TARGET void HalfChunkKernel(const unsigned char* corner, std::ptrd
     for (int s = 0; s < kShifts; ++s) {
         const __m512i pairs = _mm512_add_epi32(dot[0][s], _mm512_alignr_epi32(_mm512_setzero_si512(), dot[1][s], 2));
         totals[s] = _mm512_permutexvar_epi32(evens, _mm512_add_epi32(pairs, _mm512_srli_epi64(pairs, 32)));
+        if constexpr (kTail) {
+            const __m512i last = _mm512_set1_epi32(_mm512_reduce_add_epi32(tail[s]));
+            totals[s] = _mm512_mask_add_epi32(totals[s], static_cast<__mmask16>(0x80), totals[s], last);
+        }
     }
     StoreWindows(totals, boxSums, boxSquares, offsets, count, products, sums, squares);
 }
@@ -472,6 +530,12 @@ void ChunkFor(int groups, const unsigned char* corner, std::ptrdiff_t stride, in
               int count, std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
 {
     // The widest groups without column sums are the ones where the shuffles limit the kernel.
+    if (!kMasked && !kColumns && groups > 16 && AmdFromFamily1A()) {
+        // There the paired groups take the shuffles off the products' pipes without loads that cross lines.
+        ChunkKernel<false, false, 32, false, true, true>(corner, stride, w, h, templ, available, boxSums, boxSquares,
+                                                         offsets, count, products, sums, squares);
+        return;
+    }
     if (!kMasked && !kColumns && groups > 16 && FullRows(available)) {
         ChunkKernel<false, false, 32, true>(corner, stride, w, h, templ, available, boxSums, boxSquares, offsets, count,
                                             products, sums, squares);
@@ -560,6 +624,13 @@ void ExactChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, i
     if (boxSums && count > 0 && offsets[count - 1] < kHalfChunk) {
         HalfChunkFor(groups, corner, stride, h, templ, available, boxSums, boxSquares, offsets, count, products, sums,
                      squares);
+        return;
+    }
+    if (boxSums && count > 0 && offsets[count - 1] < kTailedHalfChunk && groups == 32 &&
+        available >= kTailedHalfReach && AmdFromFamily1A()) {
+        // There the whole chunk's products bound it, twice the half chunk's and its tail's.
+        HalfChunkKernel<32, true>(corner, stride, h, templ, available, boxSums, boxSquares, offsets, count, products,
+                                  sums, squares);
         return;
     }
     const bool masked = available < kChunk + 3;

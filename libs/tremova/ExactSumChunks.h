@@ -19,7 +19,8 @@ int ChunkGroups(int w);
 /// reach `available` bytes from the corner at most (in each image row, the rows `stride` apart), which
 /// must hold every window asked for: offsets[k] + w <= available. boxSums and boxSquares (both or neither)
 /// hold the S and Q of the windows at corner + d in [d]; without them the chunk sums its columns. With them
-/// and every window asked for within kHalfChunk of the corner, half the work. Only where DotSumsAvailable().
+/// and every window asked for within kHalfChunk of the corner, half the work; on some processors also within 32
+/// of it, for 32 words a row and available >= 159. Only where DotSumsAvailable().
 void ExactChunkSums(const unsigned char* corner, std::ptrdiff_t stride, int w, int h, const std::int32_t* templ,
                     int available, const std::uint32_t* boxSums, const std::uint32_t* boxSquares,
                     const std::uint8_t* offsets, int count, std::int64_t* products, std::int64_t* sums,

@@ -86,8 +86,8 @@ TEST(ExactSumChunks, GiveEveryWindowsExactSums)
                 }
                 // Every window, every third from the second (the columns slid past the skipped ones), every
                 // window and every second of the half chunk's (with the box sums, the half chunk), and the
-                // first 16 but one (the quarter chunk).
-                std::vector<std::uint8_t> every, some, half, firstHalf, firstQuarter;
+                // first 16 but one (the quarter chunk), and the first 32 (the tailed half chunk of 32 groups).
+                std::vector<std::uint8_t> every, some, half, firstHalf, firstQuarter, first32;
                 for (int d = 0; d < windows; ++d) {
                     every.push_back(static_cast<std::uint8_t>(d));
                     if (d % 3 == 1) {
@@ -102,13 +102,17 @@ TEST(ExactSumChunks, GiveEveryWindowsExactSums)
                     if (d != 1 && d < 16) {
                         firstQuarter.push_back(static_cast<std::uint8_t>(d));
                     }
+                    if (d < 32) {
+                        first32.push_back(static_cast<std::uint8_t>(d));
+                    }
                 }
                 for (bool boxes : {false, true}) {
-                    for (const std::vector<std::uint8_t>* offsets : {&every, &some, &half, &firstHalf, &firstQuarter}) {
+                    for (const std::vector<std::uint8_t>* offsets : {&every, &some, &half, &firstHalf, &firstQuarter, &first32}) {
                         const char* which = offsets == &some ? ", some windows"
                                             : offsets == &half ? ", half"
                                             : offsets == &firstHalf ? ", first half"
-                                            : offsets == &firstQuarter ? ", first quarter" : "";
+                                            : offsets == &firstQuarter ? ", first quarter"
+                                            : offsets == &first32 ? ", first 32" : "";
                         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(x0) + "," +
                                      std::to_string(y) + (boxes ? ", box sums" : ", column sums") + which);
                         const int count = static_cast<int>(offsets->size());
