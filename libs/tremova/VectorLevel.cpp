@@ -92,20 +92,23 @@ bool ProcessorHas(Extension extension)
 
 bool AmdFromFamily1A()
 {
-#if defined(__x86_64__) || defined(__i386__)
     static const bool from1A = [] {
+        bool detected = false;
+#if defined(__x86_64__) || defined(__i386__)
         unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-        if (!__get_cpuid(0, &eax, &ebx, &ecx, &edx) || ebx != 0x68747541u || !__get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
-            return false;  // 0x68747541: "Auth" of AuthenticAMD
+        // 0x68747541: "Auth" of AuthenticAMD
+        if (__get_cpuid(0, &eax, &ebx, &ecx, &edx) && ebx == 0x68747541u && __get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
+            const unsigned base = (eax >> 8) & 0xfu;
+            const unsigned family = base + (base == 0xfu ? (eax >> 20) & 0xffu : 0u);
+            detected = family >= 0x1au;
         }
-        const unsigned base = (eax >> 8) & 0xfu;
-        const unsigned family = base + (base == 0xfu ? (eax >> 20) & 0xffu : 0u);
-        return family >= 0x1au;
+#endif
+        // The choices differ by processor, so the tests run the other kind's too (TREMOVA_TUNING=swapped):
+        // each kind's paths are then checked on either machine. They ask for no instruction beyond their level.
+        const char* tuning = std::getenv("TREMOVA_TUNING");
+        return tuning && std::strcmp(tuning, "swapped") == 0 ? !detected : detected;
     }();
     return from1A;
-#else
-    return false;
-#endif
 }
 
 }  // namespace tremova

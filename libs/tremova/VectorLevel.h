@@ -24,7 +24,8 @@ bool ProcessorHas(Extension extension);
 
 /// True on AMD processors from family 0x1A on, whose vector pipes weigh lane shifts, dot products and their
 /// latencies otherwise than the processors the kernels were first tuned on; the kernels that differ there
-/// ask this. Checked once per process (false off x86).
+/// ask this. Checked once per process (false off x86); the environment variable TREMOVA_TUNING=swapped
+/// turns the answer round, so tests can take the other kind's choices.
 bool AmdFromFamily1A();
 
 }  // namespace tremova
