@@ -1431,11 +1431,11 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
         // time, from the corners' x in xs[k - i].
         bool rising = false;
         const std::int32_t* xs = nullptr;
+        // Without quarters a row told as bits finds its chunks' corners from them, sixty-four columns at once.
+        const bool bits = told && !quarters && m_chunkCost > 0.0;
 #if defined(__x86_64__) || defined(__i386__)
         // (With quarters only rows of more than a few corners: a short row's scans cost less than the look.)
         constexpr int kQuarterRow = 48;
-        // Without quarters a row told as bits finds its chunks' corners from them, sixty-four columns at once.
-        const bool bits = told && !quarters && m_chunkCost > 0.0;
         if (m_chunkCost > 0.0 && (!quarters || j - i > kQuarterRow) && !bits) {
             m_rowXs.resize(static_cast<std::size_t>(j - i));
             rising = RowXsAvx512(positions + i, j - i, m_rowXs.data());
