@@ -314,6 +314,20 @@ __attribute__((target("avx512f"))) void OffsetsAvx512(const std::int32_t* xs, in
     }
 }
 
+// offsets[k] = the place of the k-th set bit of bits for k < count (the bits past them left out), each set
+// bit's place a byte.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2"))) void BitOffsetsAvx512(std::uint64_t bits, int count,
+                                                                                 std::uint8_t* offsets)
+{
+    const std::uint64_t first = count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1u;
+    const __m512i places = _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45,
+                                           44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26,
+                                           25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6,
+                                           5, 4, 3, 2, 1, 0);
+    const auto take = static_cast<__mmask64>(_pdep_u64(first, bits));
+    _mm512_mask_storeu_epi8(offsets, static_cast<__mmask64>(first), _mm512_maskz_compress_epi8(take, places));
+}
+
 // The lanes of take of sixteen 32-bit words, widened to 64 bits, stored from to on through masks.
 __attribute__((target("avx512f"), always_inline)) inline void StoreWidened(std::int64_t* to, __m512i words, __mmask16 take)
 {
@@ -502,6 +516,24 @@ __attribute__((target("avx512f,avx512vl"))) int MadeCellsAvx512(const CellPositi
 
 #endif
 
+// The 64 bits of a bit row (CellRowBits) from column x on, x within the row's words; none past them.
+inline std::uint64_t RowBitsFrom(const CellRowBits& row, int x)
+{
+    const int w = x >> 6;
+    const int shift = x & 63;
+    std::uint64_t bits = row.words[w] >> shift;
+    if (shift != 0 && w + 1 < row.hi) {
+        bits |= row.words[w + 1] << (64 - shift);
+    }
+    return bits;
+}
+
+// The bits of the window below column `reach` (at most 64).
+inline std::uint64_t BitsBelow(std::uint64_t bits, int reach)
+{
+    return reach >= 64 ? bits : bits & ((std::uint64_t{1} << reach) - 1u);
+}
+
 // FirstAtLeastAvx512 and OffsetsAvx512 where the processor has them (the rising rows' paths take them only
 // with the dot products).
 int FirstAtLeast(const std::int32_t* xs, int from, int to, int limit)
@@ -574,6 +606,7 @@ ExactSumBounds::ExactSumBounds(const ZkImageData& image, const MatchScorer& scor
             m_spans = m_width % 4 == 0 && m_width <= kSpan / 4 &&
                       static_cast<std::int64_t>(m_height) * m_stride > kFirstLevelCache;
             m_groups = ChunkGroups(m_width);
+            m_bitRows = ProcessorHas(Extension::Vbmi2) && ProcessorHas(Extension::Bmi2);
             m_imageWidth = image.width;
             // A coarse grid's rows by the strided sums where their image rows take half the first-level cache
             // or more: there the pieces wait on each window's rows, which the strided pass walks down once.
@@ -1320,16 +1353,28 @@ std::int64_t ExactSumBounds::BoxRowCost(const Position* positions, int i, int j,
 
 // P, S and Q of n cells into products, sums and squares, by the chunks, pieces and stretches.
 void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std::int64_t* __restrict products, std::int64_t* __restrict sums,
-                          std::int64_t* __restrict squares)
+                          std::int64_t* __restrict squares, const CellRowBits* rows, int rowCount)
 {
+    int rowAt = 0;
     for (int i = 0; i < n;) {
         int j = i + 1;
+        // A row told as bits: its cells end where its count says.
+        const CellRowBits* told = nullptr;
+        if (m_bitRows && m_dot && rows) {
+            while (rowAt < rowCount && rows[rowAt].first + rows[rowAt].count <= i) {
+                ++rowAt;
+            }
+            if (rowAt < rowCount && rows[rowAt].first == i && rows[rowAt].count > 0) {
+                told = &rows[rowAt];
+                j = i + told->count;
+            }
+        }
 #if defined(__x86_64__) || defined(__i386__)
-        if (m_dot) {
+        if (m_dot && !told) {
             j = RowEndAvx512(positions, i, n);
         }
 #endif
-        while (j < n && positions[j].y == positions[i].y) {
+        while (!told && j < n && positions[j].y == positions[i].y) {
             ++j;
         }
         const int y = positions[i].y;
@@ -1386,10 +1431,12 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
         // time, from the corners' x in xs[k - i].
         bool rising = false;
         const std::int32_t* xs = nullptr;
+        // Without quarters a row told as bits finds its chunks' corners from them, sixty-four columns at once.
+        const bool bits = told && !quarters && m_chunkCost > 0.0;
 #if defined(__x86_64__) || defined(__i386__)
         // (With quarters only rows of more than a few corners: a short row's scans cost less than the look.)
         constexpr int kQuarterRow = 48;
-        if (m_chunkCost > 0.0 && (!quarters || j - i > kQuarterRow)) {
+        if (m_chunkCost > 0.0 && (!quarters || j - i > kQuarterRow) && !bits) {
             m_rowXs.resize(static_cast<std::size_t>(j - i));
             rising = RowXsAvx512(positions + i, j - i, m_rowXs.data());
             xs = m_rowXs.data();
@@ -1402,17 +1449,28 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
         int wholeCells = 1;
         int halfCells = 1;
         int quarterCells = 1;
-        if (rising) {
+        if (rising || bits) {
             wholeCells = m_wholeCells[useBoxes && PairedChunks()];
             halfCells = useBoxes ? m_halfCells : kHalfChunk + 1;
             quarterCells = quarters ? m_quarterCells : 1;
         }
+        std::uint64_t window = 0;  // bits: the corners from k's on, bit d for column x + d
         const auto chunkEnd = [&](int k) {
             int end = k + 1;
             int half = k + 1;
             int quarter = k + 1;
             int covers = 1;  // quarters covering the windows so far, each from the first window it takes
-            if (quarters && rising) {
+            if (bits) {
+                // The corners within each chunk's reach counted; too few for either to pay: alone.
+                window = RowBitsFrom(*told, positions[k].x);
+                const int inWhole = __builtin_popcountll(BitsBelow(window, chunk));
+                const int inHalf = __builtin_popcountll(BitsBelow(window, kHalfChunk));
+                if (inWhole < wholeCells && inHalf < halfCells) {
+                    return k;
+                }
+                end = k + inWhole;
+                half = k + inHalf;
+            } else if (quarters && rising) {
                 // Too few corners within any chunk's reach for it to pay: alone, without the scan.
                 const int x = xs[k - i];
                 if ((k + wholeCells > j || xs[k - i + wholeCells - 1] >= x + kChunk) &&
@@ -1493,7 +1551,11 @@ void ExactSumBounds::Sums(const Position* positions, int n, BoxSums* boxes, std:
             if (end > k) {
                 std::uint8_t offsets[kChunk];
                 const int x0 = positions[k].x;
-                if (rising) {
+                if (bits) {
+#if defined(__x86_64__) || defined(__i386__)
+                    BitOffsetsAvx512(window, end - k, offsets);
+#endif
+                } else if (rising) {
                     Offsets(xs + (k - i), end - k, x0, offsets);
                 } else {
                     for (int c = k; c < end; ++c) {
@@ -1617,7 +1679,7 @@ void ExactSumBounds::Bound(const Position* positions, int n, float* lo, float* h
     }
     const int rest = m_tiled && !m_tilesStopped && boxes ? TiledSums(positions, n, *boxes, rows, rowCount) : n;
     if (rest == n) {
-        Sums(positions, n, boxes, m_products.data(), m_sums.data(), m_squares.data());
+        Sums(positions, n, boxes, m_products.data(), m_sums.data(), m_squares.data(), rows, rowCount);
     } else if (rest > 0) {
         Sums(m_rest.data(), rest, boxes, m_restProducts.data(), m_restSums.data(), m_restSquares.data());
         for (int k = 0; k < rest; ++k) {

@@ -149,8 +149,9 @@ private:
     /// quarters, m_pairsCross, it pairs as well.)
     bool PairedChunks() const { return (m_method != -4 || m_pairsCross) && m_width > 0 && PairedChunksFit(m_width); }
     void MakePieces();
+    // rows (rowCount, null: none) as Bound takes them: their cells' chunks are planned from the bits.
     void Sums(const Position* positions, int n, BoxSums* boxes, std::int64_t* __restrict products, std::int64_t* __restrict sums,
-              std::int64_t* __restrict squares);
+              std::int64_t* __restrict squares, const CellRowBits* rows = nullptr, int rowCount = 0);
     int TiledSums(const Position* positions, int n, BoxSums& boxes, const CellRowBits* rows, int rowCount);
     // What the box row of cells i .. j - 1 (one row of the n) costs: a fresh start where -4 asks, or where
     // the call's rows lie apart (neither shares the row before's).
@@ -193,6 +194,7 @@ private:
     int m_width = 0;              // template width and height (whole rows)
     int m_height = 0;
     bool m_spans = false;         // runs of windows on a row take S and Q from shared spans (SpanSums)
+    bool m_bitRows = false;       // rows told as bits plan their chunks from the bits (the byte compress)
     // Rows of corners a fixed step apart, as a coarse grid's: their sums in one pass (null: none).
     std::unique_ptr<StridedWindowSums> m_strided;
     int m_groups = 0;             // 4-byte groups of a template row, padded (ChunkGroups)

@@ -2,6 +2,7 @@
 // claim it, at every vector level: over masks, constant and flat windows (a root at or near 0), windows
 // of 0 and 255, sums past 2^24 and template sizes on and off the vector widths.
 #include "BoxSums.h"
+#include "CellRowBits.h"
 #include "CrossBandBounds.h"
 #include "CrossPrefixBounds.h"
 #include "ExactSumBounds.h"
@@ -242,6 +243,89 @@ TEST(ExactSumBounds, GivenASideSettleAsThePlainBounds)
                     }
                 }
                 EXPECT_EQ(off, 0) << "side " << side << ": of " << n << " positions, " << estimated << " estimated";
+            }
+        }
+    }
+}
+
+// Rows told again as bit rows (a flood's lines, up to four a call) plan their chunks from the bits: at every
+// level the bounds of the same cells told as positions only, bit for bit, and the score within them, without
+// and with the box sums. Rows dense, in runs of seven with gaps of one (a coarse grid's cells left out), in
+// runs far apart, sparse, and runs across the words' edges up to the row's end.
+TEST(ExactSumBounds, BitRowsGiveThePositionsBounds)
+{
+    const std::vector<Case> cases = BoundCases();
+    const std::vector<bool (*)(int, int, int)> patterns = {
+        [](int, int, int) { return true; },
+        [](int x, int, int) { return x % 8 != 0; },
+        [](int x, int y, int) { return (x + y) % 48 < 12 || (x + y) % 48 >= 40; },
+        [](int x, int y, int) { return (x * 7 + y) % 5 == 0; },
+        [](int x, int, int mw) { return (x >= 50 && x < 70) || (x >= 120 && x < 140) || x >= mw - 9; },
+    };
+    for (VectorLevel level : Levels()) {
+        LevelCap cap(level);
+        for (const Case& c : cases) {
+            ZkImage mask = c.mask ? c.mask->Get() : nullptr;
+            const int mw = c.image.Width() - c.templ.Width() + 1;
+            const int mh = c.image.Height() - c.templ.Height() + 1;
+            const int words = (mw + 63) / 64;
+            std::vector<std::uint64_t> bits(static_cast<std::size_t>(words) * static_cast<std::size_t>(mh), 0);
+            std::vector<MatchScorer::Position> positions;
+            std::vector<tremova::CellRowBits> rows;
+            for (int y = 0; y < mh; ++y) {
+                std::uint64_t* const row = bits.data() + static_cast<std::size_t>(words) * static_cast<std::size_t>(y);
+                const int first = static_cast<int>(positions.size());
+                const auto taken = patterns[static_cast<std::size_t>(y) % patterns.size()];
+                for (int x = 0; x < mw; ++x) {
+                    if (taken(x, y, mw)) {
+                        row[x / 64] |= std::uint64_t{1} << (x % 64);
+                        positions.push_back({x, y});
+                    }
+                }
+                int lo = 0;
+                int hi = words;
+                while (lo < hi && row[lo] == 0) {
+                    ++lo;
+                }
+                while (hi > lo && row[hi - 1] == 0) {
+                    --hi;
+                }
+                const int count = static_cast<int>(positions.size()) - first;
+                if (count > 0) {
+                    rows.push_back({y, lo, hi, row, first, count});
+                }
+            }
+            for (int method : {-4, 5, -5}) {
+                SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
+                const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), mask, method);
+                ExactSumBounds bounds(c.image.Rec(), scorer, method);
+                ASSERT_TRUE(bounds.Usable());
+                tremova::BoxSums boxes(c.image.Rec(), c.templ.Width(), c.templ.Height());
+                int off = 0;
+                for (tremova::BoxSums* box : {static_cast<tremova::BoxSums*>(nullptr), &boxes}) {
+                    for (std::size_t r = 0; r < rows.size(); r += 4) {
+                        std::vector<tremova::CellRowBits> told(
+                            rows.begin() + static_cast<std::ptrdiff_t>(r),
+                            rows.begin() + static_cast<std::ptrdiff_t>(std::min(r + 4, rows.size())));
+                        const int first = told.front().first;
+                        for (tremova::CellRowBits& row : told) {
+                            row.first -= first;
+                        }
+                        const int n = told.back().first + told.back().count;
+                        const MatchScorer::Position* cells = positions.data() + first;
+                        std::vector<float> lo(static_cast<std::size_t>(n)), hi(lo.size());
+                        std::vector<float> plainLo(lo.size()), plainHi(lo.size());
+                        bounds.Bound(cells, n, plainLo.data(), plainHi.data(), box);
+                        bounds.Bound(cells, n, lo.data(), hi.data(), box, nullptr, told.data(), static_cast<int>(told.size()));
+                        off += static_cast<int>(DifferingBits(lo, plainLo) + DifferingBits(hi, plainHi));
+                        for (int i = 0; i < n; ++i) {
+                            const float score = scorer.ScoreFloat(cells[i].x, cells[i].y);
+                            off += !(lo[i] <= score && score <= hi[i]);
+                            off += lo[i] == hi[i] && Bits(lo[i]) != Bits(score);
+                        }
+                    }
+                }
+                EXPECT_EQ(off, 0) << "of " << positions.size() << " positions";
             }
         }
     }
