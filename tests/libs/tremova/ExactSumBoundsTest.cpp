@@ -87,6 +87,43 @@ std::vector<Case> BoundCases()
     return cases;
 }
 
+// The cells of an mw x mh matrix that `taken` picks, as positions and again as bit rows, as a flood tells them.
+struct ToldRows {
+    std::vector<std::uint64_t> bits;
+    std::vector<MatchScorer::Position> positions;
+    std::vector<tremova::CellRowBits> rows;
+};
+template <typename Taken>
+ToldRows TellRows(int mw, int mh, Taken taken)
+{
+    ToldRows told;
+    const int words = (mw + 63) / 64;
+    told.bits.assign(static_cast<std::size_t>(words) * static_cast<std::size_t>(mh), 0);
+    for (int y = 0; y < mh; ++y) {
+        std::uint64_t* const row = told.bits.data() + static_cast<std::size_t>(words) * static_cast<std::size_t>(y);
+        const int first = static_cast<int>(told.positions.size());
+        for (int x = 0; x < mw; ++x) {
+            if (taken(x, y)) {
+                row[x / 64] |= std::uint64_t{1} << (x % 64);
+                told.positions.push_back({x, y});
+            }
+        }
+        int lo = 0;
+        int hi = words;
+        while (lo < hi && row[lo] == 0) {
+            ++lo;
+        }
+        while (hi > lo && row[hi - 1] == 0) {
+            --hi;
+        }
+        const int count = static_cast<int>(told.positions.size()) - first;
+        if (count > 0) {
+            told.rows.push_back({y, lo, hi, row, first, count});
+        }
+    }
+    return told;
+}
+
 // Windows of the case: whole rows (the chunk path), single cells, short runs of neighbours up to the
 // row's end (four corners from the first one's loads), windows too far apart to share a pass, alone or two
 // at a time, and a row whose corners fall back (the rows' scan without the rising rows' vector steps).
@@ -268,33 +305,11 @@ TEST(ExactSumBounds, BitRowsGiveThePositionsBounds)
             ZkImage mask = c.mask ? c.mask->Get() : nullptr;
             const int mw = c.image.Width() - c.templ.Width() + 1;
             const int mh = c.image.Height() - c.templ.Height() + 1;
-            const int words = (mw + 63) / 64;
-            std::vector<std::uint64_t> bits(static_cast<std::size_t>(words) * static_cast<std::size_t>(mh), 0);
-            std::vector<MatchScorer::Position> positions;
-            std::vector<tremova::CellRowBits> rows;
-            for (int y = 0; y < mh; ++y) {
-                std::uint64_t* const row = bits.data() + static_cast<std::size_t>(words) * static_cast<std::size_t>(y);
-                const int first = static_cast<int>(positions.size());
-                const auto taken = patterns[static_cast<std::size_t>(y) % patterns.size()];
-                for (int x = 0; x < mw; ++x) {
-                    if (taken(x, y, mw)) {
-                        row[x / 64] |= std::uint64_t{1} << (x % 64);
-                        positions.push_back({x, y});
-                    }
-                }
-                int lo = 0;
-                int hi = words;
-                while (lo < hi && row[lo] == 0) {
-                    ++lo;
-                }
-                while (hi > lo && row[hi - 1] == 0) {
-                    --hi;
-                }
-                const int count = static_cast<int>(positions.size()) - first;
-                if (count > 0) {
-                    rows.push_back({y, lo, hi, row, first, count});
-                }
-            }
+            const ToldRows told = TellRows(mw, mh, [&](int x, int y) {
+                return patterns[static_cast<std::size_t>(y) % patterns.size()](x, y, mw);
+            });
+            const std::vector<MatchScorer::Position>& positions = told.positions;
+            const std::vector<tremova::CellRowBits>& rows = told.rows;
             for (int method : {-4, 5, -5}) {
                 SCOPED_TRACE(Name(level) + " " + c.what + " method " + std::to_string(method));
                 const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), mask, method);
@@ -727,32 +742,9 @@ TEST(ExactSumBounds, TiledBoundsAreTheChunkedOnes)
             const std::vector<MatchScorer::Position> all = AllPositions(mw, mh);
             // Every row's runs of seven cells with gaps of four, three rows a call told again as bit rows, as a
             // flood hands them over.
-            const int words = (mw + 63) / 64;
-            std::vector<std::uint64_t> stretchBits(static_cast<std::size_t>(words) * mh, 0);
-            std::vector<MatchScorer::Position> stretches;
-            std::vector<tremova::CellRowBits> stretchRows;
-            for (int y = 0; y < mh; ++y) {
-                std::uint64_t* const row = stretchBits.data() + static_cast<std::size_t>(words) * y;
-                const int first = static_cast<int>(stretches.size());
-                for (int x = 0; x < mw; ++x) {
-                    if ((x + 2 * y) % 11 < 7) {
-                        row[x / 64] |= 1ull << (x % 64);
-                        stretches.push_back({x, y});
-                    }
-                }
-                int lo = 0;
-                int hi = words;
-                while (lo < hi && row[lo] == 0) {
-                    ++lo;
-                }
-                while (hi > lo && row[hi - 1] == 0) {
-                    --hi;
-                }
-                const int count = static_cast<int>(stretches.size()) - first;
-                if (count > 0) {
-                    stretchRows.push_back({y, lo, hi, row, first, count});
-                }
-            }
+            const ToldRows told = TellRows(mw, mh, [](int x, int y) { return (x + 2 * y) % 11 < 7; });
+            const std::vector<MatchScorer::Position>& stretches = told.positions;
+            const std::vector<tremova::CellRowBits>& stretchRows = told.rows;
             for (int method : {-4, 5, -5}) {
                 const MatchScorer scorer(c.image.Rec(), c.templ.Rec(), nullptr, method);
                 const MatchScorer::Position middle = grid[grid.size() / 2];
