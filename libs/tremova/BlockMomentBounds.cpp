@@ -23,6 +23,9 @@ constexpr float kSpreadLift = 1.0f + 1.0f / 1048576.0f;
 constexpr int kRingSpare = 16;  // plane rows beyond twice the template's height
 constexpr int kTile = 256;      // plane positions built together: a flood over a small area builds little
 constexpr int kMaxColumnStates = 16;  // column sums kept per tile, beyond the spare
+// Floats past a plane's last row: a vector from a row's last position reaches 15 past it, into the next
+// slot's row or here.
+constexpr std::size_t kPlaneSlack = 16;
 
 // Adds one image row's bytes and squares to the column sums (portable and AVX-512 forms of one loop).
 __attribute__((always_inline)) inline void AddColumnsBody(const unsigned char* __restrict p, int n,
@@ -271,8 +274,10 @@ struct GroupRuns {
     int side;
 };
 
-// BlockSums and FinishBoundsBody with up to kVectors x 16 cells in registers across all blocks; lanes past
-// count load nothing. kWhole: every vector full (count - begin a multiple of kVectors x 16), loaded plainly.
+// BlockSums and FinishBoundsBody with up to kVectors x 16 cells in registers across all blocks. Every vector
+// loads plainly, masked loads costing more: lanes past count read up to 15 floats past a group's last cell,
+// within the planes' slack (kPlaneSlack), and their bounds are never stored. kWhole: every vector full
+// (count - begin a multiple of kVectors x 16), stored plainly.
 template <int kVectors, bool kWhole = false>
 __attribute__((target("avx512f"))) void BlockSumsVectors(const GroupRuns& runs, const float* weights,
                                                          const float* spreads, int begin, int count,
@@ -300,8 +305,8 @@ __attribute__((target("avx512f"))) void BlockSumsVectors(const GroupRuns& runs, 
                 const __m512 w = _mm512_set1_ps(weights[b]);
                 const __m512 s = _mm512_set1_ps(spreads[b]);
                 for (int v = 0; v < kVectors; ++v) {
-                    const __m512 sum = kWhole ? _mm512_loadu_ps(p + kLanes * v) : _mm512_maskz_loadu_ps(masks[v], p + kLanes * v);
-                    const __m512 root = kWhole ? _mm512_loadu_ps(q + kLanes * v) : _mm512_maskz_loadu_ps(masks[v], q + kLanes * v);
+                    const __m512 sum = _mm512_loadu_ps(p + kLanes * v);
+                    const __m512 root = _mm512_loadu_ps(q + kLanes * v);
                     m[v] = _mm512_add_ps(m[v], _mm512_mul_ps(w, sum));
                     d[v] = _mm512_add_ps(d[v], _mm512_mul_ps(s, root));
                 }
@@ -667,8 +672,10 @@ void BlockMomentBounds::BuildTile(Shape& shape, int y, int tile)
 {
     const std::size_t tiles = static_cast<std::size_t>(shape.tiles);
     if (shape.sums.empty()) {
-        shape.sums.resize(shape.slots * static_cast<std::size_t>(shape.planeWidth));
+        shape.sums.resize(shape.slots * static_cast<std::size_t>(shape.planeWidth) + kPlaneSlack);
         shape.spread.resize(shape.sums.size());
+        std::fill(shape.sums.end() - static_cast<std::ptrdiff_t>(kPlaneSlack), shape.sums.end(), 0.0f);
+        std::fill(shape.spread.end() - static_cast<std::ptrdiff_t>(kPlaneSlack), shape.spread.end(), 0.0f);
         const std::size_t states = tiles * static_cast<std::size_t>(shape.states);
         shape.columns.resize(states);
         shape.columnsRow.assign(states, -1);

@@ -149,8 +149,9 @@ PairProducts(__m512i (&acc)[W], __m512i lower, __m512i upper, __m512i tk, std::i
 // Sums for W neighbouring windows and unpaired runs, the windows' bytes of each piece taken from two loads
 // by byte shifts within the 128-bit lanes: each window's own load would straddle two cache lines, and
 // those loads cost more than the shifts. The second load takes only the W - 1 bytes the last window
-// reaches past the first.
-template <int W>
+// reaches past the first, the only ones the shifts read of it: masked, or with kPlain, where the image
+// holds 16 bytes past every run, the 16 bytes plainly (a masked load costs more).
+template <int W, bool kPlain>
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
 ShiftedSums(const std::int8_t* templ, const unsigned char* first, const TemplateRun* runs, int runCount,
             std::int64_t* out)
@@ -170,7 +171,8 @@ ShiftedSums(const std::int8_t* templ, const unsigned char* first, const Template
         for (; k + 64 <= n; k += 64) {
             const __m512i tk = _mm512_loadu_si512(t + k);
             const __m512i a = _mm512_loadu_si512(p + k);
-            const __m512i b = _mm512_maskz_loadu_epi8(kPast, p + k + 64);
+            const __m512i b = kPlain ? _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 64)))
+                                     : _mm512_maskz_loadu_epi8(kPast, p + k + 64);
             PieceProducts<W>(acc, a, b, tk, std::make_integer_sequence<int, W>());
         }
         if (k < n) {
@@ -317,14 +319,19 @@ FewPaired(const std::int8_t* templ, const unsigned char* const* windows, const T
 template <int W>
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void
 StretchOf(const std::int8_t* templ, const unsigned char* window, const TemplateRun* runs, int runCount, bool paired,
-          std::int64_t* out)
+          const unsigned char* imageEnd, std::int64_t* out)
 {
     if (paired && g_shiftsAllowed && runCount > 1 && runs[0].length == 32 && runs[1].length == 32) {
         PairedShiftedSums<W>(templ, window, runs, runCount, out);  // rows of 32 pixels: the shifts pay
     } else if (paired) {
         Sums<W, true>(templ, Neighbours{window}, runs, runCount, out);
     } else if (g_shiftsAllowed) {
-        ShiftedSums<W>(templ, window, runs, runCount, out);
+        const TemplateRun& last = runs[runCount - 1];
+        if (imageEnd && imageEnd - (window + last.imageOffset + last.length) >= 16) {
+            ShiftedSums<W, true>(templ, window, runs, runCount, out);
+        } else {
+            ShiftedSums<W, false>(templ, window, runs, runCount, out);
+        }
     } else {
         Sums<W, false>(templ, Neighbours{window}, runs, runCount, out);
     }
@@ -350,12 +357,12 @@ bool PairsRuns(const TemplateRun* runs, int runCount)
 // Each 32-bit lane gathers four products a step, each within 128 x 255 in magnitude: even a lane that took
 // every pixel of a 65536-pixel template (the most the exact-sum bounds take) stays below 2^31.
 void DotStretch(const std::int8_t* shiftedTempl, const unsigned char* firstWindow, const TemplateRun* runs, int runCount,
-                int width, bool paired, std::int64_t* out)
+                int width, bool paired, std::int64_t* out, const unsigned char* imageEnd)
 {
     switch (width) {
-    case 4: StretchOf<4>(shiftedTempl, firstWindow, runs, runCount, paired, out); break;
-    case 8: StretchOf<8>(shiftedTempl, firstWindow, runs, runCount, paired, out); break;
-    default: StretchOf<kStretchWindows>(shiftedTempl, firstWindow, runs, runCount, paired, out); break;
+    case 4: StretchOf<4>(shiftedTempl, firstWindow, runs, runCount, paired, imageEnd, out); break;
+    case 8: StretchOf<8>(shiftedTempl, firstWindow, runs, runCount, paired, imageEnd, out); break;
+    default: StretchOf<kStretchWindows>(shiftedTempl, firstWindow, runs, runCount, paired, imageEnd, out); break;
     }
 }
 
@@ -394,7 +401,8 @@ namespace tremova {
 
 bool PairsRuns(const TemplateRun*, int) { return false; }
 void AllowStretchShifts(bool) {}
-void DotStretch(const std::int8_t*, const unsigned char*, const TemplateRun*, int, int width, bool, std::int64_t* out)
+void DotStretch(const std::int8_t*, const unsigned char*, const TemplateRun*, int, int width, bool, std::int64_t* out,
+                const unsigned char*)
 {
     for (int c = 0; c < width; ++c) {
         out[c] = 0;

@@ -26,9 +26,11 @@ bool PairsRuns(const TemplateRun* runs, int runCount);
 /// top-left pixel is firstWindow + c, for c = 0 .. width - 1 (a StretchWidth), every one of them inside
 /// the image. Each template vector is loaded once for all the windows, so a window costs one image load per
 /// 8-bit dot product instead of two; `paired` (only where PairsRuns) puts two runs in each vector.
-/// shiftedTempl as DotSums takes it. Only when DotSumsAvailable().
+/// shiftedTempl as DotSums takes it. imageEnd (null: not known): one past the image's last byte, where the
+/// runs lie in rising image order; a stretch whose last run ends 16 bytes or more before it reads past its
+/// pieces plainly. Only when DotSumsAvailable().
 void DotStretch(const std::int8_t* shiftedTempl, const unsigned char* firstWindow, const TemplateRun* runs,
-                int runCount, int width, bool paired, std::int64_t* out);
+                int runCount, int width, bool paired, std::int64_t* out, const unsigned char* imageEnd = nullptr);
 
 /// Unpaired stretches take the windows' bytes from two loads by byte shifts (same sums); false keeps them to
 /// a load per window. For tests; one thread.

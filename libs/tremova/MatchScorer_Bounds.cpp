@@ -141,6 +141,8 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
     }
     const int runCount = static_cast<int>(m_runs.size());
     const bool pairs = m_pairsRuns;
+    const unsigned char* imageEnd = m_image + static_cast<std::ptrdiff_t>(m_imageHeight - 1) * m_imageStride +
+                                    (m_cellsPerRow + m_templWidth - 1);
     const std::int64_t pieces = m_pieces;
     // Cells left over from the stretches wait here, with what their sums add to the dot product: a cell's
     // sum is base + factor x dot.
@@ -258,7 +260,8 @@ void MatchScorer::BoundMany(const Position* positions, int n, float* lo, float* 
             }
             const int x0 = std::max(0, std::min(positions[k].x, m_cellsPerRow - width));
             std::int64_t dots[kStretchWindows];
-            DotStretch(m_shifted.data(), Window(x0, positions[k].y), m_runs.data(), runCount, width, pairs, dots);
+            DotStretch(m_shifted.data(), Window(x0, positions[k].y), m_runs.data(), runCount, width, pairs, dots,
+                       imageEnd);
             for (; k < end; ++k) {
                 const int x = positions[k].x;
                 BoundScore(static_cast<std::uint32_t>(base(x) + factor * dots[x - x0]), lo + k, hi + k);

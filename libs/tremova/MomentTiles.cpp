@@ -87,11 +87,20 @@ __attribute__((target("avx512f"))) void PoolRowsAvx512(const float* const* sums,
         __m512 high = zero;
         __m512 low = infinity;
         __m512 spread = zero;
-        for (int r = 0; r < rows; ++r) {
-            const __m512 s = _mm512_maskz_loadu_ps(lanes, sums[r] + x);
-            high = _mm512_max_ps(high, s);
-            low = _mm512_min_ps(low, _mm512_mask_loadu_ps(infinity, lanes, sums[r] + x));
-            spread = _mm512_max_ps(spread, _mm512_maskz_loadu_ps(lanes, spreads[r] + x));
+        if (count - x >= 16) {  // whole vectors load plainly: masked loads cost more
+            for (int r = 0; r < rows; ++r) {
+                const __m512 s = _mm512_loadu_ps(sums[r] + x);
+                high = _mm512_max_ps(high, s);
+                low = _mm512_min_ps(low, s);
+                spread = _mm512_max_ps(spread, _mm512_loadu_ps(spreads[r] + x));
+            }
+        } else {
+            for (int r = 0; r < rows; ++r) {
+                const __m512 s = _mm512_maskz_loadu_ps(lanes, sums[r] + x);
+                high = _mm512_max_ps(high, s);
+                low = _mm512_min_ps(low, _mm512_mask_loadu_ps(infinity, lanes, sums[r] + x));
+                spread = _mm512_max_ps(spread, _mm512_maskz_loadu_ps(lanes, spreads[r] + x));
+            }
         }
         const __mmask16 outputs = count - x > 8 ? static_cast<__mmask16>(0x8080) : static_cast<__mmask16>(0x0080);
         _mm512_mask_compressstoreu_ps(outHigh + x / 8, outputs, EighthExtremes<true>(high));
@@ -109,6 +118,7 @@ __attribute__((target("avx512f"))) void TileSumsAvx512(const float* const* high,
                                                        float* meansHigh, float* meansLow, float* deviations)
 {
     const __mmask16 lanes = tiles >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << tiles) - 1u);
+    const bool whole = tiles >= 16;
     __m512 mh = _mm512_setzero_ps();
     __m512 ml = mh;
     __m512 d = mh;
@@ -120,9 +130,13 @@ __attribute__((target("avx512f"))) void TileSumsAvx512(const float* const* high,
         for (int e = 0; e < runBlocks[r]; ++e, ++b, h += step, l += step, p += step) {
             const __m512 w = _mm512_set1_ps(weights[b]);
             const __m512 s = _mm512_set1_ps(spreads[b]);
-            mh = _mm512_add_ps(mh, _mm512_mul_ps(w, _mm512_maskz_loadu_ps(lanes, h)));
-            ml = _mm512_add_ps(ml, _mm512_mul_ps(w, _mm512_maskz_loadu_ps(lanes, l)));
-            d = _mm512_add_ps(d, _mm512_mul_ps(s, _mm512_maskz_loadu_ps(lanes, p)));
+            // A whole group loads plainly: masked loads cost more.
+            const __m512 high = whole ? _mm512_loadu_ps(h) : _mm512_maskz_loadu_ps(lanes, h);
+            const __m512 low = whole ? _mm512_loadu_ps(l) : _mm512_maskz_loadu_ps(lanes, l);
+            const __m512 spread = whole ? _mm512_loadu_ps(p) : _mm512_maskz_loadu_ps(lanes, p);
+            mh = _mm512_add_ps(mh, _mm512_mul_ps(w, high));
+            ml = _mm512_add_ps(ml, _mm512_mul_ps(w, low));
+            d = _mm512_add_ps(d, _mm512_mul_ps(s, spread));
         }
     }
     _mm512_storeu_ps(meansHigh, mh);

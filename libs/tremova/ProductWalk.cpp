@@ -521,10 +521,16 @@ BoundPieces(const std::uint8_t* templ, const std::int8_t* shifted, const unsigne
         }
         return false;
     };
-    if (decides(static_cast<double>(total), allowance(0))) {
+    const double whole = allowance(0);
+    if (decides(static_cast<double>(total), whole)) {
         return;
     }
-    if (TopPieces(templ, window, runs, runCount, pieceCount, ends, before, first, levels, fromLevel[0], threshold, lo,
+    // The walk's roundings drift one way, by a share of the allowance the scene sets: where the exact sum lies
+    // within a tenth of the allowance of the threshold, the top pieces never decided (photographs and parts,
+    // 32- to 128-pixel templates; from a tenth to a third of it they start to), so the walk goes on at once.
+    constexpr double kTopPiecesFrom = 0.1;
+    if (std::fabs(static_cast<double>(total) - limit) >= kTopPiecesFrom * whole &&
+        TopPieces(templ, window, runs, runCount, pieceCount, ends, before, first, levels, fromLevel[0], threshold, lo,
                   hi)) {
         return;
     }

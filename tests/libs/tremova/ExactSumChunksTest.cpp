@@ -147,10 +147,11 @@ TEST(ExactSumChunks, GiveEveryWindowsExactSums)
     }
 }
 
-// Stretches of 4, 8 and 16 windows whose last window ends on the image's last byte, for whole pieces, a
-// piece and a part, and a part alone; and for rows of at most 32 pixels taken two to a vector, whole 32-byte
-// halves or parts, with and without a lone last row: each window's sum of (t - 128) x i, with byte
-// permutes and without.
+// Stretches of 4, 8 and 16 windows whose last window ends on the image's last byte, or 15, 16 or 17 bytes
+// before it (where the plain loads past the pieces start), for whole pieces, a piece and a part, and a part
+// alone; and for rows of at most 32 pixels taken two to a vector, whole 32-byte halves or parts, with and
+// without a lone last row: each window's sum of (t - 128) x i, with byte permutes and without, the image's
+// end known or not.
 TEST(ExactSumChunks, StretchesEndingAtTheImagesLastByteGiveEachWindowsSums)
 {
     if (!tremova::DotSumsAvailable()) {
@@ -167,7 +168,7 @@ TEST(ExactSumChunks, StretchesEndingAtTheImagesLastByteGiveEachWindowsSums)
         const int w = c.w;
         const int h = c.h;
         for (const int stretch : {4, 8, 16}) {
-            const int width = w + stretch + 3;
+            const int width = w + stretch + 20;
             GuardedImage image(width, h);
             ASSERT_TRUE(image.Valid());
             for (int y = 0; y < h; ++y) {
@@ -183,13 +184,32 @@ TEST(ExactSumChunks, StretchesEndingAtTheImagesLastByteGiveEachWindowsSums)
             for (int r = 0; r < h; ++r) {
                 runs.push_back({static_cast<std::ptrdiff_t>(r) * width, r * w, w});
             }
-            const int x0 = width - w - stretch + 1;  // the last window's last byte is the image's last
-            for (const bool shifts : {true, false}) {
+            const unsigned char* end = image.At(width - 1, h - 1) + 1;
+            struct Pass {
+                int before;
+                bool ended;
+                bool shifts;
+            };
+            std::vector<Pass> passes;
+            for (const int before : {0, 15, 16, 17}) {
+                for (const bool ended : {false, true}) {
+                    for (const bool shifts : {true, false}) {
+                        passes.push_back({before, ended, shifts});
+                    }
+                }
+            }
+            for (const Pass& pass : passes) {
+                const int before = pass.before;
+                const bool ended = pass.ended;
+                const bool shifts = pass.shifts;
+                const int x0 = width - w - stretch + 1 - before;  // the last window's last byte `before` the image's last
                 SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (c.paired ? " paired, " : ", ") +
-                             std::to_string(stretch) + " windows, permutes " + std::to_string(shifts));
+                             std::to_string(stretch) + " windows, permutes " + std::to_string(shifts) + ", ending " +
+                             std::to_string(before) + " before the end" + (ended ? ", known" : ""));
                 tremova::AllowStretchShifts(shifts);
                 std::int64_t out[tremova::kStretchWindows] = {};
-                tremova::DotStretch(templ.data(), image.At(x0, 0), runs.data(), h, stretch, c.paired, out);
+                tremova::DotStretch(templ.data(), image.At(x0, 0), runs.data(), h, stretch, c.paired, out,
+                                    ended ? end : nullptr);
                 for (int k0 = 0; k0 < stretch; ++k0) {
                     std::int64_t expected = 0;
                     for (int r = 0; r < h; ++r) {
