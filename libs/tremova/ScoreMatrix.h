@@ -161,6 +161,22 @@ public:
         return j;
     }
 
+    /// Row y from cell 0 and its marks, readied for stores such as StoreCells makes; Stored(y, ...) after them.
+    T* ReadiedRow(int y, std::uint8_t** marks)
+    {
+        Ready(y);
+        *marks = m_scored.data() + Index(0, y);
+        return m_cells.data() + Index(0, y);
+    }
+    /// Row y holds cells stored through ReadiedRow, bounds among them where anyBound.
+    void Stored(int y, bool anyBound)
+    {
+        m_rowScored[static_cast<std::size_t>(y)] = 1;
+        m_anyBounds = m_anyBounds || anyBound;
+    }
+    /// True where StoreCells of single precision takes the AVX-512 stores.
+    bool StoresWide() const { return m_wide; }
+
     /// StoreCells of words lo .. hi - 1 of row y: cells[w] for the word from cell 64 w, values and bounded from
     /// the row's start.
     void StoreCells(int y, const std::uint64_t* cells, int lo, int hi, const T* values, const std::uint8_t* bounded)
