@@ -738,15 +738,44 @@ private:
                                           m_boundedValues.data() + j);
                 continue;
             }
-            j += Expand(part, m_values.data() + j, m_boundedValues.data() + j);
+            // The stored cells into the matrix as they are expanded, where both take the wide stores.
+            bool storing = false;
+            bool anyBound = false;
+            if constexpr (std::is_same<T, float>::value) {
+                storing = m_expandsWide && m_matrix.StoresWide() && HoldsAny(part.stored, part.lo, part.hi);
+                if (storing) {
+                    std::uint8_t* marks = nullptr;
+                    float* row = m_matrix.ReadiedRow(line.y, &marks);
+                    j += ExpandStoreWordsWide(part.cells.data(), part.stored.data(), part.lo, part.hi,
+                                              m_values.data() + j, m_boundedValues.data() + j, line.value.data(),
+                                              line.bounded.data(), m_candidate, m_lower, m_passing.data(), row, marks,
+                                              ScoreMatrix<T>::kExact, ScoreMatrix<T>::kBounds, &anyBound);
+                }
+            }
+            if (!storing) {
+                j += Expand(part, m_values.data() + j, m_boundedValues.data() + j);
+            }
             for (int w = part.lo; w < part.hi; ++w) {
                 const std::size_t i = static_cast<std::size_t>(w);
                 const std::uint64_t kept = part.cells[i] & ~part.stored[i];
                 line.known[i] |= kept;
                 line.pass[i] |= m_passing[i] & kept;
             }
-            m_matrix.StoreCells(line.y, part.stored.data(), part.lo, part.hi, line.value.data(), line.bounded.data());
+            if (storing) {
+                m_matrix.Stored(line.y, anyBound);
+            } else {
+                m_matrix.StoreCells(line.y, part.stored.data(), part.lo, part.hi, line.value.data(), line.bounded.data());
+            }
         }
+    }
+
+    static bool HoldsAny(const Bits& words, int lo, int hi)
+    {
+        std::uint64_t any = 0;
+        for (int w = lo; w < hi; ++w) {
+            any |= words[static_cast<std::size_t>(w)];
+        }
+        return any != 0;
     }
 
     // values[j], bounded[j] to the j-th cell of the part in its line's lanes, m_passing[w] the bits of those that

@@ -133,6 +133,31 @@ TREMOVA_EXPANDS std::uint64_t ExpandOf(std::uint64_t bits, const typename Lanes:
     return passing;
 }
 
+// ExpandOf, with the stored cells' values and marks to the matrix row from the same registers: a load of the
+// lanes just written would wait for the stores. Returns the bound bits of the stored cells.
+TREMOVA_EXPANDS std::uint64_t ExpandStoreOf(std::uint64_t bits, std::uint64_t stored, const float* values,
+                                            const std::uint8_t* bounded, float* toValues, std::uint8_t* toBounded,
+                                            float candidate, bool lower, float* row, std::uint8_t* marks,
+                                            std::uint8_t exact, std::uint8_t bound, std::uint64_t* passing)
+{
+    const __mmask64 bounds = _cvtu64_mask64(FlagsOfPacked(bits, bounded));
+    _mm512_mask_storeu_epi8(toBounded, bits, _mm512_maskz_mov_epi8(bounds, _mm512_set1_epi8(1)));
+    _mm512_mask_storeu_epi8(marks, stored,
+                            _mm512_mask_blend_epi8(bounds, _mm512_set1_epi8(static_cast<char>(exact)),
+                                                   _mm512_set1_epi8(static_cast<char>(bound))));
+    std::uint64_t passes = 0;
+    for (int q = 0; q < 4; ++q) {
+        const auto take = static_cast<__mmask16>(bits >> (16 * q));
+        const __m512 v = FloatLanes::Expand(take, values);
+        FloatLanes::Store(toValues + 16 * q, take, v);
+        FloatLanes::Store(row + 16 * q, static_cast<__mmask16>(stored >> (16 * q)), v);
+        passes |= static_cast<std::uint64_t>(FloatLanes::Passes(take, v, candidate, lower)) << (16 * q);
+        values += __builtin_popcount(take);
+    }
+    *passing = passes;
+    return _cvtmask64_u64(bounds) & stored;
+}
+
 template <typename Lanes>
 TREMOVA_EXPANDS std::size_t ExpandWordsOf(const std::uint64_t* cells, int lo, int hi, const typename Lanes::Value* values,
                                         const std::uint8_t* bounded, typename Lanes::Value* toValues,
@@ -241,6 +266,27 @@ TREMOVA_EXPANDS std::size_t ExpandWordsWide(const std::uint64_t* cells, int lo, 
     return ExpandWordsOf<CountLanes>(cells, lo, hi, values, bounded, toValues, toBounded, candidate, lower, passing);
 }
 
+TREMOVA_EXPANDS std::size_t ExpandStoreWordsWide(const std::uint64_t* cells, const std::uint64_t* stored, int lo, int hi,
+                                               const float* values, const std::uint8_t* bounded, float* toValues,
+                                               std::uint8_t* toBounded, float candidate, bool lower,
+                                               std::uint64_t* passing, float* row, std::uint8_t* marks,
+                                               std::uint8_t exact, std::uint8_t bound, bool* anyBound)
+{
+    std::size_t j = 0;
+    std::uint64_t bounds = 0;
+    for (int w = lo; w < hi; ++w) {
+        passing[w] = 0;
+    }
+    ForEachHeldWord(cells, lo, hi, [&](int w) __attribute__((target("avx512f,avx512bw,popcnt,bmi,bmi2"))) {
+        const std::size_t x0 = 64 * static_cast<std::size_t>(w);
+        bounds |= ExpandStoreOf(cells[w], stored[w], values + j, bounded + j, toValues + x0, toBounded + x0, candidate,
+                                lower, row + x0, marks + x0, exact, bound, passing + w);
+        j += static_cast<std::size_t>(__builtin_popcountll(cells[w]));
+    });
+    *anyBound = bounds != 0;
+    return j;
+}
+
 #undef TREMOVA_WORDS
 #undef TREMOVA_EXPANDS
 
@@ -275,6 +321,12 @@ std::size_t ExpandWordsWide(const std::uint64_t*, int, int, const float*, const 
 }
 std::size_t ExpandWordsWide(const std::uint64_t*, int, int, const std::uint32_t*, const std::uint8_t*, std::uint32_t*,
                             std::uint8_t*, std::uint32_t, bool, std::uint64_t*)
+{
+    return 0;
+}
+std::size_t ExpandStoreWordsWide(const std::uint64_t*, const std::uint64_t*, int, int, const float*, const std::uint8_t*,
+                                 float*, std::uint8_t*, float, bool, std::uint64_t*, float*, std::uint8_t*, std::uint8_t,
+                                 std::uint8_t, bool*)
 {
     return 0;
 }

@@ -43,6 +43,15 @@ std::size_t ExpandWordsWide(const std::uint64_t* cells, int lo, int hi, const st
                             const std::uint8_t* bounded, std::uint32_t* toValues, std::uint8_t* toBounded,
                             std::uint32_t candidate, bool lower, std::uint64_t* passing);
 
+/// ExpandWordsWide of single precision, and the cells of stored[lo .. hi - 1] (each one of cells) into a matrix
+/// row as well, in the same pass, as ScoreMatrix::StoreCells takes them from the lanes: the value to row[x], the
+/// mark exact, or bound where the flag is set, to marks[x]. *anyBound: some stored cell holds a bound.
+std::size_t ExpandStoreWordsWide(const std::uint64_t* cells, const std::uint64_t* stored, int lo, int hi,
+                                 const float* values, const std::uint8_t* bounded, float* toValues,
+                                 std::uint8_t* toBounded, float candidate, bool lower, std::uint64_t* passing,
+                                 float* row, std::uint8_t* marks, std::uint8_t exact, std::uint8_t bound,
+                                 bool* anyBound);
+
 /// Cells x0 .. x1 - 1 (bit x % 64 of word x / 64) set in cells and in neither scored nor known, counted
 /// with the processor's bit count. AVX-512 only.
 int OpenCellsWide(const std::uint64_t* cells, const std::uint64_t* scored, const std::uint64_t* known, int x0, int x1);

@@ -10,8 +10,10 @@ namespace tremova {
 
 #if defined(__x86_64__) || defined(__i386__)
 
-__attribute__((target("avx512f,avx512bw"))) bool StoreCellsWide(float* row, std::uint8_t* marks, std::uint64_t cells,
-                                                                 const float* values, const std::uint8_t* bounded)
+namespace {
+
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline bool
+StoreWord(float* row, std::uint8_t* marks, std::uint64_t cells, const float* values, const std::uint8_t* bounded)
 {
     const __m512i flags = _mm512_maskz_loadu_epi8(cells, bounded);
     const __mmask64 bounds = _mm512_test_epi8_mask(flags, flags);
@@ -25,6 +27,26 @@ __attribute__((target("avx512f,avx512bw"))) bool StoreCellsWide(float* row, std:
         }
     }
     return bounds != 0;
+}
+
+}  // namespace
+
+__attribute__((target("avx512f,avx512bw"))) bool StoreCellsWide(float* row, std::uint8_t* marks, std::uint64_t cells,
+                                                                 const float* values, const std::uint8_t* bounded)
+{
+    return StoreWord(row, marks, cells, values, bounded);
+}
+
+__attribute__((target("avx512f,avx512bw"))) bool StoreCellsWordsWide(float* row, std::uint8_t* marks,
+                                                                      const std::uint64_t* cells, int lo, int hi,
+                                                                      const float* values, const std::uint8_t* bounded)
+{
+    bool any = false;
+    ForEachHeldWord(cells, lo, hi, [&](int w) __attribute__((target("avx512f,avx512bw"))) {
+        const std::size_t x0 = 64 * static_cast<std::size_t>(w);
+        any |= StoreWord(row + x0, marks + x0, cells[w], values + x0, bounded + x0);
+    });
+    return any;
 }
 
 namespace {
@@ -120,6 +142,10 @@ void FillRowWide(float* row, int n, float value)
 
 void FillRowWide(float* row, int n, float value) { std::fill_n(row, n, value); }
 bool StoreCellsWide(float*, std::uint8_t*, std::uint64_t, const float*, const std::uint8_t*) { return false; }
+bool StoreCellsWordsWide(float*, std::uint8_t*, const std::uint64_t*, int, int, const float*, const std::uint8_t*)
+{
+    return false;
+}
 std::size_t StorePackedWide(float*, std::uint8_t*, const std::uint64_t*, int, int, const float*, const std::uint8_t*, bool*)
 {
     return 0;

@@ -17,6 +17,9 @@ namespace tremova {
 /// those cells is a bound. Reads no value past a clear bit's lane.
 bool StoreCellsWide(float* row, std::uint8_t* marks, std::uint64_t cells, const float* values,
                     const std::uint8_t* bounded);
+/// StoreCellsWide of words lo .. hi - 1 of a row, word w's from cell 64 w of row, marks, values and bounded.
+bool StoreCellsWordsWide(float* row, std::uint8_t* marks, const std::uint64_t* cells, int lo, int hi, const float* values,
+                         const std::uint8_t* bounded);
 /// Stores a row's evaluations from where they lie packed: values[j], and the mark of a score, or of a bound
 /// where bounded[j] is set, into cell x = 64 w + k of row and marks for the j-th set bit, in raster order, of
 /// cells[lo .. hi - 1] (bit k of cells[w]), through AVX-512 expands (that level, with BMI2, only). Returns how
@@ -161,10 +164,43 @@ public:
         return j;
     }
 
+    /// Row y from cell 0 and its marks, readied for stores such as StoreCells makes; Stored(y, ...) after them.
+    T* ReadiedRow(int y, std::uint8_t** marks)
+    {
+        Ready(y);
+        *marks = m_scored.data() + Index(0, y);
+        return m_cells.data() + Index(0, y);
+    }
+    /// Row y holds cells stored through ReadiedRow, bounds among them where anyBound.
+    void Stored(int y, bool anyBound)
+    {
+        m_rowScored[static_cast<std::size_t>(y)] = 1;
+        m_anyBounds = m_anyBounds || anyBound;
+    }
+    /// True where StoreCells of single precision takes the AVX-512 stores.
+    bool StoresWide() const { return m_wide; }
+
     /// StoreCells of words lo .. hi - 1 of row y: cells[w] for the word from cell 64 w, values and bounded from
     /// the row's start.
     void StoreCells(int y, const std::uint64_t* cells, int lo, int hi, const T* values, const std::uint8_t* bounded)
     {
+        if constexpr (std::is_same<T, float>::value) {
+            if (m_wide) {
+                // The row readied and told once, the words in one call.
+                std::uint64_t any = 0;
+                for (int w = lo; w < hi; ++w) {
+                    any |= cells[w];
+                }
+                if (any != 0) {
+                    Ready(y);
+                    const bool anyBound = StoreCellsWordsWide(m_cells.data() + Index(0, y), m_scored.data() + Index(0, y),
+                                                              cells, lo, hi, values, bounded);
+                    m_rowScored[static_cast<std::size_t>(y)] = 1;
+                    m_anyBounds = m_anyBounds || anyBound;
+                }
+                return;
+            }
+        }
         for (int w = lo; w < hi; ++w) {
             StoreCells(y, 64 * w, cells[w], values + 64 * w, bounded + 64 * w);
         }

@@ -338,6 +338,68 @@ TEST_F(FloodExpands, EvaluationsGoBackToTheirCells)
     }
 }
 
+// ExpandStoreWordsWide: the lanes and passing bits as ExpandWordsWide gives them, and the stored cells (a part of
+// the cells: none, some, all) into the matrix row as StoreCells takes them from the lanes, the rest of the row kept.
+TEST_F(FloodExpands, StoredCellsGoToTheRowAsTheyExpand)
+{
+    const float floats[] = {-2.0f, 0.25f, std::nextafter(0.25f, 0.0f), 9.0f, std::numeric_limits<float>::quiet_NaN()};
+    constexpr std::uint8_t kExact = 1, kBound = 2, kKept = 9;
+    std::mt19937_64 rng(29);
+    for (const RowCells& row : RowsOfCells()) {
+        const int words = static_cast<int>(row.cells.size());
+        for (const auto& range : {std::pair<int, int>{0, words}, {1, words}, {words - 1, words}}) {
+            for (int share = 0; share < 3; ++share) {
+                SCOPED_TRACE(std::to_string(row.width) + " cells, words " + std::to_string(range.first) + ".." +
+                             std::to_string(range.second) + ", share " + std::to_string(share));
+                std::vector<std::uint64_t> stored(row.cells.size());
+                std::size_t count = 0;
+                for (std::size_t w = 0; w < row.cells.size(); ++w) {
+                    stored[w] = share == 0 ? 0 : share == 1 ? row.cells[w] & rng() : row.cells[w];
+                    count += static_cast<std::size_t>(__builtin_popcountll(row.cells[w]));
+                }
+                GuardedValues<float> values(count);
+                GuardedValues<std::uint8_t> bounded(count);
+                ASSERT_TRUE(values.Valid() && bounded.Valid());
+                for (std::size_t j = 0; j < count; ++j) {
+                    values.Data()[j] = floats[rng() % 5];
+                    bounded.Data()[j] = static_cast<std::uint8_t>(rng() % 3);
+                }
+                for (bool lower : {true, false}) {
+                    const std::size_t n = static_cast<std::size_t>(row.width);
+                    std::vector<float> lanes(n, 5.0f), expectLanes(n, 5.0f), cellRow(n, -7.0f);
+                    std::vector<std::uint8_t> flags(n, 7), expectFlags(n, 7), marks(n, kKept);
+                    std::vector<std::uint64_t> passing(row.cells.size(), ~0ull), expectPassing(row.cells.size(), ~0ull);
+                    bool anyBound = !lower;
+                    const std::size_t got = tremova::ExpandStoreWordsWide(
+                        row.cells.data(), stored.data(), range.first, range.second, values.Data(), bounded.Data(),
+                        lanes.data(), flags.data(), 0.25f, lower, passing.data(), cellRow.data(), marks.data(), kExact,
+                        kBound, &anyBound);
+                    const std::size_t expectGot = tremova::ExpandWordsWide(
+                        row.cells.data(), range.first, range.second, values.Data(), bounded.Data(), expectLanes.data(),
+                        expectFlags.data(), 0.25f, lower, expectPassing.data());
+                    EXPECT_EQ(got, expectGot);
+                    EXPECT_EQ(std::memcmp(lanes.data(), expectLanes.data(), n * sizeof(float)), 0);
+                    EXPECT_EQ(flags, expectFlags);
+                    EXPECT_EQ(passing, expectPassing);
+                    bool expectAny = false;
+                    for (std::size_t x = 0; x < n; ++x) {
+                        const bool inRange = static_cast<int>(x / 64) >= range.first && static_cast<int>(x / 64) < range.second;
+                        if (inRange && ((stored[x / 64] >> (x % 64)) & 1)) {
+                            EXPECT_EQ(std::memcmp(&cellRow[x], &expectLanes[x], sizeof(float)), 0) << x;
+                            EXPECT_EQ(marks[x], expectFlags[x] ? kBound : kExact) << x;
+                            expectAny = expectAny || expectFlags[x] != 0;
+                        } else {
+                            EXPECT_EQ(cellRow[x], -7.0f) << x;
+                            EXPECT_EQ(marks[x], kKept) << x;
+                        }
+                    }
+                    EXPECT_EQ(anyBound, expectAny);
+                }
+            }
+        }
+    }
+}
+
 // A row's packed evaluations stored at once hold in every cell what storing them one by one gives, marks and
 // the matrix's word on bounds included, and leave the other cells alone; at every level.
 TEST(FloodStores, PackedEvaluationsAsStoredOneByOne)

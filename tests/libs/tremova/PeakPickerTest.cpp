@@ -223,6 +223,12 @@ TEST(ScoreMatrixBuffers, RowsReadOrStoredFirstHoldOnlyWhatWasStored)
     const float pairValues[2] = {1.5f, 2.5f};
     const std::uint8_t pairBounded[2] = {1, 0};
     std::vector<float> half(static_cast<std::size_t>(w / 2), 4.0f);
+    // Words 1 and 2 of four, values and flags from the row's start; word 0's cell and word 3 lie outside them.
+    const std::uint64_t words[4] = {1, 0x5, 1ull << 63, 1};
+    std::vector<float> rowValues(256, 8.0f);
+    std::vector<std::uint8_t> rowBounded(256, 0);
+    rowValues[66] = 0.375f;
+    rowBounded[66] = 3;
     const struct {
         const char* first;
         int y;
@@ -236,6 +242,7 @@ TEST(ScoreMatrixBuffers, RowsReadOrStoredFirstHoldOnlyWhatWasStored)
         {"StoreMany", 6, {{5, 1.5f, true}, {w - 1, 2.5f, false}}},
         {"StoreCells", 7, {{64, 0.5f, false}, {65, 0.25f, true}}},
         {"StoreRow of half the row", 8, {}},
+        {"StoreCells of words", 11, {{64, 8.0f, false}, {66, 0.375f, true}, {191, 8.0f, false}}},
         {"ScoreOnce", 9, {{w - 2, 0.625f, false}}},
     };
     for (const auto& c : cases) {
@@ -254,6 +261,8 @@ TEST(ScoreMatrixBuffers, RowsReadOrStoredFirstHoldOnlyWhatWasStored)
             m.StoreMany(pair, 2, pairValues, pairBounded);
         } else if (first == "StoreCells") {
             m.StoreCells(c.y, 64, 3, values, bounded);
+        } else if (first == "StoreCells of words") {
+            m.StoreCells(c.y, words, 1, 3, rowValues.data(), rowBounded.data());
         } else if (first == "StoreRow of half the row") {
             m.StoreRow(c.y, half.data(), w / 2);
         } else {
