@@ -140,56 +140,76 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void AddRowAvx512(const uns
     AddRowBody<kAdd, kSquares>(p, n, columns, squares);
 }
 
+// A row's 32 bytes of a group (those in bytes), widened to 16 bits.
+template <bool kWhole>
+__attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline __m512i GroupBytes(const unsigned char* p,
+                                                                                              __mmask32 bytes)
+{
+    return _mm512_cvtepu8_epi16(kWhole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
+                                       : _mm256_maskz_loadu_epi8(bytes, p));
+}
+
 // Thirty-two columns at a time: each row widened once to 16 bits, its bytes summed in 16-bit lanes (a run of
 // up to 128 rows' differences fits), the squares through a - b and a + b: (a - b)(a + b) = a^2 - b^2 in
 // pairs of columns, and the even columns alone, the odd ones the difference, put back in order at the end.
-template <bool kSquares, bool kOut = true>
-__attribute__((target("avx512f,avx512bw,avx512vl"))) void StepRowsAvx512(const unsigned char* in, const unsigned char* out,
-                                                                        std::ptrdiff_t stride, int rows, int n,
-                                                                        std::uint32_t* columns, std::uint32_t* squares)
+// kWhole: all 32 columns of the group lie inside the row, loaded plainly (a masked load costs more).
+template <bool kSquares, bool kOut, bool kWhole>
+__attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline void
+StepGroupAvx512(const unsigned char* in, const unsigned char* out, std::ptrdiff_t stride, int rows, int x,
+                __mmask32 bytes, std::uint32_t* columns, std::uint32_t* squares)
 {
     constexpr int kRun = 128;
     const __m512i evenWords = _mm512_set1_epi32(0xffff);
     const __m512i lowOrder = _mm512_set_epi32(23, 7, 22, 6, 21, 5, 20, 4, 19, 3, 18, 2, 17, 1, 16, 0);
     const __m512i highOrder = _mm512_set_epi32(31, 15, 30, 14, 29, 13, 28, 12, 27, 11, 26, 10, 25, 9, 24, 8);
-    for (int x = 0; x < n; x += 32) {
-        const int left = n - x;
-        const auto bytes = static_cast<__mmask32>(left >= 32 ? 0xffffffffu : (1u << left) - 1);
-        const auto low = static_cast<__mmask16>(bytes);
-        const auto high = static_cast<__mmask16>(bytes >> 16);
-        __m512i sumLow = _mm512_maskz_loadu_epi32(low, columns + x);
-        __m512i sumHigh = _mm512_maskz_loadu_epi32(high, columns + x + 16);
-        __m512i pairs = _mm512_setzero_si512();
-        __m512i evens = _mm512_setzero_si512();
-        for (int r0 = 0; r0 < rows; r0 += kRun) {
-            const int r1 = std::min(rows, r0 + kRun);
-            __m512i sum = _mm512_setzero_si512();
-            for (int r = r0; r < r1; ++r) {
-                const __m512i a = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(bytes, in + r * stride + x));
-                const __m512i b = kOut ? _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(bytes, out + r * stride + x))
-                                       : _mm512_setzero_si512();
-                const __m512i d = kOut ? _mm512_sub_epi16(a, b) : a;
-                sum = _mm512_add_epi16(sum, d);
-                if (kSquares) {
-                    const __m512i s = kOut ? _mm512_add_epi16(a, b) : a;
-                    pairs = _mm512_add_epi32(pairs, _mm512_madd_epi16(d, s));
-                    evens = _mm512_add_epi32(evens, _mm512_madd_epi16(_mm512_and_si512(d, evenWords), s));
-                }
+    const auto low = static_cast<__mmask16>(bytes);
+    const auto high = static_cast<__mmask16>(bytes >> 16);
+    __m512i sumLow = _mm512_maskz_loadu_epi32(low, columns + x);
+    __m512i sumHigh = _mm512_maskz_loadu_epi32(high, columns + x + 16);
+    __m512i pairs = _mm512_setzero_si512();
+    __m512i evens = _mm512_setzero_si512();
+    for (int r0 = 0; r0 < rows; r0 += kRun) {
+        const int r1 = std::min(rows, r0 + kRun);
+        __m512i sum = _mm512_setzero_si512();
+        for (int r = r0; r < r1; ++r) {
+            const __m512i a = GroupBytes<kWhole>(in + r * stride + x, bytes);
+            const __m512i b = kOut ? GroupBytes<kWhole>(out + r * stride + x, bytes) : _mm512_setzero_si512();
+            const __m512i d = kOut ? _mm512_sub_epi16(a, b) : a;
+            sum = _mm512_add_epi16(sum, d);
+            if (kSquares) {
+                const __m512i s = kOut ? _mm512_add_epi16(a, b) : a;
+                pairs = _mm512_add_epi32(pairs, _mm512_madd_epi16(d, s));
+                evens = _mm512_add_epi32(evens, _mm512_madd_epi16(_mm512_and_si512(d, evenWords), s));
             }
-            sumLow = _mm512_add_epi32(sumLow, _mm512_cvtepi16_epi32(_mm512_castsi512_si256(sum)));
-            sumHigh = _mm512_add_epi32(sumHigh, _mm512_cvtepi16_epi32(_mm512_extracti64x4_epi64(sum, 1)));
         }
-        _mm512_mask_storeu_epi32(columns + x, low, sumLow);
-        _mm512_mask_storeu_epi32(columns + x + 16, high, sumHigh);
-        if (kSquares) {
-            const __m512i odds = _mm512_sub_epi32(pairs, evens);
-            _mm512_mask_storeu_epi32(squares + x, low,
-                                     _mm512_add_epi32(_mm512_maskz_loadu_epi32(low, squares + x),
-                                                      _mm512_permutex2var_epi32(evens, lowOrder, odds)));
-            _mm512_mask_storeu_epi32(squares + x + 16, high,
-                                     _mm512_add_epi32(_mm512_maskz_loadu_epi32(high, squares + x + 16),
-                                                      _mm512_permutex2var_epi32(evens, highOrder, odds)));
-        }
+        sumLow = _mm512_add_epi32(sumLow, _mm512_cvtepi16_epi32(_mm512_castsi512_si256(sum)));
+        sumHigh = _mm512_add_epi32(sumHigh, _mm512_cvtepi16_epi32(_mm512_extracti64x4_epi64(sum, 1)));
+    }
+    _mm512_mask_storeu_epi32(columns + x, low, sumLow);
+    _mm512_mask_storeu_epi32(columns + x + 16, high, sumHigh);
+    if (kSquares) {
+        const __m512i odds = _mm512_sub_epi32(pairs, evens);
+        _mm512_mask_storeu_epi32(squares + x, low,
+                                 _mm512_add_epi32(_mm512_maskz_loadu_epi32(low, squares + x),
+                                                  _mm512_permutex2var_epi32(evens, lowOrder, odds)));
+        _mm512_mask_storeu_epi32(squares + x + 16, high,
+                                 _mm512_add_epi32(_mm512_maskz_loadu_epi32(high, squares + x + 16),
+                                                  _mm512_permutex2var_epi32(evens, highOrder, odds)));
+    }
+}
+
+template <bool kSquares, bool kOut = true>
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void StepRowsAvx512(const unsigned char* in, const unsigned char* out,
+                                                                        std::ptrdiff_t stride, int rows, int n,
+                                                                        std::uint32_t* columns, std::uint32_t* squares)
+{
+    int x = 0;
+    for (; x + 32 <= n; x += 32) {
+        StepGroupAvx512<kSquares, kOut, true>(in, out, stride, rows, x, ~__mmask32{0}, columns, squares);
+    }
+    if (x < n) {
+        StepGroupAvx512<kSquares, kOut, false>(in, out, stride, rows, x, static_cast<__mmask32>((1u << (n - x)) - 1),
+                                               columns, squares);
     }
 }
 

@@ -48,7 +48,22 @@ __attribute__((target("avx512f"))) inline __m512i LaneTotals(const __m512i* v)
 // shifted by 7 there would keep a copy of its accumulator in the loop); each in 32-bit lanes, which wrap: the sums they
 // add up to, a window's P and Q at a band's end, stay below 2^32. The lanes at each band's end wait in
 // `ends` (kWindows P vectors, then kWindows Q vectors, per band) and are added sixteen vectors at a time.
-// Masked loads read nothing past a run.
+// No load reads past a run: masked loads, or with kLoads where every piece is whole or of 32 bytes,
+// plain loads of just its bytes (a masked load costs more).
+template <CrossBandBounds::PieceLoads kLoads>
+__attribute__((target("avx512f,avx512bw,avx512vnni"), always_inline)) inline __m512i
+PieceBytes(const unsigned char* p, std::uint64_t mask)
+{
+    if constexpr (kLoads == CrossBandBounds::PieceLoads::Whole) {
+        return _mm512_loadu_si512(p);
+    } else if constexpr (kLoads == CrossBandBounds::PieceLoads::Half) {
+        return _mm512_zextsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));  // past it: 0
+    } else {
+        return _mm512_maskz_loadu_epi8(mask, p);
+    }
+}
+
+template <CrossBandBounds::PieceLoads kLoads>
 __attribute__((target("avx512f,avx512bw,avx512vnni"))) void
 BandPrefixesAvx512(const unsigned char* const* windows, const CrossBandBounds::Piece* pieces, const int* bandEnds,
                    int bands, const std::int8_t* shifted, __m512i* ends, std::ptrdiff_t stride, std::uint32_t* products,
@@ -87,10 +102,10 @@ BandPrefixesAvx512(const unsigned char* const* windows, const CrossBandBounds::P
             _mm_prefetch(reinterpret_cast<const char*>(w3 + ahead), _MM_HINT_T0);
             _mm_prefetch(reinterpret_cast<const char*>(w3 + ahead + 63), _MM_HINT_T0);
             const __m512i tv = _mm512_loadu_si512(shifted + 64 * static_cast<std::ptrdiff_t>(p));
-            const __m512i i0 = _mm512_maskz_loadu_epi8(piece.mask, w0 + piece.offset);
-            const __m512i i1 = _mm512_maskz_loadu_epi8(piece.mask, w1 + piece.offset);
-            const __m512i i2 = _mm512_maskz_loadu_epi8(piece.mask, w2 + piece.offset);
-            const __m512i i3 = _mm512_maskz_loadu_epi8(piece.mask, w3 + piece.offset);
+            const __m512i i0 = PieceBytes<kLoads>(w0 + piece.offset, piece.mask);
+            const __m512i i1 = PieceBytes<kLoads>(w1 + piece.offset, piece.mask);
+            const __m512i i2 = PieceBytes<kLoads>(w2 + piece.offset, piece.mask);
+            const __m512i i3 = PieceBytes<kLoads>(w3 + piece.offset, piece.mask);
             dot[0] = _mm512_dpbusd_epi32(dot[0], i0, tv);
             dot[1] = _mm512_dpbusd_epi32(dot[1], i1, tv);
             dot[2] = _mm512_dpbusd_epi32(dot[2], i2, tv);
@@ -234,6 +249,10 @@ void CrossBandBounds::MakePieces()
         }
         m_bandPieceEnds.push_back(static_cast<int>(m_pieces.size()));
     }
+    const auto all = [&](std::uint64_t mask) {
+        return std::all_of(m_pieces.begin(), m_pieces.end(), [&](const Piece& piece) { return piece.mask == mask; });
+    };
+    m_pieceLoads = all(~0ull) ? PieceLoads::Whole : all(0xffffffffull) ? PieceLoads::Half : PieceLoads::Masked;
     for (int k = 0; k < kPiecesAhead; ++k) {
         m_pieces.push_back({0, 0});  // what BandPrefixesAvx512 asks for past the last piece: the corner
     }
@@ -338,7 +357,9 @@ void CrossBandBounds::Bound(const Position* positions, int n, float* lo, float* 
                 const Position& p = positions[k + (k + w < n ? w : 0)];  // spare lanes repeat the first
                 windows[w] = m_image + static_cast<std::ptrdiff_t>(p.y) * m_stride + p.x;
             }
-            BandPrefixesAvx512(windows, m_pieces.data(), m_bandPieceEnds.data(), static_cast<int>(bands),
+            (m_pieceLoads == PieceLoads::Whole  ? BandPrefixesAvx512<PieceLoads::Whole>
+             : m_pieceLoads == PieceLoads::Half ? BandPrefixesAvx512<PieceLoads::Half>
+                                                : BandPrefixesAvx512<PieceLoads::Masked>)(windows, m_pieces.data(), m_bandPieceEnds.data(), static_cast<int>(bands),
                                m_pieceTempl.data(), reinterpret_cast<__m512i*>(m_ends.data()), stride,
                                m_bandProducts.data() + k, m_bandSquares.data() + k);
         }

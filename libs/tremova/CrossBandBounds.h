@@ -43,6 +43,8 @@ public:
         std::ptrdiff_t offset;
         std::uint64_t mask;
     };
+    // How the pieces' window bytes load: all whole (64 bytes), all of 32 bytes, or each by its mask.
+    enum class PieceLoads { Masked, Whole, Half };
 
 private:
     struct Sums {
@@ -68,6 +70,7 @@ private:
     std::vector<int> m_bandPixels;
     std::vector<Piece> m_pieces;         // the runs in 64-byte pieces, walk order, then kPiecesAhead at the corner
     std::vector<int> m_bandPieceEnds;    // per band: one past its last piece
+    PieceLoads m_pieceLoads = PieceLoads::Masked;
     std::vector<std::int8_t> m_pieceTempl;  // t - 128 per piece, 64 bytes each, 0 past its run
     struct alignas(64) Lanes {
         std::uint32_t lane[16];
