@@ -123,6 +123,12 @@ StoreWindows(const __m512i (&totals)[kShifts], const std::uint32_t* boxSums, con
     }
 }
 
+// totals with the sum of tail's lanes added into lane `last` alone: a window the tail products took.
+TREMOVA_CHUNK_TARGET __attribute__((always_inline)) inline __m512i AddTail(__m512i totals, __m512i tail, __mmask16 last)
+{
+    return _mm512_mask_add_epi32(totals, last, totals, _mm512_set1_epi32(_mm512_reduce_add_epi32(tail)));
+}
+
 // kMasked: the row ends within the bytes the groups reach. kColumns: S and Q from the chunk's column
 // sums, else from the box sums. kGroups: the template rows' groups, padded (ChunkGroups). kLoads: see
 // GroupProducts (FullRows). kTail (paired): windows 60 .. 63 too, whole, so the paired groups take every
@@ -182,40 +188,40 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
     }
 #pragma GCC unroll 2
     for (int pass = 0; pass < kPasses; ++pass) {
-    for (int r = 0; r < h; ++r) {
-        const unsigned char* row = corner + static_cast<std::ptrdiff_t>(r) * stride + 64 * pass;
-        const std::int32_t* t = templ + static_cast<std::ptrdiff_t>(r) * kGroups + kPassGroups * pass;
-        __m512i bytes[kShifts][kVectors];
-        for (int s = 0; s < kShifts; ++s) {
-            bytes[s][0] = kMasked || pass > 0 ? _mm512_maskz_loadu_epi8(masks[s][pass], row + s) : _mm512_loadu_si512(row + s);
-            bytes[s][1] = _mm512_maskz_loadu_epi8(masks[s][pass + 1], row + s + 64);
-            bytes[s][2] = kWide ? _mm512_maskz_loadu_epi8(masks[s][2], row + s + 128) : _mm512_setzero_si512();
-        }
-        RowProducts<kSums, kLoads, kPaired>(dot, bytes, t, row, std::make_integer_sequence<int, kPassGroups>());
-        if constexpr (kTail && kPasses == 1) {
-            const __m512i odd = _mm512_maskz_loadu_epi32(kOddLanes, t + 1);  // t[2 m + 1] in lane 2 m
-#pragma GCC unroll 4
+        for (int r = 0; r < h; ++r) {
+            const unsigned char* row = corner + static_cast<std::ptrdiff_t>(r) * stride + 64 * pass;
+            const std::int32_t* t = templ + static_cast<std::ptrdiff_t>(r) * kGroups + kPassGroups * pass;
+            __m512i bytes[kShifts][kVectors];
             for (int s = 0; s < kShifts; ++s) {
-                tail[s] = _mm512_dpbusd_epi32(tail[s], bytes[s][1], odd);
+                bytes[s][0] = kMasked || pass > 0 ? _mm512_maskz_loadu_epi8(masks[s][pass], row + s) : _mm512_loadu_si512(row + s);
+                bytes[s][1] = _mm512_maskz_loadu_epi8(masks[s][pass + 1], row + s + 64);
+                bytes[s][2] = kWide ? _mm512_maskz_loadu_epi8(masks[s][2], row + s + 128) : _mm512_setzero_si512();
             }
-        } else if (kTail && pass == 0) {
-            // Both passes' tails in one product: the second's groups 17 + 2 m against the row's lane 32 + 2 m
-            // take the odd lanes 2 m + 1, loaded from byte 124 into the first's vector.
-            const __m512i odd = _mm512_mask_loadu_epi32(_mm512_maskz_loadu_epi32(0x5555, t + 1), 0xaaaa, t + 16);
+            RowProducts<kSums, kLoads, kPaired>(dot, bytes, t, row, std::make_integer_sequence<int, kPassGroups>());
+            if constexpr (kTail && kPasses == 1) {
+                const __m512i odd = _mm512_maskz_loadu_epi32(kOddLanes, t + 1);  // t[2 m + 1] in lane 2 m
 #pragma GCC unroll 4
-            for (int s = 0; s < kShifts; ++s) {
-                const __mmask64 high = (masks[s][2] << 4) & 0xf0f0f0f0f0f0f0f0ull;
-                tail[s] = _mm512_dpbusd_epi32(tail[s], _mm512_mask_loadu_epi8(bytes[s][1], high, row + s + 124), odd);
+                for (int s = 0; s < kShifts; ++s) {
+                    tail[s] = _mm512_dpbusd_epi32(tail[s], bytes[s][1], odd);
+                }
+            } else if (kTail && pass == 0) {
+                // Both passes' tails in one product: the second's groups 17 + 2 m against the row's lane 32 + 2 m
+                // take the odd lanes 2 m + 1, loaded from byte 124 into the first's vector.
+                const __m512i odd = _mm512_mask_loadu_epi32(_mm512_maskz_loadu_epi32(0x5555, t + 1), 0xaaaa, t + 16);
+#pragma GCC unroll 4
+                for (int s = 0; s < kShifts; ++s) {
+                    const __mmask64 high = (masks[s][2] << 4) & 0xf0f0f0f0f0f0f0f0ull;
+                    tail[s] = _mm512_dpbusd_epi32(tail[s], _mm512_mask_loadu_epi8(bytes[s][1], high, row + s + 124), odd);
+                }
+            }
+            for (int v = 0; v < spanVectors; ++v) {
+                const int left = span - 16 * v;
+                const __mmask16 take = left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << left) - 1u);
+                const __m512i i = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(take, row + 16 * v));
+                columnSums[v] = _mm512_add_epi32(columnSums[v], i);
+                columnSqs[v] = _mm512_add_epi32(columnSqs[v], _mm512_mullo_epi32(i, i));
             }
         }
-        for (int v = 0; v < spanVectors; ++v) {
-            const int left = span - 16 * v;
-            const __mmask16 take = left >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << left) - 1u);
-            const __m512i i = _mm512_cvtepu8_epi32(_mm_maskz_loadu_epi8(take, row + 16 * v));
-            columnSums[v] = _mm512_add_epi32(columnSums[v], i);
-            columnSqs[v] = _mm512_add_epi32(columnSqs[v], _mm512_mullo_epi32(i, i));
-        }
-    }
     }
     for (int v = 0; v < spanVectors; ++v) {
         _mm512_store_si512(columns + 16 * v, columnSums[v]);
@@ -234,8 +240,7 @@ TREMOVA_CHUNK_TARGET void ChunkKernel(const unsigned char* corner, std::ptrdiff_
             }
             totals[s] = _mm512_add_epi32(even, _mm512_alignr_epi32(_mm512_setzero_si512(), odd, 1));
             if constexpr (kTail) {
-                const __m512i last = _mm512_set1_epi32(_mm512_reduce_add_epi32(tail[s]));
-                totals[s] = _mm512_mask_add_epi32(totals[s], static_cast<__mmask16>(0x8000), totals[s], last);
+                totals[s] = AddTail(totals[s], tail[s], static_cast<__mmask16>(0x8000));
             }
         } else {
             totals[s] = dot[0][s];
@@ -423,8 +428,7 @@ TREMOVA_CHUNK_TARGET void HalfChunkKernel(const unsigned char* corner, std::ptrd
         const __m512i pairs = _mm512_add_epi32(dot[0][s], _mm512_alignr_epi32(_mm512_setzero_si512(), dot[1][s], 2));
         totals[s] = _mm512_permutexvar_epi32(evens, _mm512_add_epi32(pairs, _mm512_srli_epi64(pairs, 32)));
         if constexpr (kTail) {
-            const __m512i last = _mm512_set1_epi32(_mm512_reduce_add_epi32(tail[s]));
-            totals[s] = _mm512_mask_add_epi32(totals[s], static_cast<__mmask16>(0x80), totals[s], last);
+            totals[s] = AddTail(totals[s], tail[s], static_cast<__mmask16>(0x80));
         }
     }
     StoreWindows(totals, boxSums, boxSquares, offsets, count, products, sums, squares);
@@ -530,23 +534,19 @@ void ChunkFor(int groups, const unsigned char* corner, std::ptrdiff_t stride, in
               int count, std::int64_t* products, std::int64_t* sums, std::int64_t* squares)
 {
     // The widest groups without column sums are the ones where the shuffles limit the kernel.
-    if (!kMasked && !kColumns && groups > 16 && AmdFromFamily1A()) {
-        // There the paired groups take the shuffles off the products' pipes without loads that cross lines.
-        ChunkKernel<false, false, 32, false, true, true>(corner, stride, w, h, templ, available, boxSums, boxSquares,
-                                                         offsets, count, products, sums, squares);
+    if (!kMasked && !kColumns && groups > 4 && AmdFromFamily1A()) {
+        // There the lane shifts take the products' pipes, so the half of them that pairing saves outweighs the
+        // tail's products, and the paired groups need no loads that cross lines; the processors the unpaired
+        // chunk was tuned on keep it.
+        const auto paired = groups <= 8    ? ChunkKernel<false, false, 8, false, true, true>
+                            : groups <= 16 ? ChunkKernel<false, false, 16, false, true, true>
+                                           : ChunkKernel<false, false, 32, false, true, true>;
+        paired(corner, stride, w, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);
         return;
     }
     if (!kMasked && !kColumns && groups > 16 && FullRows(available)) {
         ChunkKernel<false, false, 32, true>(corner, stride, w, h, templ, available, boxSums, boxSquares, offsets, count,
                                             products, sums, squares);
-        return;
-    }
-    if (!kMasked && !kColumns && groups > 4 && groups <= 16 && AmdFromFamily1A()) {
-        // There the lane shifts take the products' pipes, so the half of them that pairing saves outweighs
-        // the tail's products; the processors the unpaired chunk was tuned on keep it.
-        const auto paired = groups <= 8 ? ChunkKernel<false, false, 8, false, true, true>
-                                        : ChunkKernel<false, false, 16, false, true, true>;
-        paired(corner, stride, w, h, templ, available, boxSums, boxSquares, offsets, count, products, sums, squares);
         return;
     }
     const auto kernel = groups <= 4 ? ChunkKernel<kMasked, kColumns, 4>

@@ -449,8 +449,7 @@ private:
     int CountCells(const Bits& cells, int lo, int hi) const
     {
         if (m_packsWide) {
-            // The plain bit count is a library call without the processor's instruction.
-            return OpenCellsWide(cells.data(), m_none.data(), m_none.data(), 64 * lo, std::min(64 * hi, m_width));
+            return CellCountWide(cells.data(), lo, hi);  // the plain bit count is a library call there
         }
         int count = 0;
         for (int w = lo; w < hi; ++w) {
@@ -742,7 +741,7 @@ private:
             bool storing = false;
             bool anyBound = false;
             if constexpr (std::is_same<T, float>::value) {
-                storing = m_expandsWide && m_matrix.StoresWide() && HoldsAny(part.stored, part.lo, part.hi);
+                storing = m_expandsWide && m_matrix.StoresWide() && AnyHeld(part.stored.data(), part.lo, part.hi);
                 if (storing) {
                     std::uint8_t* marks = nullptr;
                     float* row = m_matrix.ReadiedRow(line.y, &marks);
@@ -767,15 +766,6 @@ private:
                 m_matrix.StoreCells(line.y, part.stored.data(), part.lo, part.hi, line.value.data(), line.bounded.data());
             }
         }
-    }
-
-    static bool HoldsAny(const Bits& words, int lo, int hi)
-    {
-        std::uint64_t any = 0;
-        for (int w = lo; w < hi; ++w) {
-            any |= words[static_cast<std::size_t>(w)];
-        }
-        return any != 0;
     }
 
     // values[j], bounded[j] to the j-th cell of the part in its line's lanes, m_passing[w] the bits of those that
@@ -839,7 +829,6 @@ private:
     int m_aroundRight = 0;
     int m_narrowCells = 0;
     int m_aroundFrom = 0;
-    Bits m_none = Bits(static_cast<std::size_t>(m_words), 0);  // no cells, for OpenCellsWide
     bool m_pairWhileExact = false;
     static constexpr int kEarlyLeft = 1;   // the early row's margins past the around margins
     static constexpr int kEarlyRight = 4;

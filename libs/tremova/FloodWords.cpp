@@ -290,6 +290,15 @@ TREMOVA_EXPANDS std::size_t ExpandStoreWordsWide(const std::uint64_t* cells, con
 #undef TREMOVA_WORDS
 #undef TREMOVA_EXPANDS
 
+__attribute__((target("avx512f,popcnt"))) int CellCountWide(const std::uint64_t* cells, int lo, int hi)
+{
+    int count = 0;
+    for (int w = lo; w < hi; ++w) {
+        count += __builtin_popcountll(cells[w]);
+    }
+    return count;
+}
+
 __attribute__((target("avx512f"))) int OpenCellsWide(const std::uint64_t* cells, const std::uint64_t* scored,
                                                      const std::uint64_t* known, int x0, int x1)
 {
@@ -330,6 +339,7 @@ std::size_t ExpandStoreWordsWide(const std::uint64_t*, const std::uint64_t*, int
 {
     return 0;
 }
+int CellCountWide(const std::uint64_t*, int, int) { return 0; }
 int OpenCellsWide(const std::uint64_t*, const std::uint64_t*, const std::uint64_t*, int, int) { return 0; }
 
 #endif

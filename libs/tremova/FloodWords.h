@@ -52,6 +52,9 @@ std::size_t ExpandStoreWordsWide(const std::uint64_t* cells, const std::uint64_t
                                  float* row, std::uint8_t* marks, std::uint8_t exact, std::uint8_t bound,
                                  bool* anyBound);
 
+/// Cells set in words lo .. hi - 1, counted with the processor's bit count. AVX-512 only.
+int CellCountWide(const std::uint64_t* cells, int lo, int hi);
+
 /// Cells x0 .. x1 - 1 (bit x % 64 of word x / 64) set in cells and in neither scored nor known, counted
 /// with the processor's bit count. AVX-512 only.
 int OpenCellsWide(const std::uint64_t* cells, const std::uint64_t* scored, const std::uint64_t* known, int x0, int x1);

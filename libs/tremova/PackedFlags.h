@@ -32,6 +32,16 @@ inline std::uint64_t HeldWords(const std::uint64_t* words, int from, int to)
     return held;
 }
 
+/// True where some word of words[lo .. hi - 1] holds a cell.
+inline bool AnyHeld(const std::uint64_t* words, int lo, int hi)
+{
+    std::uint64_t any = 0;
+    for (int w = lo; w < hi; ++w) {
+        any |= words[w];
+    }
+    return any != 0;
+}
+
 /// fn(w) for each w = lo .. hi - 1, rising, where words[w] holds a cell, sixty-four words to a HeldWords.
 /// A lambda takes no target from the function around it: one using intrinsics names its own.
 template <typename Fn>

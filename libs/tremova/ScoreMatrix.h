@@ -2,6 +2,7 @@
 #pragma once
 
 #include "LargeBuffer.h"
+#include "PackedFlags.h"
 #include "VectorLevel.h"
 
 #include <algorithm>
@@ -187,16 +188,10 @@ public:
         if constexpr (std::is_same<T, float>::value) {
             if (m_wide) {
                 // The row readied and told once, the words in one call.
-                std::uint64_t any = 0;
-                for (int w = lo; w < hi; ++w) {
-                    any |= cells[w];
-                }
-                if (any != 0) {
-                    Ready(y);
-                    const bool anyBound = StoreCellsWordsWide(m_cells.data() + Index(0, y), m_scored.data() + Index(0, y),
-                                                              cells, lo, hi, values, bounded);
-                    m_rowScored[static_cast<std::size_t>(y)] = 1;
-                    m_anyBounds = m_anyBounds || anyBound;
+                if (AnyHeld(cells, lo, hi)) {
+                    std::uint8_t* marks = nullptr;
+                    T* row = ReadiedRow(y, &marks);
+                    Stored(y, StoreCellsWordsWide(row, marks, cells, lo, hi, values, bounded));
                 }
                 return;
             }
