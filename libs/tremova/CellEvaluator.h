@@ -91,6 +91,29 @@ public:
         }
     }
 
+    /// While on, the cells that the first bounds of 4 (the block moments) or the exact sums' bounds of -4 leave
+    /// open keep their best bound instead of their score, and pass the candidate threshold for now: the flood
+    /// then reaches at least the cells it would reach with their scores, and a search that asks for one best
+    /// cell checks that it got there without them (Deferred()).
+    void DeferOpen(bool on) { m_defer = on; }
+    /// The cells left open while DeferOpen was on, in the order they came; each holds a bound until scored.
+    const std::vector<Position>& Deferred() const { return m_deferred; }
+
+    /// Evaluates cells left open while DeferOpen was on again, through every tier, and stores what settles
+    /// them: their values (bounds on the same side of the candidate threshold as the score, or the score), in
+    /// the cells' order, stay valid until the next call.
+    const std::vector<T>& Resolve(const std::vector<Position>& cells)
+    {
+        const bool defer = m_defer;
+        m_defer = false;
+        m_resolved.resize(cells.size());
+        m_resolvedBounded.resize(cells.size());
+        Evaluate(cells.data(), static_cast<int>(cells.size()), m_resolved.data(), m_resolvedBounded.data());
+        m_matrix.StoreMany(cells.data(), cells.size(), m_resolved.data(), m_resolvedBounded.data());
+        m_defer = defer;
+        return m_resolved;
+    }
+
     /// Row bests the search took as it finished rows, which settling completes and reads instead of the
     /// whole matrix (null: settling takes them itself). Borrowed; the search stores nothing after.
     void UseRowBests(RowBests<T>* rows) { m_keptBests = rows; }
@@ -163,6 +186,9 @@ public:
                     m_moments->Bound(p, count, lo, hi);
                 });
             }
+            if (m_defer && m_moments && m_method == 4) {
+                Defer(positions, bounded);
+            }
             if (m_sums && !m_open.empty()) {
                 if (!m_tilesTried && m_sumsAsked >= m_scorer.TileWait()) {
                     m_tilesTried = true;
@@ -211,6 +237,9 @@ public:
                             m_exactSums = nullptr;
                         }
                     }
+                }
+                if (m_defer && m_method == -4) {
+                    Defer(positions, bounded);
                 }
                 if (m_runWalks && !m_open.empty()) {
                     Tier(positions, value, bounded, [&](const Position* p, int count, float* lo, float* hi) {
@@ -328,6 +357,16 @@ private:
             return kept;
         };
         m_open.resize(m_lower ? settle(std::true_type{}) : settle(std::false_type{}));
+    }
+
+    // The open cells keep the best bound their last tier gave them (in value already), marked as bounds.
+    void Defer(const Position* positions, std::uint8_t* bounded)
+    {
+        for (const int i : m_open) {
+            bounded[i] = 1;
+            m_deferred.push_back(positions[i]);
+        }
+        m_open.clear();
     }
 
     void Gather(const Position* positions)
@@ -613,6 +652,10 @@ private:
     std::size_t m_exactTried = 0;  // cells the exact sums bounded, and those they settled
     std::size_t m_exactSettled = 0;
     int m_method = 0;
+    bool m_defer = false;
+    std::vector<Position> m_deferred;
+    std::vector<T> m_resolved;
+    std::vector<std::uint8_t> m_resolvedBounded;
     std::vector<int> m_open;   // indices of the cells nothing settled yet
     std::vector<Position> m_openPositions;
     std::vector<T> m_low;

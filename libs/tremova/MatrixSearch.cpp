@@ -17,6 +17,7 @@
 #include "DotStretches.h"
 #include "FloatRows.h"
 #include "FloatRowBlocks.h"
+#include "FloodReach.h"
 #include "FloodVisit.h"
 #include "MomentTiles.h"
 #include "VectorLevel.h"
@@ -124,6 +125,8 @@ public:
 
     void CoarseGrid(int sx, int sy)
     {
+        m_stepX = sx;
+        m_stepY = sy;
         const int mw = m_matrix.Width();
         const int mh = m_matrix.Height();
         if (m_mode == 0) {
@@ -194,6 +197,23 @@ public:
     const RowCeilings<T>* Ceilings() const
     {
         return m_scoreCeilings.ceiling.empty() ? m_cells.Ceilings() : &m_scoreCeilings;
+    }
+
+    /// See CellEvaluator::DeferOpen.
+    void DeferOpen(bool on) { m_cells.DeferOpen(on); }
+    /// After SettleBounds: true where the flood reaches the cell without the cells left open while DeferOpen
+    /// was on, whatever their scores; then a search that scored them would pick it too, as the first cell
+    /// holding the best score (it is the first such cell of a flood at least as wide).
+    bool ReachedWithoutDeferred(const MatchResult& best)
+    {
+        if (m_cells.Deferred().empty()) {
+            return true;
+        }
+        FloodReach reach(m_matrix, m_cells.Candidate(), LowerIsBetter(m_method), m_stepX, m_stepY, m_cells.Deferred(),
+                         [&](const std::vector<CellPosition>& cells) -> const std::vector<T>& {
+                             return m_cells.Resolve(cells);
+                         });
+        return reach.Reached(static_cast<int>(best.x), static_cast<int>(best.y));
     }
 
     void UseStrideRows(StrideRows* rows) { m_cells.UseStrideRows(rows); }
@@ -493,6 +513,8 @@ private:
     std::vector<std::uint8_t> m_aheadBounded;
     int m_aheadX = 0;
     int m_aheadY = -1;
+    int m_stepX = 1;
+    int m_stepY = 1;
     FloodBlocks<T>* m_floodBlocks = nullptr;
     std::unique_ptr<RowBests<T>> m_rowBests;  // taken by the flood as it finished each row
     bool m_everyRowBest = false;              // m_rowBests holds every row, the flood scoring every cell
@@ -502,10 +524,14 @@ private:
     std::unique_ptr<MomentTiles> m_tiles;  // the flood's tile bounds, tightened before settling
 };
 
+// Where one best cell is asked for, 4's and -4's floods take the cells their first bounds leave open as passing
+// and settle them only where the best cell could hang on them: about all of them lie by the flood's edges, far
+// below the best. The search is made again with them settled in the rare case the best cell is reached only
+// through those that fail.
 template <typename T>
-int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method, int mode,
-                    float stepRatio, int minStep, T worst, T candidate, T accept, MatchResult* results,
-                    int capacity, std::int64_t* scoredCells)
+int SearchOnce(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method, int mode, float stepRatio,
+               int minStep, T worst, T candidate, T accept, MatchResult* results, int capacity,
+               std::int64_t* scoredCells, bool defer, bool* reached)
 {
     ScoreMatrix<T> matrix(image.width - templ.width + 1, image.height - templ.height + 1, worst);
     const MatchScorer scorer(image, templ, mask, method, MatchScorer::Windows::Many);
@@ -557,6 +583,7 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
         const bool strided = std::is_same<T, float>::value && mode == 0 && sx >= 3 && !gridBounds;
         search.UseStrideRows(strided ? &strideRows : nullptr);
         search.UseFirstBounds(gridBounds);
+        search.DeferOpen(defer);
         search.CoarseGrid(sx, sy);
         search.UseFirstBounds(nullptr);  // the flood's blocks take them where its cells are dense
         search.UseStrideRows(nullptr);
@@ -566,7 +593,35 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
     if (scoredCells) {
         *scoredCells = matrix.ScoredCount();
     }
-    return PickPeaks(matrix, method, accept, results, capacity, search.Ceilings());
+    const int count = PickPeaks(matrix, method, accept, results, capacity, search.Ceilings());
+    if constexpr (std::is_same<T, float>::value) {
+        *reached = count == 0 || search.ReachedWithoutDeferred(results[0]);
+    } else {
+        *reached = true;
+    }
+    return count;
+}
+
+template <typename T>
+int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage mask, int method, int mode,
+                    float stepRatio, int minStep, T worst, T candidate, T accept, MatchResult* results,
+                    int capacity, std::int64_t* scoredCells)
+{
+    const bool defer = std::is_same<T, float>::value && capacity == 1 && mode == 0 && (method == 4 || method == -4);
+    bool reached = true;
+    if (defer) {
+        MatchResult best{};  // the caller's result only once it stands
+        const int count = SearchOnce(image, templ, mask, method, mode, stepRatio, minStep, worst, candidate, accept, &best,
+                                     1, scoredCells, true, &reached);
+        if (reached) {
+            if (count > 0) {
+                results[0] = best;
+            }
+            return count;
+        }
+    }
+    return SearchOnce(image, templ, mask, method, mode, stepRatio, minStep, worst, candidate, accept, results, capacity,
+                      scoredCells, false, &reached);
 }
 
 }  // namespace

@@ -201,6 +201,17 @@ void ExpectSameResults(const MatchResult* a, int na, const MatchResult* b, int n
     }
 }
 
+// Where one best cell of 4 or -4 is asked for on the whole matrix, the flood takes the cells its first bounds
+// leave open as passing: it reaches every cell the plain visit reaches, and may reach more.
+void ExpectThePlainVisitsCells(int method, int mode, int capacity, std::int64_t ours, std::int64_t plain)
+{
+    if (capacity <= 1 && mode == 0 && (method == 4 || method == -4)) {
+        EXPECT_GE(ours, plain);
+    } else {
+        EXPECT_EQ(ours, plain);
+    }
+}
+
 // The coarse search at ratio 0.25 (steps sx, sy) with both thresholds t, at every vector level, against the
 // plain visit: the same results and the same count of scored cells.
 void ExpectEveryLevelAsThePlainVisit(const TestImage& image, const TestImage& templ, int method, int sx, int sy, float t,
@@ -219,7 +230,7 @@ void ExpectEveryLevelAsThePlainVisit(const TestImage& image, const TestImage& te
         const int n = tremova::MatchMatrixFloat(image.Rec(), templ.Rec(), mask, method, 0, 0.25f, t, t, ours.data(),
                                                 capacity, &ourCells);
         ExpectSameResults(ours.data(), n, plain.data(), m);
-        EXPECT_EQ(ourCells, plainCells);
+        ExpectThePlainVisitsCells(method, 0, capacity, ourCells, plainCells);
     }
 }
 
@@ -256,7 +267,7 @@ TEST(SearchReference, MatrixSearchMatchesThePlainVisit)
                                                          &plainCells);
                         }
                         ExpectSameResults(ours, n, plain, m);
-                        EXPECT_EQ(ourCells, plainCells);
+                        ExpectThePlainVisitsCells(method, mode, capacity, ourCells, plainCells);
                     }
                 }
             }
@@ -391,7 +402,7 @@ TEST(SearchReference, BoundedCellsChangeNoResult)
                                                          &plainCells);
                         }
                         ExpectSameResults(ours, n, plain, m);
-                        EXPECT_EQ(ourCells, plainCells);
+                        ExpectThePlainVisitsCells(method, 0, capacity, ourCells, plainCells);
                     }
                 }
             }
@@ -507,7 +518,7 @@ TEST(SearchReference, FloodsReachThePlainVisitsCellsAtEveryLevel)
                                                  : tremova::MatchMatrixFloat(s.image.Rec(), templ.Rec(), templMask, method,
                                                                              0, ratio, t, t, ours, capacity, &ourCells);
                             ExpectSameResults(ours, n, plain, m);
-                            EXPECT_EQ(ourCells, plainCells);
+                            ExpectThePlainVisitsCells(method, 0, capacity, ourCells, plainCells);
                         }
                     }
                 }
@@ -739,5 +750,30 @@ TEST(SearchReference, CrossCorrelationFloodsSettledByTilesMatchThePlainVisit)
             ExpectEveryLevelAsThePlainVisit(image, templ, 4, sx, sy, c.threshold, c.capacity,
                                             std::string(s.what) + ", " + c.what, c.mask ? &c.mask->Rec() : nullptr);
         }
+    }
+}
+
+// Scenes where -4's flood, taking the cells its exact sums leave open as passing, reaches its best cell only
+// through such cells that fail: the search is made again with their scores, as the plain visit finds it.
+TEST(SearchReference, BestCellsReachedOnlyThroughOpenCellsThatFailMatchThePlainVisit)
+{
+    struct Case {
+        unsigned seed;
+        int radius, lo;
+        double share;
+    };
+    for (const Case c : {Case{29, 6, 40, 0.95}, Case{47, 3, 0, 0.9}}) {
+        const TestImage image = SmoothScene(96, 64, c.seed, c.radius, c.lo, 255);
+        const TestImage templ = Crop(image, 10 + static_cast<int>(c.seed % 30), 5 + static_cast<int>(c.seed % 20), 32, 32);
+        const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, -4);
+        std::vector<float> scores;
+        for (int y = 0; y + 32 <= 64; y += 3) {
+            for (int x = 0; x + 32 <= 96; x += 3) {
+                scores.push_back(scorer.Score<float>(x, y));
+            }
+        }
+        std::sort(scores.begin(), scores.end());
+        const float t = scores[static_cast<std::size_t>(c.share * static_cast<double>(scores.size() - 1))];
+        ExpectEveryLevelAsThePlainVisit(image, templ, -4, 8, 8, t, 1, "seed " + std::to_string(c.seed));
     }
 }
