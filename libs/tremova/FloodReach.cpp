@@ -16,9 +16,9 @@ std::size_t BitOf(int width, int x, int y)
 }  // namespace
 
 FloodReach::FloodReach(const ScoreMatrix<float>& matrix, float candidate, bool lowerIsBetter, int stepX, int stepY,
-                       const std::vector<CellPosition>& unsure, Settle settle)
+                       const std::vector<CellPosition>& unsure, Settle settle, bool unscoredUnsure)
     : m_matrix(matrix), m_candidate(candidate), m_lower(lowerIsBetter), m_stepX(stepX), m_stepY(stepY),
-      m_settle(std::move(settle))
+      m_settle(std::move(settle)), m_unscoredUnsure(unscoredUnsure)
 {
     const std::size_t words = (static_cast<std::size_t>(matrix.Width()) * static_cast<std::size_t>(matrix.Height()) + 63) / 64;
     m_unsure.assign(words, 0);
@@ -58,10 +58,14 @@ bool FloodReach::Reached(int x, int y)
     std::vector<CellPosition> sure;
     std::vector<CellPosition> unsure;  // settled only once the sure cells give out
     const auto push = [&](int px, int py) {
-        if (!m_matrix.Contains(px, py) || !m_matrix.Scored(px, py)) {
+        if (!m_matrix.Contains(px, py)) {
             return;
         }
-        if (Unsure(px, py)) {
+        const bool scored = m_matrix.Scored(px, py);
+        if (!scored && !m_unscoredUnsure) {
+            return;
+        }
+        if (!scored || Unsure(px, py)) {
             if (See(px, py)) {
                 unsure.push_back({px, py});
             }

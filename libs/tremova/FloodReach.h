@@ -25,8 +25,10 @@ public:
     using Settle = std::function<const std::vector<float>&(const std::vector<CellPosition>& cells)>;
 
     /// The grid has its cells where x is a multiple of stepX and y of stepY.
+    /// unscoredUnsure: cells the matrix holds nothing for are settled too where a chain meets them (a flood
+    /// was not run); otherwise they fail (the flood would have scored them had they been reached).
     FloodReach(const ScoreMatrix<float>& matrix, float candidate, bool lowerIsBetter, int stepX, int stepY,
-               const std::vector<CellPosition>& unsure, Settle settle);
+               const std::vector<CellPosition>& unsure, Settle settle, bool unscoredUnsure = false);
 
     bool Reached(int x, int y);
 
@@ -45,6 +47,7 @@ private:
     std::vector<std::uint64_t> m_unsure;  // a bit a cell, row-major
     std::vector<std::uint64_t> m_seen;
     Settle m_settle;
+    bool m_unscoredUnsure;
 };
 
 }  // namespace tremova

@@ -12,6 +12,7 @@
 #include "RunWalkBounds.h"
 #include "ScoreMatrix.h"
 #include "ScoreTerms.h"
+#include "LargeBuffer.h"
 #include "CellEvaluator.h"
 #include "CrossMeanBlocks.h"
 #include "DotStretches.h"
@@ -21,10 +22,13 @@
 #include "FloodVisit.h"
 #include "MomentTiles.h"
 #include "VectorLevel.h"
+#include "WindowBlockBounds.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <numeric>
 #include <type_traits>
 #include <vector>
 
@@ -216,6 +220,99 @@ public:
         return reach.Reached(static_cast<int>(best.x), static_cast<int>(best.y));
     }
 
+    /// After CoarseGrid: true where enough grid cells pass the candidate threshold that the flood would spread
+    /// over much of the matrix.
+    bool GridFloodsWide() const
+    {
+        std::int64_t cells = 0;
+        std::int64_t passing = 0;
+        for (int y = 0; y < m_matrix.Height(); y += m_stepY) {
+            for (int x = 0; x < m_matrix.Width(); x += m_stepX) {
+                ++cells;
+                passing += m_direction.Passes(m_matrix.At(x, y), m_cells.Candidate());
+            }
+        }
+        return passing * kWideFloodShare >= cells;
+    }
+
+    /// In place of the flood, where one best cell of 4, 5, -4 or -5 is asked for: the best score of all
+    /// cells and the first cell holding it, from the blocks' bounds of every cell, the exact sums' bounds
+    /// (null: none) and the scores of the few cells those leave; then whether the flood would reach that
+    /// cell, the cells its chains back to the grid meet settled as they come. A flood's cells are among all
+    /// cells, so where it reaches the cell, that is its best. *reached false: it may not, and nothing was
+    /// stored in result. Returns the number of results.
+    int BestOfAll(WindowBlockBounds& blocks, ExactSumBounds* exact, BoxSums* boxes, T accept, MatchResult* result,
+                  bool* reached)
+    {
+        if constexpr (std::is_same<T, float>::value) {
+            // Every cell's bound first, kept; the rows' best bounds then give the cells to start from, and the
+            // rows whose cells could reach the best score found from there.
+            const int mw = m_matrix.Width();
+            const int mh = m_matrix.Height();
+            const std::size_t cellCount = static_cast<std::size_t>(mw) * static_cast<std::size_t>(mh);
+            // At least a large block, which the thread keeps for its next search with its pages faulted in.
+            std::vector<float, UnfilledLargeBufferAllocator<float>> bounds(std::max(cellCount, kLeastBoundCells));
+            float* const upper = bounds.data();
+            std::vector<float> rowTop(static_cast<std::size_t>(mh));
+            std::vector<CellPosition> starts;  // the cells of the highest bounds of the highest rows
+            for (int y = 0; y < mh; ++y) {
+                float* const row = upper + static_cast<std::ptrdiff_t>(y) * mw;
+                const float top = blocks.Row(y, 0, mw, row);
+                rowTop[static_cast<std::size_t>(y)] = top;
+                if (starts.size() < kClimbStarts || top > rowTop[static_cast<std::size_t>(starts.back().y)]) {
+                    const int x = static_cast<int>(std::find(row, row + mw, top) - row);
+                    if (starts.size() == kClimbStarts) {
+                        starts.pop_back();
+                    }
+                    starts.push_back({x, y});
+                    std::sort(starts.begin(), starts.end(), [&](const CellPosition& a, const CellPosition& b) {
+                        return rowTop[static_cast<std::size_t>(a.y)] > rowTop[static_cast<std::size_t>(b.y)];
+                    });
+                }
+            }
+            BestCell best;
+            Climb(starts, best);
+            std::vector<CellPosition> cells;
+            for (int y = 0; y < mh; ++y) {
+                if (!(rowTop[static_cast<std::size_t>(y)] < best.score)) {
+                    const float* row = upper + static_cast<std::ptrdiff_t>(y) * mw;
+                    for (int x = 0; x < mw; ++x) {
+                        if (!(row[x] < best.score)) {
+                            cells.push_back({x, y});
+                        }
+                    }
+                }
+                if (cells.size() >= kBestBatch || (y + 1 == mh && !cells.empty())) {
+                    ScoreReaching(cells, exact, boxes, best);
+                    cells.clear();
+                }
+            }
+            *reached = true;
+            if (!m_direction.Passes(best.score, accept)) {
+                return 0;  // no flood's best passes either
+            }
+            FloodReach reach(m_matrix, m_cells.Candidate(), LowerIsBetter(m_method), m_stepX, m_stepY, m_cells.Deferred(),
+                             [&](const std::vector<CellPosition>& some) -> const std::vector<T>& {
+                                 return m_cells.Resolve(some);
+                             },
+                             true);
+            if (!reach.Reached(best.x, best.y)) {
+                *reached = false;
+                return 0;
+            }
+            *result = {static_cast<double>(best.x), static_cast<double>(best.y), static_cast<double>(best.score)};
+            return 1;
+        } else {
+            (void)blocks;
+            (void)exact;
+            (void)boxes;
+            (void)accept;
+            (void)result;
+            *reached = false;
+            return 0;
+        }
+    }
+
     void UseStrideRows(StrideRows* rows) { m_cells.UseStrideRows(rows); }
     void UseBoxSums(BoxSums* boxes) { m_cells.UseBoxSums(boxes); }
 
@@ -237,6 +334,78 @@ public:
     void UseRunWalks(RunWalkBounds* bounds) { m_cells.UseRunWalks(bounds); }
 
 private:
+    // The best score found and the first cell in raster order holding it (higher is better).
+    struct BestCell {
+        float score = -std::numeric_limits<float>::infinity();
+        int x = 0;
+        int y = 0;
+        void Take(float value, int cx, int cy)
+        {
+            if (value > score || (value == score && (cy < y || (cy == y && cx < x)))) {
+                score = value;
+                x = cx;
+                y = cy;
+            }
+        }
+    };
+
+    void ScoreInto(const std::vector<CellPosition>& cells, BestCell& best)
+    {
+        m_climbScores.resize(cells.size());
+        m_scorer.ScoreMany(cells.data(), static_cast<int>(cells.size()), m_climbScores.data());
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            best.Take(m_climbScores[k], cells[k].x, cells[k].y);
+        }
+    }
+
+    // A first best to measure the rest against: the starting cells' scores, then up the scores of the
+    // neighbours of the best of them while they rise.
+    void Climb(std::vector<CellPosition> cells, BestCell& best)
+    {
+        std::sort(cells.begin(), cells.end(), [](const CellPosition& a, const CellPosition& b) {
+            return a.y != b.y ? a.y < b.y : a.x < b.x;
+        });
+        ScoreInto(cells, best);
+        for (int step = 0; step < kClimbSteps; ++step) {
+            const BestCell before = best;
+            cells.clear();
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if ((dx != 0 || dy != 0) && m_matrix.Contains(before.x + dx, before.y + dy)) {
+                        cells.push_back({before.x + dx, before.y + dy});
+                    }
+                }
+            }
+            ScoreInto(cells, best);
+            if (!(best.score > before.score)) {
+                break;
+            }
+        }
+    }
+
+    // The scores of the cells (in raster order) that could reach the best: those whose exact sums' bounds do.
+    void ScoreReaching(std::vector<CellPosition>& cells, ExactSumBounds* exact, BoxSums* boxes, BestCell& best)
+    {
+        if (cells.empty()) {
+            return;
+        }
+        if (exact) {
+            m_climbLow.resize(cells.size());
+            m_climbHigh.resize(cells.size());
+            exact->Bound(cells.data(), static_cast<int>(cells.size()), m_climbLow.data(), m_climbHigh.data(), boxes);
+            std::size_t kept = 0;
+            for (std::size_t k = 0; k < cells.size(); ++k) {
+                if (!(m_climbHigh[k] < best.score)) {
+                    cells[kept++] = cells[k];
+                }
+            }
+            cells.resize(kept);
+        }
+        if (!cells.empty()) {
+            ScoreInto(cells, best);
+        }
+    }
+
     // Row by row, scoring in groups where the order allows: a cell's value at its visit depends only
     // on cells visited before it, so the cells under the passing cells of the row above are scored
     // together before the row is visited, and with them the neighbours the row above left behind (the
@@ -515,6 +684,16 @@ private:
     int m_aheadY = -1;
     int m_stepX = 1;
     int m_stepY = 1;
+    // A flood from at least a sixteenth of the grid's cells: bounding every cell costs less than flooding them
+    // (photographs and parts, 640 x 480 to 2592 x 1944; from fewer, 128-pixel templates' bounds leave too many).
+    static constexpr std::int64_t kWideFloodShare = 16;
+    static constexpr int kClimbSteps = 64;
+    static constexpr std::size_t kClimbStarts = 4;
+    static constexpr std::size_t kLeastBoundCells = (std::size_t{2} << 20) / sizeof(float);
+    static constexpr std::size_t kBestBatch = 256;
+    std::vector<float> m_climbScores;
+    std::vector<float> m_climbLow;
+    std::vector<float> m_climbHigh;
     FloodBlocks<T>* m_floodBlocks = nullptr;
     std::unique_ptr<RowBests<T>> m_rowBests;  // taken by the flood as it finished each row
     bool m_everyRowBest = false;              // m_rowBests holds every row, the flood scoring every cell
@@ -587,6 +766,17 @@ int SearchOnce(const ZkImageData& image, const ZkImageData& templ, ZkImage mask,
         search.CoarseGrid(sx, sy);
         search.UseFirstBounds(nullptr);  // the flood's blocks take them where its cells are dense
         search.UseStrideRows(nullptr);
+        if (defer && search.GridFloodsWide()) {
+            WindowBlockBounds blocks(image, templ, scorer, method);
+            if (blocks.Usable()) {
+                const int count = search.BestOfAll(blocks, exactSums.Pays() ? &exactSums : nullptr, &boxSums, accept,
+                                                   results, reached);
+                if (scoredCells) {
+                    *scoredCells = matrix.ScoredCount();
+                }
+                return count;
+            }
+        }
         search.RescoreNeighbours();
     }
     search.SettleBounds(accept, capacity);
@@ -607,7 +797,8 @@ int RunMatrixSearch(const ZkImageData& image, const ZkImageData& templ, ZkImage 
                     float stepRatio, int minStep, T worst, T candidate, T accept, MatchResult* results,
                     int capacity, std::int64_t* scoredCells)
 {
-    const bool defer = std::is_same<T, float>::value && capacity == 1 && mode == 0 && (method == 4 || method == -4);
+    const bool defer = std::is_same<T, float>::value && capacity == 1 && mode == 0 &&
+                       (method == 4 || method == -4 || method == 5 || method == -5);
     bool reached = true;
     if (defer) {
         MatchResult best{};  // the caller's result only once it stands

@@ -201,13 +201,12 @@ void ExpectSameResults(const MatchResult* a, int na, const MatchResult* b, int n
     }
 }
 
-// Where one best cell of 4 or -4 is asked for on the whole matrix, the flood takes the cells its first bounds
-// leave open as passing: it reaches every cell the plain visit reaches, and may reach more.
+// Where one best cell of 4, 5, -4 or -5 is asked for on the whole matrix, the search may bound every cell
+// instead of flooding, or flood with the cells its first bounds leave open taken as passing: the cells it
+// scores need not be the plain visit's (the searches asking for more results check those).
 void ExpectThePlainVisitsCells(int method, int mode, int capacity, std::int64_t ours, std::int64_t plain)
 {
-    if (capacity <= 1 && mode == 0 && (method == 4 || method == -4)) {
-        EXPECT_GE(ours, plain);
-    } else {
+    if (capacity > 1 || mode != 0 || (method != 4 && method != -4 && method != 5 && method != -5)) {
         EXPECT_EQ(ours, plain);
     }
 }
@@ -775,5 +774,33 @@ TEST(SearchReference, BestCellsReachedOnlyThroughOpenCellsThatFailMatchThePlainV
         std::sort(scores.begin(), scores.end());
         const float t = scores[static_cast<std::size_t>(c.share * static_cast<double>(scores.size() - 1))];
         ExpectEveryLevelAsThePlainVisit(image, templ, -4, 8, 8, t, 1, "seed " + std::to_string(c.seed));
+    }
+}
+
+// Random scenes whose coarse grid passes densely, with the template's own cell (the best of all) in a small
+// patch of passing cells that no chain from the grid reaches: the search that bounds every cell finds that
+// cell first, then makes the flood's search, as the plain visit finds its best.
+TEST(SearchReference, BestCellsOfAllThatNoFloodReachesGiveTheFloodsBest)
+{
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        const TestImage image = RandomImage(96, 64, seed);
+        const TestImage templ = Crop(image, 45, 37, 16, 16);
+        for (int method : {-5, -4, 5}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " method " + std::to_string(method));
+            const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method);
+            std::vector<float> scores;
+            for (int y = 0; y + 16 <= 64; y += 4) {
+                for (int x = 0; x + 16 <= 96; x += 4) {
+                    scores.push_back(scorer.Score<float>(x, y));
+                }
+            }
+            std::sort(scores.begin(), scores.end());
+            const float t = scores[scores.size() * 3 / 4];  // a quarter of the grid passes
+            MatchResult plain{};
+            const auto worst = static_cast<float>(tremova::WorstScore(method, 16, 16));
+            ASSERT_EQ(PlainMatrixSearch<float>(image, templ, method, 0, 4, worst, t, t, &plain, 1, 4), 1);
+            ASSERT_FALSE(plain.x == 45 && plain.y == 37);  // the flood's best is another cell
+            ExpectEveryLevelAsThePlainVisit(image, templ, method, 4, 4, t, 1, "seed " + std::to_string(seed));
+        }
     }
 }
