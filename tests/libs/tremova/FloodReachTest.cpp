@@ -46,13 +46,12 @@ std::vector<std::uint8_t> PlainScored(int width, int height, int stepX, int step
     return scored;
 }
 
-}  // namespace
-
 // Random matrices as a flood may leave them: cells holding scores or bounds, some of the passing ones unsure
-// (their bounds straddle the threshold) with scores of their own on either side. The cells it reaches are those
-// a plain visit with every score reaches; the unsure cells are settled only where the sure ones do not reach.
-TEST(FloodReach, ReachesTheCellsAPlainVisitWithEveryScoreReaches)
+// (their bounds straddle the threshold) with scores of their own on either side, and cells holding nothing,
+// which fail where a flood ran and are unsure where none did.
+void ExpectTheCellsOfAPlainVisitWithEveryScore(bool unscoredUnsure)
 {
+    SCOPED_TRACE(unscoredUnsure ? "unscored cells unsure" : "unscored cells fail");
     std::mt19937 rng(11);
     struct Case {
         int width, height, stepX, stepY, passPercent;
@@ -69,10 +68,13 @@ TEST(FloodReach, ReachesTheCellsAPlainVisitWithEveryScoreReaches)
             for (int y = 0; y < c.height; ++y) {
                 for (int x = 0; x < c.width; ++x) {
                     const std::size_t i = static_cast<std::size_t>(y * c.width + x);
-                    if (rng() % 10 == 0) {
-                        continue;  // never scored: a flood with more passing cells would have scored it
-                    }
                     scores[i] = static_cast<int>(rng() % 100) < c.passPercent ? 12.0f : 8.0f;
+                    if (rng() % 10 == 0) {
+                        // Never scored: where a flood ran, one with more passing cells would have scored it.
+                        passes[i] = unscoredUnsure && scores[i] >= kCandidate;
+                        unsureCell[i] = unscoredUnsure;
+                        continue;
+                    }
                     passes[i] = scores[i] >= kCandidate;
                     if (rng() % 4 == 0) {
                         unsureCell[i] = 1;
@@ -105,7 +107,8 @@ TEST(FloodReach, ReachesTheCellsAPlainVisitWithEveryScoreReaches)
                                          }
                                          settled += static_cast<int>(some.size());
                                          return values;
-                                     });
+                                     },
+                                     unscoredUnsure);
                     EXPECT_EQ(reach.Reached(x, y), reached[i] != 0) << x << ", " << y;
                     if (surely[i]) {
                         EXPECT_EQ(settled, 0) << x << ", " << y;
@@ -114,6 +117,16 @@ TEST(FloodReach, ReachesTheCellsAPlainVisitWithEveryScoreReaches)
             }
         }
     }
+}
+
+}  // namespace
+
+// The cells it reaches are those a plain visit with every score reaches; the unsure cells are settled only where
+// the sure ones do not reach.
+TEST(FloodReach, ReachesTheCellsAPlainVisitWithEveryScoreReaches)
+{
+    ExpectTheCellsOfAPlainVisitWithEveryScore(false);
+    ExpectTheCellsOfAPlainVisitWithEveryScore(true);
 }
 
 // Lower-is-better thresholds pass at or below the candidate; cells scored since the flood tell their own side.
