@@ -220,9 +220,9 @@ public:
         return reach.Reached(static_cast<int>(best.x), static_cast<int>(best.y));
     }
 
-    /// After CoarseGrid: true where enough grid cells pass the candidate threshold that the flood would spread
-    /// over much of the matrix.
-    bool GridFloodsWide() const
+    /// After CoarseGrid: about how many cells the flood would take, the grid's passing cells' share of the
+    /// matrix.
+    std::int64_t FloodCells() const
     {
         std::int64_t cells = 0;
         std::int64_t passing = 0;
@@ -232,7 +232,13 @@ public:
                 passing += m_direction.Passes(m_matrix.At(x, y), m_cells.Candidate());
             }
         }
-        return passing * kWideFloodShare >= cells;
+        return passing * MatrixCells() / cells;
+    }
+
+    /// True where flooding floodCells cells would cost more than bounding every cell.
+    bool FloodsWide(std::int64_t floodCells, const WindowBlockBounds& blocks) const
+    {
+        return floodCells * m_scorer.Count() >= MatrixCells() * kWideFloodCost * blocks.Cost();
     }
 
     /// In place of the flood, where one best cell of 4, 5, -4 or -5 is asked for: the best score of all
@@ -241,8 +247,10 @@ public:
     /// cell, the cells its chains back to the grid meet settled as they come. A flood's cells are among all
     /// cells, so where it reaches the cell, that is its best. *reached false: it may not, and nothing was
     /// stored in result. Returns the number of results.
-    int BestOfAll(WindowBlockBounds& blocks, ExactSumBounds* exact, BoxSums* boxes, T accept, MatchResult* result,
-                  bool* reached)
+    /// Returns -1, having stored nothing, where more cells than a share of floodCells could reach the best found
+    /// first: the flood costs less.
+    int BestOfAll(WindowBlockBounds& blocks, std::int64_t floodCells, ExactSumBounds* exact, BoxSums* boxes, T accept,
+                  MatchResult* result, bool* reached)
     {
         if constexpr (std::is_same<T, float>::value) {
             // Every cell's bound first, kept; the rows' best bounds then give the cells to start from, and the
@@ -271,7 +279,17 @@ public:
                 }
             }
             BestCell best;
-            Climb(starts, best);
+            Climb(upper, starts, best);
+            std::int64_t reaching = 0;
+            for (int y = 0; y < mh; ++y) {
+                if (!(rowTop[static_cast<std::size_t>(y)] < best.score)) {
+                    const float* row = upper + static_cast<std::ptrdiff_t>(y) * mw;
+                    reaching += std::count_if(row, row + mw, [&](float bound) { return !(bound < best.score); });
+                }
+            }
+            if (reaching * kReachingShare > floodCells) {
+                return -1;
+            }
             std::vector<CellPosition> cells;
             for (int y = 0; y < mh; ++y) {
                 if (!(rowTop[static_cast<std::size_t>(y)] < best.score)) {
@@ -304,6 +322,7 @@ public:
             return 1;
         } else {
             (void)blocks;
+            (void)floodCells;
             (void)exact;
             (void)boxes;
             (void)accept;
@@ -334,6 +353,8 @@ public:
     void UseRunWalks(RunWalkBounds* bounds) { m_cells.UseRunWalks(bounds); }
 
 private:
+    std::int64_t MatrixCells() const { return static_cast<std::int64_t>(m_matrix.Width()) * m_matrix.Height(); }
+
     // The best score found and the first cell in raster order holding it (higher is better).
     struct BestCell {
         float score = -std::numeric_limits<float>::infinity();
@@ -358,13 +379,36 @@ private:
         }
     }
 
-    // A first best to measure the rest against: the starting cells' scores, then up the scores of the
-    // neighbours of the best of them while they rise.
-    void Climb(std::vector<CellPosition> cells, BestCell& best)
+    // A first best to measure the rest against: from each starting cell up the neighbours' bounds while they
+    // rise, which costs nothing; the scores of the cells reached, then up the scores of the neighbours of the
+    // best of them while they rise.
+    void Climb(const float* upper, std::vector<CellPosition> cells, BestCell& best)
     {
+        const int mw = m_matrix.Width();
+        const auto bound = [&](int x, int y) { return upper[static_cast<std::ptrdiff_t>(y) * mw + x]; };
+        for (CellPosition& cell : cells) {
+            for (int step = 0; step < kBoundClimbSteps; ++step) {
+                CellPosition next = cell;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        if (m_matrix.Contains(cell.x + dx, cell.y + dy) &&
+                            bound(cell.x + dx, cell.y + dy) > bound(next.x, next.y)) {
+                            next = {cell.x + dx, cell.y + dy};
+                        }
+                    }
+                }
+                if (next.x == cell.x && next.y == cell.y) {
+                    break;
+                }
+                cell = next;
+            }
+        }
         std::sort(cells.begin(), cells.end(), [](const CellPosition& a, const CellPosition& b) {
             return a.y != b.y ? a.y < b.y : a.x < b.x;
         });
+        cells.erase(std::unique(cells.begin(), cells.end(),
+                                [](const CellPosition& a, const CellPosition& b) { return a.x == b.x && a.y == b.y; }),
+                    cells.end());
         ScoreInto(cells, best);
         for (int step = 0; step < kClimbSteps; ++step) {
             const BestCell before = best;
@@ -684,10 +728,14 @@ private:
     int m_aheadY = -1;
     int m_stepX = 1;
     int m_stepY = 1;
-    // A flood from at least a sixteenth of the grid's cells: bounding every cell costs less than flooding them
-    // (photographs and parts, 640 x 480 to 2592 x 1944; from fewer, 128-pixel templates' bounds leave too many).
-    static constexpr std::int64_t kWideFloodShare = 16;
-    static constexpr int kClimbSteps = 64;
+    // Flooding a cell costs a few times more than bounding one from 32 pixels a side to 64, the more the larger
+    // the template (photographs and parts, 640 x 480 to 2592 x 1944); the flood's cells are about the grid's
+    // passing cells' share of the matrix. A cell that could reach the best costs its exact sums, a few times
+    // what the flood's bounds spend on one of its cells.
+    static constexpr std::int64_t kWideFloodCost = 64;
+    static constexpr std::int64_t kReachingShare = 4;
+    static constexpr int kClimbSteps = 8;
+    static constexpr int kBoundClimbSteps = 256;
     static constexpr std::size_t kClimbStarts = 4;
     static constexpr std::size_t kLeastBoundCells = (std::size_t{2} << 20) / sizeof(float);
     static constexpr std::size_t kBestBatch = 256;
@@ -766,11 +814,12 @@ int SearchOnce(const ZkImageData& image, const ZkImageData& templ, ZkImage mask,
         search.CoarseGrid(sx, sy);
         search.UseFirstBounds(nullptr);  // the flood's blocks take them where its cells are dense
         search.UseStrideRows(nullptr);
-        if (defer && search.GridFloodsWide()) {
-            WindowBlockBounds blocks(image, templ, scorer, method);
-            if (blocks.Usable()) {
-                const int count = search.BestOfAll(blocks, exactSums.Pays() ? &exactSums : nullptr, &boxSums, accept,
-                                                   results, reached);
+        WindowBlockBounds blocks(image, templ, scorer, defer ? method : 0);
+        const std::int64_t floodCells = blocks.Usable() ? search.FloodCells() : 0;
+        if (blocks.Usable() && search.FloodsWide(floodCells, blocks)) {
+            const int count = search.BestOfAll(blocks, floodCells, exactSums.Pays() ? &exactSums : nullptr, &boxSums,
+                                               accept, results, reached);
+            if (count >= 0) {
                 if (scoredCells) {
                     *scoredCells = matrix.ScoredCount();
                 }

@@ -16,6 +16,7 @@ namespace tremova {
 namespace {
 
 constexpr double kU = kUnitRoundoff;
+constexpr int kMostSide = 64;
 
 // Bounds of the windows x = 0 .. n - 1 from their blocks' sums (sums[b][x], squares[b][x]). Every float
 // operation here rounds by at most u of its result: the margins below take each one, and the scorer's own
@@ -230,15 +231,17 @@ WindowBlockBounds::WindowBlockBounds(const ZkImageData& image, const ZkImageData
     const int w = templ.width;
     const int h = templ.height;
     const std::int64_t count = static_cast<std::int64_t>(w) * h;
+    // Past 64 pixels a side, blocks of a quarter of the template bound too loosely to spare a search much.
     if ((method != 4 && method != 5 && method != -4 && method != -5) || !scorer.WholeTemplate() || count == 0 ||
-        count > kExactCellLimit || scorer.Count() != count || image.width < w || image.height < h) {
+        count > kExactCellLimit || scorer.Count() != count || image.width < w || image.height < h || w > kMostSide ||
+        h > kMostSide) {
         return;
     }
     const std::vector<std::uint8_t>& t = scorer.Pixels();  // row by row, w a row
     const int columns = w >= 2 ? 2 : 1;
     const int rows = h >= 2 ? 2 : 1;
-    const int cutX[3] = {0, columns == 2 ? w / 2 : w, w};
-    const int cutY[3] = {0, rows == 2 ? h / 2 : h, h};
+    const int cutX[3] = {0, w / columns, w};
+    const int cutY[3] = {0, h / rows, h};
     Terms& c = m_terms;
     c.blocks = columns * rows;
     c.narrowBlocks = true;
@@ -331,8 +334,8 @@ WindowBlockBounds::~WindowBlockBounds() = default;
 
 float WindowBlockBounds::Row(int y, int x0, int n, float* upper)
 {
-    const std::uint32_t* sums[4] = {};
-    const std::uint32_t* squares[4] = {};
+    const std::uint32_t* sums[kMaxBlocks] = {};
+    const std::uint32_t* squares[kMaxBlocks] = {};
     for (std::size_t k = 0; k < m_sums.size(); ++k) {
         for (int b = 0; b < m_terms.blocks; ++b) {
             if (m_sumsOf[b] == static_cast<int>(k)) {

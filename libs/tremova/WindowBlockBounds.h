@@ -28,18 +28,23 @@ public:
     ~WindowBlockBounds();
 
     bool Usable() const { return m_usable; }
+    /// What a row of bounds costs beside others: 1 where the blocks' spreads fit 32 bits, 2 where they take
+    /// double lanes.
+    int Cost() const { return m_terms.narrowBlocks ? 1 : 2; }
 
     /// upper[k] at least the score of window (x0 + k, y) for k < n, inside the matrix of corners; returns the
     /// largest of them. Rows that go up one at a time cost a step of the block sums each.
     float Row(int y, int x0, int n, float* upper);
 
+    static constexpr int kMaxBlocks = 4;
+
     /// The constants of the bounds, from the template.
     struct Terms {
         int blocks = 0;
         bool narrowBlocks = false;   // every block of at most 256 pixels: n Q and S^2 fit 32 bits
-        double blockCount[4] = {};   // n of each block
-        float templMean[4] = {};     // at least T / n
-        float templSpread[4] = {};   // at least (n U - T^2) / n^2
+        double blockCount[kMaxBlocks] = {};   // n of each block
+        float templMean[kMaxBlocks] = {};     // at least T / n
+        float templSpread[kMaxBlocks] = {};   // at least (n U - T^2) / n^2
         double count = 0.0;          // N
         float walkUp = 0.0f;         // at least 1 + the walks' relative growth, with this bound's own roundings
         float crossRootLow = 0.0f;   // -4: at most the template's float squares times the walk's shrinking
@@ -55,11 +60,11 @@ private:
     bool m_usable = false;
     VectorLevel m_level;
     Terms m_terms;
-    int m_blockX[4] = {};  // each block's offset in the window
-    int m_blockY[4] = {};
-    int m_blockWidth[4] = {};
-    int m_blockHeight[4] = {};
-    int m_sumsOf[4] = {};  // which of m_sums gives each block's row
+    int m_blockX[kMaxBlocks] = {};  // each block's offset in the window
+    int m_blockY[kMaxBlocks] = {};
+    int m_blockWidth[kMaxBlocks] = {};
+    int m_blockHeight[kMaxBlocks] = {};
+    int m_sumsOf[kMaxBlocks] = {};  // which of m_sums gives each block's row
     std::vector<std::unique_ptr<BoxSums>> m_sums;  // one per block, its window the block
 };
 

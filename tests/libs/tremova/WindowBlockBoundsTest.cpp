@@ -100,7 +100,7 @@ TEST(WindowBlockBounds, LieCloseToThePlantsScoreOnSmoothImages)
     }
 }
 
-TEST(WindowBlockBounds, TakeOnlyWholeTemplatesOfTheCrossCorrelations)
+TEST(WindowBlockBounds, TakeOnlyWholeTemplatesOfTheCrossCorrelationsUpTo64PixelsASide)
 {
     const TestImage image = RandomImage(30, 20, 1);
     const TestImage templ = Crop(image, 3, 4, 8, 6);
@@ -115,6 +115,10 @@ TEST(WindowBlockBounds, TakeOnlyWholeTemplatesOfTheCrossCorrelations)
     for (int method : {3, -3}) {
         EXPECT_FALSE(WindowBlockBounds(image.Rec(), templ.Rec(), MatchScorer(image.Rec(), templ.Rec(), nullptr, method), method).Usable());
     }
+    // Past 64 pixels a side the quarters bound too loosely to pay.
+    const TestImage wide = RandomImage(70, 20, 2);
+    const TestImage wideTempl = Crop(wide, 1, 1, 65, 8);
+    EXPECT_FALSE(WindowBlockBounds(wide.Rec(), wideTempl.Rec(), MatchScorer(wide.Rec(), wideTempl.Rec(), nullptr, -4), -4).Usable());
     const TestImage flat(8, 6);  // every -4 and -5 score is -1 or 0: nothing to bound
     EXPECT_FALSE(WindowBlockBounds(image.Rec(), flat.Rec(), MatchScorer(image.Rec(), flat.Rec(), nullptr, -4), -4).Usable());
     EXPECT_FALSE(WindowBlockBounds(image.Rec(), flat.Rec(), MatchScorer(image.Rec(), flat.Rec(), nullptr, -5), -5).Usable());
