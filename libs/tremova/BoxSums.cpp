@@ -13,8 +13,9 @@
 
 namespace tremova {
 
-BoxSums::BoxSums(const ZkImageData& image, int w, int h, bool squares)
-    : m_image(image), m_w(w), m_h(h), m_squares(squares), m_cellsPerRow(image.width - w + 1)
+BoxSums::BoxSums(const ZkImageData& image, int w, int h, bool squares, int keptRows)
+    : m_image(image), m_w(w), m_h(h), m_squares(squares), m_cellsPerRow(image.width - w + 1),
+      m_kept(static_cast<std::size_t>(keptRows > 0 ? keptRows : 1))
 {
 }
 
@@ -53,7 +54,7 @@ void BoxSums::Row(int y, const std::uint32_t** sums, const std::uint32_t** squar
     if (!found) {
         MoveTo(y);
         Kept& kept = m_kept[m_next];
-        m_next = (m_next + 1) % kKeptRows;
+        m_next = (m_next + 1) % static_cast<int>(m_kept.size());
         kept.y = y;
         kept.sums.resize(static_cast<std::size_t>(m_cellsPerRow));
         kept.squares.resize(m_squares ? static_cast<std::size_t>(m_cellsPerRow) : 0);

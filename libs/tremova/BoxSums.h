@@ -16,8 +16,9 @@ namespace tremova {
 /// squares below 2^32. Borrows the image; one thread.
 class BoxSums {
 public:
-    /// w x h windows; the image at least as large. Without squares, Row gives the pixels' sums only.
-    BoxSums(const ZkImageData& image, int w, int h, bool squares = true);
+    /// w x h windows; the image at least as large. Without squares, Row gives the pixels' sums only. keptRows:
+    /// how many rows of window sums are kept (at least 1).
+    BoxSums(const ZkImageData& image, int w, int h, bool squares = true, int keptRows = kKeptRows);
 
     /// About what readying row y costs, in image pixels touched: none for a kept row. A fresh start counts
     /// an eighth of its rows, as the rows after it come at the price of a step each.
@@ -55,7 +56,7 @@ private:
     int m_y = -1;                          // the row of corners the column sums stand for
     std::vector<std::uint32_t> m_columns;  // per image column: the sum of its h pixels from row m_y
     std::vector<std::uint32_t> m_columnSquares;
-    Kept m_kept[kKeptRows];
+    std::vector<Kept> m_kept;
     int m_next = 0;                        // the kept slot to reuse next
 };
 

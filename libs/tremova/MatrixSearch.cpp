@@ -280,30 +280,30 @@ public:
             }
             BestCell best;
             Climb(upper, starts, best);
-            std::int64_t reaching = 0;
+            // The cells that could reach it, row by row.
+            std::vector<int> xs(static_cast<std::size_t>(mw));
+            std::vector<CellPosition> reaching;
             for (int y = 0; y < mh; ++y) {
                 if (!(rowTop[static_cast<std::size_t>(y)] < best.score)) {
-                    const float* row = upper + static_cast<std::ptrdiff_t>(y) * mw;
-                    reaching += std::count_if(row, row + mw, [&](float bound) { return !(bound < best.score); });
-                }
-            }
-            if (reaching * kReachingShare > floodCells) {
-                return -1;
-            }
-            std::vector<CellPosition> cells;
-            for (int y = 0; y < mh; ++y) {
-                if (!(rowTop[static_cast<std::size_t>(y)] < best.score)) {
-                    const float* row = upper + static_cast<std::ptrdiff_t>(y) * mw;
-                    for (int x = 0; x < mw; ++x) {
-                        if (!(row[x] < best.score)) {
-                            cells.push_back({x, y});
-                        }
+                    const int n = blocks.AtLeast(upper + static_cast<std::ptrdiff_t>(y) * mw, mw, best.score, xs.data());
+                    for (int k = 0; k < n; ++k) {
+                        reaching.push_back({xs[static_cast<std::size_t>(k)], y});
+                    }
+                    if (static_cast<std::int64_t>(reaching.size()) * kReachingShare > floodCells) {
+                        return -1;
                     }
                 }
-                if (cells.size() >= kBestBatch || (y + 1 == mh && !cells.empty())) {
-                    ScoreReaching(cells, exact, boxes, best);
-                    cells.clear();
+            }
+            // In batches in raster order, the best rising as they go.
+            std::vector<CellPosition> cells;
+            for (std::size_t k = 0; k < reaching.size();) {
+                cells.clear();
+                for (; k < reaching.size() && cells.size() < kBestBatch; ++k) {
+                    if (!(upper[static_cast<std::ptrdiff_t>(reaching[k].y) * mw + reaching[k].x] < best.score)) {
+                        cells.push_back(reaching[k]);
+                    }
                 }
+                ScoreReaching(cells, exact, boxes, best);
             }
             *reached = true;
             if (!m_direction.Passes(best.score, accept)) {

@@ -120,8 +120,9 @@ CentredHalf(__m256i s8, __m256i q8, __m256 m8, double count, __m256* base8)
     return _mm512_cvtpd_ps(_mm512_add_pd(base, shift));
 }
 
-// The same bounds as UpperRowBody, sixteen windows at a time; the same float operations on each lane, but for
-// the window spread's division by N, taken as a product by 1 / N within the margins (a double's rounding).
+// The same bounds as UpperRowBody, sixteen windows at a time, in the same float operations on each lane but for
+// the window's spread: its division by N is taken as a product by 1 / N within the margins (a double's
+// rounding), and for 5 it is formed in float, its rounding allowed for.
 template <int kMethod, int kBlocks>
 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl"))) float
 UpperRowAvx512(const WindowBlockBounds::Terms& c, const std::uint32_t* const* sums, const std::uint32_t* const* squares,
@@ -159,14 +160,27 @@ UpperRowAvx512(const WindowBlockBounds::Terms& c, const std::uint32_t* const* su
         } else {
             const __m512 sf = _mm512_cvtepu32_ps(s);
             const __m512 m = _mm512_div_ps(sf, _mm512_set1_ps(static_cast<float>(c.count)));
-            __m256 baseLow;
-            __m256 baseHigh;
-            const __m256 dLow = CentredHalf(_mm512_castsi512_si256(s), _mm512_castsi512_si256(q), _mm512_castps512_ps256(m),
-                                            c.count, &baseLow);
-            const __m256 dHigh = CentredHalf(_mm512_extracti64x4_epi64(s, 1), _mm512_extracti64x4_epi64(q, 1),
-                                             _mm512_extractf32x8_ps(m, 1), c.count, &baseHigh);
-            const __m512 d = _mm512_insertf32x8(_mm512_castps256_ps512(dLow), dHigh, 1);
-            const __m512 base = _mm512_insertf32x8(_mm512_castps256_ps512(baseLow), baseHigh, 1);
+            __m512 d;
+            __m512 base = _mm512_setzero_ps();
+            if constexpr (kMethod == 5) {
+                // Only the allowance reads D, and an upper bound serves: in float, the cancellation's rounding
+                // (at most 2u of N Q) allowed for.
+                const __m512 nq = _mm512_mul_ps(_mm512_cvtepu32_ps(q), _mm512_set1_ps(static_cast<float>(c.count)));
+                const __m512 spread = _mm512_add_ps(_mm512_sub_ps(nq, _mm512_mul_ps(sf, sf)), _mm512_mul_ps(nq, _mm512_set1_ps(4.0f * u)));
+                const __m512 shift = _mm512_mul_ps(_mm512_mul_ps(m, m), _mm512_set1_ps(static_cast<float>(4.0 * kU * kU * c.count)));
+                d = _mm512_add_ps(_mm512_mul_ps(spread, _mm512_set1_ps(static_cast<float>(1.0 / c.count) * (1.0f + 4.0f * u))),
+                                  _mm512_mul_ps(shift, _mm512_set1_ps(1.0f + 4.0f * u)));
+                d = _mm512_max_ps(d, _mm512_setzero_ps());
+            } else {
+                __m256 baseLow;
+                __m256 baseHigh;
+                const __m256 dLow = CentredHalf(_mm512_castsi512_si256(s), _mm512_castsi512_si256(q),
+                                                _mm512_castps512_ps256(m), c.count, &baseLow);
+                const __m256 dHigh = CentredHalf(_mm512_extracti64x4_epi64(s, 1), _mm512_extracti64x4_epi64(q, 1),
+                                                 _mm512_extractf32x8_ps(m, 1), c.count, &baseHigh);
+                d = _mm512_insertf32x8(_mm512_castps256_ps512(dLow), dHigh, 1);
+                base = _mm512_insertf32x8(_mm512_castps256_ps512(baseLow), baseHigh, 1);
+            }
             const __m512 rootD = _mm512_mul_ps(_mm512_sqrt_ps(d), _mm512_set1_ps(1.0f + 8.0f * u));
             const __m512 a = _mm512_mul_ps(_mm512_set1_ps(c.centredMean), sf);
             const __m512 bb = _mm512_mul_ps(m, _mm512_set1_ps(c.centredTotal));
@@ -195,6 +209,34 @@ UpperRowAvx512(const WindowBlockBounds::Terms& c, const std::uint32_t* const* su
         top = _mm512_mask_max_ps(top, lanes, top, result);
     }
     return _mm512_reduce_max_ps(top);
+}
+#endif
+
+int AtLeastPortable(const float* bound, int n, float floor, int* xs)
+{
+    int count = 0;
+    for (int x = 0; x < n; ++x) {
+        xs[count] = x;
+        count += !(bound[x] < floor);
+    }
+    return count;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx512f"))) int AtLeastAvx512(const float* bound, int n, float floor, int* xs)
+{
+    const __m512 level = _mm512_set1_ps(floor);
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    int count = 0;
+    for (int x = 0; x < n; x += 16) {
+        const __mmask16 inside = n - x >= 16 ? static_cast<__mmask16>(0xffff) : static_cast<__mmask16>((1u << (n - x)) - 1u);
+        const __m512 b = _mm512_maskz_loadu_ps(inside, bound + x);
+        // Not below: NaN bounds count, as they would in the plain loop.
+        const __mmask16 keep = _mm512_mask_cmp_ps_mask(inside, b, level, _CMP_NLT_UQ);
+        _mm512_mask_compressstoreu_epi32(xs + count, keep, _mm512_add_epi32(lanes, _mm512_set1_epi32(x)));
+        count += __builtin_popcount(keep);
+    }
+    return count;
 }
 #endif
 
@@ -266,10 +308,11 @@ WindowBlockBounds::WindowBlockBounds(const ZkImageData& image, const ZkImageData
             c.templSpread[b] = FloatAbove(spread / (n * n) * (1.0 + 1e-15));
             m_blockX[b] = cutX[bx];
             m_blockY[b] = cutY[by];
-            // Blocks of one size on one band of rows read one row of box sums, each at its own offset.
+            // Blocks of one size read one set of box sums, each at its own offset; the rows kept reach from the
+            // window's top to its lower blocks' top, so that each window row makes one row of them.
             m_sumsOf[b] = -1;
             for (int k = 0; k < b; ++k) {
-                if (m_blockY[k] == m_blockY[b] && m_blockWidth[k] == bw && m_blockHeight[k] == bh) {
+                if (m_blockWidth[k] == bw && m_blockHeight[k] == bh) {
                     m_sumsOf[b] = m_sumsOf[k];
                 }
             }
@@ -277,7 +320,7 @@ WindowBlockBounds::WindowBlockBounds(const ZkImageData& image, const ZkImageData
             m_blockHeight[b] = static_cast<int>(bh);
             if (m_sumsOf[b] < 0) {
                 m_sumsOf[b] = static_cast<int>(m_sums.size());
-                m_sums.push_back(std::make_unique<BoxSums>(image, static_cast<int>(bw), static_cast<int>(bh)));
+                m_sums.push_back(std::make_unique<BoxSums>(image, static_cast<int>(bw), static_cast<int>(bh), true, h + 2));
             }
             c.narrowBlocks = c.narrowBlocks && bw * bh <= 256;
         }
@@ -334,21 +377,22 @@ WindowBlockBounds::~WindowBlockBounds() = default;
 
 float WindowBlockBounds::Row(int y, int x0, int n, float* upper)
 {
-    const std::uint32_t* sums[kMaxBlocks] = {};
-    const std::uint32_t* squares[kMaxBlocks] = {};
-    for (std::size_t k = 0; k < m_sums.size(); ++k) {
+    if (y != m_lastRow + 1) {
+        // The rows of box sums from this window row's top to its lowest blocks', in order: each later window row
+        // then asks for one more.
         for (int b = 0; b < m_terms.blocks; ++b) {
-            if (m_sumsOf[b] == static_cast<int>(k)) {
-                m_sums[k]->Row(y + m_blockY[b], &sums[b], &squares[b]);
-                break;
+            for (int r = y; r <= y + m_blockY[b]; ++r) {
+                const std::uint32_t* sums = nullptr;
+                const std::uint32_t* squares = nullptr;
+                m_sums[static_cast<std::size_t>(m_sumsOf[b])]->Row(r, &sums, &squares);
             }
         }
     }
+    m_lastRow = y;
+    const std::uint32_t* sums[kMaxBlocks] = {};
+    const std::uint32_t* squares[kMaxBlocks] = {};
     for (int b = 0; b < m_terms.blocks; ++b) {
-        const std::size_t k = static_cast<std::size_t>(m_sumsOf[b]);
-        if (!sums[b]) {
-            m_sums[k]->Row(y + m_blockY[b], &sums[b], &squares[b]);  // kept: no step
-        }
+        m_sums[static_cast<std::size_t>(m_sumsOf[b])]->Row(y + m_blockY[b], &sums[b], &squares[b]);
         sums[b] += x0 + m_blockX[b];
         squares[b] += x0 + m_blockX[b];
     }
@@ -358,6 +402,16 @@ float WindowBlockBounds::Row(int y, int x0, int n, float* upper)
     case 5: return UpperRowOf<5>(m_level, m_terms, sums, squares, n, upper);
     default: return UpperRowOf<-5>(m_level, m_terms, sums, squares, n, upper);
     }
+}
+
+int WindowBlockBounds::AtLeast(const float* bound, int n, float floor, int* xs) const
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (m_level == VectorLevel::Avx512) {
+        return AtLeastAvx512(bound, n, floor, xs);
+    }
+#endif
+    return AtLeastPortable(bound, n, floor, xs);
 }
 
 }  // namespace tremova

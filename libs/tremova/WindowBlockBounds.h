@@ -38,6 +38,9 @@ public:
 
     static constexpr int kMaxBlocks = 4;
 
+    /// The x of every bound[x] that is not below floor, for x < n, in order into xs; returns how many.
+    int AtLeast(const float* bound, int n, float floor, int* xs) const;
+
     /// The constants of the bounds, from the template.
     struct Terms {
         int blocks = 0;
@@ -65,6 +68,7 @@ private:
     int m_blockWidth[kMaxBlocks] = {};
     int m_blockHeight[kMaxBlocks] = {};
     int m_sumsOf[kMaxBlocks] = {};  // which of m_sums gives each block's row
+    int m_lastRow = -2;             // the window row Row gave last
     std::vector<std::unique_ptr<BoxSums>> m_sums;  // one per block, its window the block
 };
 
