@@ -210,14 +210,7 @@ public:
     /// holding the best score (it is the first such cell of a flood at least as wide).
     bool ReachedWithoutDeferred(const MatchResult& best)
     {
-        if (m_cells.Deferred().empty()) {
-            return true;
-        }
-        FloodReach reach(m_matrix, m_cells.Candidate(), LowerIsBetter(m_method), m_stepX, m_stepY, m_cells.Deferred(),
-                         [&](const std::vector<CellPosition>& cells) -> const std::vector<T>& {
-                             return m_cells.Resolve(cells);
-                         });
-        return reach.Reached(static_cast<int>(best.x), static_cast<int>(best.y));
+        return m_cells.Deferred().empty() || Reaches(static_cast<int>(best.x), static_cast<int>(best.y), false);
     }
 
     /// After CoarseGrid: about how many cells the flood would take, the grid's passing cells' share of the
@@ -309,12 +302,7 @@ public:
             if (!m_direction.Passes(best.score, accept)) {
                 return 0;  // no flood's best passes either
             }
-            FloodReach reach(m_matrix, m_cells.Candidate(), LowerIsBetter(m_method), m_stepX, m_stepY, m_cells.Deferred(),
-                             [&](const std::vector<CellPosition>& some) -> const std::vector<T>& {
-                                 return m_cells.Resolve(some);
-                             },
-                             true);
-            if (!reach.Reached(best.x, best.y)) {
+            if (!Reaches(best.x, best.y, true)) {
                 *reached = false;
                 return 0;
             }
@@ -355,6 +343,30 @@ public:
 private:
     std::int64_t MatrixCells() const { return static_cast<std::int64_t>(m_matrix.Width()) * m_matrix.Height(); }
 
+    // Whether the flood reaches cell (x, y), the deferred cells settled only where that hangs on them (see
+    // FloodReach for unscoredUnsure). Single precision only: nothing else defers.
+    bool Reaches(int x, int y, bool unscoredUnsure)
+    {
+        FloodReach reach(m_matrix, m_cells.Candidate(), LowerIsBetter(m_method), m_stepX, m_stepY, m_cells.Deferred(),
+                         [&](const std::vector<CellPosition>& cells) -> const std::vector<T>& {
+                             return m_cells.Resolve(cells);
+                         },
+                         unscoredUnsure);
+        return reach.Reached(x, y);
+    }
+
+    // The cells around (x, y) inside the matrix, row by row.
+    template <typename Visit> void ForEachNeighbour(int x, int y, Visit visit) const
+    {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if ((dx != 0 || dy != 0) && m_matrix.Contains(x + dx, y + dy)) {
+                    visit(x + dx, y + dy);
+                }
+            }
+        }
+    }
+
     // The best score found and the first cell in raster order holding it (higher is better).
     struct BestCell {
         float score = -std::numeric_limits<float>::infinity();
@@ -389,14 +401,11 @@ private:
         for (CellPosition& cell : cells) {
             for (int step = 0; step < kBoundClimbSteps; ++step) {
                 CellPosition next = cell;
-                for (int dy = -1; dy <= 1; ++dy) {
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        if (m_matrix.Contains(cell.x + dx, cell.y + dy) &&
-                            bound(cell.x + dx, cell.y + dy) > bound(next.x, next.y)) {
-                            next = {cell.x + dx, cell.y + dy};
-                        }
+                ForEachNeighbour(cell.x, cell.y, [&](int nx, int ny) {
+                    if (bound(nx, ny) > bound(next.x, next.y)) {
+                        next = {nx, ny};
                     }
-                }
+                });
                 if (next.x == cell.x && next.y == cell.y) {
                     break;
                 }
@@ -413,13 +422,7 @@ private:
         for (int step = 0; step < kClimbSteps; ++step) {
             const BestCell before = best;
             cells.clear();
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    if ((dx != 0 || dy != 0) && m_matrix.Contains(before.x + dx, before.y + dy)) {
-                        cells.push_back({before.x + dx, before.y + dy});
-                    }
-                }
-            }
+            ForEachNeighbour(before.x, before.y, [&](int nx, int ny) { cells.push_back({nx, ny}); });
             ScoreInto(cells, best);
             if (!(best.score > before.score)) {
                 break;

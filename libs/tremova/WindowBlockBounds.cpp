@@ -1,6 +1,7 @@
 // Block Cauchy-Schwarz bounds of the cross-correlation scores, a row of windows at a time.
 #include "WindowBlockBounds.h"
 
+#include "CentredSquares.h"
 #include "ScoreTerms.h"
 
 #include <cmath>
@@ -347,12 +348,7 @@ WindowBlockBounds::WindowBlockBounds(const ZkImageData& image, const ZkImageData
         const float mean = static_cast<float>(total) / static_cast<float>(count);
         double squares = 0.0;
         double etaSquares = 0.0;
-        for (std::size_t k = 0; k < t.size(); ++k) {
-            const double ek = e[k];
-            const double eta = ek - (static_cast<double>(t[k]) - static_cast<double>(mean));
-            squares += ek * ek;
-            etaSquares += eta * eta;
-        }
+        AddCentredSquaresAt(m_level, e.data(), t.data(), static_cast<int>(count), mean, &squares, &etaSquares);
         c.centredMean = mean;
         const double centredTotal = static_cast<double>(total) - n * static_cast<double>(mean);
         c.centredTotal = FloatAbove(centredTotal);
