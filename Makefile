@@ -5,7 +5,7 @@ CMAKE_ARGS ?=
 # arguments for the program: `make run ARGS=project.ybx` (a relative path is taken from here)
 ARGS       ?=
 
-.PHONY: run test setup build asan tsan clean
+.PHONY: run test setup build build-program asan tsan clean
 
 setup:
 	@bash scripts/setup
@@ -13,10 +13,15 @@ setup:
 $(BUILD_DIR)/build.ninja:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DQUEL_WERROR=ON $(CMAKE_ARGS)
 
+# everything: the program, the libraries, every test and benchmark
 build: setup $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# only what `make run` starts: the program and its staged folder
+build-program: setup $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target quelmark stage_program_folder
+
+run: build-program
 	@bash scripts/run-program $(BUILD_DIR)/zol $(ARGS)
 
 test: build
