@@ -428,7 +428,7 @@ TEST(SearchReference, CrossCorrelationFloodsSettledBySumsMatchThePlainVisit)
     for (const TestImage& image : {bumpy, RandomImage(200, 50, 3, 100, 103)}) {
         for (int method : {4, -4}) {
             const int side = 32;
-            const TestImage templ = Crop(image, 120, 20, side, side);
+            const TestImage templ = Crop(image, 120, std::min(20, image.Height() - side), side, side);
             const MatchScorer scorer(image.Rec(), templ.Rec(), nullptr, method);
             std::vector<float> scores;
             for (int y = 0; y + side <= image.Height(); ++y) {

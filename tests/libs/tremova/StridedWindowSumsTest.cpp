@@ -108,7 +108,7 @@ TEST(StridedWindowSums, GridRowsBoundAsEachCornerAlone)
     for (const Shape& shape : shapes) {
         const int height = std::min(shape.height, shape.h + 20);
         const TestImage image = RandomImage(shape.width, height, 7u + static_cast<unsigned>(shape.w), shape.lo, shape.hi);
-        const TestImage templ = Crop(image, 5, 3, shape.w, shape.h);
+        const TestImage templ = Crop(image, 5, std::min(3, height - shape.h), shape.w, shape.h);
         const int mw = shape.width - shape.w + 1;
         const int mh = height - shape.h + 1;
         std::vector<MatchScorer::Position> positions;

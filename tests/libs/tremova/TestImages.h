@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace tremova_test {
@@ -76,8 +78,20 @@ inline TestImage BlobTemplate(int width, int height, unsigned seed)
     return image;
 }
 
+/// Throws where a rectangle leaves the image: a test that crops or plants past the edge would build its
+/// template from bytes nobody set.
+inline void RequireInside(const TestImage& image, int x0, int y0, int width, int height, const char* what)
+{
+    if (x0 < 0 || y0 < 0 || width < 0 || height < 0 || x0 + width > image.Width() || y0 + height > image.Height()) {
+        throw std::out_of_range(std::string(what) + " of " + std::to_string(width) + " x " + std::to_string(height) +
+                                " at (" + std::to_string(x0) + ", " + std::to_string(y0) + ") leaves a " +
+                                std::to_string(image.Width()) + " x " + std::to_string(image.Height()) + " image");
+    }
+}
+
 inline TestImage Crop(const TestImage& from, int x0, int y0, int width, int height)
 {
+    RequireInside(from, x0, y0, width, height, "crop");
     TestImage image(width, height, from.Rec().imageType);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -89,6 +103,7 @@ inline TestImage Crop(const TestImage& from, int x0, int y0, int width, int heig
 
 inline void Plant(TestImage& into, const TestImage& what, int x0, int y0)
 {
+    RequireInside(into, x0, y0, what.Width(), what.Height(), "plant");
     for (int y = 0; y < what.Height(); ++y) {
         for (int x = 0; x < what.Width(); ++x) {
             into.At(x0 + x, y0 + y) = what.At(x, y);

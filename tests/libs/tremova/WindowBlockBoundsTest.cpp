@@ -72,7 +72,8 @@ TEST(WindowBlockBounds, BoundEveryScoreAtEveryLevel)
             if (kind == 3) {
                 image.At(c.imageWidth / 2, c.imageHeight / 2) = 91;  // one window but flat ones
             }
-            const TestImage cut = Crop(image, c.imageWidth / 3, c.imageHeight / 4, c.templWidth, c.templHeight);
+            const TestImage cut = Crop(image, std::min(c.imageWidth / 3, c.imageWidth - c.templWidth),
+                                       std::min(c.imageHeight / 4, c.imageHeight - c.templHeight), c.templWidth, c.templHeight);
             const TestImage other = RandomImage(c.templWidth, c.templHeight, 11, kind == 2 ? 200 : 0, 255);
             for (int method : {4, 5, -4, -5}) {
                 ExpectEveryScoreBounded(image, cut, method, std::string(c.what) + " cut, image " + std::to_string(kind));
