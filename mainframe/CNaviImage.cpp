@@ -59,6 +59,9 @@ int CNaviImage::Create(QObject* window, ZkCanvasHost* host, const char* name, in
     if (!CRealView::Create(window, host, name, width, height, rect))
         return 0;
     const QString resource = AppFolder + QStringLiteral("/resource/");
+    // a second Create (the canvas bound again) loads the arrows afresh: free the ones it held
+    zkDestroyImage(m_leftArrow);
+    zkDestroyImage(m_rightArrow);
     m_leftArrow = zkLoadImage((resource + QStringLiteral("thumb_page_left.bmp")).toUtf8().constData());
     m_rightArrow = zkLoadImage((resource + QStringLiteral("thumb_page_right.bmp")).toUtf8().constData());
     UpdateArrowRects();

@@ -102,6 +102,11 @@ protected:
         lua_settop(L, 0);
         return result;
     }
+    std::size_t PictureCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return pictureSizes.size();
+    }
     std::string Rect() const
     {
         const __zk_rect r = tool->GetCurRect();
@@ -196,8 +201,10 @@ TEST_F(HostFunctionsTest, AcMailNeedsSevenArgumentsAndMailsAFittedPicture)
     // a picture of the whole frame, as a script hands a picture mark's image
     Global("FRAME", engine.HandleFor<ZkImageRec>(frame.image));
     Run("ac_mail(__ALERT_HANDLE__, 'ops@plant.test', 'frame', 'body', 0, true, FRAME)");
-    for (int i = 0; i < 200 && pictureSizes.empty(); ++i)
+    for (int i = 0; i < 200 && PictureCount() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // the worker removes the picture after its send returns: stopping joins it, so the removal is done
+    alerts.Stop();
     std::lock_guard<std::mutex> lock(mutex);
     ASSERT_EQ(pictureSizes.size(), 1u);
     EXPECT_EQ(pictureSizes[0], std::make_pair(320, 180));
