@@ -9,6 +9,7 @@
 #include "CTcpFreeSlave.h"
 #include "CTriggerCustScomm.h"
 #include "DeviceResultOutput.h"
+#include "LockedTrvMotion.h"
 #include "DeviceTriggerWatcher.h"
 #include "DigitalIoDriver.h"
 #include "FreeSlaveServer.h"
@@ -176,7 +177,8 @@ bool CommDevices::OpenMotion()
     m_trvScript.reset();
     if (ReadProfileInt(kAutoLoadTrvScript) != 0) m_trvScript = LoadTrvStartupScript();
     const QString port = QStringLiteral("COM%1").arg(ReadProfileInt(kCommPortIndex) + 1);
-    m_motion = CreateTrvMotion();
+    if (std::unique_ptr<CTrvMotion> driver = CreateTrvMotion())
+        m_motion = std::make_unique<LockedTrvMotion>(std::move(driver));
     if (!m_motion) {
         PostLog(-1, QStringLiteral("TRV初始化失败，当前端口号%1").arg(port));
         return Fail(QStringLiteral("TRV604: 本机没有此设备的驱动程序"), {});
@@ -237,6 +239,12 @@ bool CommDevices::OpenTcpFreeSlave()
         return Fail(QString::fromUtf8(text).arg(port).arg(address), why);
     }
     return true;
+}
+
+void CommDevices::StopMotion()
+{
+    if (m_commDeviceType == 3 && m_motion)
+        m_motion->Stop();
 }
 
 void CommDevices::CloseCommDevice()

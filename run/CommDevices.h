@@ -40,6 +40,9 @@ public:
 
     bool OpenCommDevice() override;
     void CloseCommDevice() override;
+    /// Halts the motion platform (kind 3 only); taken under the platform's lock, beside a motion
+    /// command the worker may be running.
+    void StopMotion() override;
     std::unique_ptr<TriggerSource> MakeTriggerSource() override;
     /// The result of the current kind (nothing for kinds 0, 5 and 6); with `manual` the Modbus and
     /// digital IO pulse is at least 5 ms.

@@ -10,7 +10,8 @@ class TriggerSource;
 
 /// The device chosen by [IOMODULE] comm_device_type: 0 none, 1 digital IO, 2 Modbus RTU,
 /// 3 motion platform, 4 custom serial protocol, 5 serial free slave, 6 TCP free slave.
-/// This build drives no device: kind 0 opens and writes nothing, every other kind is refused.
+/// This base opens kind 0 only, which writes nothing, and refuses every other kind; the run's
+/// devices (CommDevices) override it.
 /// Thread: GUI for open and close; Write on the thread that writes the result (trigger or GUI).
 class ResultOutput {
 public:
@@ -19,6 +20,9 @@ public:
     virtual bool OpenCommDevice();
     /// Closes whatever OpenCommDevice opened; idempotent.
     virtual void CloseCommDevice();
+    /// Halts the motion platform when it is the device; the run's stop calls it between joining the
+    /// trigger thread and the worker.
+    virtual void StopMotion() {}
     /// The kind the last OpenCommDevice read; -1 before the first.
     int GetCommDeviceType() const { return m_commDeviceType; }
     /// Writes the result of the last cycle (nothing unless it was ok): kind 0 writes nothing.

@@ -257,8 +257,10 @@ void RunControl::OnStopRun()
     if (TriggerPromptHost* prompt = CurrentTriggerPromptHost(); prompt && prompt->IsOpen())
         prompt->Close();
     m_triggerThread.Join();
-    if (previous == 2)
+    if (previous == 2) {
         ScriptStopping = 1;
+        m_output->StopMotion();
+    }
     m_worker.Join();
     m_workerRunning = false;
     m_alerts.Uninit();  // after the worker: no script queues a mail any more

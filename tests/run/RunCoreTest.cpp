@@ -6,6 +6,7 @@
 #include "AppGlobals.h"
 #include "AppLog.h"
 #include "InspectDonePayload.h"
+#include "MotionDrivers.h"
 #include "CAppVarsManager.h"
 #include "CInterpreteZol.h"
 #include "CTcpFreeSlave.h"
@@ -13,6 +14,7 @@
 #include "ProgramGlobalsReset.h"
 #include "RunControl.h"
 #include "SeamDoubles.h"
+#include "SimulatedTrvMotion.h"
 #include "Settings.h"
 
 #include <QDir>
@@ -396,6 +398,34 @@ TEST_F(RunCoreTest, ModbusRunGivesOneCyclePerRisingEdge)
     for (const std::string& frame : peer.Frames())
         pulses += frame.size() == 8 && frame[1] == 6 && frame[3] == 10 && frame[5] == 5;  // FC6 at 10 with 5
     EXPECT_EQ(pulses, 3);
+}
+
+// The stop halts the motion platform after the trigger thread ended and before the worker is joined,
+// so a worker busy in a motion command does not keep the platform moving until the device closes.
+TEST_F(RunCoreTest, StopHaltsTheMotionPlatformBeforeTheWorkerEnds)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    SimulatedTrvMotion* motion = nullptr;
+    SetTrvMotionDriver([&motion] {
+        auto made = std::make_unique<SimulatedTrvMotion>();
+        motion = made.get();
+        return made;
+    });
+    ProfileWriteText(QStringLiteral("COMPORTS"), QStringLiteral("COM1"), QString::fromStdString(pty.Path()));
+    ProfileWriteInt(QStringLiteral("IOMODULE"), QStringLiteral("comm_device_type"), 3);
+    ProfileWriteInt(QStringLiteral("IOMODULE"), QStringLiteral("comm_port_index"), 0);
+    TriggerType = 3;
+    m_run = std::make_unique<RunControl>(*m_host, m_store, m_engine, std::make_unique<CommDevices>());
+    ASSERT_TRUE(m_run->OnInspectRun());
+    ASSERT_NE(motion, nullptr);
+    std::vector<std::string> atSightStop;
+    m_host->onStopSights = [&] { atSightStop = motion->Calls(); };
+    const std::size_t before = motion->Calls().size();
+    StopWithin(5000);
+    ASSERT_GT(atSightStop.size(), before);
+    EXPECT_EQ(atSightStop.back(), "stop");  // halted while the device was still open
+    SetTrvMotionDriver({});
 }
 
 }  // namespace

@@ -139,6 +139,8 @@ public:
     void StopSights() override
     {
         ++stops;
+        if (onStopSights)
+            onStopSights();
         zcbStop(camera.get());
     }
     void SetWorkMode(int mode, int) override { workMode = mode; }
@@ -155,6 +157,7 @@ public:
     bool freeRunning = false;
     int cameraStarts = 0;
     int stops = 0;
+    std::function<void()> onStopSights;  // called as the stop reaches the sights, after the worker ended
     int workMode = -200;
 
 private:
