@@ -17,6 +17,13 @@ RunSight RunSightOf(CChildFrame* frame, int index)
     sight.view = frame->GetSightView();
     sight.image = &frame->Image();
     sight.camera = frame->GetCamera();
+    const bool mockgrab = sight.IsMockgrab();
+    sight.updatePixelBarText = [frame, mockgrab](int frameInfoMode) {
+        // queued on the frame: dropped with it, and run on the GUI thread that owns the view
+        QMetaObject::invokeMethod(
+            frame, [frame, frameInfoMode, mockgrab] { frame->UpdatePixelBarText(frameInfoMode, mockgrab); },
+            Qt::QueuedConnection);
+    };
     return sight;
 }
 

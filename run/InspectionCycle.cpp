@@ -91,6 +91,8 @@ void InspectionCycle::InspectSights(bool hooks, bool refresh)
     }
     for (const RunSight& sight : m_sights) {
         TakeImage(sight, ok);  // the steps below run on the image left from before when it failed
+        if (m_context.frameInfoMode > 0 && sight.updatePixelBarText)
+            sight.updatePixelBarText(m_context.frameInfoMode);  // each cycle's time stamp
         Compensate(sight, m_context.scratchImage);
         PublishAlignment(sight, false);
         sight.view->InspectFrame(m_context.scratchImage);  // whatever the compensation found

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class CSightView;
 class SightImage;
 
@@ -16,6 +18,9 @@ struct RunSight {
     CSightView* view = nullptr;
     SightImage* image = nullptr;
     ZcbCamera camera = nullptr;
+    /// Rewrites the sight's pixel-bar text for a frame-info mode; callable from the worker, it hands
+    /// the change to the GUI thread. Unset where nothing shows a pixel bar.
+    std::function<void(int frameInfoMode)> updatePixelBarText;
 
     bool IsMockgrab() const { return module == QLatin1String("Mockgrab"); }
 };

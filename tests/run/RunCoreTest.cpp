@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 
@@ -426,6 +427,22 @@ TEST_F(RunCoreTest, StopHaltsTheMotionPlatformBeforeTheWorkerEnds)
     ASSERT_GT(atSightStop.size(), before);
     EXPECT_EQ(atSightStop.back(), "stop");  // halted while the device was still open
     SetTrvMotionDriver({});
+}
+
+// With frame information shown, every cycle rewrites the pixel-bar text, not only the run's start.
+TEST_F(RunCoreTest, EachCycleUpdatesThePixelBarText)
+{
+    ProfileWriteInt(QStringLiteral("SIGHT"), QStringLiteral("show_frame_info"), 1);
+    std::atomic<int> updates{0};
+    m_host->sight.updatePixelBarText = [&updates](int mode) {
+        if (mode == 1)
+            ++updates;
+    };
+    m_seams.prompts.answers = {true, true, true};  // three cycles, then "结束"
+    ASSERT_TRUE(m_run->OnInspectRun());
+    ASSERT_TRUE(ProcessUntil([&] { return RunState.load() == 0; }));
+    EXPECT_EQ(m_receiver.doneOk.size(), 3u);
+    EXPECT_EQ(updates.load(), 3);
 }
 
 }  // namespace
