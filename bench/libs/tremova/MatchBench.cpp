@@ -287,8 +287,13 @@ void PrintSummary(const std::vector<std::unique_ptr<Scene>>& scenes)
                 }
                 std::string check = ours->sameBits ? "bits same" : "BITS DIFFER";
                 if (cv1) {
-                    std::printf(" %10.1f %10.1f %7.1fx", cv1->seconds * 1e3, cvAll ? cvAll->seconds * 1e3 : 0.0,
-                                cv1->seconds / ours->seconds);
+                    std::printf(" %10.1f", cv1->seconds * 1e3);
+                    if (cvAll) {
+                        std::printf(" %10.1f", cvAll->seconds * 1e3);
+                    } else {
+                        std::printf(" %10s", "-");  // one core visible: no all-thread run
+                    }
+                    std::printf(" %7.1fx", cv1->seconds / ours->seconds);
                     check += ours->found == cv1->found ? ", position as OpenCV" : ", POSITION DIFFERS FROM OPENCV";
                     if (!ex) {
                         coarse.Offer(cv1->seconds / ours->seconds, at);
@@ -346,7 +351,8 @@ int main(int argc, char** argv)
             if (p.cvMethod < 0) {
                 continue;
             }
-            for (int threads : {1, allThreads}) {
+            // with one core visible the one-thread run is all there is
+            for (int threads : allThreads > 1 ? std::vector<int>{1, allThreads} : std::vector<int>{1}) {
                 const std::string name = Name(threads == 1 ? "opencv1t" : "opencvall", s, p.method);
                 benchmark::RegisterBenchmark(name.c_str(), [&s, p, threads, name](benchmark::State& st) {
                     BenchOpenCv(st, s, p.method, p.cvMethod, threads, name);
