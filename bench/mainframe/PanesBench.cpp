@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -46,6 +47,11 @@ struct Folder {
     {
         QDir(dir.path()).mkpath(QStringLiteral("records"));
         QDir(dir.path()).mkpath(QStringLiteral("tmp"));
+        QDir(dir.path()).mkpath(QStringLiteral("resource"));
+        // the strip's two arrows, as the staged program folder holds them
+        for (const char* arrow : {"thumb_page_left.bmp", "thumb_page_right.bmp"})
+            QFile::copy(QStringLiteral(QUEL_SOURCE_DIR "/res/zol/resource/") + QLatin1String(arrow),
+                        dir.path() + QStringLiteral("/resource/") + QLatin1String(arrow));
         AppFolder = dir.path();
     }
     QTemporaryDir dir;
@@ -126,6 +132,7 @@ public:
         page.show();
         QCoreApplication::processEvents();
     }
+    Folder folder;  // before the page: its strip loads the arrows from the folder's resource
     CPageInspectImagelist page;
 };
 
