@@ -86,7 +86,7 @@ TEST(CompensationSetup, ReferenceByModeRotationAndTools)
         if (!std::isnan(c.x)) {
             EXPECT_NEAR(stored.referenceX, c.x, 3.0);
             EXPECT_NEAR(stored.referenceY, c.y, 3.0);
-            EXPECT_NEAR(std::remainder(stored.referenceAngle - c.angle, 180.0), 0.0, 1.0);
+            EXPECT_NEAR(std::remainder(stored.referenceAngle - c.angle, 360.0), 0.0, 1.0);  // 90 is not 270
         }
         // the run, locating on the same frame, finds the part where the reference is
         ASSERT_TRUE(sight.view.PrepareCompensation());

@@ -273,3 +273,64 @@ TEST_F(CompensationTest, WorkerCompensatesWhileTheCanvasPaints)
     view.ClearCompensation();
     EXPECT_FALSE(line->IsAligned());
 }
+
+// The one-tool mode takes its mark from a grey or colour blob tool (the hole's centre) or from the
+// pixel-pattern finder (the part) as well as from the locator: each finds the shift, and the listed
+// line tool moves by exactly what its mark found.
+TEST_F(CompensationTest, BlobAndPatternFinderMarksFindTheShiftTheLineToolMovesBy)
+{
+    cv::Mat scene = PartScene();
+    cv::circle(scene, cv::Point(kPartHole), 40, cv::Scalar(40, 40, 220), cv::FILLED, cv::LINE_AA);  // a red hole
+    const OwnedImage colourTaught(scene.clone());
+    struct Case {
+        int kind;
+        int x, y, w, h;
+    };
+    const double dx = 12.5, dy = -7.25;
+    for (const Case k : {Case{358, 390, 260, 140, 140}, Case{359, 390, 260, 140, 140}, Case{615, 72, 72, 256, 256}}) {
+        SCOPED_TRACE(k.kind);
+        CSightView sight;
+        sight.SetViewType(-5, 0);
+        CCaliber* mark = sight.CreateTool(k.kind, false);
+        ASSERT_NE(mark, nullptr);
+        mark->SetClientRect(k.x, k.y, k.w, k.h);
+        for (int i = 0; i < mark->GetParamCount(); ++i) {
+            ZkParamInfo info;
+            if (mark->GetParamInfo(i, &info) && info.key == "polarity")
+                mark->SetParamValue(i, 1, "");  // the hole is lighter than its ground: grey 94 on 70
+            if (mark->GetParamInfo(i, &info) && info.key == "threshold")
+                mark->SetParamValue(i, 82, "");
+        }
+        mark->Learn(colourTaught.image, nullptr);
+        CCaliber* moving = sight.CreateTool(1386, false);
+        moving->SetClientRect(380, 100, 120, 40);
+        CCompensate2dParams& c = sight.GetCompensation();
+        c.mode = 2;
+        c.rotation = 0;
+        c.mark1Name = QString::fromStdString(mark->GetName());
+        c.toolNames = {QString::fromStdString(moving->GetName())};
+        c.referenceLearned = 1;
+        // the taught frame against a reference at the origin gives the mark's own place
+        ASSERT_TRUE(sight.PrepareCompensation());
+        ASSERT_TRUE(sight.ApplyCompensation(colourTaught.image));
+        const double referenceX = c.dx, referenceY = c.dy;
+        sight.ClearCompensation();
+        c.referenceX = referenceX;
+        c.referenceY = referenceY;
+        const std::vector<double> before = OutlineValues(*dynamic_cast<CAreaCal*>(moving));
+
+        ASSERT_TRUE(sight.PrepareCompensation());
+        OwnedImage moved(MovePart(scene, kPivot, 0.0, dx, dy));
+        ASSERT_TRUE(sight.ApplyCompensation(moved.image));
+        EXPECT_NEAR(c.dx, dx, 0.5);
+        EXPECT_NEAR(c.dy, dy, 0.5);
+        const std::vector<double> after = OutlineValues(*dynamic_cast<CAreaCal*>(moving));
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i + 1 < before.size(); i += 2) {
+            EXPECT_NEAR(after[i], before[i] + c.dx, 1e-6);
+            EXPECT_NEAR(after[i + 1], before[i + 1] + c.dy, 1e-6);
+        }
+        sight.ClearCompensation();
+        EXPECT_EQ(OutlineValues(*dynamic_cast<CAreaCal*>(moving)), before);
+    }
+}
