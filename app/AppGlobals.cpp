@@ -10,8 +10,6 @@ bool ShowStartupNotice = true;
 std::atomic<int> TriggerType{0};
 std::atomic<int> AutoTriggerFrequency{0};
 
-int CommPortIndex = 0;
-int CommTimeout = 500;
 
 bool ProjectModified = false;
 bool ProjectOpen = false;

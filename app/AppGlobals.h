@@ -16,11 +16,6 @@ extern bool ShowStartupNotice;     ///< [COMMON] show_douknow
 extern std::atomic<int> TriggerType;           ///< 0 manual, 1 external, 2 timed, 3 none
 extern std::atomic<int> AutoTriggerFrequency;  ///< timed triggers per minute
 
-/// [IOMODULE] comm_port_index and comm_timeout (ms), read with the run globals; the device opening
-/// reads them at run start on the GUI thread.
-extern int CommPortIndex;
-extern int CommTimeout;
-
 /// Project state (GUI thread).
 extern bool ProjectModified;
 extern bool ProjectOpen;

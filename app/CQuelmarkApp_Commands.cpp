@@ -13,6 +13,7 @@
 #include "CSightView.h"
 #include "ProfileKeys.h"
 #include "Settings.h"
+#include "StartupSettings.h"
 
 namespace {
 
@@ -106,8 +107,7 @@ void CQuelmarkApp::OnOptions()
     CPaneReport* report = m_mainFrame ? m_mainFrame->ReportPane() : nullptr;
     if (report)
         report->ReloadFieldNames();  // task types 3, 2, 1, 5 and 4
-    TriggerType = ReadProfileInt(ProfileKeys::kTriggerType);
-    AutoTriggerFrequency = ReadProfileInt(ProfileKeys::kAutoTriggerFrequence);
+    ReloadRunSettingsAfterOptions();
     if (report)
         report->LoadAppearance();
     ApplyOptionsToSights(sightValues);

@@ -24,6 +24,4 @@ void ReloadRunSettingsAfterOptions()
 {
     TriggerType = ReadProfileInt(kTriggerType);
     AutoTriggerFrequency = ReadProfileInt(kAutoTriggerFrequence);
-    CommPortIndex = ReadProfileInt(kCommPortIndex);
-    CommTimeout = ReadProfileInt(kCommTimeout);
 }

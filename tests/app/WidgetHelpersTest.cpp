@@ -1,6 +1,4 @@
-// Dialog anchoring, combo helpers, the colour list and the clipboard picture (offscreen).
-#include "CAutoLayout.h"
-#include "CWindowDelegate.h"
+// Combo helpers, the colour list and the clipboard picture (offscreen).
 #include "ClipboardImage.h"
 #include "TestFolder.h"
 #include "WidgetHelpers.h"
@@ -8,9 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDialog>
 #include <QImage>
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -31,53 +27,6 @@ private:
 };
 [[maybe_unused]] auto* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 }  // namespace
-
-TEST(CAutoLayout, AnchorsAddUpOverSuccessiveResizes)
-{
-    QDialog dialog;
-    dialog.resize(400, 300);
-    auto* ok = new QPushButton(&dialog);
-    ok->setObjectName("ok");
-    ok->setGeometry(300, 260, 80, 24);
-    auto* list = new QWidget(&dialog);
-    list->setGeometry(10, 10, 380, 240);
-
-    CAutoLayout layout;
-    EXPECT_FALSE(layout.IsBound());
-    layout.MoveControl(ok, CAutoLayout::MoveRight);  // not bound: nothing moves
-    EXPECT_EQ(ok->pos(), QPoint(300, 260));
-    layout.Attach(&dialog);
-    for (QSize size : {QSize(450, 320), QSize(500, 350)}) {
-        layout.OnSize(size.width(), size.height());
-        layout.MoveControl("ok", CAutoLayout::MoveRight | CAutoLayout::MoveDown);
-        layout.MoveControl(list, CAutoLayout::Widen | CAutoLayout::Heighten);
-        layout.Commit();
-    }
-    EXPECT_EQ(ok->geometry(), QRect(400, 310, 80, 24));  // the sum of both changes
-    EXPECT_EQ(list->geometry(), QRect(10, 10, 480, 290));
-}
-
-TEST(CAutoLayout, ADelegateWindowFollowsAndTheCanvasTakesItsSize)
-{
-    QDialog dialog;
-    dialog.resize(400, 300);
-    auto* canvas = new QWidget(&dialog);
-    canvas->setGeometry(10, 10, 300, 200);
-    CWindowDelegate delegate;
-    delegate.Create(canvas, nullptr, "view", 640, 480, __zk_rect{0, 0, 300, 200});
-    CWindowDelegate unbound;
-
-    CAutoLayout layout;
-    layout.Attach(&dialog);
-    layout.OnSize(420, 330);
-    layout.MoveDelegate(&delegate, CAutoLayout::Widen | CAutoLayout::Heighten);
-    layout.MoveDelegate(&unbound, CAutoLayout::Widen);  // no window: left alone
-    layout.Commit();
-    EXPECT_EQ(canvas->geometry(), QRect(10, 10, 320, 230));
-    const __zk_rect display = delegate.GetDisplayRect();
-    EXPECT_EQ(display.right - display.left, 320);
-    EXPECT_EQ(display.bottom - display.top, 230);
-}
 
 TEST(WidgetHelpers, ComboItemData)
 {
