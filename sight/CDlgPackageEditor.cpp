@@ -32,8 +32,9 @@ CDlgPackageEditor::CDlgPackageEditor(CWindowDelegate* source, QWidget* parent)
     m_list->setObjectName(QStringLiteral("list1025"));
     m_list->setMaximumWidth(180);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* button : {Button(this, "参数", 1207), Button(this, "移除", 1044), Button(this, "刷新", 1208),
-                                Button(this, "移动", 1230, true), Button(this, "实际", 1231, true)})
+    for (QPushButton* button : {Button(this, "参数", 1207), Button(this, "移除", 1044),
+                                Button(this, "刷新", 1208), Button(this, "移动", 1230, true),
+                                Button(this, "实际", 1231, true)})
         buttons->addWidget(button);
     buttons->addStretch();
     QPushButton* save = Button(this, "保存", 1232);
