@@ -1,6 +1,8 @@
 // The project-file association's two files and the cache refresh.
 #include "CRegRelateExt.h"
 
+#include "AppGlobals.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -124,8 +126,9 @@ bool CRegRelateExt::RegisterExtension(const QString& extension, const QString& p
     }
     m_program = program;
     m_typeName = QString::fromLatin1(kTypeName);
-    QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Velto\nComment=%1\nExec=%2 %f\n")
-                        .arg(QLatin1String(kDescription), exec);
+    // the program's name as the settings give it (AppName is read before the association)
+    QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nComment=%2\nExec=%3 %f\n")
+                        .arg(EntryString(AppName), QLatin1String(kDescription), exec);
     if (!icon.isEmpty())
         entry += QStringLiteral("Icon=%1\n").arg(EntryString(icon));
     entry += QStringLiteral("MimeType=%1;\nNoDisplay=true\nTerminal=false\n").arg(QLatin1String(kMimeType));

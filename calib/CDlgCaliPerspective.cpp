@@ -4,6 +4,7 @@
 #include "CCanvasWidget.h"
 #include "CFreePolygon.h"
 #include "CRealView.h"
+#include "CanvasScrollBars.h"
 #include "MessageBoxSeam.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 CDlgCaliPerspective::CDlgCaliPerspective(QWidget* parent)
     : QDialog(parent), m_view(std::make_unique<CRealView>()), m_area(std::make_unique<CFreePolygon>())
@@ -37,10 +39,14 @@ CDlgCaliPerspective::CDlgCaliPerspective(QWidget* parent)
     buttons->addButton(QStringLiteral("好了"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("放弃"), QDialogButtonBox::RejectRole);
     form->addRow(buttons);
+    m_hBar = new QScrollBar(Qt::Horizontal, this);
+    m_vBar = new QScrollBar(Qt::Vertical, this);
     m_fill = new QCheckBox(QStringLiteral("填充窗口显示"), this);
     auto* grid = new QGridLayout(this);
-    grid->addWidget(panel, 0, 0, 2, 1);
-    grid->addWidget(m_fill, 1, 1);
+    grid->addWidget(panel, 0, 0, 3, 1);
+    grid->addWidget(m_vBar, 0, 2);
+    grid->addWidget(m_hBar, 1, 1);
+    grid->addWidget(m_fill, 2, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(0, 1);
     resize(912, 516);
@@ -81,6 +87,7 @@ void CDlgCaliPerspective::OnInitDialog()
     m_view->SetBackgroundStyle(0xFFFFFF, 0);
     m_view->SetDesignMode(0, 0);
     m_view->SetZikLogoVisible(0, 0);
+    m_scroll = new CanvasScrollBars(m_view.get(), m_canvas, m_hBar, m_vBar);
     m_area->Create(m_view.get(), "my_area_cal", -1, -1);
     // a quadrilateral over the middle half of the canvas, corners clockwise from the top-left
     const int w = m_view->GetCanvasWidth(), h = m_view->GetCanvasHeight();
@@ -93,7 +100,8 @@ void CDlgCaliPerspective::OnInitDialog()
 void CDlgCaliPerspective::OnFillWindow()
 {
     m_bFillWindow = m_fill->isChecked() ? 1 : 0;
-    m_view->SetViewMode(m_bFillWindow ? 3 : 0, 1);
+    if (m_scroll)
+        m_scroll->SetFit(m_bFillWindow != 0);
 }
 
 void CDlgCaliPerspective::OnConfirm()

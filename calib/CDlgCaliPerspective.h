@@ -9,10 +9,12 @@
 #include <memory>
 
 class CCanvasWidget;
+class CanvasScrollBars;
 class CFreePolygon;
 class CRealView;
 class QCheckBox;
 class QLineEdit;
+class QScrollBar;
 
 /// Set `m_pImage` (borrowed; may be null) before running it. After OK: `m_ptCorners` (the
 /// quadrilateral's corners in image pixels, in its vertex order), the typed real sizes (as typed,
@@ -37,6 +39,11 @@ public:
     int m_bNewSight = 0;
 
     CFreePolygon* Quadrilateral() const { return m_area.get(); }
+    CRealView* View() const { return m_view.get(); }
+    CCanvasWidget* Canvas() const { return m_canvas; }
+    QScrollBar* HorizontalBar() const { return m_hBar; }
+    QScrollBar* VerticalBar() const { return m_vBar; }
+    QCheckBox* FillWindowBox() const { return m_fill; }
     QLineEdit* RealWidthEdit() const { return m_width; }
     QLineEdit* RealHeightEdit() const { return m_height; }
     QCheckBox* EnlargeBox() const { return m_enlarge; }
@@ -49,6 +56,9 @@ private:
     std::unique_ptr<CRealView> m_view;
     std::unique_ptr<CFreePolygon> m_area;
     CCanvasWidget* m_canvas = nullptr;
+    CanvasScrollBars* m_scroll = nullptr;  // with the canvas
+    QScrollBar* m_hBar = nullptr;
+    QScrollBar* m_vBar = nullptr;
     QLineEdit* m_width = nullptr;
     QLineEdit* m_height = nullptr;
     QCheckBox* m_enlarge = nullptr;

@@ -4,6 +4,7 @@
 #include "AppGlobals.h"
 #include "CCanvasWidget.h"
 #include "CScaleEditor.h"
+#include "CanvasScrollBars.h"
 #include "CUnitExchange.h"
 #include "ProgramLauncher.h"
 
@@ -64,8 +65,6 @@ CDlgScaleRefer::CDlgScaleRefer(const ScaleReferKind& kind, QWidget* parent)
     connect(tutorial, &QPushButton::clicked, this, &CDlgScaleRefer::OnTutorial);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_fill, &QCheckBox::toggled, this, &CDlgScaleRefer::OnFillWindow);
-    connect(m_hBar, &QScrollBar::valueChanged, this, &CDlgScaleRefer::OnScrolled);
-    connect(m_vBar, &QScrollBar::valueChanged, this, &CDlgScaleRefer::OnScrolled);
 }
 
 CDlgScaleRefer::~CDlgScaleRefer()
@@ -98,7 +97,7 @@ void CDlgScaleRefer::OnInitDialog()
         m_editor->SetDesignMode(0, 0);
         m_editor->SetZikLogoVisible(0, 0);
         m_editor->SetNotify([this] { OnFigureChanged(); });
-        ResetScrollRanges();
+        m_scroll = new CanvasScrollBars(m_editor.get(), m_canvas, m_hBar, m_vBar);
         m_editor->Refresh(ZRF_FULL);
     }
     if (m_pUnitExchange)
@@ -132,27 +131,8 @@ void CDlgScaleRefer::OnSetReference()
 
 void CDlgScaleRefer::OnFillWindow()
 {
-    const bool fill = m_fill->isChecked();
-    m_editor->SetViewMode(fill ? 3 : 0, 1);
-    m_hBar->setEnabled(!fill);
-    m_vBar->setEnabled(!fill);
-    if (!fill)
-        ResetScrollRanges();
-}
-
-void CDlgScaleRefer::ResetScrollRanges()
-{
-    int width = 0, height = 0;
-    m_editor->GetScrollBarRange(&width, &height);
-    m_hBar->setRange(0, width);
-    m_vBar->setRange(0, height);
-}
-
-void CDlgScaleRefer::OnScrolled()
-{
-    m_editor->SetScrollBarPos(m_hBar->value(), 0);
-    m_editor->SetScrollBarPos(m_vBar->value(), 1);
-    m_editor->Refresh(ZRF_OBJECTS);
+    if (m_scroll)
+        m_scroll->SetFit(m_fill->isChecked());
 }
 
 void CDlgScaleRefer::OnTutorial()

@@ -8,6 +8,7 @@
 #include <memory>
 
 class CCanvasWidget;
+class CanvasScrollBars;
 class CScaleEditor;
 class CUnitExchange;
 class QCheckBox;
@@ -58,8 +59,6 @@ private:
     double StoredReference() const;
     void ShowValues(double pixels);
     void OnFigureChanged();
-    void ResetScrollRanges();
-    void OnScrolled();
 
     ScaleReferKind m_kind;
     std::unique_ptr<CScaleEditor> m_editor;
@@ -69,5 +68,6 @@ private:
     QCheckBox* m_fill = nullptr;
     QScrollBar* m_hBar = nullptr;
     QScrollBar* m_vBar = nullptr;
+    CanvasScrollBars* m_scroll = nullptr;  // with the canvas
     bool m_initialised = false;
 };

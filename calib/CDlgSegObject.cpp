@@ -60,8 +60,14 @@ CDlgSegObject::CDlgSegObject(QWidget* parent) : QDialog(parent), m_view(std::mak
     resize(900, 600);
 
     connect(m_method, &QComboBox::currentIndexChanged, this, &CDlgSegObject::Resegment);
-    for (QSlider* s : {m_lower, m_upper, m_minArea})
+    for (QSlider* s : {m_lower, m_upper, m_minArea}) {
+        // a drag segments once, at the release; keys, clicks on the groove and the wheel at each step
         connect(s, &QSlider::sliderReleased, this, &CDlgSegObject::Resegment);
+        connect(s, &QSlider::valueChanged, this, [this, s] {
+            if (!s->isSliderDown())
+                Resegment();
+        });
+    }
     connect(refresh, &QPushButton::clicked, this, &CDlgSegObject::OnRefresh);
     connect(list, &QPushButton::clicked, this, &CDlgSegObject::OnList);
     connect(m_actual, &QCheckBox::toggled, this, [this](bool on) { m_view->SetViewMode(on ? 0 : 3, 1); });
@@ -97,7 +103,7 @@ void CDlgSegObject::OnInitDialog()
         m_view->SetEditionState(0);
         m_view->SetPickNotify([this](int index) { QMetaObject::invokeMethod(this, [this, index] { ShowObject(index); }, Qt::QueuedConnection); });
     }
-    const QSignalBlocker block(m_method);
+    const QSignalBlocker blockMethod(m_method), blockLower(m_lower), blockUpper(m_upper), blockArea(m_minArea);
     m_method->setCurrentIndex(0);
     m_lower->setRange(0, 255);
     m_lower->setTickInterval(32);

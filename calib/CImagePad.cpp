@@ -1,6 +1,8 @@
 // A picture pad: a small selectable picture of a print layout.
 #include "CImagePad.h"
 
+#include "ZkImageQt.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -11,11 +13,33 @@ void CImagePad::LoadImage(const QString& folder, const QString& name)
     m_picture = QImage();
     m_loaded = false;
     const QImage loaded(folder + QLatin1Char('/') + name);
-    if (!loaded.isNull()) {
-        m_picture = loaded.scaled(size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        m_name = name;
-        m_loaded = true;
-    }
+    if (!loaded.isNull())
+        Show(loaded, name);
+    update();
+}
+
+void CImagePad::SetImage(ZkImage image, const QString& name)
+{
+    if (!image)
+        return;
+    Show(zkiAsQImage(image), name);
+    m_picture = m_picture.copy();  // scaling to the same size keeps the caller's pixels
+}
+
+void CImagePad::Show(const QImage& picture, const QString& name)
+{
+    m_picture = picture.scaled(size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_name = name;
+    m_loaded = true;
+    update();
+}
+
+void CImagePad::Clear()
+{
+    m_picture = QImage();
+    m_name.clear();
+    m_selected = false;
+    m_loaded = false;
     update();
 }
 
@@ -54,4 +78,11 @@ void CImagePad::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && m_loaded)
         Select();
     QWidget::mouseReleaseEvent(event);
+}
+
+void CImagePad::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_loaded)
+        emit Open(this, m_name);
+    QWidget::mouseDoubleClickEvent(event);
 }

@@ -20,7 +20,7 @@
 #include <QThread>
 
 CPageThumbImage::CPageThumbImage(QWidget* parent)
-    : QWidget(parent), m_strip(std::make_unique<CNaviImage>()), m_host(m_strip.get(), this, "thumb_image_list")
+    : QWidget(parent), m_strip(std::make_unique<CNaviImage>()), m_host(m_strip.get(), this, "my quel image navi")
 {
 }
 

@@ -5,6 +5,7 @@
 #include "ArrangeLayout.h"
 #include "CCanvasWidget.h"
 #include "CUCObj.h"
+#include "CanvasScrollBars.h"
 #include "ViewTransform.h"
 #include "ZkInputEvent.h"
 
@@ -12,9 +13,11 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -80,14 +83,20 @@ CDlgArrangeNew::CDlgArrangeNew(CUCObj* source, ZkImage frame, QWidget* parent)
     settings->addWidget(m_fitWindow);
     settings->addStretch();
     settings->addWidget(buttons);
+    m_hBar = new QScrollBar(Qt::Horizontal, this);
+    m_vBar = new QScrollBar(Qt::Vertical, this);
+    auto* view = new QGridLayout;
+    view->addWidget(m_vBar, 0, 1);
+    view->addWidget(m_hBar, 1, 0);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(settings);
+    layout->addLayout(view, 1);
 
     m_canvas = CreateCanvasWindow(m_editor.get(), this, "my_arrange_new", -1, -1,
                                   QRect(0, 0, kCanvasWidth, kCanvasHeight));
     if (m_canvas) {
         m_canvas->setMinimumSize(kCanvasWidth, kCanvasHeight);
-        layout->addWidget(m_canvas, 1);
+        view->addWidget(m_canvas, 0, 0);
         m_editor->SetDisplaySize(kCanvasWidth, kCanvasHeight, 0);
         if (m_frame) {
             m_editor->SetSightFormat(zkiGetImageType(m_frame), zkiGetWidth(m_frame), zkiGetHeight(m_frame));
@@ -97,6 +106,7 @@ CDlgArrangeNew::CDlgArrangeNew(CUCObj* source, ZkImage frame, QWidget* parent)
         m_editor->SetBackgroundStyle(0xFFFFFF, 0);
         m_editor->SetEditionState(1);  // nothing on this canvas moves
         m_editor->SetZikLogoVisible(0, 0);
+        m_scroll = new CanvasScrollBars(m_editor.get(), m_canvas, m_hBar, m_vBar);
     }
     if (m_source) {
         m_source->SetSelectState(0);
@@ -130,9 +140,8 @@ bool CDlgArrangeNew::event(QEvent* event)
 
 void CDlgArrangeNew::OnFitWindow()
 {
-    if (!m_canvas)
-        return;
-    m_editor->SetViewMode(m_fitWindow->isChecked() ? 3 : 0, 1);
+    if (m_scroll)
+        m_scroll->SetFit(m_fitWindow->isChecked());
 }
 
 void CDlgArrangeNew::OnOriginPicked(int x, int y)

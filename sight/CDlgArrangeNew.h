@@ -9,9 +9,11 @@
 #include <vector>
 
 class CCanvasWidget;
+class CanvasScrollBars;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QScrollBar;
 class QSpinBox;
 
 /// The dialog's canvas: it reports each left-button release to the dialog (MsgArrangeOriginPicked,
@@ -46,6 +48,9 @@ public:
     QLabel* BasePointText() const { return m_basePoint; }
     CArrangeNewEditor* Editor() const { return m_editor.get(); }
     CCanvasWidget* Canvas() const { return m_canvas; }
+    QScrollBar* HorizontalBar() const { return m_hBar; }
+    QScrollBar* VerticalBar() const { return m_vBar; }
+    QCheckBox* FitWindowBox() const { return m_fitWindow; }
 
 protected:
     bool event(QEvent* event) override;
@@ -61,9 +66,12 @@ private:
     std::vector<std::unique_ptr<CUCObj>> m_copies;
     std::unique_ptr<CArrangeNewEditor> m_editor;
     CCanvasWidget* m_canvas = nullptr;
+    CanvasScrollBars* m_scroll = nullptr;  // with the canvas
     QComboBox* m_mode = nullptr;
     QSpinBox* m_horizontal = nullptr;
     QSpinBox* m_vertical = nullptr;
     QLabel* m_basePoint = nullptr;
     QCheckBox* m_fitWindow = nullptr;
+    QScrollBar* m_hBar = nullptr;
+    QScrollBar* m_vBar = nullptr;
 };

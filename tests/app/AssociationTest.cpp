@@ -2,6 +2,8 @@
 // desktop-file-validate, xdg-mime and gio launch.
 #include "CRegRelateExt.h"
 
+#include "AppGlobals.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -66,9 +68,15 @@ protected:
 TEST_F(AssociationTest, TheDesktopValidatesAndKnowsTheTypeAndItsHandler)
 {
     const QString program = RecordingProgram(Path("bin/quelmark"), Path("args.txt"));
+    const QString savedName = AppName;
+    AppName = QStringLiteral("瓶盖检测 V\\2");
     CRegRelateExt association;
     ASSERT_TRUE(association.RegisterExtension(".ybx", program, Path("bin/icon.svg")));
     EXPECT_TRUE(association.IsRegistered());
+    QFile entry(CRegRelateExt::DesktopFilePath());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(entry.readAll()).contains(QStringLiteral("\nName=瓶盖检测 V\\\\2\n")));
+    entry.close();
 
     int code = -1;
     EXPECT_EQ(Run("desktop-file-validate", {CRegRelateExt::DesktopFilePath()}, &code), QString());
@@ -92,6 +100,7 @@ TEST_F(AssociationTest, TheDesktopValidatesAndKnowsTheTypeAndItsHandler)
     EXPECT_TRUE(association.UnregisterExtension(".ybx"));
     EXPECT_FALSE(QFileInfo::exists(CRegRelateExt::DesktopFilePath()));
     EXPECT_FALSE(QFileInfo::exists(CRegRelateExt::MimeFilePath()));
+    AppName = savedName;
 }
 
 TEST_F(AssociationTest, ExecNamesTheProgramAndPassesOneFile)

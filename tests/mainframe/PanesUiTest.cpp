@@ -234,6 +234,7 @@ TEST_F(PaneFixture, InspectionStripFramesEachImageInItsVerdictColour)
     page.resize(600, 100);
     page.show();
     QCoreApplication::processEvents();
+    EXPECT_EQ(page.Strip()->GetCanvasName(), "my quel inspect image navi");
     ASSERT_EQ(page.Strip()->Slots().size(), 4u);
     const ImageHolder a = MakeFilled(RIT_RGB, 320, 240, 60), b = MakeFilled(RIT_RGB, 320, 240, 120),
                       c = MakeFilled(RIT_RGB, 1920, 1080, 180);
@@ -268,6 +269,7 @@ TEST_F(PaneFixture, ImportBuildsThumbnailsOfTheSightsImagesOnly)
     page.resize(600, 100);
     page.show();
     QCoreApplication::processEvents();
+    EXPECT_EQ(page.Strip()->GetCanvasName(), "my quel image navi");
     page.Strip()->LoadFolder(QStringLiteral("a"), false);
     page.ImportImages(QStringLiteral("a"), nullptr);
     EXPECT_EQ(page.Strip()->Files().size(), 3u);
