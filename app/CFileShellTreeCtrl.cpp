@@ -10,7 +10,8 @@ namespace {
 
 class ExtensionProxy : public QSortFilterProxyModel {
 public:
-    explicit ExtensionProxy(const CFileShellTreeCtrl* tree) : m_tree(tree) {}
+    // owned by the tree, which it reads the filter from
+    explicit ExtensionProxy(CFileShellTreeCtrl* tree) : QSortFilterProxyModel(tree), m_tree(tree) {}
     void Invalidate() { invalidateFilter(); }
 
 protected:
