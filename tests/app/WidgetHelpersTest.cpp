@@ -1,7 +1,8 @@
-// Dialog anchoring, combo helpers, the colour list and the clipboard picture (offscreen).
+// Dialog anchoring, combo helpers, the colour list, read-only fields and the clipboard picture (offscreen).
 #include "CAutoLayout.h"
 #include "CWindowDelegate.h"
 #include "ClipboardImage.h"
+#include "ReadOnlyField.h"
 #include "TestFolder.h"
 #include "WidgetHelpers.h"
 
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -102,6 +104,21 @@ TEST(WidgetHelpers, ColourListHoldsTheNamedRows)
     EXPECT_EQ(combo.itemText(0), QStringLiteral("黑色"));
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(combo.itemData(i).toInt(), i);
+}
+
+// A field that only shows a value is drawn in the window's colour, an editable one in the entry colour.
+TEST(ReadOnlyField, IsDrawnInTheWindowColourAndTakesNoTyping)
+{
+    QLineEdit shown, editable;
+    ShowAsReadOnly(&shown);
+    auto inside = [](QLineEdit& edit) {
+        edit.resize(120, 24);
+        return edit.grab().toImage().pixelColor(60, 12);
+    };
+    EXPECT_TRUE(shown.isReadOnly());
+    EXPECT_EQ(inside(shown), shown.palette().color(QPalette::Window));
+    EXPECT_EQ(inside(editable), editable.palette().color(QPalette::Base));
+    EXPECT_NE(inside(shown), inside(editable));
 }
 
 TEST(ClipboardImage, PictureBecomesA24BitImageAndAFile)
