@@ -16,6 +16,12 @@ import sys
 import tempfile
 import time
 
+try:  # Debian's python3-pyatspi, for the system interpreter; without it the walk is skipped
+    from accessible_program import AccessibleProgram, GLibError, WalkFailure, wait_for
+except ImportError as missing:
+    AccessibleProgram = None
+    MISSING_DRIVER = f'pyatspi for {sys.executable} ({missing})'
+
 SKIPPED = 77
 SCENARIO_LIMIT_S = 100          # the whole walk of one scenario, start-up and shut-downs included
 PROGRAM_END_LIMIT_S = 10        # a program asked to end by SIGTERM without any dialog open
@@ -61,10 +67,8 @@ def start_display(timeout_s=15):
 
 def missing_tools():
     missing = [tool for tool in ('Xvfb', 'dbus-run-session') if not shutil.which(tool)]
-    try:
-        import pyatspi  # noqa: F401  (Debian's python3-pyatspi, for the system interpreter)
-    except ImportError:
-        missing.append(f'pyatspi for {sys.executable}')
+    if AccessibleProgram is None:
+        missing.append(MISSING_DRIVER)
     return missing
 
 
@@ -274,7 +278,7 @@ def run_inside(root, scenario):
     walk = Walk(root)
     try:
         SCENARIOS[scenario](walk)
-    except WalkFailure as failure:
+    except (WalkFailure, GLibError) as failure:  # GLibError: the program stopped answering the bus
         print(f'walk {scenario} failed: {failure}')
         walk.end_all()
         walk.program_logs()
@@ -286,13 +290,11 @@ def run_inside(root, scenario):
 
 
 if __name__ == '__main__':
-    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     parser = argparse.ArgumentParser()
     parser.add_argument('--program-folder')
     parser.add_argument('--inside', metavar='ROOT')
     parser.add_argument('scenario', choices=sorted(SCENARIOS))
     args = parser.parse_args()
     if args.inside:
-        from accessible_program import AccessibleProgram, WalkFailure, wait_for  # noqa: E402
         sys.exit(run_inside(args.inside, args.scenario))
     sys.exit(run_outside(args.program_folder, args.scenario))
