@@ -16,6 +16,7 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # no cache files in the source tree
 try:  # Debian's python3-pyatspi, for the system interpreter; without it the walk is skipped
     from accessible_program import AccessibleProgram, GLibError, WalkFailure, wait_for
 except ImportError as missing:
