@@ -149,14 +149,15 @@ bool CQuelmarkApp::OpenProjectSight(int kind, const QString& module, const QStri
     int device = 0;
     bool opened = false;
     if (kind == 1) {
-        opened = OpenCameraSight(module, FindCameraModuleIndex(module), &device, sight, source.toUtf8().constData());
+        opened = OpenCameraSight(module, FindCameraModuleIndex(module), &device, sight, source.toUtf8().constData()) !=
+                 nullptr;
         if (opened)
             (*sight)->OnGrabFrame();
     } else if (const std::optional<CameraTarget> target = ParseDeviceSource(module, source)) {
         int targetDevice = target->deviceIndex;
         const QByteArray bytes = target->source.toUtf8();
         opened = OpenCameraSight(target->module, FindCameraModuleIndex(target->module), &targetDevice, sight,
-                                 SourceBytes(bytes, target->hasSource));
+                                 SourceBytes(bytes, target->hasSource)) != nullptr;
     }
     if (!opened) {
         // the default image folder stands in for a camera that cannot be opened
