@@ -87,6 +87,7 @@ private:
     void OpenStartupSights();
     void WatchTerminationSignals();
     CMainFrame* SightHost() const;
+    void AddToNavigator(const CChildFrame* sight) const;
     void OnDeleteSight();
     void OnFileNewSight();
 

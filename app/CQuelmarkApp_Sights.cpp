@@ -132,6 +132,7 @@ bool CQuelmarkApp::CreateCameraSight(int kind, const QString& module, const QStr
         ShowMessage(QStringLiteral("创建新相机视场失败!"));
         return false;
     }
+    AddToNavigator(sight);
     if (kind == 1)
         sight->OnGrabFrame();
     ProjectModified = true;
@@ -139,29 +140,41 @@ bool CQuelmarkApp::CreateCameraSight(int kind, const QString& module, const QStr
 }
 
 bool CQuelmarkApp::OpenProjectSight(int kind, const QString& module, const QString& source, CChildFrame** sight,
-                                    bool)
+                                    bool addToNavigator)
 {
     Q_ASSERT(sight);
     if (!sight)
         return false;
     *sight = nullptr;
     int device = 0;
+    bool opened = false;
     if (kind == 1) {
-        if (OpenCameraSight(module, FindCameraModuleIndex(module), &device, sight, source.toUtf8().constData())) {
+        opened = OpenCameraSight(module, FindCameraModuleIndex(module), &device, sight, source.toUtf8().constData()) !=
+                 nullptr;
+        if (opened)
             (*sight)->OnGrabFrame();
-            return true;
-        }
     } else if (const std::optional<CameraTarget> target = ParseDeviceSource(module, source)) {
         int targetDevice = target->deviceIndex;
         const QByteArray bytes = target->source.toUtf8();
-        if (OpenCameraSight(target->module, FindCameraModuleIndex(target->module), &targetDevice, sight,
-                            SourceBytes(bytes, target->hasSource)))
-            return true;
+        opened = OpenCameraSight(target->module, FindCameraModuleIndex(target->module), &targetDevice, sight,
+                                 SourceBytes(bytes, target->hasSource)) != nullptr;
     }
-    // the default image folder stands in for a camera that cannot be opened
-    const QString fallback = AppFolder + QStringLiteral("/resource/defacam");
-    return OpenCameraSight(kMockgrab, FindCameraModuleIndex(kMockgrab), &device, sight,
-                           fallback.toUtf8().constData()) != nullptr;
+    if (!opened) {
+        // the default image folder stands in for a camera that cannot be opened
+        const QString fallback = AppFolder + QStringLiteral("/resource/defacam");
+        opened = OpenCameraSight(kMockgrab, FindCameraModuleIndex(kMockgrab), &device, sight,
+                                 fallback.toUtf8().constData()) != nullptr;
+    }
+    // the project reader leaves the flag clear: its sights take their names from the file first
+    if (opened && addToNavigator)
+        AddToNavigator(*sight);
+    return opened;
+}
+
+void CQuelmarkApp::AddToNavigator(const CChildFrame* sight) const
+{
+    if (CMainFrame* host = SightHost())
+        host->AddToNavigator(sight);
 }
 
 void CQuelmarkApp::DeleteSight(CChildFrame* sight)

@@ -9,6 +9,7 @@
 #include "MessageBoxSeam.h"
 #include "PrintBitmap.h"
 #include "PrintSystem.h"
+#include "ReadOnlyField.h"
 #include "ZkImageFile.h"
 #include "ZkImageQt.h"
 
@@ -21,7 +22,7 @@ CDlgExportCanvas::CDlgExportCanvas(QWidget* parent) : QDialog(parent), m_preview
 {
     setWindowTitle(QStringLiteral("输出视场图"));
     m_path = new QLineEdit(this);
-    m_path->setReadOnly(true);
+    ShowAsReadOnly(m_path);  // filled by the chooser only
     auto* choose = new QPushButton(QStringLiteral("..."), this);
     auto* print = new QPushButton(QStringLiteral("打印"), this);
     auto* ok = new QPushButton(QStringLiteral("确定"), this);

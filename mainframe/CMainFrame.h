@@ -10,6 +10,7 @@
 class CAppMessageEvent;
 class CChildFrame;
 class CSightView;
+class CUCObj;
 class CLabelUrl;
 class CMyToolBar;
 class CPageCalcElem2;
@@ -75,6 +76,9 @@ public:
     void UpdateCameraStatus(ZcbCamera camera, const QString& profilePath, int profileIndex);
     /// Connects a new sight's requests (activation, run stop, status texts) to this window.
     void AdoptSight(CChildFrame* sight);
+    /// The sight's root in the navigator, under the name it has now; each path that makes a sight
+    /// calls it once the sight is named.
+    void AddToNavigator(const CChildFrame* sight);
     /// Opens a project file's sights in addition to those open and reports its own errors; false
     /// when it cannot be read (the sights opened before the failure stay). On success the project
     /// is open, unchanged, titled by its file, and every sight is shown (AfterProjectRead).
@@ -209,6 +213,8 @@ private:
     void OnShowPlotViewer(CAppMessageEvent* message);
     void OnSightElementsChanged(CAppMessageEvent* message);
     void OnElementAdded(CAppMessageEvent* message);
+    /// The element's navigator entry and the readings' rows; the design counts as changed.
+    void OnElementAdded(CSightView* view, CUCObj* element);
     void OnElementsRemoving(CAppMessageEvent* message);
     void OnReadingsChanged(CAppMessageEvent* message);
     void OnNewImageSight(CAppMessageEvent* message);

@@ -22,8 +22,11 @@
 
 void CMainFrame::OnElementAdded(CAppMessageEvent* message)
 {
-    auto* view = reinterpret_cast<CSightView*>(message->WParam());
-    auto* element = reinterpret_cast<CUCObj*>(message->LParam());
+    OnElementAdded(reinterpret_cast<CSightView*>(message->WParam()), reinterpret_cast<CUCObj*>(message->LParam()));
+}
+
+void CMainFrame::OnElementAdded(CSightView* view, CUCObj* element)
+{
     Q_ASSERT(view && element);
     if (!view || !element)
         return;

@@ -108,9 +108,11 @@ void CMainFrame::AfterProjectRead()
     for (int i = 0; registry && i < registry->GetSightCount(); ++i) {
         CChildFrame* sight = registry->GetSight(i);
         sight->SetSightName(sight->GetSightName());  // the window title takes the name the body brought
+        AddToNavigator(sight);
         CSightView* view = sight->GetSightView();
-        // the navigator's entry for the sight and for each element of its measuring, tool and
-        // mark lists (in that order) belongs here once the navigator pane holds entries
+        for (const SightElementList* list : {&view->GetMeasureList(), &view->GetToolList(), &view->GetMarkList()})
+            for (const auto& element : *list)
+                OnElementAdded(view, element.get());
         view->Refresh(3);
     }
     ProjectModified = false;  // showing the design does not change it

@@ -73,9 +73,10 @@ void CMainFrame::CreateStartupCameraSights(int reserved)
     const QString source = QStringLiteral("path::") + folder;
     if (sights->OpenCameraSight(kMockgrab, FindCameraModuleIndex(kMockgrab), &device, &sight,
                                 source.toUtf8().constData()) &&
-        sight)
+        sight) {
+        AddToNavigator(sight);
         sight->OnGrabFrame();
-    else  // the start would otherwise show an empty workspace with no word why
+    } else  // the start would otherwise show an empty workspace with no word why
         PostLog(-1, QStringLiteral("默认图像文件夹中没有可读的图像，未打开视场：%1").arg(folder));
     ProjectOpen = true;
     ProjectModified = false;
@@ -106,8 +107,10 @@ void CMainFrame::OpenCameraDevice(const QString& module, int profileIndex, int d
         return;
     int device = deviceIndex;
     CChildFrame* sight = nullptr;
-    if (sights->OpenCameraSight(module, profileIndex, &device, &sight, nullptr))
+    if (sights->OpenCameraSight(module, profileIndex, &device, &sight, nullptr) && sight) {
+        AddToNavigator(sight);
         ProjectModified = true;
+    }
 }
 
 void CMainFrame::OnSightActivated(CSightView* view, ZcbCamera camera, int profileIndex)
@@ -155,7 +158,12 @@ void CMainFrame::AdoptSight(CChildFrame* sight)
         if (readings->Table().View() == view)
             readings->BindView(nullptr);
     });
-    m_navigator->AddSight(sight->GetModuleName(), sight->GetSightName(), sight->GetDeviceIndex());
+}
+
+void CMainFrame::AddToNavigator(const CChildFrame* sight)
+{
+    if (sight)
+        m_navigator->AddSight(sight->GetModuleName(), sight->GetSightName(), sight->GetDeviceIndex());
 }
 
 void CMainFrame::OnNewImageSight(CAppMessageEvent* message)
@@ -180,6 +188,7 @@ void CMainFrame::OnNewImageSight(CAppMessageEvent* message)
         ShowMessage(QStringLiteral("无法创建文件虚拟相机，请确认文件路径或文件名是否存在!"));
         return;
     }
+    AddToNavigator(sight);
     sight->GetSightView()->FeedFrame(image, 1);
     OnSightActivated(sight->GetSightView(), sight->GetCamera(), row);
 }

@@ -56,6 +56,7 @@ CPaneNavigate::CPaneNavigate(QWidget* parent) : QDockWidget(QStringLiteral("è§†å
     auto* page = new QWidget(this);
     m_tree = new QTreeWidget(page);
     m_tree->setObjectName(QStringLiteral("navigatorTree"));
+    m_tree->setAccessibleName(windowTitle());  // screen readers and outside drivers find it by the pane's name
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(true);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);

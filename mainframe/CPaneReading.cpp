@@ -14,6 +14,7 @@ CPaneReading::CPaneReading(QWidget* parent) : QDockWidget(QStringLiteral("控件
 {
     m_list = new QTableWidget(0, 4, this);
     m_list->setObjectName(QStringLiteral("readingList"));
+    m_list->setAccessibleName(windowTitle());  // screen readers and outside drivers find it by the pane's name
     m_list->setHorizontalHeaderLabels({QStringLiteral("控件"), QStringLiteral("读数名"), QStringLiteral("读数值"),
                                        QStringLiteral("类型")});
     const int widths[] = {51, 61, 88, 86};

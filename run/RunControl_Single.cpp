@@ -9,6 +9,7 @@
 #include "InspectionCycle.h"
 #include "ProcessScriptComposer.h"
 #include "RunControlHost.h"
+#include "RunPanes.h"
 #include "ScriptHostFunctions.h"
 #include "SharedHelpers.h"
 
@@ -96,6 +97,7 @@ void RunControl::InspectActiveOnce(const RunSight& sight)
         PostLog(-1, error);
     }
     image.reset();
+    m_host.Panes().UpdateReadingValues();  // the readings pane would go on showing the previous pass
     m_host.RefreshViews({sight});
     PostLog(0, QStringLiteral("检测结束，耗时%1毫秒。").arg(elapsed.elapsed()));
 }

@@ -3,6 +3,7 @@
 
 #include "CPageCeKeys.h"
 #include "CPageCeLens.h"
+#include "ReadOnlyField.h"
 #include "ScriptPageHost.h"
 
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ CPageCalcElem2::CPageCalcElem2(QWidget* parent) : QDialog(parent)
     m_expressionEdit->setObjectName(QStringLiteral("expression"));
     m_resultEdit = new QLineEdit(this);
     m_resultEdit->setObjectName(QStringLiteral("result"));
-    m_resultEdit->setReadOnly(true);
+    ShowAsReadOnly(m_resultEdit);
     m_calculate = MakeButton(this, 1067, QStringLiteral("="));
     m_calculate->setDefault(true);
     m_modeToggle = MakeButton(this, 1004, QStringLiteral("行符"));

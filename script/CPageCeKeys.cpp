@@ -3,6 +3,7 @@
 
 #include "CalculatorKeys.h"
 #include "ElementExpression.h"
+#include "ReadOnlyField.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -44,7 +45,7 @@ CPageCeKeys::CPageCeKeys(QWidget* parent) : QWidget(parent)
     grid->setSpacing(2);
     m_displayEdit = new QLineEdit(this);
     m_displayEdit->setObjectName(QStringLiteral("display"));
-    m_displayEdit->setReadOnly(true);
+    ShowAsReadOnly(m_displayEdit);  // the keys write it
     m_displayEdit->setAlignment(Qt::AlignRight);
     grid->addWidget(m_displayEdit, 0, 0, 1, 6);
 

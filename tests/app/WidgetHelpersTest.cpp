@@ -1,5 +1,6 @@
-// Combo helpers, the colour list and the clipboard picture (offscreen).
+// Combo helpers, the colour list, read-only fields and the clipboard picture (offscreen).
 #include "ClipboardImage.h"
+#include "ReadOnlyField.h"
 #include "TestFolder.h"
 #include "WidgetHelpers.h"
 
@@ -7,6 +8,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,21 @@ TEST(WidgetHelpers, ColourListHoldsTheNamedRows)
     EXPECT_EQ(combo.itemText(0), QStringLiteral("黑色"));
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(combo.itemData(i).toInt(), i);
+}
+
+// A field that only shows a value is drawn in the window's colour, an editable one in the entry colour.
+TEST(ReadOnlyField, IsDrawnInTheWindowColourAndTakesNoTyping)
+{
+    QLineEdit shown, editable;
+    ShowAsReadOnly(&shown);
+    auto inside = [](QLineEdit& edit) {
+        edit.resize(120, 24);
+        return edit.grab().toImage().pixelColor(60, 12);
+    };
+    EXPECT_TRUE(shown.isReadOnly());
+    EXPECT_EQ(inside(shown), shown.palette().color(QPalette::Window));
+    EXPECT_EQ(inside(editable), editable.palette().color(QPalette::Base));
+    EXPECT_NE(inside(shown), inside(editable));
 }
 
 TEST(ClipboardImage, PictureBecomesA24BitImageAndAFile)

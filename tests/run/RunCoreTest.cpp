@@ -285,7 +285,8 @@ TEST_F(RunCoreTest, SingleInspectionRunsBothHooksAndReportsTheResultCode)
     EXPECT_FALSE(m_engine.IsOpen());
     EXPECT_FALSE(m_store.IsOpen());
     EXPECT_TRUE(LogImages().isEmpty()) << "zol.snapshot does nothing without a worker";
-    EXPECT_TRUE(m_host->panes.calls.empty());
+    EXPECT_EQ(m_host->panes.Names(), QStringList{QStringLiteral("UpdateReadingValues")})
+        << "only the readings follow a single inspection";
 }
 
 TEST_F(RunCoreTest, SingleInspectionRefusedByTheCompensationClosesEverythingAndRunsNoHook)

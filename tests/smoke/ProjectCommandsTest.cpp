@@ -7,18 +7,25 @@
 #include "AddCameraSeam.h"
 #include "AppGlobals.h"
 #include "CChildFrame.h"
+#include "CDlgRename.h"
 #include "CMainFrame.h"
+#include "CPaneNavigate.h"
 #include "CQuelmarkApp.h"
 #include "CSightView.h"
 #include "CUCObj.h"
 #include "ElementFactory.h"
+#include "ModalAnswer.h"
 #include "SeamDoubles.h"
+#include "SightTypes.h"
 #include "TaggedDecoder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +101,54 @@ protected:
     }
     int Tools(int sight) const { return int(m_app->GetSight(sight)->GetSightView()->GetToolList().size()); }
 
+    // The navigator's rename of a root, the rename dialog answered with a name.
+    void RenameFromTheTree(QTreeWidgetItem* root, const QString& name)
+    {
+        ModalAnswer answer([name](QDialog* dialog) {
+            if (auto* rename = qobject_cast<CDlgRename*>(dialog)) {
+                rename->NameEdit()->setText(name);
+                rename->OnOK();
+            }
+        });
+        m_frame->Navigator()->DoCommand(root, CPaneNavigate::kCmdRename);
+    }
+    // The navigator as "root name: names of group 1 | group 2 | group 3" lines, one per root.
+    std::string NavigatorLines() const
+    {
+        QStringList lines;
+        QTreeWidget* tree = m_frame->Navigator()->Tree();
+        for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+            QTreeWidgetItem* root = tree->topLevelItem(r);
+            QStringList groups;
+            for (int g = 0; g < root->childCount(); ++g) {
+                QStringList names;
+                for (int e = 0; e < root->child(g)->childCount(); ++e)
+                    names << root->child(g)->child(e)->data(0, CPaneNavigate::kNameRole).toString();
+                groups << names.join(',');
+            }
+            lines << root->text(0) + ": " + groups.join(" | ");
+        }
+        return lines.join('\n').toStdString();
+    }
+    // The same lines as the sights' own lists give them.
+    std::string SightLines() const
+    {
+        QStringList lines;
+        auto names = [](const SightElementList& list) {
+            QStringList out;
+            for (const auto& element : list)
+                out << QString::fromStdString(element->GetName());
+            return out.join(',');
+        };
+        for (int i = 0; i < m_app->GetSightCount(); ++i) {
+            const CSightView* view = m_app->GetSight(i)->GetSightView();
+            lines << QStringLiteral("视场[mockgrab]:%1: ").arg(view->GetName().toLower()) +
+                         QStringList{names(view->GetMeasureList()), names(view->GetMarkList()),
+                                     names(view->GetToolList())}.join(" | ");
+        }
+        return lines.join('\n').toStdString();
+    }
+
     ScopedSeamDoubles m_seams;
     ProgramFolder m_folder;
     CQuelmarkApp* m_app = nullptr;
@@ -144,6 +199,54 @@ TEST_F(ProjectCommands, SaveTwoSightsThenOpenThemAgain)
     const QByteArray saved = FileBytes(path);
     EXPECT_TRUE(m_frame->ExecuteCommand(kCmdSave));
     EXPECT_EQ(FileBytes(path), saved);
+}
+
+// A read project shows each sight under the name it was saved with and every element under it;
+// the navigator's commands then reach the sight they name, and nothing stays of a removed sight.
+TEST_F(ProjectCommands, OpenedProjectFillsTheNavigatorUnderTheSavedNames)
+{
+    MakeDesign();
+    QTreeWidget* tree = m_frame->Navigator()->Tree();
+    RenameFromTheTree(tree->topLevelItem(0), QStringLiteral("cam_a"));  // "sight1" is free again
+    ASSERT_EQ(m_app->GetSight(0)->GetSightName(), QStringLiteral("cam_a"));
+    CUCObj* line = CreateLineElement(2306);
+    line->Create(m_app->GetSight(1)->GetSightView(), "", -1, -1);
+    m_app->GetSight(1)->GetSightView()->AddMeasureElement(line, QStringLiteral("gap"), false);
+    Drain();
+    const QString path = m_folder.Path("named.ybx");
+    ASSERT_TRUE(m_frame->WriteProjectFile(path));
+    const std::string saved = SightLines();
+    ASSERT_EQ(NavigatorLines(), saved);
+    ProjectModified = false;
+    m_seams.files.answers = {FileDialogAnswer{path, QString()}};
+    ASSERT_TRUE(m_frame->ExecuteCommand(kCmdOpen));
+    Drain();
+    ASSERT_EQ(m_app->GetSightCount(), 2);
+    EXPECT_EQ(SightLines(), saved);
+    EXPECT_EQ(NavigatorLines(), saved) << "one root per sight, each with its own elements";
+    EXPECT_FALSE(ProjectModified);
+
+    // rename and activate from the tree reach the sight of that root
+    RenameFromTheTree(tree->topLevelItem(0), QStringLiteral("cam_b"));
+    EXPECT_EQ(m_app->GetSight(0)->GetSightName(), QStringLiteral("cam_b"));
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("视场[mockgrab]:cam_b"));
+    m_frame->Navigator()->DoCommand(tree->topLevelItem(1), CPaneNavigate::kCmdActivateSight);
+    EXPECT_EQ(m_frame->ActiveSight(), m_app->GetSight(1));
+    m_frame->Navigator()->OnItemDoubleClicked(tree->topLevelItem(0));
+    EXPECT_EQ(m_frame->ActiveSight(), m_app->GetSight(0));
+
+    // delete from the tree removes that sight and its root; opening again leaves no stale root
+    m_seams.boxes.answers = {MsgAnswer::Yes};
+    m_frame->Navigator()->DoCommand(tree->topLevelItem(1), CPaneNavigate::kCmdDeleteSight);
+    ASSERT_EQ(m_app->GetSightCount(), 1);
+    EXPECT_EQ(m_app->GetSight(0)->GetSightName(), QStringLiteral("cam_b"));
+    EXPECT_EQ(NavigatorLines(), SightLines());
+    ProjectModified = false;
+    m_seams.files.answers = {FileDialogAnswer{path, QString()}};
+    ASSERT_TRUE(m_frame->ExecuteCommand(kCmdOpen));
+    EXPECT_EQ(NavigatorLines(), saved);
+    m_frame->ExecuteCommand(kCmdClose);
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
 }
 
 TEST_F(ProjectCommands, FailedReadsAndWritesAndTheStateTable)
