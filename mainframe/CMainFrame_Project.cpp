@@ -12,6 +12,11 @@
 #include "RunPanes.h"
 #include "SightRegistry.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <cstdio>
+
 namespace {
 
 const QString kOpenError = QStringLiteral("打开文件错误");
@@ -121,11 +126,44 @@ bool CMainFrame::AskSaveProject()
 {
     if (!ProjectModified)
         return true;
+    if (m_noQuestions)
+        return false;
     const MsgAnswer answer = ShowMessage(QStringLiteral("当前检测设计已经更改，是否需要保存?"), MsgButtons::YesNo,
                                          MsgIcon::Question, QStringLiteral("温馨提示"));
+    if (m_noQuestions)
+        return false;  // closed by a signal, not answered: the shut-down keeps a recovery copy
     if (answer != MsgAnswer::Yes)
         return true;
     return ProjectFilePath.isEmpty() ? OnSaveProjectAs() : OnSaveProject();
+}
+
+void CMainFrame::CloseWithoutQuestions()
+{
+    EndQuestions();
+    if (!m_closeAccepted)
+        close();
+}
+
+QString CMainFrame::WriteRecoveryCopy()
+{
+    if (!ProjectModified)
+        return QString();
+    // next to the program, under a name that cannot be taken for the project itself
+    const QString base = ProjectFilePath.isEmpty() ? QStringLiteral("unsaved") : QFileInfo(ProjectFilePath).completeBaseName();
+    const QString stem = QStringLiteral("%1/%2-recovery-%3")
+                             .arg(AppFolder, base, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString path = stem + QStringLiteral(".ybx");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QStringLiteral("%1-%2.ybx").arg(stem).arg(n);
+    FrameSights sights(Sights());
+    const ProjectFileStatus status = ::WriteProjectFile(path, sights);
+    if (!status.ok) {
+        std::fprintf(stderr, "quelmark: the modified project could not be kept: %s (%s)\n", qPrintable(status.message),
+                     qPrintable(path));
+        return QString();
+    }
+    std::fprintf(stderr, "quelmark: the modified project was not saved; its recovery copy is %s\n", qPrintable(path));
+    return path;
 }
 
 bool CMainFrame::CloseProject()
