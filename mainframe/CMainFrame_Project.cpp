@@ -10,9 +10,9 @@
 #include "ProjectFile.h"
 #include "AddCameraSeam.h"
 #include "RunPanes.h"
+#include "SideFiles.h"
 #include "SightRegistry.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -149,12 +149,8 @@ QString CMainFrame::WriteRecoveryCopy()
     if (!ProjectModified)
         return QString();
     // next to the program, under a name that cannot be taken for the project itself
-    const QString base = ProjectFilePath.isEmpty() ? QStringLiteral("unsaved") : QFileInfo(ProjectFilePath).completeBaseName();
-    const QString stem = QStringLiteral("%1/%2-recovery-%3")
-                             .arg(AppFolder, base, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    QString path = stem + QStringLiteral(".ybx");
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = QStringLiteral("%1-%2.ybx").arg(stem).arg(n);
+    const QString stem = ProjectFilePath.isEmpty() ? QStringLiteral("unsaved") : QFileInfo(ProjectFilePath).completeBaseName();
+    const QString path = FreeSideFilePath(AppFolder, stem, QStringLiteral("recovery"), QStringLiteral("ybx"));
     FrameSights sights(Sights());
     const ProjectFileStatus status = ::WriteProjectFile(path, sights);
     if (!status.ok) {
