@@ -296,3 +296,15 @@ TEST_F(ProgramProcess, ASignalDuringTheFirstStartsNoticeEndsItWithTheSettingsKep
     })) << later.readAllStandardError().toStdString();
     StopCleanly(later);
 }
+
+TEST_F(ProgramProcess, ASignalWhileAStartUpMessageIsOpenEndsTheProgram)
+{
+    QProcess program;
+    Start(program, {Path("missing.ybx")});  // start-up says "打开文件错误" and waits for OK
+    ASSERT_TRUE(WaitUntil(program, [&] { return QFileInfo::exists(SocketPath()); }));
+    QThread::msleep(1000);
+    ASSERT_EQ(program.state(), QProcess::Running);
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(2000)) << "still running 2 s after the signal";
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+}
