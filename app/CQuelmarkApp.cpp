@@ -18,6 +18,7 @@
 #include "WidgetMessageBoxHost.h"
 
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QWindow>
 #include <QFileInfo>
@@ -26,9 +27,11 @@
 #include <QTranslator>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -43,10 +46,13 @@ constexpr int kWindowMapWaitMs = 2000;  // a display that never shows the window
 
 int g_signalPipe[2] = {-1, -1};  // written by the signal handler, read on the GUI thread
 
+// Async-signal-safe: one write to a non-blocking socket, errno kept for the code it interrupted.
 void OnTerminationSignal(int)
 {
+    const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+    errno = savedErrno;
 }
 
 // The first argument that is not a switch: the project file to open.
@@ -79,8 +85,11 @@ CQuelmarkApp* CQuelmarkApp::Instance() { return qobject_cast<CQuelmarkApp*>(QCor
 
 int CQuelmarkApp::Run()
 {
-    if (InitInstance())
+    if (InitInstance() && !m_terminating)
         exec();
+    // after a signal every event loop has ended without the main frame's close: it runs here
+    if (m_terminating && m_mainFrame)
+        m_mainFrame->CloseWithoutQuestions();
     return ExitInstance();
 }
 
@@ -115,6 +124,9 @@ bool CQuelmarkApp::InitInstance()
         viewer.exec();
     });
 
+    if (m_terminating)
+        return true;  // a signal during the steps above: nothing stands that needs closing
+
     m_exitCode = 1;  // until the main frame stands
     m_mainFrame = std::make_unique<CMainFrame>();
     if (!m_mainFrame->LoadFrame())
@@ -127,11 +139,15 @@ bool CQuelmarkApp::InitInstance()
     if (ShowStartupNotice) {
         // over the shown window, before the sights: let the window map and paint first
         const QDeadlineTimer mapped(kWindowMapWaitMs);
-        while (!mapped.hasExpired() && !(m_mainFrame->windowHandle() && m_mainFrame->windowHandle()->isExposed()))
+        while (!m_terminating && !mapped.hasExpired() &&
+               !(m_mainFrame->windowHandle() && m_mainFrame->windowHandle()->isExposed()))
             processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
         processEvents(QEventLoop::ExcludeUserInputEvents);
-        m_mainFrame->OpenStartupNotice();
+        if (!m_terminating)
+            m_mainFrame->OpenStartupNotice();
     }
+    if (m_terminating)
+        return true;  // ended while the notice showed: no sights, no restore, nothing saved
 
     OpenStartupSights();
     m_mainFrame->ApplyMenuCustomisation();
@@ -222,21 +238,45 @@ void CQuelmarkApp::BringMainFrameToFront()
 
 void CQuelmarkApp::WatchTerminationSignals()
 {
-    // SIGTERM (session end, kill) and SIGINT (Ctrl+C) close the main frame the way its close
-    // button does, so shut-down runs in full
-    if (g_signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+    // SIGTERM (session end, kill), SIGINT (Ctrl+C) and SIGHUP (the terminal went away) end the
+    // program through the main frame's close; the handler only writes a byte, the rest runs here
+    if (g_signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
         return;
+    ::fcntl(g_signalPipe[1], F_SETFL, ::fcntl(g_signalPipe[1], F_GETFL) | O_NONBLOCK);  // never blocks the handler
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] {
-        char byte;
-        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
-        if (m_mainFrame)
-            m_mainFrame->close();
+        char bytes[16];
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], bytes, sizeof bytes);
+        OnTerminationRequested();
     });
     struct sigaction action = {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+void CQuelmarkApp::OnTerminationRequested()
+{
+    if (m_terminating)
+        return;
+    m_terminating = true;
+    if (m_mainFrame)
+        m_mainFrame->EndQuestions();  // a save question now open is not an answer
+    installEventFilter(this);         // a dialog that opens from here on closes at once
+    for (QWidget* window : topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+            dialog->reject();
+    // ends the main loop and every modal loop nested in it (the notice's before the main one
+    // exists); a loop started while this holds returns at once. Run() then closes the main frame.
+    exit(0);
+}
+
+bool CQuelmarkApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_terminating && event->type() == QEvent::Show)
+        if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+    return QApplication::eventFilter(watched, event);
 }

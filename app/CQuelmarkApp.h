@@ -86,6 +86,10 @@ private:
     void BringMainFrameToFront();
     void OpenStartupSights();
     void WatchTerminationSignals();
+    /// A termination signal arrived (GUI thread): every dialog closes, every event loop ends and
+    /// Run() shuts down through the main frame's close, asking nothing.
+    void OnTerminationRequested();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     CMainFrame* SightHost() const;
     void AddToNavigator(const CChildFrame* sight) const;
     void OnDeleteSight();
@@ -101,5 +105,6 @@ private:
     int m_exitCode = 0;
     bool m_frameShown = false;    // the main window stands: a later start may raise it
     bool m_raisePending = false;  // a later start asked before it stood
+    bool m_terminating = false;   // a termination signal came: start-up stops, the program ends
     std::vector<CChildFrame*> m_sights;  // in creation order; the windows belong to the MDI area
 };

@@ -11,7 +11,8 @@ void SelectComboByItemData(QComboBox* combo, int value);
 /// Empties the list, adds every named row of NamedColorTable with its row index as data, and
 /// selects item 0.
 void FillColorCombo(QComboBox* combo);
-/// True when the system has a default printer.
+/// True when the print system has a default printer; on a machine without any printer that is
+/// the PDF file printer, so false only where not even that can be made.
 bool IsPrinterInstalled();
 
 /// Shown by the print commands when IsPrinterInstalled is false.

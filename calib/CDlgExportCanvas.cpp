@@ -8,8 +8,8 @@
 #include "FileDialogSeam.h"
 #include "MessageBoxSeam.h"
 #include "PrintBitmap.h"
-#include "PrintSystem.h"
 #include "ReadOnlyField.h"
+#include "WidgetHelpers.h"
 #include "ZkImageFile.h"
 #include "ZkImageQt.h"
 
@@ -124,8 +124,8 @@ void CDlgExportCanvas::OnConfirm()
 void CDlgExportCanvas::OnPrint()
 {
     if (!m_pSource) {
-        if (CurrentPrintSystem().DefaultPrinter().isEmpty())
-            ShowMessage(QStringLiteral("当前电脑没有安装打印机，无法进行打印 "));
+        if (!IsPrinterInstalled())
+            ShowMessage(QString::fromUtf8(kNoPrinterText));
         return;
     }
     ZkImage picture = RenderPreview();
@@ -135,14 +135,15 @@ void CDlgExportCanvas::OnPrint()
 
 void PrintSightPicture(ZkImage picture, const QString& documentName, QWidget* parent)
 {
-    if (CurrentPrintSystem().DefaultPrinter().isEmpty()) {
-        ShowMessage(QStringLiteral("当前电脑没有安装打印机，无法进行打印 "));
+    if (!IsPrinterInstalled()) {
+        ShowMessage(QString::fromUtf8(kNoPrinterText));
         return;
     }
     if (!picture)
         return;
     CDlgPrint dialog(parent);
     dialog.m_preview = zkiAsQImage(picture).copy();
+    dialog.m_documentName = documentName;
     if (dialog.exec() != QDialog::Accepted)
         return;
     PrintRequest request;
@@ -153,6 +154,7 @@ void PrintSightPicture(ZkImage picture, const QString& documentName, QWidget* pa
     request.orientation = dialog.GetOrientation();
     request.paperLength = dialog.GetPaperLength();
     request.paperWidth = dialog.GetPaperWidth();
+    request.outputFile = dialog.GetOutputFile();
     if (!PrintBitmap(request, dialog.m_preview))
         ShowMessage(QStringLiteral("No printer found!"));
 }

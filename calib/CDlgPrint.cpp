@@ -4,6 +4,7 @@
 #include "AppGlobals.h"
 #include "CImagePad.h"
 #include "CPrintPreview.h"
+#include "FileDialogSeam.h"
 #include "PrintSystem.h"
 
 #include <QComboBox>
@@ -91,6 +92,8 @@ void CDlgPrint::OnPrinterChanged()
 {
     if (m_printer->currentIndex() < 0)
         return;
+    // a file printer repeats the page for each copy: its limit is far below a device's
+    m_copiesBox->setMaximum(CurrentPrintSystem().MaxCopies(m_printer->currentText()));
     m_paper->clear();
     m_paperSizes.clear();
     for (const PrinterPaper& paper : CurrentPrintSystem().Papers(m_printer->currentText())) {
@@ -145,6 +148,19 @@ int CDlgPrint::GetLayout() const
 
 void CDlgPrint::OnConfirm()
 {
+    m_outputFile.clear();
+    if (CurrentPrintSystem().IsFilePrinter(m_printer->currentText())) {
+        FileDialogRequest request;
+        request.kind = FileDialogKind::Save;
+        request.filter = QtFilterFromWindows(QStringLiteral("PDF 文件 (*.pdf)|*.pdf||"));
+        request.defaultSuffix = QStringLiteral("pdf");
+        if (!m_documentName.isEmpty())
+            request.fileName = m_documentName + QStringLiteral(".pdf");
+        const FileDialogAnswer answer = AskFileDialog(request);
+        if (!answer.Accepted())
+            return;  // nothing printed; the operator may choose again or cancel
+        m_outputFile = WithDefaultSuffix(answer.path, request.defaultSuffix);
+    }
     m_copies = m_copiesBox->value();
     m_printerName = m_printer->currentText();
     const int index = m_paper->currentIndex();

@@ -12,8 +12,9 @@ class QComboBox;
 class QRadioButton;
 class QSpinBox;
 
-/// Set `m_preview` before running it; read the choices after OK. Prints nothing itself.
-/// Thread: GUI.
+/// Set `m_preview` (and `m_documentName`) before running it; read the choices after OK. Prints
+/// nothing itself. OK on a file printer first asks where the file goes (through the file-dialog
+/// seam; Cancel keeps the dialog open). Thread: GUI.
 class CDlgPrint : public QDialog {
     Q_OBJECT
 public:
@@ -25,12 +26,15 @@ public:
     void OnConfirm();
 
     QImage m_preview;
+    QString m_documentName;  ///< proposed as the name of a file printer's file
 
     int GetCopies() const { return m_copies; }
     int GetOrientation() const { return m_orientation; }
     QString GetPrinterName() const { return m_printerName; }
     int GetPaperLength() const { return m_paperLength; }
     int GetPaperWidth() const { return m_paperWidth; }
+    /// The file a file printer writes; empty for every other printer.
+    QString GetOutputFile() const { return m_outputFile; }
     /// "p2h.jpg" 2, "p2v.jpg" 3, "p4.jpg" 4, anything else 1.
     int GetLayout() const;
 
@@ -61,6 +65,7 @@ private:
     int m_paperWidth = 0;  // 0: the printer's own paper
     int m_paperLength = 0;
     QString m_printerName;
+    QString m_outputFile;
     int m_orientation = 1;
     bool m_initialised = false;
 };

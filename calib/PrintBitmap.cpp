@@ -8,11 +8,18 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
+
 bool PrintBitmap(const PrintRequest& request, const QImage& picture)
 {
-    std::unique_ptr<QPrinter> printer = CurrentPrintSystem().CreatePrinter(request.printer);
+    const PrintSystem& system = CurrentPrintSystem();
+    std::unique_ptr<QPrinter> printer = system.CreatePrinter(request.printer);
     if (!printer)
         return false;
+    if (!request.outputFile.isEmpty())
+        printer->setOutputFileName(request.outputFile);
+    else if (system.IsFilePrinter(request.printer))
+        return false;  // it would write nowhere
     printer->setDocName(request.document);
     printer->setFullPage(false);
     if (request.paperWidth > 0 && request.paperLength > 0)
@@ -20,7 +27,7 @@ bool PrintBitmap(const PrintRequest& request, const QImage& picture)
                                        QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
     printer->setPageOrientation(request.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer->setColorMode(QPrinter::Color);
-    const int copies = std::max(request.copies, 1);
+    const int copies = std::clamp(request.copies, 1, std::max(system.MaxCopies(request.printer), 1));
     const bool deviceCopies = printer->outputFormat() == QPrinter::NativeFormat && printer->supportsMultipleCopies();
     printer->setCopyCount(deviceCopies ? copies : 1);
     QPainter painter;

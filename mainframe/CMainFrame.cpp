@@ -161,12 +161,15 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     m_created = false;
     OnStopRun();
     SaveToolWindowState();
-    if (!AskSaveProject()) {
+    if (!m_noQuestions && !AskSaveProject() && !m_noQuestions) {
         // the user asked to save and it failed: closing now would lose the project
         m_created = true;
         event->ignore();
         return;
     }
+    if (m_noQuestions)
+        WriteRecoveryCopy();  // nobody can be asked: keep the design rather than lose it
+    m_closeAccepted = true;
     if (m_timer)
         m_timer->stop();
     qDebug("Enter CMainFrame  OnDestroy");

@@ -108,10 +108,22 @@ public:
     void OnProjectParams();
     /// Hides the menus and menu items that the settings name.
     void ApplyMenuCustomisation();
-    /// Restores pane and bar visibility, the work mode, task type and tile type saved at the last exit.
+    /// Restores pane and bar visibility, the work mode, task type and tile type saved at the last
+    /// exit; a stored work mode that is not one of the sights' modes starts in -1.
     void RestoreToolWindowState();
-    /// Saves what RestoreToolWindowState restores; called when the window closes.
+    /// Saves what RestoreToolWindowState restores (the work mode only when it is a valid one);
+    /// called when the window closes, and a no-op until the restore has run.
     void SaveToolWindowState();
+    /// The shut-down for a signal: closes like the close button, but a modified project is not
+    /// asked about; it is written as a recovery copy into the program folder instead (its path,
+    /// or why it failed, on stderr). Opens no dialog.
+    void CloseWithoutQuestions();
+    /// From now on no question is asked (a signal came): a question already open counts as not
+    /// answered, and the callers of AskSaveProject stop.
+    void EndQuestions() { m_noQuestions = true; }
+    /// The recovery copy of a modified project: `<name>-recovery-<time>.ybx` in the program
+    /// folder; empty when nothing was modified or it could not be written (the reason on stderr).
+    QString WriteRecoveryCopy();
     /// Command 32893: the toolbar chooser, then the bars shown or hidden as ticked.
     void OnToolbarChooser();
     /// The start-up notice, modal (at creation when it is due, and command 32783).
@@ -150,7 +162,8 @@ public:
     /// Installs the panes the run drives instead of the window's (borrowed; nullptr restores them).
     void SetRunPanes(RunPanes* panes);
     /// Offers to save a modified project ("当前检测设计已经更改，是否需要保存?"); false only when the
-    /// user chose to save and the save failed or was cancelled, which stops the caller.
+    /// user chose to save and the save failed or was cancelled, which stops the caller, and once
+    /// questions have ended (EndQuestions), whatever the answer.
     bool AskSaveProject();
 
     QMdiArea* MdiArea() const { return m_mdiArea; }
@@ -241,6 +254,9 @@ private:
     QString m_title;
     int m_tileType = -1;
     bool m_created = false;  // true from the end of creation until closing starts; gates re-tiling
+    bool m_toolWindowStateRestored = false;  // the start-up restore ran: the state is worth saving
+    bool m_noQuestions = false;              // closing for a signal: no dialog may open
+    bool m_closeAccepted = false;            // the window has closed; a second close does nothing
     std::unique_ptr<MainFrameRunHost> m_runHost;
     std::unique_ptr<MainFrameScriptHost> m_scriptHost;
     std::unique_ptr<MainFramePanes> m_framePanes;

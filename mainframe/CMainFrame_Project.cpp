@@ -10,7 +10,12 @@
 #include "ProjectFile.h"
 #include "AddCameraSeam.h"
 #include "RunPanes.h"
+#include "SideFiles.h"
 #include "SightRegistry.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
 
 namespace {
 
@@ -123,11 +128,40 @@ bool CMainFrame::AskSaveProject()
 {
     if (!ProjectModified)
         return true;
+    if (m_noQuestions)
+        return false;
     const MsgAnswer answer = ShowMessage(QStringLiteral("当前检测设计已经更改，是否需要保存?"), MsgButtons::YesNo,
                                          MsgIcon::Question, QStringLiteral("温馨提示"));
+    if (m_noQuestions)
+        return false;  // closed by a signal, not answered: the shut-down keeps a recovery copy
     if (answer != MsgAnswer::Yes)
         return true;
     return ProjectFilePath.isEmpty() ? OnSaveProjectAs() : OnSaveProject();
+}
+
+void CMainFrame::CloseWithoutQuestions()
+{
+    EndQuestions();
+    if (!m_closeAccepted)
+        close();
+}
+
+QString CMainFrame::WriteRecoveryCopy()
+{
+    if (!ProjectModified)
+        return QString();
+    // next to the program, under a name that cannot be taken for the project itself
+    const QString stem = ProjectFilePath.isEmpty() ? QStringLiteral("unsaved") : QFileInfo(ProjectFilePath).completeBaseName();
+    const QString path = FreeSideFilePath(AppFolder, stem, QStringLiteral("recovery"), QStringLiteral("ybx"));
+    FrameSights sights(Sights());
+    const ProjectFileStatus status = ::WriteProjectFile(path, sights);
+    if (!status.ok) {
+        std::fprintf(stderr, "quelmark: the modified project could not be kept: %s (%s)\n", qPrintable(status.message),
+                     qPrintable(path));
+        return QString();
+    }
+    std::fprintf(stderr, "quelmark: the modified project was not saved; its recovery copy is %s\n", qPrintable(path));
+    return path;
 }
 
 bool CMainFrame::CloseProject()

@@ -22,11 +22,22 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace ProfileKeys;
 
 namespace {
 
 enum Bar { General, Edit, RunBar, Tools, Locating, Measure, Marks, View };
+
+// The work modes a sight can be put in; anything else (the -200 of a window whose start-up never
+// chose a mode, a hand-edited file) is neither saved nor restored.
+bool IsValidWorkMode(int mode)
+{
+    static const int kModes[] = {-5, -4, -3, -2, -1, 3, 7};
+    return std::find(std::begin(kModes), std::end(kModes), mode) != std::end(kModes);
+}
 
 }  // namespace
 
@@ -81,7 +92,9 @@ void CMainFrame::RestoreToolWindowState()
         for (const auto& [key, window] : ToolWindows())
             if (window)
                 window->setVisible(ReadProfileInt(*key) != 0);
-    const int mode = ReadProfileInt(kPreviousWorkMode);
+    int mode = ReadProfileInt(kPreviousWorkMode);
+    if (!IsValidWorkMode(mode))
+        mode = -1;
     const int ruler = ReadProfileInt(kSubWorkMode);
     // a project named on the command line brought its own task type
     if (ProjectFilePath.isEmpty())
@@ -89,15 +102,19 @@ void CMainFrame::RestoreToolWindowState()
     m_tileType = ReadProfileInt(kSightWinTileType);  // the next resize applies it
     SetWorkMode(mode, ruler);
     Panes().ResetColumns(InspectTaskType.load(), nullptr);
+    m_toolWindowStateRestored = true;
 }
 
 void CMainFrame::SaveToolWindowState()
 {
     if (AppFolder.isEmpty())
         return;  // no program folder, so no settings file to keep the state in
+    if (!m_toolWindowStateRestored)
+        return;  // closed during start-up: what stands is the built layout, not the operator's
     for (const auto& [key, window] : ToolWindows())
         WriteProfileInt(*key, window && !window->isHidden() ? 1 : 0);
-    WriteProfileInt(kPreviousWorkMode, WorkMode);
+    if (IsValidWorkMode(WorkMode))
+        WriteProfileInt(kPreviousWorkMode, WorkMode);
     WriteProfileInt(kSubWorkMode, RulerType);
     WriteProfileInt(kInspectTaskType, InspectTaskType.load());
     WriteProfileInt(kSightWinTileType, m_tileType);

@@ -6,10 +6,12 @@
 #include "ComPorts.h"
 #include "MessageBoxSeam.h"
 #include "Settings.h"
+#include "SideFiles.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -72,8 +74,11 @@ CPageCustomScomm::CPageCustomScomm(QWidget* parent)
     std::string error;
     if (!m_protocol.Read(ProtocolFile(), &error)) {
         qWarning().noquote() << "custom protocol:" << QString::fromStdString(error);
+        // a file that is there but refused (a newer version, a bad line) still holds commands
+        m_refusedFile = QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(ProtocolFile())));
         ShowMessage(QStringLiteral("读取自定义协议文件错误"));
     }
+    m_readText = m_protocol.ToText();
     FillCommandList(kCustReadCommand, m_readCommand);
     FillCommandList(kCustWriteCommand, m_writeCommand);
     LoadOptions();
@@ -126,9 +131,26 @@ void CPageCustomScomm::LoadOptions()
 bool CPageCustomScomm::SaveOptions()
 {
     Take().Save();
+    const QString path = QFile::decodeName(QByteArray::fromStdString(ProtocolFile()));
+    if (m_refusedFile) {
+        if (m_protocol.ToText() == m_readText) return true;  // not edited: the refused file stays as it is
+        // edited: the new lists are written, the refused file is kept aside first
+        const QFileInfo info(path);
+        const QString aside = FreeSideFilePath(info.path(), info.completeBaseName(), QStringLiteral("refused"), info.suffix());
+        if (!QFile::rename(path, aside)) {
+            qWarning().noquote() << "custom protocol: cannot keep the refused file as" << aside;
+            ShowMessage(QStringLiteral("保存自定义协议文件错误"));
+            return false;
+        }
+        qWarning().noquote() << "custom protocol: the refused file is kept as" << aside;
+        m_refusedFile = false;
+    }
     QDir().mkpath(AppFolder + QStringLiteral("/devices"));
     std::string error;
-    if (m_protocol.Save(ProtocolFile(), &error)) return true;
+    if (m_protocol.Save(ProtocolFile(), &error)) {
+        m_readText = m_protocol.ToText();
+        return true;
+    }
     qWarning().noquote() << "custom protocol:" << QString::fromStdString(error);
     ShowMessage(QStringLiteral("保存自定义协议文件错误"));
     return false;

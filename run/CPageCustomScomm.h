@@ -6,11 +6,15 @@
 
 #include <QWidget>
 
+#include <string>
+
 class QComboBox;
 class QLineEdit;
 
 /// Reads devices/custscomm.ptcl when created (a failure says so and leaves the lists empty);
-/// SaveOptions writes the four keys and then the protocol file. Thread: GUI.
+/// SaveOptions writes the four keys and then the protocol file. A file that is there but was
+/// refused is never replaced by lists nobody edited; edited ones replace it after it has been
+/// renamed to custscomm-refused-<time>.ptcl. Thread: GUI.
 class CPageCustomScomm : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +43,8 @@ private:
     CustPageOptions Take() const;
 
     CCustProtocol m_protocol;
+    std::string m_readText;      // the lists as read (or written last), to tell an edit
+    bool m_refusedFile = false;  // the file exists but did not read: it must not be lost
     const SerialRecord* m_serial = nullptr;
     const int* m_timeoutMs = nullptr;
     const int* m_moduleAddress = nullptr;

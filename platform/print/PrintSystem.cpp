@@ -1,6 +1,8 @@
 // The printers of the system and the printer a job goes to, behind one interface tests replace.
 #include "PrintSystem.h"
 
+#include "FilePrinterFallback.h"
+
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -46,5 +48,6 @@ void SetPrintSystem(PrintSystem* system) { g_system = system; }
 PrintSystem& CurrentPrintSystem()
 {
     static QtPrintSystem qtSystem;
-    return g_system ? *g_system : qtSystem;
+    static FilePrinterFallback system(qtSystem);
+    return g_system ? *g_system : system;
 }

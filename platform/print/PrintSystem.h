@@ -30,8 +30,21 @@ public:
     /// A printer for one job on `printer` (the system default never changes); null when it
     /// cannot be made.
     virtual std::unique_ptr<QPrinter> CreatePrinter(const QString& printer) const = 0;
+    /// True for a printer that writes a file: the job must name it (PrintRequest::outputFile).
+    virtual bool IsFilePrinter(const QString& printer) const
+    {
+        (void)printer;
+        return false;
+    }
+    /// The most copies one job may ask of `printer`.
+    virtual int MaxCopies(const QString& printer) const
+    {
+        (void)printer;
+        return 1000000;
+    }
 };
 
-/// Installs the system every print goes to (borrowed; nullptr restores the Qt one).
+/// Installs the system every print goes to (borrowed; nullptr restores the Qt one, which offers
+/// a PDF file printer where the machine has no printer: FilePrinterFallback).
 void SetPrintSystem(PrintSystem* system);
 PrintSystem& CurrentPrintSystem();

@@ -1,5 +1,6 @@
 // The real program started in a temporary program folder: tmp clean-up, clean shut-down, a
-// second start that raises the first and ends, simultaneous starts and a holder that never answers.
+// second start that raises the first and ends, simultaneous starts, a holder that never answers,
+// and the signals that end a first start while its notice is open.
 #include "SampleImages.h"
 #include <QCoreApplication>
 #include <QDateTime>
@@ -11,10 +12,12 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
@@ -253,4 +256,55 @@ TEST_F(ProgramProcess, ProjectNamedOnTheCommandLineOpensAndClosingLeavesItUnchan
     StopCleanly(program);  // no save prompt: the opened design is unchanged
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_EQ(original.readAll(), before);
+}
+
+TEST_F(ProgramProcess, ASignalDuringTheFirstStartsNoticeEndsItWithTheSettingsKept)
+{
+    // a first start shows the notice; the settings are an operator's from an earlier version
+    const QByteArray kept = "[COMMON]\r\nsave_log_wins_pos=1\r\nprevious_work_mode=-5\r\nsub_work_mode=0\r\n"
+                            "inspect_task_type=2\r\nsight_win_tile_type=2\r\n"
+                            "[TOOLWIN]\r\noutput_panel_visible=0\r\ninspect_panel_visible=0\r\n";
+    QFile settings(Path("zol/plorin.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write(kept);
+    settings.close();
+
+    // each start ends at its signal, and each later start finds the lock released and runs
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QProcess program;
+        Start(program);
+        ASSERT_TRUE(WaitUntil(program, [&] { return QFileInfo::exists(SocketPath()); }))
+            << program.readAllStandardError().toStdString();
+        QThread::msleep(1000);  // past the window's showing: the notice's modal loop runs
+        ASSERT_EQ(program.state(), QProcess::Running);
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signal), 0);
+        ASSERT_TRUE(program.waitForFinished(2000)) << "still running 2 s after the signal";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        EXPECT_EQ(settings.readAll(), kept) << "nothing restored, so nothing saved";
+        settings.close();
+    }
+
+    QProcess later;
+    Start(later);
+    ASSERT_TRUE(WaitUntil(later, [&] {
+        QLocalSocket socket;
+        socket.connectToServer(SocketPath());
+        return socket.waitForConnected(100);
+    })) << later.readAllStandardError().toStdString();
+    StopCleanly(later);
+}
+
+TEST_F(ProgramProcess, ASignalWhileAStartUpMessageIsOpenEndsTheProgram)
+{
+    QProcess program;
+    Start(program, {Path("missing.ybx")});  // start-up says "打开文件错误" and waits for OK
+    ASSERT_TRUE(WaitUntil(program, [&] { return QFileInfo::exists(SocketPath()); }));
+    QThread::msleep(1000);
+    ASSERT_EQ(program.state(), QProcess::Running);
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(2000)) << "still running 2 s after the signal";
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 }

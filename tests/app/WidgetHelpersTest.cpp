@@ -1,5 +1,8 @@
-// Combo helpers, the colour list, read-only fields and the clipboard picture (offscreen).
+// Combo helpers, the colour list, read-only fields, the clipboard picture and the printer check
+// (offscreen).
 #include "ClipboardImage.h"
+#include "FilePrinterFallback.h"
+#include "PdfPrintSystem.h"
 #include "ReadOnlyField.h"
 #include "TestFolder.h"
 #include "WidgetHelpers.h"
@@ -88,4 +91,16 @@ TEST(ClipboardImage, PictureBecomesA24BitImageAndAFile)
     QGuiApplication::clipboard()->setText("text only");
     EXPECT_EQ(LoadClipboardImage(), nullptr);
     EXPECT_TRUE(folder.Exists("tmp/zol_clipboard.bmp"));  // the earlier paste's file stays
+}
+
+TEST(PrinterCheck, TrueWithAPrinterOrTheFileOneAndFalseWhereNeitherCanBeMade)
+{
+    PdfPrintSystem system(QStringLiteral("unused.pdf"));
+    EXPECT_TRUE(IsPrinterInstalled());
+    system.hasPrinters = false;
+    EXPECT_FALSE(IsPrinterInstalled());  // a system that offers nothing at all
+    FilePrinterFallback fallback(system);
+    SetPrintSystem(&fallback);
+    EXPECT_TRUE(IsPrinterInstalled()) << "the PDF file printer stands in";
+    SetPrintSystem(&system);
 }

@@ -60,6 +60,7 @@ TEST_F(FrameLayoutTest, StatusBarHiddenByTheChooserStaysHiddenAtTheNextStart)
 {
     {
         auto frame = NewFrame();
+        frame->RestoreToolWindowState();  // as start-up does: only a restored state is saved
         ModalAnswer untickStatusBar([](QDialog* dialog) {
             auto* chooser = qobject_cast<CDlgShowBars*>(dialog);
             ASSERT_NE(chooser, nullptr);
@@ -102,6 +103,34 @@ TEST_F(FrameLayoutTest, StatusBarHiddenByTheChooserStaysHiddenAtTheNextStart)
     restored->RestoreToolWindowState();
     EXPECT_TRUE(restored->statusBar()->isHidden());
     EXPECT_EQ(InspectTaskType.load(), 4) << "the project keeps its own task type";
+}
+
+TEST_F(FrameLayoutTest, TheStateIsSavedOnlyOnceRestoredAndOnlyWithAValidWorkMode)
+{
+    const QByteArray kept = "[COMMON]\r\nsave_log_wins_pos=1\r\nprevious_work_mode=-5\r\ninspect_task_type=2\r\n"
+                            "sight_win_tile_type=2\r\n[TOOLWIN]\r\noutput_panel_visible=0\r\n";
+    m_folder.Write("plorin.ini", kept);
+    NewFrame()->close();  // closed during start-up, before the restore
+    EXPECT_EQ(m_folder.Read("plorin.ini"), kept);
+
+    struct Case { const char* stored; int restored; };
+    for (const Case& c : {Case{"-200", -1}, Case{"4", -1}, Case{"x", -1}, Case{"7", 7}, Case{"3", 3}, Case{"-4", -4}}) {
+        SCOPED_TRACE(c.stored);
+        m_folder.Write("plorin.ini", QByteArray("[COMMON]\r\nprevious_work_mode=") + c.stored + "\r\n");
+        WorkMode = -200;
+        auto frame = NewFrame();
+        frame->RestoreToolWindowState();
+        EXPECT_EQ(WorkMode, c.restored);
+        frame->close();
+        EXPECT_TRUE(Lines().contains(QStringLiteral("previous_work_mode=%1").arg(c.restored)));
+    }
+
+    m_folder.Write("plorin.ini", "[COMMON]\r\nprevious_work_mode=-2\r\n");
+    auto frame = NewFrame();
+    frame->RestoreToolWindowState();
+    WorkMode = -200;  // no mode a sight can be in
+    frame->close();
+    EXPECT_TRUE(Lines().contains(QStringLiteral("previous_work_mode=-2"))) << Lines().join(' ').toStdString();
 }
 
 TEST_F(FrameLayoutTest, ShowMenuRemovesMenusAndItemsAndTheKeysStay)

@@ -311,3 +311,72 @@ TEST_F(PagesFixture, ParameterDialogsSelectByValue)
         EXPECT_EQ(network.port, 1001);
     }
 }
+
+TEST_F(PagesFixture, TheShippedProtocolFileReadsAsAnEmptyProtocolOfThisVersion)
+{
+    QFile shipped(QStringLiteral(QUEL_SOURCE_DIR "/res/zol/devices/custscomm.ptcl"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray bytes = shipped.readAll();
+    EXPECT_EQ(bytes.toStdString(), CCustProtocol().ToText()) << "what an empty protocol of this version writes";
+    m_folder.Write(QStringLiteral("devices/custscomm.ptcl"), bytes);
+    CPageCustomScomm page;
+    EXPECT_TRUE(m_boxes.asked.empty()) << Asked().join('\n').toStdString();
+    EXPECT_EQ(page.ReadCombo()->count(), 0);
+}
+
+TEST_F(PagesFixture, ARefusedProtocolFileIsKeptUnlessEditedAndThenSetAside)
+{
+    const QString path = m_folder.Path(QStringLiteral("devices/custscomm.ptcl"));
+    const auto bytesOf = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto asideFiles = [&] {
+        return QDir(m_folder.Path(QStringLiteral("devices"))).entryList({QStringLiteral("custscomm-refused-*.ptcl")});
+    };
+    const struct {
+        const char* why;
+        QByteArray text;
+    } refused[] = {
+        {"a newer version", "custscomm.ptcl 2\n1\t1\t0\tpoll\tRD {addr}\\r\tOK {value}\\r\n"},
+        {"one bad line", "custscomm.ptcl 1\n1\t1\t0\tpoll\tRD {addr}\\r\tOK {value}\\r\n7\tnot a command\n"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.why);
+        for (const QString& old : asideFiles())
+            QFile::remove(m_folder.Path(QStringLiteral("devices/") + old));
+        m_folder.Write(QStringLiteral("devices/custscomm.ptcl"), c.text);
+        m_boxes.asked.clear();
+        {
+            CPageCustomScomm page;
+            EXPECT_EQ(Asked(), QStringList{QStringLiteral("读取自定义协议文件错误")});
+            ASSERT_TRUE(page.SaveOptions());  // OK without touching the lists
+            CDlgCustProtocolEditor editor(kCustWriteCommand, page.Protocol());
+            editor.AddRow();
+            editor.Table()->item(0, 3)->setText(QStringLiteral("WR {addr} {value}\\r"));
+            ASSERT_TRUE(editor.Apply());
+            editor.Table()->setCurrentCell(0, 0);
+            editor.RemoveRow();
+            ASSERT_TRUE(editor.Apply());  // edited back to nothing: still not an edit
+            ASSERT_TRUE(page.SaveOptions());
+        }
+        EXPECT_EQ(bytesOf(path), c.text);
+        EXPECT_TRUE(asideFiles().isEmpty());
+
+        CPageCustomScomm page;
+        CDlgCustProtocolEditor editor(kCustWriteCommand, page.Protocol());
+        editor.AddRow();
+        editor.Table()->item(0, 3)->setText(QStringLiteral("WR {addr} {value}\\r"));
+        ASSERT_TRUE(editor.Apply());
+        ASSERT_TRUE(page.SaveOptions());
+        const QStringList aside = asideFiles();
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(bytesOf(m_folder.Path(QStringLiteral("devices/") + aside[0])), c.text);
+        CCustProtocol reread;
+        ASSERT_TRUE(reread.Read(path.toStdString()));
+        EXPECT_EQ(reread.GetCmdCount(kCustWriteCommand), 1);
+        EXPECT_EQ(reread.GetCmdCount(kCustReadCommand), 0);
+        ASSERT_TRUE(page.SaveOptions());  // later saves replace the new file only
+        EXPECT_EQ(asideFiles(), aside);
+    }
+}

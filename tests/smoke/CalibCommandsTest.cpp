@@ -13,6 +13,7 @@
 #include "ChildProcess.h"
 #include "LineElements.h"
 #include "ModalAnswer.h"
+#include "FilePrinterFallback.h"
 #include "PdfPrintSystem.h"
 #include "SeamDoubles.h"
 #include "ZkImageFile.h"
@@ -150,10 +151,38 @@ TEST_F(CalibCommands, PrintSightPrintsOnePageThroughTheDouble)
     const std::string pages = info.Output();
     EXPECT_TRUE(std::regex_search(pages, std::regex("Pages:\\s+1\\n"))) << pages;
 
-    printers.hasPrinters = false;
+    printers.hasPrinters = false;  // and not even a file printer can be made
     EXPECT_TRUE(m_frame->ExecuteCommand(33189));
     ASSERT_FALSE(m_seams.boxes.asked.empty());
     EXPECT_EQ(m_seams.boxes.asked.back().text, QStringLiteral("当前电脑没有安装打印机，无法进行打印 "));
+}
+
+TEST_F(CalibCommands, PrintSightWithoutPrintersWritesThePdfWhereTheOperatorSays)
+{
+    PdfPrintSystem none(Out("unused.pdf"));
+    none.hasPrinters = false;
+    FilePrinterFallback fallback(none);
+    SetPrintSystem(&fallback);
+    int dialogs = 0;
+    ModalAnswer answer([&](QDialog* dialog) {
+        auto* print = qobject_cast<CDlgPrint*>(dialog);
+        ASSERT_TRUE(print);
+        ++dialogs;
+        print->OnConfirm();  // a cancelled file chooser leaves it open, and the answer then cancels it
+    });
+    EXPECT_TRUE(m_frame->ExecuteCommand(33189));
+    EXPECT_EQ(m_seams.files.asked.size(), 1u);
+    EXPECT_TRUE(QDir(m_folder.Path()).entryList({QStringLiteral("*.pdf")}).isEmpty()) << "Cancel prints nothing";
+
+    m_seams.files.answers = {FileDialogAnswer{Out("sight"), QString()}};
+    EXPECT_TRUE(m_frame->ExecuteCommand(33189));
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(m_seams.boxes.asked.empty()) << (m_seams.boxes.asked.empty() ? "" : m_seams.boxes.asked[0].text.toStdString());
+    ChildProcess info({"/usr/bin/pdfinfo", Out("sight.pdf").toStdString()});
+    const std::string text = info.Output();
+    EXPECT_TRUE(std::regex_search(text, std::regex("Pages:\\s+1\\n"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Title:\\s+" + m_view->GetName().toStdString() + "\\n"))) << text;
+    SetPrintSystem(&none);
 }
 
 }  // namespace

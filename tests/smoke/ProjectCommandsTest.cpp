@@ -354,3 +354,75 @@ TEST_F(ProjectCommands, MissingCameraKeepsItsRecordAndShowsTheStoredFrame)
     EXPECT_EQ(items(copy), items(path));
     EXPECT_TRUE(m_frame->windowTitle().contains(QStringLiteral("golden.ybx")));
 }
+
+namespace {
+
+// A save question that a termination signal interrupts: questions end while it is open.
+class InterruptedQuestions : public MessageBoxHost {
+public:
+    explicit InterruptedQuestions(CMainFrame& frame) : m_frame(frame) {}
+    MsgAnswer Ask(const MessageRequest& request) override
+    {
+        asked.push_back(request.text);
+        m_frame.EndQuestions();
+        return MsgAnswer::No;  // what a box closed unanswered gives
+    }
+    QStringList asked;
+
+private:
+    CMainFrame& m_frame;
+};
+
+QStringList RecoveryCopies(const ProgramFolder& folder, const char* stem)
+{
+    return QDir(folder.Path()).entryList({QString::fromLatin1(stem) + QStringLiteral("-recovery-*.ybx")});
+}
+
+}  // namespace
+
+TEST_F(ProjectCommands, ASignalDuringTheSaveQuestionKeepsTheDesignAsARecoveryCopy)
+{
+    MakeDesign();
+    const QString path = m_folder.Path("line.ybx");
+    m_seams.files.answers = {FileDialogAnswer{path, QString()}};
+    ASSERT_TRUE(m_frame->ExecuteCommand(kCmdSave));
+    const QByteArray saved = FileBytes(path);
+    m_app->GetSight(0)->GetSightView()->CreateTool(358, false);
+    ProjectModified = true;
+
+    InterruptedQuestions questions(*m_frame);
+    SetMessageBoxHost(&questions);
+    EXPECT_TRUE(m_frame->close()) << "the question's answer does not hold the closing";
+    SetMessageBoxHost(&m_seams.boxes);
+    EXPECT_EQ(questions.asked, QStringList{kSavePrompt});
+    EXPECT_EQ(FileBytes(path), saved) << "the project's own file is not written unasked";
+    const QStringList copies = RecoveryCopies(m_folder, "line");
+    ASSERT_EQ(copies.size(), 1);
+    m_frame->CloseWithoutQuestions();  // the shut-down's own close after the signal: closed already
+    EXPECT_EQ(RecoveryCopies(m_folder, "line"), copies);
+
+    m_app->CloseAllSights();
+    ASSERT_TRUE(m_frame->ReadProjectFile(m_folder.Path(copies[0])));
+    ASSERT_EQ(m_app->GetSightCount(), 2);
+    EXPECT_EQ(Tools(0), 4) << "the copy holds the change that was never saved";
+}
+
+TEST_F(ProjectCommands, ClosingWithoutQuestionsAsksNothingAndCopiesOnlyAModifiedProject)
+{
+    m_frame->CloseWithoutQuestions();  // the start-up sight, unchanged
+    EXPECT_TRUE(m_seams.boxes.asked.empty());
+    EXPECT_TRUE(QDir(m_folder.Path()).entryList({QStringLiteral("*.ybx")}).isEmpty());
+    m_app->CloseAllSights();
+
+    m_frame.reset();  // the old window leaves the routing before the next one takes it
+    m_frame = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(m_frame->LoadFrame());
+    m_frame->show();
+    m_frame->CreateStartupCameraSights(0);
+    MakeDesign();  // never saved
+    m_frame->CloseWithoutQuestions();
+    EXPECT_TRUE(m_seams.boxes.asked.empty());
+    EXPECT_TRUE(m_seams.files.asked.empty());
+    EXPECT_FALSE(m_frame->isVisible());
+    EXPECT_EQ(RecoveryCopies(m_folder, "unsaved").size(), 1u);
+}
