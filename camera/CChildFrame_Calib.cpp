@@ -5,6 +5,7 @@
 #include "AppGlobals.h"
 #include "AppLog.h"
 #include "AppMessages.h"
+#include "CClarityCtrl.h"
 #include "CDlgAreaRefer.h"
 #include "CDlgCaliPerspective.h"
 #include "CDlgCompensate2d.h"
@@ -110,7 +111,10 @@ bool CChildFrame::OnCalibCommand(int id)
     case kCmdImageCompensation: OnImageCompensation(); break;
     case kCmdHandEye: OnHandEyeCalibration(); break;
     case kCmdLensDistortion: ktrShowCalibLensDistortionWin(m_view, kRed, &m_view->RobotMap().m_lens, this); break;
-    case kCmdClarityCurve: m_view->SetClarityCtrlVisible(!m_view->IsClarityCtrlVisible()); break;
+    case kCmdClarityCurve:
+        m_view->SetClarityCtrlVisible(!m_view->IsClarityCtrlVisible());
+        m_clarity->FollowView();
+        break;
     case kCmdGridLines: m_view->SetToolVisible(ZVT_GRID, !m_view->IsToolVisible(ZVT_GRID), 1); break;
     case kCmdCoordinateRuler: m_view->SetToolVisible(ZVT_RULERS, !m_view->IsToolVisible(ZVT_RULERS), 1); break;
     case kCmdExportSightImage: OnExportSightImage(); break;

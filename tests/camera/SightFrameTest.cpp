@@ -8,6 +8,7 @@
 #include "CCanvasWidget.h"
 #include "CChildView.h"
 #include "CChildFrame.h"
+#include "CClarityCtrl.h"
 #include "CMainFrame.h"
 #include "CPaneOutput.h"
 #include "CPageOutput.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/videoio.hpp>
 
+#include <cstring>
 #include <set>
 
 // fontconfig keeps its font cache until the process ends; that is not ours to free
@@ -258,6 +260,79 @@ TEST_F(SightFrameTest, LiveSightCyclesThroughTheFolderAndStopsCleanly)
     const int level = ViewLevel(sight);
     QCoreApplication::processEvents();
     EXPECT_EQ(ViewLevel(sight), level) << "no frame after the stop";
+}
+
+// The clarity curve over the view samples through a monitor run only, and the main window's
+// once-a-second step shows its value in pane 5 only while it shows; pane 4 follows the camera.
+TEST_F(SightFrameTest, ClarityCurveSamplesThroughAMonitorRunAndFeedsPaneFive)
+{
+    // a board of 4-pixel squares: a sharp image whatever its place in the folder
+    QDir(m_folder.Path()).mkpath(QStringLiteral("board"));
+    ImageHolder board = MakeFilled(RIT_RGB, 32, 24, 0);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x)
+            if ((x / 4 + y / 4) % 2)
+                std::memset(zkiGetData(board.get()) + zkiGetWidthStep(board.get()) * y + 3 * x, 255, 3);
+    ASSERT_TRUE(zkSaveImage(board.get(), m_folder.Path(QStringLiteral("board/1.bmp")).toUtf8().constData()));
+    int device = 0;
+    CChildFrame* sight = OpenMockgrab(&device, FolderSource(QStringLiteral("board")));
+    ASSERT_TRUE(sight);
+    m_frame->MdiArea()->setActiveSubWindow(sight);
+    zcbSetParam(sight->GetCamera(), "framerate", 100);
+    CClarityCtrl* curve = sight->GetClarityCtrl();
+    ASSERT_TRUE(curve);
+    EXPECT_TRUE(curve->isHidden());
+    EXPECT_FALSE(sight->GetSightView()->IsClarityCtrlVisible());
+
+    ASSERT_TRUE(sight->OnCmdMsg(32830));  // 显示清晰度曲线
+    EXPECT_TRUE(sight->GetSightView()->IsClarityCtrlVisible());
+    EXPECT_FALSE(curve->isHidden()) << "the switch shows the curve at once";
+    EXPECT_EQ(curve->parentWidget(), sight->GetChildView()) << "the curve lies over the sight's view";
+    sight->OnGrabFrame();
+    curve->OnTick();
+    EXPECT_TRUE(curve->Values().empty()) << "no sampling before the run";
+
+    // an inspection run does not start the curve
+    ASSERT_NE(sight->StartCamera(2), 0);
+    EXPECT_FALSE(curve->IsStarted());
+    curve->OnTick();
+    EXPECT_TRUE(curve->Values().empty());
+    sight->StopCamera(false);
+
+    ASSERT_NE(sight->StartCamera(1), 0);
+    EXPECT_TRUE(curve->IsStarted());
+    ASSERT_TRUE(WaitFor([&] { return curve->Values().size() >= 2; }));
+    EXPECT_GT(curve->GetCurValue(), 0.0);
+
+    // running with the curve shown: both panes follow
+    m_frame->SetStatusText(4, QStringLiteral("-"));
+    m_frame->SetStatusText(5, QStringLiteral("-"));
+    m_frame->OnTimer();
+    EXPECT_EQ(m_frame->StatusText(4), QStringLiteral("帧率:%1").arg(zcbGetFrameRate(sight->GetCamera()), 0, 'f', 1));
+    EXPECT_EQ(m_frame->StatusText(5), QStringLiteral("清晰度:%1").arg(curve->GetCurValue(), 0, 'f', 2));
+
+    // the curve hidden: only pane 4 changes
+    ASSERT_TRUE(sight->OnCmdMsg(32830));
+    EXPECT_TRUE(curve->isHidden());
+    m_frame->SetStatusText(4, QStringLiteral("-"));
+    m_frame->SetStatusText(5, QStringLiteral("-"));
+    m_frame->OnTimer();
+    EXPECT_TRUE(m_frame->StatusText(4).startsWith(QStringLiteral("帧率:")));
+    EXPECT_EQ(m_frame->StatusText(5), QStringLiteral("-"));
+    ASSERT_TRUE(sight->OnCmdMsg(32830));
+
+    sight->StopCamera(false);
+    EXPECT_FALSE(curve->IsStarted());
+    const std::size_t sampled = curve->Values().size();
+    curve->OnTick();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 250);
+    EXPECT_EQ(curve->Values().size(), sampled) << "no sampling after the stop";
+
+    // a stopped sight leaves both panes as they are
+    m_frame->SetStatusText(4, QStringLiteral("-"));
+    m_frame->OnTimer();
+    EXPECT_EQ(m_frame->StatusText(4), QStringLiteral("-"));
+    EXPECT_EQ(m_frame->StatusText(5), QStringLiteral("-"));
 }
 
 TEST_F(SightFrameTest, EndOfAVideoStopsTheRun)
