@@ -13,6 +13,8 @@
 #include "CPaneOutput.h"
 #include "CPageOutput.h"
 #include "LogPageModel.h"
+#include "ModalAnswer.h"
+#include "Settings.h"
 #include "CQuelmarkApp.h"
 #include "CSightView.h"
 #include "SeamDoubles.h"
@@ -333,6 +335,47 @@ TEST_F(SightFrameTest, ClarityCurveSamplesThroughAMonitorRunAndFeedsPaneFive)
     m_frame->OnTimer();
     EXPECT_EQ(m_frame->StatusText(4), QStringLiteral("-"));
     EXPECT_EQ(m_frame->StatusText(5), QStringLiteral("-"));
+}
+
+// The 2D-scale window draws in the aligner colour, the hand-eye window its grid and region in the
+// grid and ROI colours, each read from [APPEARANCE] at the command; an index outside the table is black.
+TEST_F(SightFrameTest, CalibrationWindowsTakeTheAppearanceColours)
+{
+    int device = 0;
+    CChildFrame* sight = OpenMockgrab(&device, FolderSource());
+    ASSERT_TRUE(sight);
+    sight->OnGrabFrame();
+    struct Case {
+        int aligner, grid, roi;
+        QColor line, gridColor, region;
+    };
+    const Case cases[] = {
+        {4, 3, 9, QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 255, 0)},
+        {13, 20, 0, QColor(255, 128, 128), QColor(0, 0, 0), QColor(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        ProfileWriteInt(QStringLiteral("APPEARANCE"), QStringLiteral("aligner_line_color"), c.aligner);
+        ProfileWriteInt(QStringLiteral("APPEARANCE"), QStringLiteral("grid_line_color"), c.grid);
+        ProfileWriteInt(QStringLiteral("APPEARANCE"), QStringLiteral("dynamic_roi_color"), c.roi);
+        QColor line, grid, region;
+        ModalAnswer answer([&](QDialog* dialog) {
+            if (dialog->property("lineColor").isValid())
+                line = dialog->property("lineColor").value<QColor>();
+            if (dialog->property("gridColor").isValid()) {
+                grid = dialog->property("gridColor").value<QColor>();
+                region = dialog->property("regionColor").value<QColor>();
+            }
+            dialog->reject();
+        });
+        ASSERT_TRUE(sight->OnCmdMsg(32829));  // 2D平面比例, stopped
+        ASSERT_NE(sight->StartCamera(1), 0);
+        ASSERT_TRUE(sight->OnCmdMsg(33369));  // 手眼标定(九点标定), live
+        sight->StopCamera(false);
+        ASSERT_EQ(answer.Answered(), 2);
+        EXPECT_EQ(line, c.line) << c.aligner;
+        EXPECT_EQ(grid, c.gridColor) << c.grid;
+        EXPECT_EQ(region, c.region) << c.roi;
+    }
 }
 
 TEST_F(SightFrameTest, EndOfAVideoStopsTheRun)
