@@ -101,7 +101,8 @@ public:
     void OnEditScripts();
     /// 33351 "检测参数": the project parameters dialog (no inspection run holds the store).
     void OnProjectParams();
-    /// Hides the menus and menu items that the settings name.
+    /// Hides the menus and menu items that the settings name ([SHOWMENU]); positions count the
+    /// menus and items shown for the present sight count.
     void ApplyMenuCustomisation();
     /// Restores pane and bar visibility, the work mode, task type and tile type saved at the last exit.
     void RestoreToolWindowState();
