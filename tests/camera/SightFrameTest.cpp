@@ -17,6 +17,9 @@
 #include "Settings.h"
 #include "CQuelmarkApp.h"
 #include "CSightView.h"
+#include "CameraBridge.h"
+#include "CameraDevice.h"
+#include "ModuleRegistry.h"
 #include "SeamDoubles.h"
 #include "TextCodec.h"
 #include "ZkInputEvent.h"
@@ -33,6 +36,8 @@
 
 #include <cstring>
 #include <set>
+#include <string>
+#include <thread>
 
 // fontconfig keeps its font cache until the process ends; that is not ours to free
 extern "C" const char* __lsan_default_suppressions()
@@ -51,6 +56,52 @@ int ViewLevel(CChildFrame* sight)
     view->UnlockFrame(0);
     return level;
 }
+
+// A module's device side that lists `count` devices of 16x12 colour, each of which opens; it
+// delivers no frames (these tests never start it).
+class ListedDevices : public CameraDevice {
+public:
+    explicit ListedDevices(int count) : m_count(count) {}
+    int CountDevices() override { return m_count; }
+    bool DeviceString(int index, std::string& text) override
+    {
+        text = "listed" + std::to_string(index);
+        return index >= 0 && index < m_count;
+    }
+    int Open(int index) override { return index >= 0 && index < m_count ? ZCB_OK : ZCB_E_NO_DEVICE; }
+    void Close() override {}
+    int Width() const override { return 16; }
+    int Height() const override { return 12; }
+    int NativeDepth() const override { return 24; }
+    double FrameRate() const override { return 0.0; }
+    int StartStream(bool) override { return ZCB_OK; }
+    void StopStream() override {}
+    ReadResult Read(RawFrame&, std::chrono::milliseconds timeout, int&) override
+    {
+        std::this_thread::sleep_for(timeout);
+        return ReadResult::Timeout;
+    }
+    std::string SourceText() const override { return {}; }
+    std::string Description() const override { return "listed"; }
+
+private:
+    int m_count;
+};
+
+// Registers a module of `count` listed devices while it lives.
+class ScopedListedModule {
+public:
+    ScopedListedModule(std::string name, int count) : m_name(std::move(name))
+    {
+        RegisterTestModule(m_name, [count](const char*, int&) { return std::make_unique<ListedDevices>(count); });
+    }
+    ~ScopedListedModule() { RegisterTestModule(m_name, nullptr); }
+    ScopedListedModule(const ScopedListedModule&) = delete;
+    ScopedListedModule& operator=(const ScopedListedModule&) = delete;
+
+private:
+    std::string m_name;
+};
 
 class SightFrameTest : public ::testing::Test {
 protected:
@@ -534,6 +585,39 @@ TEST_F(StartupSightsTest, ListedModulesThatOpenNothingAreTriedSilently)
     EXPECT_EQ(ViewLevel(sight), 40);
     EXPECT_TRUE(ProjectOpen);
     EXPECT_FALSE(ProjectModified);
+}
+
+// The modules of the list are tried in order until one opens a sight; a module adds at most 12.
+TEST_F(StartupSightsTest, TheFirstModuleWithDevicesOpensAtMostTwelve)
+{
+    const ScopedListedModule none("Nonegrab", 0), two("Pairgrab", 2), fifteen("Manygrab", 15);
+    struct Case {
+        const char* rows;
+        const char* module;
+        int profileIndex;
+        int sights;
+    };
+    const Case cases[] = {
+        {"1;Manygrab;十五台;m;0;\r\n2;Pairgrab;两台;m;0;\r\n", "Manygrab", 1, 12},
+        {"1;Nonegrab;没有设备;m;0;\r\n2;Pairgrab;两台;m;0;\r\n3;Manygrab;十五台;m;0;\r\n", "Pairgrab", 2, 2},
+    };
+    for (const Case& c : cases) {
+        m_folder.Write(QStringLiteral("plorin.ini"), "[SIGHT]\r\nauto_create_camera_sight=1\r\n");
+        m_folder.Write(QStringLiteral("cameras/profile.cam"), QByteArray::fromStdString(TextCodec::Utf8ToGbk(c.rows)));
+        m_frame->CreateStartupCameraSights(0);
+        EXPECT_TRUE(m_seams.boxes.asked.empty()) << c.module << ": no notice, and a module without devices is silent";
+        ASSERT_EQ(m_app->GetSightCount(), c.sights) << c.module;
+        for (int i = 0; i < c.sights; ++i) {
+            CChildFrame* sight = m_app->GetSight(i);
+            EXPECT_EQ(sight->GetModuleName(), QString::fromLatin1(c.module));
+            EXPECT_EQ(sight->GetDeviceIndex(), i);
+            EXPECT_EQ(sight->GetProfileIndex(), c.profileIndex);
+        }
+        EXPECT_TRUE(ProjectOpen);
+        EXPECT_FALSE(ProjectModified);
+        m_app->CloseAllSights();
+        m_seams.boxes.asked.clear();
+    }
 }
 
 TEST_F(SightFrameTest, NewImageSightTakesTheNextFreeIndexAndASavedSource)
