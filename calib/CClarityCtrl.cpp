@@ -1,4 +1,4 @@
-// The clarity curve of the active sight, shown in the main window's status bar while switched on.
+// The clarity curve of a sight: drawn over the sight's view while the view's switch shows it.
 #include "CClarityCtrl.h"
 
 #include "CCameraView.h"
@@ -13,27 +13,51 @@
 namespace {
 constexpr int kTickMs = 100;  // at most ten measures a second
 constexpr std::size_t kKeptValues = 100;
+constexpr int kWidth = 160;
+constexpr int kHeight = 60;
 }  // namespace
 
-CClarityCtrl::CClarityCtrl(QWidget* parent) : QWidget(parent), m_timer(new QTimer(this))
+CClarityCtrl::CClarityCtrl(CCameraView* view, QWidget* parent) : QWidget(parent), m_view(view), m_timer(new QTimer(this))
 {
+    setFixedSize(kWidth, kHeight);
     setVisible(false);
     m_timer->setInterval(kTickMs);
     connect(m_timer, &QTimer::timeout, this, &CClarityCtrl::OnTick);
+}
+
+void CClarityCtrl::Start()
+{
+    m_values.clear();
+    m_started = true;
     m_timer->start();
+    update();
+}
+
+void CClarityCtrl::Stop()
+{
+    m_started = false;
+    m_timer->stop();
+}
+
+void CClarityCtrl::FollowView()
+{
+    const bool shown = m_view && m_view->IsClarityCtrlVisible();
+    if (shown == isHidden()) {
+        setVisible(shown);
+        if (shown)
+            raise();  // over the canvas
+    }
 }
 
 void CClarityCtrl::OnTick()
 {
-    CCameraView* view = m_source ? m_source() : nullptr;
-    const bool shown = view && view->IsClarityCtrlVisible();
-    if (shown != isVisible())
-        setVisible(shown);
-    if (!shown || !view->IsFrameFeeded())
+    FollowView();
+    // hidden, nothing reads the value: no measuring
+    if (!m_started || !m_view || !m_view->IsClarityCtrlVisible() || !m_view->IsFrameFeeded())
         return;
-    view->LockFrame(0);
-    ZkImage copy = zkCloneImage(view->GetCurFrame());
-    view->UnlockFrame(0);
+    m_view->LockFrame(0);
+    ZkImage copy = zkCloneImage(m_view->GetCurFrame());
+    m_view->UnlockFrame(0);
     const double clarity = ClarityOf(copy);  // measured outside the frame lock
     zkDestroyImage(copy);
     m_values.push_back(clarity);

@@ -6,6 +6,7 @@
 #include "AppLog.h"
 #include "AppMessages.h"
 #include "CChildView.h"
+#include "CClarityCtrl.h"
 #include "CSightView.h"
 #include "CameraSetup.h"
 #include "FileDialogSeam.h"
@@ -40,6 +41,7 @@ constexpr int kCmdImportProcess = 33414;
 constexpr int kUiEnabled = 1;
 constexpr int kUiHasCheck = 2;
 constexpr int kUiChecked = 4;
+constexpr int kClarityMargin = 4;  // the curve's distance from the view's top left corner
 }  // namespace
 
 CChildFrame::CChildFrame(QWidget* parent) : QMdiSubWindow(parent)
@@ -54,6 +56,9 @@ CChildFrame::CChildFrame(QWidget* parent) : QMdiSubWindow(parent)
     m_childView->setObjectName(QStringLiteral("childView"));
     setWidget(m_childView);
     m_view = m_childView->GetSightView();
+    m_clarity = new CClarityCtrl(m_view, m_childView);
+    m_clarity->setObjectName(QStringLiteral("clarityCtrl"));
+    m_clarity->move(kClarityMargin, kClarityMargin);
     m_childView->SetImageCommandHandler([this](CChildView::ImageCommand command) { OnImageCommand(static_cast<int>(command)); });
     m_childView->SetSightDirectory({[this] { return OtherSightNames(); }, [](const QString& name) -> CSightView* {
                                         CChildFrame* sight = Sights() ? Sights()->FindSightByName(name) : nullptr;

@@ -12,6 +12,7 @@
 #include <atomic>
 
 class CChildView;
+class CClarityCtrl;
 class CSightView;
 class CUCObj;
 
@@ -33,13 +34,11 @@ struct SightCameraRecord {
 /// the creator connects.
 ///
 /// For the main window's command routing it offers `OnCmdMsg`/`OnUpdateCmdUi` and the properties
-/// `running`, `frameRate`, `editionLocked` and `rulerType`.
+/// `editionLocked` and `rulerType`.
 struct SightOptionValues;
 
 class CChildFrame : public QMdiSubWindow {
     Q_OBJECT
-    Q_PROPERTY(bool running READ IsRunning)
-    Q_PROPERTY(double frameRate READ FrameRate)
     Q_PROPERTY(bool editionLocked READ IsEditionLocked)
     Q_PROPERTY(int rulerType READ RulerType)
 public:
@@ -76,6 +75,9 @@ public:
     QString GetSightName() const;
     CSightView* GetSightView() const;
     CChildView* GetChildView() const { return m_childView; }
+    /// The clarity curve over the view: sampling through a monitor run, shown while the view's
+    /// clarity switch (command 32830) is on.
+    CClarityCtrl* GetClarityCtrl() const { return m_clarity; }
     SightImage& Image() { return m_image; }
     bool IsInitialised() const { return m_initialised; }
 
@@ -105,10 +107,12 @@ public:
     void SetSightName(const QString& name);
 
     // --- acquisition ---
-    /// Starts the camera for a monitor run (1) or an inspection run (2). Answers the bridge's
-    /// start result, or 0 when the sight was already running (nothing changes then).
+    /// Starts the camera for a monitor run (1, with the clarity curve) or an inspection run (2).
+    /// Answers the bridge's start result, or 0 when the sight was already running (nothing
+    /// changes then).
     int StartCamera(int mode);
-    /// Stops the camera and unlocks editing; nothing when stopped.
+    /// Stops the camera (and the clarity curve of a monitor run) and unlocks editing; nothing
+    /// when stopped.
     void StopCamera(bool refresh);
     /// The bridge's frame callback; `user` is the sight. Thread: camera.
     static void OnFrameArrival(const void* data, int size, double timestamp, void* user);
@@ -279,4 +283,5 @@ private:
     bool m_hasKeptRecord = false;
     CChildView* m_childView = nullptr;
     CSightView* m_view = nullptr;  // the child view's model, cached for the camera thread
+    CClarityCtrl* m_clarity = nullptr;  // a child of the child view, over its canvas
 };

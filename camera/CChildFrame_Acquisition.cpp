@@ -2,6 +2,7 @@
 #include "CChildFrame.h"
 
 #include "AppLog.h"
+#include "CClarityCtrl.h"
 #include "CSightView.h"
 #include "LogLine.h"
 #include "Settings.h"
@@ -36,6 +37,8 @@ int CChildFrame::StartCamera(int mode)
     if (!camera || m_runMode.load() != 0)
         return 0;
     m_runMode = mode;
+    if (mode == 1)
+        m_clarity->Start();
     if (m_view->GetViewType() == -5) {
         m_view->SetRunMode(true);
         m_view->SelectAll(0);
@@ -64,6 +67,8 @@ void CChildFrame::StopCamera(bool refresh)
         return;
     if (IsRecording())
         OnRecordVideo();  // a stop (the run's, a deleted sight's, the program's) finishes the file
+    if (m_runMode.load() == 1)
+        m_clarity->Stop();
     zcbStop(m_camera.get());  // joins the delivery thread: no frame arrives after this
     m_runMode = 0;
     m_view->SetEditionState(0);

@@ -5,6 +5,7 @@
 #include "AppGlobals.h"
 #include "AppLog.h"
 #include "AppMessages.h"
+#include "CClarityCtrl.h"
 #include "CDlgAreaRefer.h"
 #include "CDlgCaliPerspective.h"
 #include "CDlgCompensate2d.h"
@@ -17,7 +18,10 @@
 #include "FileDialogSeam.h"
 #include "FolderHelpers.h"
 #include "MessageBoxSeam.h"
+#include "NamedColors.h"
 #include "PerspectiveCorrection.h"
+#include "ProfileKeys.h"
+#include "Settings.h"
 #include "ToolPanels.h"
 
 #include <algorithm>
@@ -51,6 +55,9 @@ struct ImageDeleter {
     void operator()(ZkImageRec* image) const { zkDestroyImage(image); }
 };
 using ImagePtr = std::unique_ptr<ZkImageRec, ImageDeleter>;
+
+// An [APPEARANCE] colour index as a colour: black outside the named rows.
+__zk_rgba_ AppearanceColor(const ProfileKey& key) { return ToZkRgba(NamedColorAt(ReadProfileInt(key)).value_or(0)); }
 
 int Check(bool enabled, bool checked) { return (enabled ? kUiEnabled : 0) | kUiHasCheck | (checked ? kUiChecked : 0); }
 
@@ -102,7 +109,7 @@ bool CChildFrame::OnCalibCommand(int id)
         return true;  // a key or a stale menu: the command does not apply now
     switch (id) {
     case kCmdCalib2dScale:
-        ktrShowCalib2dWin(m_view, m_view->GetUE(), kRed, this);
+        ktrShowCalib2dWin(m_view, m_view->GetUE(), AppearanceColor(ProfileKeys::kAlignerLineColor), this);
         RefreshAfterScale();
         break;
     case kCmdAreaReference:
@@ -110,7 +117,10 @@ bool CChildFrame::OnCalibCommand(int id)
     case kCmdImageCompensation: OnImageCompensation(); break;
     case kCmdHandEye: OnHandEyeCalibration(); break;
     case kCmdLensDistortion: ktrShowCalibLensDistortionWin(m_view, kRed, &m_view->RobotMap().m_lens, this); break;
-    case kCmdClarityCurve: m_view->SetClarityCtrlVisible(!m_view->IsClarityCtrlVisible()); break;
+    case kCmdClarityCurve:
+        m_view->SetClarityCtrlVisible(!m_view->IsClarityCtrlVisible());
+        m_clarity->FollowView();
+        break;
     case kCmdGridLines: m_view->SetToolVisible(ZVT_GRID, !m_view->IsToolVisible(ZVT_GRID), 1); break;
     case kCmdCoordinateRuler: m_view->SetToolVisible(ZVT_RULERS, !m_view->IsToolVisible(ZVT_RULERS), 1); break;
     case kCmdExportSightImage: OnExportSightImage(); break;
@@ -164,7 +174,8 @@ void CChildFrame::OnHandEyeCalibration()
                 clones.emplace_back(clone);
                 tools.push_back(clone);
             }
-    ktrShowCalibRobotEyeWin(m_view, tools, kRed, kRed, &m_view->RobotMap(), this);
+    ktrShowCalibRobotEyeWin(m_view, tools, AppearanceColor(ProfileKeys::kGridLineColor),
+                            AppearanceColor(ProfileKeys::kDynamicRoiColor), &m_view->RobotMap(), this);
     for (auto& clone : clones)
         clone->Destroy(0);
 }

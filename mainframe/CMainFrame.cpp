@@ -3,7 +3,10 @@
 
 #include "AppGlobals.h"
 #include "AppLog.h"
+#include "CChildFrame.h"
+#include "CClarityCtrl.h"
 #include "CLabelUrl.h"
+#include "CSightView.h"
 #include "MainFramePanes.h"
 #include "MainFrameRunHost.h"
 #include "MainFrameScriptHost.h"
@@ -136,13 +139,12 @@ int CMainFrame::SightCount() const
 
 void CMainFrame::OnTimer()
 {
-    if (QMdiSubWindow* sight = ActiveSight(); sight && sight->property("running").toBool()) {
-        const QVariant rate = sight->property("frameRate");
-        if (rate.isValid())
-            SetStatusText(4, FrameRateText(rate.toDouble()));
-        const QVariant clarity = sight->property("clarity");
-        if (clarity.isValid())
-            SetStatusText(5, ClarityText(clarity.toDouble()));
+    auto* sight = qobject_cast<CChildFrame*>(ActiveSight());
+    if (sight && sight->IsRunning()) {
+        if (ZcbCamera camera = sight->GetCamera())
+            SetStatusText(4, FrameRateText(zcbGetFrameRate(camera)));
+        if (sight->GetSightView()->IsClarityCtrlVisible())
+            SetStatusText(5, ClarityText(sight->GetClarityCtrl()->GetCurValue()));
     }
     // toolbar buttons follow state that changes without a command (runs, sights, focus)
     UpdateCommandUi();

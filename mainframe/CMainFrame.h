@@ -50,9 +50,8 @@ typedef struct ZcbCameraRec* ZcbCamera;
 /// Layers below this one (sight frames, the run) call the Q_INVOKABLE methods by name through
 /// QMetaObject::invokeMethod on MainWindowReceiver(), so they need no header of this folder.
 ///
-/// A sight window feeds the status timer and the enable rules through properties it may declare:
-/// `running` (bool), `frameRate` (double), `clarity` (double; invalid while its gauge is hidden),
-/// `editionLocked` (bool) and `rulerType` (int).
+/// A sight window feeds the enable rules through properties it may declare: `editionLocked` (bool)
+/// and `rulerType` (int). The status timer reads the active sight frame (CChildFrame) itself.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -106,7 +105,8 @@ public:
     void OnEditScripts();
     /// 33351 "检测参数": the project parameters dialog (no inspection run holds the store).
     void OnProjectParams();
-    /// Hides the menus and menu items that the settings name.
+    /// Hides the menus and menu items that the settings name ([SHOWMENU]); positions count the
+    /// menus and items shown for the present sight count.
     void ApplyMenuCustomisation();
     /// Restores pane and bar visibility, the work mode, task type and tile type saved at the last
     /// exit; a stored work mode that is not one of the sights' modes starts in -1.
@@ -137,6 +137,10 @@ public:
     /// Sets the text of status pane 0 to 8 and repaints it at once.
     Q_INVOKABLE void SetStatusText(int pane, const QString& text);
     Q_INVOKABLE QString StatusText(int pane) const;
+    /// The once-a-second step: while the active sight runs, pane 4 shows its camera's frame rate
+    /// and, while its clarity curve shows, pane 5 the curve's current value; then the command
+    /// states. Public so that tests need not wait for the timer.
+    void OnTimer();
     /// Title "name Vversion", with ", 当前文件：" and the project's file title when it is not empty.
     Q_INVOKABLE void UpdateTitle(const QString& fileTitle);
 
@@ -201,7 +205,6 @@ private:
     void CreateCommands();
     void CreateMenus();
     void LayoutStatusBar();
-    void OnTimer();
     void RefreshCaption();
     void ApplyTileType();
 

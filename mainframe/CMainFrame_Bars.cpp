@@ -1,11 +1,8 @@
 // The main window's toolbars, status bar and link label.
 #include "CMainFrame.h"
 
-#include "CChildFrame.h"
-#include "CClarityCtrl.h"
 #include "CLabelUrl.h"
 #include "CMyToolBar.h"
-#include "CSightView.h"
 #include "StatusBarLayout.h"
 #include "ToolbarTable.h"
 
@@ -14,8 +11,6 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QMdiArea>
-#include <QPointer>
 #include <QStatusBar>
 
 #include <functional>
@@ -104,18 +99,6 @@ bool CMainFrame::CreateStatusBar()
     m_linkLabel->SetTextColor(QColor(255, 255, 255));
     m_linkLabel->SetTextFont(QStringLiteral("黑体"), 11, 0x12, 0x200);
     m_linkLabel->raise();
-    // the active sight's clarity curve covers pane 5 while it is switched on
-    auto* clarityCover = new QHBoxLayout(m_statusPanes[5]);
-    clarityCover->setContentsMargins(0, 0, 0, 0);
-    auto* clarity = new CClarityCtrl(m_statusPanes[5]);
-    clarity->setObjectName(QStringLiteral("clarityCtrl"));
-    // the MDI area may go before the status bar while the window is destroyed
-    clarity->SetSource([area = QPointer<QMdiArea>(m_mdiArea)]() -> CCameraView* {
-        const QMdiSubWindow* sub = area ? area->currentSubWindow() : nullptr;
-        const auto* sight = sub ? qobject_cast<const CChildFrame*>(sub) : nullptr;
-        return sight ? sight->GetSightView() : nullptr;
-    });
-    clarityCover->addWidget(clarity);
     LayoutStatusBar();
     return true;
 }

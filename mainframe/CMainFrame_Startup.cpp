@@ -58,13 +58,23 @@ std::vector<std::pair<const ProfileKey*, QWidget*>> CMainFrame::ToolWindows() co
 
 void CMainFrame::ApplyMenuCustomisation()
 {
+    // positions count what the operator sees: the one menu bar holds the items of both the
+    // no-sight and the sight menus, and the sight count decides which of them show
+    UpdateCommandUi();
+    auto shown = [](const QList<QAction*>& actions) {
+        QList<QAction*> visible;
+        for (QAction* action : actions)
+            if (action->isVisible())
+                visible.push_back(action);
+        return visible;
+    };
     QMenuBar* bar = menuBar();
     for (const char* key : ShowMenuKeyOrder()) {
         const QString value = ProfileReadText(QString::fromLatin1(kShowMenu), QString::fromLatin1(key), QString());
         const ShowMenuRule rule = ParseShowMenuValue(value);
         if (rule.kind == ShowMenuRule::Kind::None)
             continue;
-        const QList<QAction*> menus = bar->actions();
+        const QList<QAction*> menus = shown(bar->actions());
         QAction* top = rule.position >= 0 && rule.position < menus.size() ? menus[rule.position] : nullptr;
         if (rule.kind == ShowMenuRule::Kind::RemoveMenu) {
             if (top)
@@ -79,7 +89,7 @@ void CMainFrame::ApplyMenuCustomisation()
             continue;
         }
         for (int item : rule.items) {
-            const QList<QAction*> items = submenu->actions();
+            const QList<QAction*> items = shown(submenu->actions());
             if (item >= 0 && item < items.size())
                 submenu->removeAction(items[item]);
         }

@@ -10,6 +10,8 @@
 #include "V4l2Device.h"
 
 #include <iterator>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -46,6 +48,25 @@ constexpr ModuleEntry kModules[] = {
     {"Smartgrab", &Make<SmartgrabDevice>},
 };
 
+std::mutex& TestModulesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<std::string, ModuleFactory>& TestModules()
+{
+    static std::map<std::string, ModuleFactory> modules;
+    return modules;
+}
+
+ModuleFactory FindTestModule(const std::string& name)
+{
+    const std::lock_guard<std::mutex> guard(TestModulesLock());
+    const auto it = TestModules().find(name);
+    return it == TestModules().end() ? ModuleFactory() : it->second;
+}
+
 }  // namespace
 
 std::string ModuleNameOfPath(const std::string& modulePath)
@@ -56,17 +77,23 @@ std::string ModuleNameOfPath(const std::string& modulePath)
 
 std::unique_ptr<CameraDevice> CreateModuleDevice(const std::string& name, const char* source, int& error)
 {
-    for (const ModuleEntry& entry : kModules) {
+    ModuleFactory create;
+    for (const ModuleEntry& entry : kModules)
         if (name == entry.name) {
-            error = ZCB_OK;
-            std::unique_ptr<CameraDevice> device = entry.create(source, error);
-            if (!device && error == ZCB_OK)
-                error = ZCB_E_SOURCE;
-            return device;
+            create = entry.create;
+            break;
         }
+    if (!create)
+        create = FindTestModule(name);
+    if (!create) {
+        error = ZCB_E_NO_MODULE;
+        return nullptr;
     }
-    error = ZCB_E_NO_MODULE;
-    return nullptr;
+    error = ZCB_OK;
+    std::unique_ptr<CameraDevice> device = create(source, error);
+    if (!device && error == ZCB_OK)
+        error = ZCB_E_SOURCE;
+    return device;
 }
 
 std::vector<std::string> ModuleNames()
@@ -75,4 +102,13 @@ std::vector<std::string> ModuleNames()
     for (const ModuleEntry& entry : kModules)
         names.emplace_back(entry.name);
     return names;
+}
+
+void RegisterTestModule(const std::string& name, ModuleFactory factory)
+{
+    const std::lock_guard<std::mutex> guard(TestModulesLock());
+    if (factory)
+        TestModules()[name] = std::move(factory);
+    else
+        TestModules().erase(name);
 }

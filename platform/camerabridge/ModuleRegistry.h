@@ -1,6 +1,7 @@
 // The built-in camera modules, found by exact name; no module is ever loaded from a file.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,3 +18,10 @@ std::unique_ptr<CameraDevice> CreateModuleDevice(const std::string& name, const 
 
 /// Names of the built-in modules, in registry order.
 std::vector<std::string> ModuleNames();
+
+/// Makes the device side of a module for a source text; null with `error` set when it refuses.
+using ModuleFactory = std::function<std::unique_ptr<CameraDevice>(const char* source, int& error)>;
+
+/// Test seam: `name` becomes a module made by `factory`, found after the built-in modules (so a
+/// built-in name keeps its own) and left out of ModuleNames; an empty factory removes it. Thread: any.
+void RegisterTestModule(const std::string& name, ModuleFactory factory);

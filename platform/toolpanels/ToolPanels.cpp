@@ -5,6 +5,7 @@
 #include "CPatternLocater.h"
 #include "CalibMath.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -43,6 +44,8 @@ struct BoardFields {
     QDoubleSpinBox* pitch;
 };
 
+QColor ToQColor(__zk_rgba_ color) { return QColor(color.red, color.green, color.blue); }
+
 BoardFields AddBoardFields(QFormLayout* form, QWidget* parent)
 {
     BoardFields f{new QSpinBox(parent), new QSpinBox(parent), new QDoubleSpinBox(parent)};
@@ -62,9 +65,10 @@ BoardFields AddBoardFields(QFormLayout* form, QWidget* parent)
 
 }  // namespace
 
-int ktrShowCalib2dWin(CCameraView* view, CUnitExchange* exchange, __zk_rgba_, QWidget* parent)
+int ktrShowCalib2dWin(CCameraView* view, CUnitExchange* exchange, __zk_rgba_ color, QWidget* parent)
 {
     QDialog dialog(parent);
+    dialog.setProperty("lineColor", ToQColor(color));
     dialog.setWindowTitle(QStringLiteral("2D平面比例"));
     auto* form = new QFormLayout(&dialog);
     const BoardFields board = AddBoardFields(form, &dialog);
@@ -94,9 +98,10 @@ int ktrShowCalib2dWin(CCameraView* view, CUnitExchange* exchange, __zk_rgba_, QW
     return stored;
 }
 
-int ktrShowCalibLensDistortionWin(CCameraView* view, __zk_rgba_, CLensDistortion* lens, QWidget* parent)
+int ktrShowCalibLensDistortionWin(CCameraView* view, __zk_rgba_ color, CLensDistortion* lens, QWidget* parent)
 {
     QDialog dialog(parent);
+    dialog.setProperty("lineColor", ToQColor(color));
     dialog.setWindowTitle(QStringLiteral("镜头畸变矫正"));
     auto* form = new QFormLayout(&dialog);
     const BoardFields board = AddBoardFields(form, &dialog);
@@ -131,10 +136,12 @@ int ktrShowCalibLensDistortionWin(CCameraView* view, __zk_rgba_, CLensDistortion
     return 1;
 }
 
-int ktrShowCalibRobotEyeWin(CCameraView* view, const std::vector<CUCObj*>& tools, __zk_rgba_, __zk_rgba_,
-                            CRobotSpaceMap* map, QWidget* parent)
+int ktrShowCalibRobotEyeWin(CCameraView* view, const std::vector<CUCObj*>& tools, __zk_rgba_ gridColor,
+                            __zk_rgba_ regionColor, CRobotSpaceMap* map, QWidget* parent)
 {
     QDialog dialog(parent);
+    dialog.setProperty("gridColor", ToQColor(gridColor));
+    dialog.setProperty("regionColor", ToQColor(regionColor));
     dialog.setWindowTitle(QStringLiteral("手眼标定(九点标定)"));
     auto* box = new QVBoxLayout(&dialog);
     auto* table = new QTableWidget(9, 4, &dialog);

@@ -1,4 +1,6 @@
 // The calibration windows of a camera view: 2D plane scale, lens model and nine-point hand-eye map.
+// Each window keeps the colours it was given as QColor properties of its dialog ("lineColor";
+// the hand-eye window "gridColor" and "regionColor").
 #pragma once
 
 #include "ZkTypes.h"

@@ -8,12 +8,18 @@
 #include "CCanvasWidget.h"
 #include "CChildView.h"
 #include "CChildFrame.h"
+#include "CClarityCtrl.h"
 #include "CMainFrame.h"
 #include "CPaneOutput.h"
 #include "CPageOutput.h"
 #include "LogPageModel.h"
+#include "ModalAnswer.h"
+#include "Settings.h"
 #include "CQuelmarkApp.h"
 #include "CSightView.h"
+#include "CameraBridge.h"
+#include "CameraDevice.h"
+#include "ModuleRegistry.h"
 #include "SeamDoubles.h"
 #include "TextCodec.h"
 #include "ZkInputEvent.h"
@@ -28,7 +34,10 @@
 #include <gtest/gtest.h>
 #include <opencv2/videoio.hpp>
 
+#include <cstring>
 #include <set>
+#include <string>
+#include <thread>
 
 // fontconfig keeps its font cache until the process ends; that is not ours to free
 extern "C" const char* __lsan_default_suppressions()
@@ -47,6 +56,52 @@ int ViewLevel(CChildFrame* sight)
     view->UnlockFrame(0);
     return level;
 }
+
+// A module's device side that lists `count` devices of 16x12 colour, each of which opens; it
+// delivers no frames (these tests never start it).
+class ListedDevices : public CameraDevice {
+public:
+    explicit ListedDevices(int count) : m_count(count) {}
+    int CountDevices() override { return m_count; }
+    bool DeviceString(int index, std::string& text) override
+    {
+        text = "listed" + std::to_string(index);
+        return index >= 0 && index < m_count;
+    }
+    int Open(int index) override { return index >= 0 && index < m_count ? ZCB_OK : ZCB_E_NO_DEVICE; }
+    void Close() override {}
+    int Width() const override { return 16; }
+    int Height() const override { return 12; }
+    int NativeDepth() const override { return 24; }
+    double FrameRate() const override { return 0.0; }
+    int StartStream(bool) override { return ZCB_OK; }
+    void StopStream() override {}
+    ReadResult Read(RawFrame&, std::chrono::milliseconds timeout, int&) override
+    {
+        std::this_thread::sleep_for(timeout);
+        return ReadResult::Timeout;
+    }
+    std::string SourceText() const override { return {}; }
+    std::string Description() const override { return "listed"; }
+
+private:
+    int m_count;
+};
+
+// Registers a module of `count` listed devices while it lives.
+class ScopedListedModule {
+public:
+    ScopedListedModule(std::string name, int count) : m_name(std::move(name))
+    {
+        RegisterTestModule(m_name, [count](const char*, int&) { return std::make_unique<ListedDevices>(count); });
+    }
+    ~ScopedListedModule() { RegisterTestModule(m_name, nullptr); }
+    ScopedListedModule(const ScopedListedModule&) = delete;
+    ScopedListedModule& operator=(const ScopedListedModule&) = delete;
+
+private:
+    std::string m_name;
+};
 
 class SightFrameTest : public ::testing::Test {
 protected:
@@ -260,6 +315,120 @@ TEST_F(SightFrameTest, LiveSightCyclesThroughTheFolderAndStopsCleanly)
     EXPECT_EQ(ViewLevel(sight), level) << "no frame after the stop";
 }
 
+// The clarity curve over the view samples through a monitor run only, and the main window's
+// once-a-second step shows its value in pane 5 only while it shows; pane 4 follows the camera.
+TEST_F(SightFrameTest, ClarityCurveSamplesThroughAMonitorRunAndFeedsPaneFive)
+{
+    // a board of 4-pixel squares: a sharp image whatever its place in the folder
+    QDir(m_folder.Path()).mkpath(QStringLiteral("board"));
+    ImageHolder board = MakeFilled(RIT_RGB, 32, 24, 0);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x)
+            if ((x / 4 + y / 4) % 2)
+                std::memset(zkiGetData(board.get()) + zkiGetWidthStep(board.get()) * y + 3 * x, 255, 3);
+    ASSERT_TRUE(zkSaveImage(board.get(), m_folder.Path(QStringLiteral("board/1.bmp")).toUtf8().constData()));
+    int device = 0;
+    CChildFrame* sight = OpenMockgrab(&device, FolderSource(QStringLiteral("board")));
+    ASSERT_TRUE(sight);
+    m_frame->MdiArea()->setActiveSubWindow(sight);
+    zcbSetParam(sight->GetCamera(), "framerate", 100);
+    CClarityCtrl* curve = sight->GetClarityCtrl();
+    ASSERT_TRUE(curve);
+    EXPECT_TRUE(curve->isHidden());
+    EXPECT_FALSE(sight->GetSightView()->IsClarityCtrlVisible());
+
+    ASSERT_TRUE(sight->OnCmdMsg(32830));  // 显示清晰度曲线
+    EXPECT_TRUE(sight->GetSightView()->IsClarityCtrlVisible());
+    EXPECT_FALSE(curve->isHidden()) << "the switch shows the curve at once";
+    EXPECT_EQ(curve->parentWidget(), sight->GetChildView()) << "the curve lies over the sight's view";
+    sight->OnGrabFrame();
+    curve->OnTick();
+    EXPECT_TRUE(curve->Values().empty()) << "no sampling before the run";
+
+    // an inspection run does not start the curve
+    ASSERT_NE(sight->StartCamera(2), 0);
+    EXPECT_FALSE(curve->IsStarted());
+    curve->OnTick();
+    EXPECT_TRUE(curve->Values().empty());
+    sight->StopCamera(false);
+
+    ASSERT_NE(sight->StartCamera(1), 0);
+    EXPECT_TRUE(curve->IsStarted());
+    ASSERT_TRUE(WaitFor([&] { return curve->Values().size() >= 2; }));
+    EXPECT_GT(curve->GetCurValue(), 0.0);
+
+    // running with the curve shown: both panes follow
+    m_frame->SetStatusText(4, QStringLiteral("-"));
+    m_frame->SetStatusText(5, QStringLiteral("-"));
+    m_frame->OnTimer();
+    EXPECT_EQ(m_frame->StatusText(4), QStringLiteral("帧率:%1").arg(zcbGetFrameRate(sight->GetCamera()), 0, 'f', 1));
+    EXPECT_EQ(m_frame->StatusText(5), QStringLiteral("清晰度:%1").arg(curve->GetCurValue(), 0, 'f', 2));
+
+    // the curve hidden: only pane 4 changes
+    ASSERT_TRUE(sight->OnCmdMsg(32830));
+    EXPECT_TRUE(curve->isHidden());
+    m_frame->SetStatusText(4, QStringLiteral("-"));
+    m_frame->SetStatusText(5, QStringLiteral("-"));
+    m_frame->OnTimer();
+    EXPECT_TRUE(m_frame->StatusText(4).startsWith(QStringLiteral("帧率:")));
+    EXPECT_EQ(m_frame->StatusText(5), QStringLiteral("-"));
+    ASSERT_TRUE(sight->OnCmdMsg(32830));
+
+    sight->StopCamera(false);
+    EXPECT_FALSE(curve->IsStarted());
+    const std::size_t sampled = curve->Values().size();
+    curve->OnTick();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 250);
+    EXPECT_EQ(curve->Values().size(), sampled) << "no sampling after the stop";
+
+    // a stopped sight leaves both panes as they are
+    m_frame->SetStatusText(4, QStringLiteral("-"));
+    m_frame->OnTimer();
+    EXPECT_EQ(m_frame->StatusText(4), QStringLiteral("-"));
+    EXPECT_EQ(m_frame->StatusText(5), QStringLiteral("-"));
+}
+
+// The 2D-scale window draws in the aligner colour, the hand-eye window its grid and region in the
+// grid and ROI colours, each read from [APPEARANCE] at the command; an index outside the table is black.
+TEST_F(SightFrameTest, CalibrationWindowsTakeTheAppearanceColours)
+{
+    int device = 0;
+    CChildFrame* sight = OpenMockgrab(&device, FolderSource());
+    ASSERT_TRUE(sight);
+    sight->OnGrabFrame();
+    struct Case {
+        int aligner, grid, roi;
+        QColor line, gridColor, region;
+    };
+    const Case cases[] = {
+        {4, 3, 9, QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 255, 0)},
+        {13, 20, 0, QColor(255, 128, 128), QColor(0, 0, 0), QColor(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        ProfileWriteInt(QStringLiteral("APPEARANCE"), QStringLiteral("aligner_line_color"), c.aligner);
+        ProfileWriteInt(QStringLiteral("APPEARANCE"), QStringLiteral("grid_line_color"), c.grid);
+        ProfileWriteInt(QStringLiteral("APPEARANCE"), QStringLiteral("dynamic_roi_color"), c.roi);
+        QColor line, grid, region;
+        ModalAnswer answer([&](QDialog* dialog) {
+            if (dialog->property("lineColor").isValid())
+                line = dialog->property("lineColor").value<QColor>();
+            if (dialog->property("gridColor").isValid()) {
+                grid = dialog->property("gridColor").value<QColor>();
+                region = dialog->property("regionColor").value<QColor>();
+            }
+            dialog->reject();
+        });
+        ASSERT_TRUE(sight->OnCmdMsg(32829));  // 2D平面比例, stopped
+        ASSERT_NE(sight->StartCamera(1), 0);
+        ASSERT_TRUE(sight->OnCmdMsg(33369));  // 手眼标定(九点标定), live
+        sight->StopCamera(false);
+        ASSERT_EQ(answer.Answered(), 2);
+        EXPECT_EQ(line, c.line) << c.aligner;
+        EXPECT_EQ(grid, c.gridColor) << c.grid;
+        EXPECT_EQ(region, c.region) << c.roi;
+    }
+}
+
 TEST_F(SightFrameTest, EndOfAVideoStopsTheRun)
 {
     const QString clip = m_folder.Path(QStringLiteral("clip.avi"));
@@ -416,6 +585,39 @@ TEST_F(StartupSightsTest, ListedModulesThatOpenNothingAreTriedSilently)
     EXPECT_EQ(ViewLevel(sight), 40);
     EXPECT_TRUE(ProjectOpen);
     EXPECT_FALSE(ProjectModified);
+}
+
+// The modules of the list are tried in order until one opens a sight; a module adds at most 12.
+TEST_F(StartupSightsTest, TheFirstModuleWithDevicesOpensAtMostTwelve)
+{
+    const ScopedListedModule none("Nonegrab", 0), two("Pairgrab", 2), fifteen("Manygrab", 15);
+    struct Case {
+        const char* rows;
+        const char* module;
+        int profileIndex;
+        int sights;
+    };
+    const Case cases[] = {
+        {"1;Manygrab;十五台;m;0;\r\n2;Pairgrab;两台;m;0;\r\n", "Manygrab", 1, 12},
+        {"1;Nonegrab;没有设备;m;0;\r\n2;Pairgrab;两台;m;0;\r\n3;Manygrab;十五台;m;0;\r\n", "Pairgrab", 2, 2},
+    };
+    for (const Case& c : cases) {
+        m_folder.Write(QStringLiteral("plorin.ini"), "[SIGHT]\r\nauto_create_camera_sight=1\r\n");
+        m_folder.Write(QStringLiteral("cameras/profile.cam"), QByteArray::fromStdString(TextCodec::Utf8ToGbk(c.rows)));
+        m_frame->CreateStartupCameraSights(0);
+        EXPECT_TRUE(m_seams.boxes.asked.empty()) << c.module << ": no notice, and a module without devices is silent";
+        ASSERT_EQ(m_app->GetSightCount(), c.sights) << c.module;
+        for (int i = 0; i < c.sights; ++i) {
+            CChildFrame* sight = m_app->GetSight(i);
+            EXPECT_EQ(sight->GetModuleName(), QString::fromLatin1(c.module));
+            EXPECT_EQ(sight->GetDeviceIndex(), i);
+            EXPECT_EQ(sight->GetProfileIndex(), c.profileIndex);
+        }
+        EXPECT_TRUE(ProjectOpen);
+        EXPECT_FALSE(ProjectModified);
+        m_app->CloseAllSights();
+        m_seams.boxes.asked.clear();
+    }
 }
 
 TEST_F(SightFrameTest, NewImageSightTakesTheNextFreeIndexAndASavedSource)

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -18,6 +19,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -154,6 +157,28 @@ TEST_F(FrameLayoutTest, ShowMenuRemovesMenusAndItemsAndTheKeysStay)
     QApplication::setActiveWindow(frame.get());
     QTest::keyClick(frame.get(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(m_seams.files.asked.size(), 1u);
+}
+
+// The file menu holds the new-sight item (shown while no sight exists) and the new-project item
+// (shown once one does): '0:0,' removes whichever of them the operator sees.
+TEST_F(FrameLayoutTest, ShowMenuPositionsCountTheItemsShown)
+{
+    m_folder.Write("plorin.ini", "[SHOWMENU]\r\nfile=0:0,\r\n");
+    struct Case {
+        bool sightOpen;
+        int removed;
+    };
+    for (const Case c : {Case{false, 57600}, Case{true, 33309}}) {
+        auto frame = NewFrame();
+        if (c.sightOpen)
+            frame->MdiArea()->addSubWindow(new QWidget);
+        const std::vector<int> before = MenuIds(*frame, 0);
+        frame->ApplyMenuCustomisation();
+        std::vector<int> after = before;
+        after.erase(std::find(after.begin(), after.end(), c.removed));
+        EXPECT_EQ(MenuIds(*frame, 0), after) << c.sightOpen;
+        EXPECT_EQ(MenuIds(*frame, 0)[1], 33113) << "打开 stays";
+    }
 }
 
 TEST_F(FrameLayoutTest, TheProgramsOwnMenusAndTheirPlaces)
