@@ -1,11 +1,12 @@
 // The project-file association's two files and the cache refresh.
 #include "CRegRelateExt.h"
 
+#include "ReplaceFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <optional>
@@ -24,8 +25,7 @@ std::optional<bool> WriteIfDifferent(const QString& path, const QByteArray& cont
     current.close();
     if (!QDir().mkpath(QFileInfo(path).path()))
         return std::nullopt;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    if (!ReplaceFile(QFile::encodeName(path).toStdString(), content.constData(), static_cast<std::size_t>(content.size())))
         return std::nullopt;
     return true;
 }
