@@ -1,7 +1,9 @@
 // The BMP writer: file header, information header with colour table, pixel rows.
 #include "BitmapFile.h"
 
-#include <QSaveFile>
+#include "ReplaceFile.h"
+
+#include <QFile>
 
 #include <cstdint>
 #include <vector>
@@ -71,13 +73,5 @@ bool WriteBitmapFile(ZkImage image, const QString& path)
         out.resize(out.size() + (stride > srcStride ? stride - srcStride : 0), 0);
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(reinterpret_cast<const char*>(out.data()), static_cast<qint64>(out.size()))
-        != static_cast<qint64>(out.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ReplaceFile(QFile::encodeName(path).toStdString(), out.data(), out.size());
 }

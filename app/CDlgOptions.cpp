@@ -7,7 +7,10 @@
 #include "CPageSightOpts.h"
 #include "DeviceOptionsPage.h"
 #include "MessageBoxSeam.h"
+#include "PrivateProfile.h"
+#include "Settings.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
@@ -72,8 +75,14 @@ void CDlgOptions::OnOK()
             field->setFocus();
         return;
     }
-    for (OptionsPage* page : m_pages)
-        page->SaveOptions();
+    {
+        // one replacement of plorin.ini for the whole OK, not one per key
+        PrivateProfileBatch batch(QFile::encodeName(ProfilePath()).toStdString());
+        for (OptionsPage* page : m_pages)
+            page->SaveOptions();
+        if (!batch.Commit())
+            qWarning("Options: plorin.ini could not be written");
+    }
     accept();
 }
 

@@ -104,7 +104,7 @@ bool CQuelmarkApp::InitInstance()
     if (QFileInfo::exists(ProgramIconPath()))
         setWindowIcon(QIcon(ProgramIconPath()));
     // only the lock holder clears: another start never touches this instance's files
-    DeleteStaleSettingsCopies(ProfilePath());
+    DeleteStaleProgramSaveCopies(AppFolder);
     CreateTempFolder(AppFolder + QStringLiteral("/tmp"));
     DeleteProgramTempFiles(AppFolder + QStringLiteral("/tmp"));
 

@@ -2,12 +2,12 @@
 #include "CRegRelateExt.h"
 
 #include "AppGlobals.h"
+#include "ReplaceFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <optional>
@@ -26,8 +26,7 @@ std::optional<bool> WriteIfDifferent(const QString& path, const QByteArray& cont
     current.close();
     if (!QDir().mkpath(QFileInfo(path).path()))
         return std::nullopt;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    if (!ReplaceFile(QFile::encodeName(path).toStdString(), content.constData(), static_cast<std::size_t>(content.size())))
         return std::nullopt;
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "AppGlobals.h"
+#include "FileReplacement.h"
 #include "ProfileKeys.h"
 #include "Settings.h"
 
@@ -109,6 +110,24 @@ double GetFolderSizeGB(const QString& folder)
     return bytes / 1e9;
 }
 
+namespace {
+
+// A copy written beside the target and renamed over it only when whole (FileReplacement).
+bool CopyThroughSaveCopy(const QString& from, const QString& to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    FileReplacement out(QFile::encodeName(to).toStdString());
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty())
+        if (!out.Write(chunk.constData(), static_cast<std::size_t>(chunk.size())))
+            return false;
+    return in.error() == QFileDevice::NoError && in.atEnd() && out.Commit();
+}
+
+}  // namespace
+
 int CopyLogImages(const QString& source, const QString& target, const QString& prefix)
 {
     // copying a folder onto itself would remove each image before reading it
@@ -122,14 +141,8 @@ int CopyLogImages(const QString& source, const QString& target, const QString& p
             continue;
         // a copy that fails half-way leaves the old file of that name as it was
         const QString to = target + QLatin1Char('/') + info.fileName();
-        const QString partial = to + QStringLiteral(".part");
-        QFile::remove(partial);
-        if (!QFile::copy(info.filePath(), partial))
-            continue;
-        if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(to).constData()) == 0)
+        if (CopyThroughSaveCopy(info.filePath(), to))
             ++copied;  // the rename replaces an old file of that name in one step
-        else
-            QFile::remove(partial);
     }
     return copied;
 }

@@ -3,6 +3,7 @@
 
 #include "AppGlobals.h"
 #include "NumberText.h"
+#include "SaveCopies.h"
 #include "TickCount.h"
 
 #include <QDir>
@@ -84,17 +85,12 @@ int DeleteProgramTempFiles(const QString& folder)
     return deleted;
 }
 
-int DeleteStaleSettingsCopies(const QString& settingsPath)
+int DeleteStaleProgramSaveCopies(const QString& appFolder)
 {
-    const QFileInfo settings(settingsPath);
-    const QDir dir = settings.dir();
-    // the copies a save writes through mkstemp: the name, a dot and six letters or digits
-    const QRegularExpression copy(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
-                                      .arg(QRegularExpression::escape(settings.fileName())));
     int deleted = 0;
-    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-        if (copy.match(file.fileName()).hasMatch() && QFile::remove(file.filePath()))
-            ++deleted;
+    for (const char* sub : kProgramSaveFolders) {
+        const QString folder = *sub ? appFolder + QLatin1Char('/') + QLatin1String(sub) : appFolder;
+        deleted += DeleteStaleSaveCopiesIn(QFile::encodeName(folder).toStdString());
     }
     return deleted;
 }

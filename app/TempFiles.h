@@ -35,6 +35,11 @@ bool CreateTempFolder(const QString& folder);
 /// other file stay, and nothing happens when `folder` is itself a symbolic link, since with the
 /// current-directory fallback the folder may be the user's. Returns the number deleted. Thread: GUI.
 int DeleteProgramTempFiles(const QString& folder);
-/// Deletes the temporaries "<settings file>.XXXXXX" that interrupted saves of `settingsPath` left
-/// beside it (regular files only). Call only while holding the instance lock. Returns the number deleted.
-int DeleteStaleSettingsCopies(const QString& settingsPath);
+/// The program's own folders under its program folder ("" for the folder itself), where the
+/// files it saves live (plorin.ini, appvars.zoldb, devices/custscomm.ptcl, cameras/ipcam.regdb).
+inline constexpr const char* kProgramSaveFolders[] = {"", "tmp", "devices", "cameras"};
+/// Deletes, in each of those folders, the save copies ".<name>.qm-tmp-XXXXXX" that interrupted
+/// saves left, and the older copies "<name>.XXXXXX" (IsOldSaveCopyName: "plorin.ini.backup" stays);
+/// a copy a running save holds is never taken. Beside a user's file a copy goes only at the next
+/// save of that file. Call only while holding the instance lock. Returns the number deleted.
+int DeleteStaleProgramSaveCopies(const QString& appFolder);

@@ -6,6 +6,7 @@
 #include "CSightView.h"
 #include "DxfEntities.h"
 #include "MessageBoxSeam.h"
+#include "SaveCopies.h"
 
 #include <dxflib/dl_dxf.h>
 
@@ -158,12 +159,11 @@ bool WriteDxfDrawing(const std::string& path, DxfVersion version, const std::vec
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
         return false;
+    DeleteStaleSaveCopies(path);
     TempFile temp;
-    std::string pattern = path + ".XXXXXX";
-    temp.fd = ::mkstemp(pattern.data());
+    temp.fd = CreateSaveCopy(path, &temp.name);  // locked until it is renamed into place
     if (temp.fd < 0)
         return false;
-    temp.name = pattern;
     {
         DL_Dxf dxf;
         std::unique_ptr<DL_WriterA> dw(dxf.out(temp.name.c_str(), version == DxfVersion::R12 ? DL_VERSION_R12

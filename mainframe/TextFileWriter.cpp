@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,17 +22,54 @@ bool WriteGbkLines(const QString& path, const QStringList& lines)
     return ReplaceFile(QFile::encodeName(path).toStdString(), bytes);
 }
 
+namespace {
+
+// The length of the file up to and including its last CR LF (0 without one): a line that a kill
+// or a power cut left half written lies beyond it.
+off_t WholeLinesLength(int fd, off_t size)
+{
+    char chunk[4096];
+    char after = '\0';  // the first byte of the chunk read before, for a CR LF across two chunks
+    for (off_t end = size; end > 0;) {
+        const off_t start = std::max<off_t>(0, end - static_cast<off_t>(sizeof chunk));
+        const ssize_t n = ::pread(fd, chunk, static_cast<std::size_t>(end - start), start);
+        if (n != end - start)
+            return -1;
+        for (ssize_t i = n; i-- > 0;) {
+            const char next = i + 1 < n ? chunk[i + 1] : after;
+            if (chunk[i] == '\r' && next == '\n')
+                return start + i + 2;
+        }
+        after = chunk[0];
+        end = start;
+    }
+    return 0;
+}
+
+}  // namespace
+
 RecordWriteStatus WriteRecordLine(const QString& path, const std::string& bytes, bool truncate)
 {
     RecordWriteStatus status;
     const QByteArray native = QFile::encodeName(path);
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
+    const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
     const int fd = ::open(native.constData(), flags, 0644);
     if (fd < 0)
         return status;
     status.opened = true;
     struct stat before {};
-    const off_t oldSize = ::fstat(fd, &before) == 0 ? before.st_size : 0;
+    off_t oldSize = ::fstat(fd, &before) == 0 ? before.st_size : 0;
+    if (!truncate && oldSize > 0) {
+        const off_t whole = WholeLinesLength(fd, oldSize);
+        if (whole >= 0 && whole < oldSize) {
+            if (::ftruncate(fd, whole) != 0) {
+                status.error = errno;
+                ::close(fd);
+                return status;
+            }
+            oldSize = whole;
+        }
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -20,5 +20,7 @@ struct RecordWriteStatus {
 
 /// Writes `bytes` to `path` as one whole line: appended with O_APPEND, or into a fresh file with
 /// `truncate`. A short or failed write truncates the file back to its old length (a fresh file
-/// is removed), so no half line stays. Thread: any.
+/// is removed), so no half line stays. Before appending, a file that does not end with CR LF is
+/// cut back to its last CR LF: a line that a kill left half written is dropped, never glued to the
+/// next. Thread: any.
 RecordWriteStatus WriteRecordLine(const QString& path, const std::string& bytes, bool truncate);

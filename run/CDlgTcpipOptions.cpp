@@ -1,33 +1,22 @@
 // The network parameter dialog.
 #include "CDlgTcpipOptions.h"
 
+#include "DevCommOptions.h"
+#include "MessageBoxSeam.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QHostAddress>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-namespace {
-
-/// The four fields of a dotted address; text that is no address gives 0.0.0.0.
-quint32 AddressNumber(const QString& text)
-{
-    QHostAddress address;
-    return address.setAddress(text.trimmed()) && address.protocol() == QAbstractSocket::IPv4Protocol ? address.toIPv4Address() : 0;
-}
-
-}  // namespace
 
 CDlgTcpipOptions::CDlgTcpipOptions(QWidget* parent)
     : QDialog(parent), m_address(new QLineEdit), m_port(new QSpinBox),
       m_reconnect(new QCheckBox(QStringLiteral("TCP连接断开时重连")))
 {
     setWindowTitle(QStringLiteral("网口通信参数"));
-    m_address->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^(\\d{1,3})(\\.\\d{1,3}){0,3}$")), m_address));
+    m_address->setMaxLength(64);
     m_port->setRange(0, 65535);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("IP地址"), m_address);
@@ -52,14 +41,20 @@ void CDlgTcpipOptions::OnInitDialog()
     m_initialised = true;
     m_port->setValue(port);
     m_reconnect->setChecked(reconnect != 0);
-    m_address->setText(QHostAddress(AddressNumber(address)).toString());
+    m_address->setText(address.trimmed());  // as stored: never an address it does not name
     m_reconnect->setVisible(deviceKind < 301 || deviceKind > 303);
 }
 
 void CDlgTcpipOptions::OnOK()
 {
-    const quint32 number = AddressNumber(m_address->text());
-    address = QStringLiteral("%1.%2.%3.%4").arg(number >> 24).arg((number >> 16) & 255).arg((number >> 8) & 255).arg(number & 255);
+    const QString typed = m_address->text().trimmed();
+    if (!IsDottedAddress(typed)) {
+        ShowMessage(QStringLiteral("IP地址无效：请输入4个0到255之间的数，以“.”分隔，如192.168.1.10"), MsgButtons::Ok,
+                    MsgIcon::Warning);
+        m_address->setFocus();
+        return;  // the dialog stays open
+    }
+    address = typed;
     port = m_port->value();
     reconnect = m_reconnect->isChecked() ? 1 : 0;
     accept();

@@ -7,8 +7,9 @@ class QCheckBox;
 class QLineEdit;
 class QSpinBox;
 
-/// Edits the public values; OK always returns a dotted address. The reconnect box hides for the
-/// device kinds 301 to 303. Thread: GUI.
+/// Edits the public values. The address opens as stored; OK takes only four fields of 0 to 255
+/// (IsDottedAddress) and otherwise says so and stays open, so no text ever becomes 0.0.0.0, the
+/// any-address. The reconnect box hides for the device kinds 301 to 303. Thread: GUI.
 class CDlgTcpipOptions : public QDialog {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "ComPorts.h"
 #include "MessageBoxSeam.h"
 #include "Settings.h"
+#include "TextCodec.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cstring>
 #include <vector>
 
 CPageTestCustSlave::CPageTestCustSlave(QWidget* parent)
@@ -26,8 +28,8 @@ CPageTestCustSlave::CPageTestCustSlave(QWidget* parent)
       m_response(new QLineEdit), m_delimiter(new QComboBox)
 {
     m_delimiter->addItems({QStringLiteral("无"), QStringLiteral("回车"), QStringLiteral("换行"), QStringLiteral("回车换行")});
-    m_request->setMaxLength(122);
-    m_response->setMaxLength(122);
+    m_request->setMaxLength(kSlaveTextBytes);  // characters here; the save cuts to the run's bytes
+    m_response->setMaxLength(kSlaveTextBytes);
     m_received->setReadOnly(true);
     auto* message = new QGroupBox(QStringLiteral("消息"));
     auto* messageForm = new QFormLayout(message);
@@ -63,8 +65,8 @@ void CPageTestCustSlave::LoadOptions()
 {
     SlavePageOptions options;
     options.Load();
-    m_request->setText(options.request.left(122));
-    m_response->setText(options.response.left(122));
+    m_request->setText(options.request);
+    m_response->setText(options.response);
     m_delimiter->setCurrentIndex(options.delimiter >= 0 && options.delimiter <= 3 ? options.delimiter : -1);
 }
 
@@ -72,8 +74,8 @@ void CPageTestCustSlave::SaveOptions()
 {
     CloseSlave();
     SlavePageOptions options;
-    options.request = m_request->text();
-    options.response = m_response->text();
+    options.request = CutToSlaveText(m_request->text());
+    options.response = CutToSlaveText(m_response->text());
     options.delimiter = m_delimiter->currentIndex();
     options.Save();
 }
@@ -101,6 +103,7 @@ void CPageTestCustSlave::CloseSlave()
     if (!m_slave) return;
     m_slave->Close();  // the receive thread has ended: nothing posts here any more
     m_slave.reset();
+    m_pendingLead.clear();
     m_receive->setChecked(false);
 }
 
@@ -123,8 +126,25 @@ void CPageTestCustSlave::OnDataReceived()
     std::vector<char> bytes(static_cast<std::size_t>(count) + 1, '\0');
     const int taken = m_slave->Buffer().Take(bytes.data(), count);
     const QByteArray data(bytes.data(), std::max(taken, 0));
-    // in text view a NUL ends the text
-    const QString text = m_hex->isChecked() ? HexDump(data) : QString::fromUtf8(bytes.data());
+    QString text;
+    if (m_hex->isChecked()) {
+        text = HexDump(data);
+    } else {
+        // the link speaks GBK, as the run does; in text view a NUL ends the text, and a lead byte
+        // that came without its second byte waits for the next reception
+        std::string gbk = m_pendingLead + std::string(bytes.data());
+        m_pendingLead.clear();
+        std::size_t pos = 0;
+        while (pos + 1 < gbk.size())
+            pos += static_cast<unsigned char>(gbk[pos]) >= 0x81 && static_cast<unsigned char>(gbk[pos]) <= 0xFE ? 2 : 1;
+        const bool cutLead = pos + 1 == gbk.size() && static_cast<unsigned char>(gbk[pos]) >= 0x81 &&
+                             static_cast<unsigned char>(gbk[pos]) <= 0xFE;
+        if (cutLead && std::strlen(bytes.data()) == static_cast<std::size_t>(data.size())) {
+            m_pendingLead = gbk.substr(pos);
+            gbk.resize(pos);
+        }
+        text = QString::fromStdString(TextCodec::GbkToUtf8(gbk));
+    }
     m_received->moveCursor(QTextCursor::End);
     m_received->insertPlainText(text);
 }

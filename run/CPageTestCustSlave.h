@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 class CScommFreeSlave;
 class QCheckBox;
@@ -38,6 +39,7 @@ public:
     QLineEdit* CommandEdit() const { return m_command; }
     QComboBox* DelimiterCombo() const { return m_delimiter; }
     QLineEdit* RequestEdit() const { return m_request; }
+    QLineEdit* ResponseEdit() const { return m_response; }
     QString ReceivedText() const;
 
 protected:
@@ -45,6 +47,7 @@ protected:
 
 private:
     std::unique_ptr<CScommFreeSlave> m_slave;
+    std::string m_pendingLead;  // a GBK lead byte whose second byte has not come yet
     QCheckBox* m_receive;
     QPlainTextEdit* m_received;
     QLineEdit* m_command;

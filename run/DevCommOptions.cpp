@@ -3,6 +3,7 @@
 
 #include "ProfileKeys.h"
 #include "Settings.h"
+#include "TextCodec.h"
 
 #include <QStringList>
 
@@ -148,9 +149,34 @@ QString HexDump(const QByteArray& bytes)
     return parts.join(QLatin1Char(' '));
 }
 
+bool IsDottedAddress(const QString& text)
+{
+    const QStringList fields = text.split(QLatin1Char('.'));
+    if (fields.size() != 4)
+        return false;
+    for (const QString& field : fields) {
+        if (field.isEmpty() || field.size() > 3 || (field.size() > 1 && field[0] == QLatin1Char('0')))
+            return false;
+        for (const QChar c : field)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        if (field.toInt() > 255)
+            return false;
+    }
+    return true;
+}
+
+QString CutToSlaveText(const QString& text)
+{
+    const std::string gbk = TextCodec::Utf8ToGbk(text.toStdString());
+    if (gbk.size() <= static_cast<std::size_t>(kSlaveTextBytes))
+        return text;
+    return QString::fromStdString(TextCodec::GbkToUtf8(gbk.substr(0, TextCodec::GbkPrefixLength(gbk, kSlaveTextBytes))));
+}
+
 QByteArray SlaveTestLine(const QString& command, int delimiter)
 {
-    QByteArray line = command.trimmed().toUtf8();
+    QByteArray line = QByteArray::fromStdString(TextCodec::Utf8ToGbk(command.trimmed().toStdString()));  // as the run sends
     if (line.isEmpty()) return {};
     if (delimiter == 1) line += '\r';
     else if (delimiter == 2) line += '\n';

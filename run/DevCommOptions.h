@@ -97,8 +97,16 @@ struct DevCommLayout {
 };
 DevCommLayout LayoutForKind(int kind);
 
+/// Four decimal fields of 0 to 255 joined by dots, without blanks, signs or leading zeros
+/// ("0.0.0.0" included; "192.168.1", "300.1.1.1", "010.0.0.1" not).
+bool IsDottedAddress(const QString& text);
 /// Bytes as upper-case hex pairs separated by one blank ("41 0D 80"); empty for none.
 QString HexDump(const QByteArray& bytes);
-/// A command line of the free-slave test: trimmed, then CR, LF or CR LF by the delimiter; empty
-/// when only blanks were typed.
+/// The most GBK bytes of `request` and `response` the run reads (its 129-byte buffers).
+inline constexpr int kSlaveTextBytes = 128;
+/// `text` cut to kSlaveTextBytes GBK bytes on a whole character, so what is stored is what the
+/// run matches and sends.
+QString CutToSlaveText(const QString& text);
+/// A command line of the free-slave test in GBK, as the run speaks: trimmed, then CR, LF or CR LF
+/// by the delimiter; empty when only blanks were typed.
 QByteArray SlaveTestLine(const QString& command, int delimiter);

@@ -19,7 +19,8 @@ bool AllDigits(const QString& text)
     return true;
 }
 
-/// The leading sign and digits as a number, 0 when there are none (as atoi reads them).
+/// The leading sign and digits as a number, 0 when there are none (as atoi reads them), clamped
+/// to +-2147483647 so that the caller's "minus one" cannot overflow.
 int LeadingNumber(const QString& text)
 {
     int i = 0;
@@ -27,7 +28,8 @@ int LeadingNumber(const QString& text)
     if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) negative = text[i++] == QLatin1Char('-');
     long long value = 0;
     for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i) value = std::min(value * 10 + text[i].digitValue(), 1LL << 31);
-    return static_cast<int>(negative ? -value : std::min(value, 2147483647LL));
+    value = std::min(value, 2147483647LL);
+    return static_cast<int>(negative ? -value : value);
 }
 
 QString FormatInteger(long long value, int width)

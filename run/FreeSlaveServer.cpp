@@ -30,7 +30,8 @@ int FreeSlaveServer::DelimiterCode(int delimiter)
     }
 }
 
-void FreeSlaveServer::Reply(CScommFreeSlave& device, const InspectRunContext& context, const QString& templateText, int code)
+void FreeSlaveServer::Reply(CScommFreeSlave& device, const InspectRunContext& context, const QString& templateText, int code,
+                            unsigned generation)
 {
     if (templateText.isEmpty()) return;
     const QString text = ExpandResponseTemplate(context.store, templateText, [](int level, const QString& line) { PostLog(level, line); });
@@ -38,7 +39,8 @@ void FreeSlaveServer::Reply(CScommFreeSlave& device, const InspectRunContext& co
     std::string wire = Utf8ToGbk(text.toStdString());  // the wire carries GBK
     if (code == kDelimiterCrLf) wire += "\r\n";
     else if (code > 0) wire += static_cast<char>(code);
-    if (!device.WriteBuffer(wire.data(), wire.size())) PostLog(-1, QStringLiteral("回复消息发送出错"));
+    // only to the peer that asked: one that has gone, or was replaced, gets nothing
+    if (!device.WriteReply(wire.data(), wire.size(), generation)) PostLog(-1, QStringLiteral("回复消息发送出错"));
 }
 
 void FreeSlaveServer::Run(TriggerLink& link)
@@ -52,9 +54,13 @@ void FreeSlaveServer::Run(TriggerLink& link)
     ReceiveBuffer& buffer = m_device.Buffer();
     while (link.Running()) {
         char received[kMaxMessage + 1] = {};
-        const int n = code < 1 ? buffer.ReadTimed(received, kMaxMessage, kReadLimit)
-                               : buffer.ReadDelimited(received, kMaxMessage, code, kReadLimit);
-        if (n <= 0) continue;
+        unsigned peer = 0;  // whose bytes these are
+        const int n = code < 1 ? buffer.ReadTimed(received, kMaxMessage, kReadLimit, &peer)
+                               : buffer.ReadDelimited(received, kMaxMessage, code, kReadLimit, &peer);
+        if (n <= 0) {
+            m_device.NothingToRead();  // between cycles: a peer that said all it had may go
+            continue;
+        }
         const std::string text(received, std::strlen(received));
         if (wanted.empty() || text != wanted) {  // an empty request never matches
             PostLog(-2, QStringLiteral("收到未定义消息:%1").arg(QString::fromStdString(GbkToUtf8(text))));
@@ -64,7 +70,7 @@ void FreeSlaveServer::Run(TriggerLink& link)
         bool done = false;
         while (link.Running() && !(done = link.WaitResultDone(kWaitSlice))) {}
         if (!done) return;
-        Reply(m_device, link.Context(), response, code);
+        Reply(m_device, link.Context(), response, code, peer);
         link.Context().cycleOk = 0;
     }
 }

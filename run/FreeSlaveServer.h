@@ -19,9 +19,11 @@ public:
     /// [SLAVECOMM] delimiter to a delimiter code: 1 CR, 2 LF, 3 CR LF (218), 0 or below none,
     /// other values the byte itself.
     static int DelimiterCode(int delimiter);
-    /// Expands `templateText` and sends it with the delimiter; logs "回复消息发送出错" when the
-    /// send fails. Nothing is sent for an empty template or an empty expansion.
-    static void Reply(CScommFreeSlave& device, const InspectRunContext& context, const QString& templateText, int code);
+    /// Expands `templateText` and sends it with the delimiter to the peer of buffer generation
+    /// `generation` (the one whose request it answers); logs "回复消息发送出错" when the send fails
+    /// or that peer has gone. Nothing is sent for an empty template or an empty expansion.
+    static void Reply(CScommFreeSlave& device, const InspectRunContext& context, const QString& templateText, int code,
+                      unsigned generation);
 
 private:
     CScommFreeSlave& m_device;

@@ -6,6 +6,7 @@
 #include "LogLine.h"
 #include "MailAccountCode.h"
 #include "PostRunner.h"
+#include "TextCodec.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -115,6 +116,7 @@ bool CAlertCenter::Start()
     DeleteOldPictures();
     for (AlertKey& key : m_keys)
         key = AlertKey{};
+    m_refusedKeys.clear();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_wakeStop = false;
@@ -144,33 +146,45 @@ void CAlertCenter::Stop()
         Log(-1, QStringLiteral("运行已停止，报警邮件未发送: %1").arg(QString::fromStdString(subject)));
 }
 
-CAlertCenter::AlertKey* CAlertCenter::FindAlertKey(const char* key)
+CAlertCenter::AlertKey* CAlertCenter::FindAlertKey(const std::string& key)
 {
     for (AlertKey& entry : m_keys) {
         if (entry.key[0] == '\0')
             return nullptr;
-        if (std::strcmp(entry.key.data(), key) == 0)
+        if (key == entry.key.data())
             return &entry;
     }
     return nullptr;
 }
 
-CAlertCenter::AlertKey* CAlertCenter::AddAlertKey(const char* key, int* error)
+CAlertCenter::AlertKey* CAlertCenter::AddAlertKey(const std::string& key, int* error)
 {
-    const std::size_t length = key ? std::strlen(key) : 0;
-    if (length < 1 || length > 63) {
+    if (key.empty() || key.size() > kMaxKeyBytes) {
         if (error)
             *error = kAlertNoKey;
         return nullptr;
     }
     for (AlertKey& entry : m_keys)
         if (entry.key[0] == '\0') {
-            std::memcpy(entry.key.data(), key, length + 1);
+            std::memcpy(entry.key.data(), key.c_str(), key.size() + 1);
             return &entry;
         }
     if (error)
         *error = kAlertFull;
     return nullptr;
+}
+
+std::optional<std::string> CAlertCenter::StoredKey(const char* key)
+{
+    // the key field holds GBK, as the mail's subject is stored: 31 Chinese characters fit
+    const std::string gbk = TextCodec::Utf8ToGbk(key);
+    if (gbk.size() <= kMaxKeyBytes && TextCodec::GbkToUtf8(gbk) == key)
+        return gbk;
+    // too long, or a character GBK cannot hold (two such keys would share one entry): said once
+    // per key and run, since ac_mail asks every cycle
+    if (m_refusedKeys.insert(key).second)
+        Log(-1, QStringLiteral("报警主题过长或含有无法保存的字符，报警邮件不发送: %1").arg(QString::fromUtf8(key)));
+    return std::nullopt;
 }
 
 bool CAlertCenter::CheckAlert(int kind, const char* key, double seconds, int state, int* error)
@@ -186,9 +200,12 @@ bool CAlertCenter::CheckAlert(int kind, const char* key, double seconds, int sta
         return fail(kAlertNotRunning);
     if (kind != 0)
         return false;
-    AlertKey* entry = FindAlertKey(key);
+    const std::optional<std::string> stored = StoredKey(key);
+    if (!stored)
+        return fail(kAlertFull);
+    AlertKey* entry = FindAlertKey(*stored);
     if (!entry)
-        entry = AddAlertKey(key, nullptr);
+        entry = AddAlertKey(*stored, nullptr);
     if (!entry)
         return fail(kAlertFull);
     const std::int64_t now = Now();

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +50,7 @@ enum AlertError { kAlertRefused = -1, kAlertNoKey = -3, kAlertNotRunning = -12, 
 class CAlertCenter {
 public:
     static constexpr int kKeyCount = 17;
+    static constexpr std::size_t kMaxKeyBytes = 63;  ///< GBK bytes of a key (its field holds 64)
     static constexpr int kQueueLimit = 28;
     static constexpr std::int64_t kSendIntervalMs = 1000;
 
@@ -72,6 +74,8 @@ public:
     /// level -1 log line for each mail it drops unsent.
     void Stop();
 
+    /// `key` is the UTF-8 subject; it is kept as GBK bytes, at most 63 (-24 with one log line per
+    /// key and run when it does not fit).
     bool CheckAlert(int kind, const char* key, double seconds, int state, int* error);
     bool QueueMail(int kind, const std::string& recipient, const std::string& subject, const std::string& body,
                    const std::string& attachment, int* error);
@@ -98,8 +102,12 @@ private:
         std::int64_t startMs = 0;
     };
 
-    AlertKey* FindAlertKey(const char* key);
-    AlertKey* AddAlertKey(const char* key, int* error);
+    /// Keys are the GBK bytes of the subject, at most kMaxKeyBytes of them.
+    AlertKey* FindAlertKey(const std::string& key);
+    AlertKey* AddAlertKey(const std::string& key, int* error);
+    /// The key field's GBK bytes of a UTF-8 subject; nothing, with one log line per key and run,
+    /// when it does not fit or holds a character GBK cannot hold.
+    std::optional<std::string> StoredKey(const char* key);
     /// Empties the queue, deleting the centre's pictures; the subjects of the mails it dropped.
     std::vector<std::string> ClearQueue();
     std::unique_ptr<AlertMail> PopMail();
@@ -112,6 +120,7 @@ private:
     bool m_ready = false;
     QObject* m_notify = nullptr;
     std::array<AlertKey, kKeyCount> m_keys{};
+    std::set<std::string> m_refusedKeys;  // keys refused this run, each logged once
     const AlertClock* m_clock;
     PwAgentRec* m_agent = nullptr;
     std::atomic<bool> m_running{false};

@@ -2,6 +2,7 @@
 #include "CAppVarsManager.h"
 
 #include "AppVarsDefaults.h"
+#include "SaveCopies.h"
 #include "TextCodec.h"
 
 #include <cerrno>
@@ -166,8 +167,9 @@ int CAppVarsManager::CreateDefaultFile(const std::string& path)
 {
     // Written under a temporary name and linked into place only when complete, so no opener
     // ever sees a partial file; link() also refuses to replace a file another opener just made.
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    DeleteStaleSaveCopies(path);
+    std::string temp;
+    const int fd = CreateSaveCopy(path, &temp);  // locked: no clean-up takes it while we write
     if (fd < 0) return -1;
     const std::vector<std::uint8_t> image = DefaultFileImage();
     bool ok = ::fchmod(fd, 0644) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&

@@ -108,8 +108,12 @@ void CDlgVarViewer::Fill()
                                  Flag(v->outputFlag),
                                  Flag(v->displayFlag),
                                  Flag(v->parameterFlag)};
-        for (int c = 0; c < 8; ++c)
-            m_list->setItem(n, c, new QTableWidgetItem(cells[c]));
+        for (int c = 0; c < 8; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c == 0 || c >= 5)  // the number and the three flags are centred
+                item->setTextAlignment(Qt::AlignCenter);
+            m_list->setItem(n, c, item);
+        }
         ++n;
     }
 }

@@ -2,11 +2,11 @@
 #include "MailAccount.h"
 
 #include "AppGlobals.h"
+#include "ReplaceFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -100,12 +100,7 @@ bool Write(const QString& path, const MailAccount& account)
         return false;
     const Record record = Encode(account, false);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(record.data(), kRecordSize) != static_cast<qint64>(kRecordSize))
-        return false;
-    return file.commit();
+    return ReplaceFile(QFile::encodeName(path).toStdString(), record.data(), kRecordSize);
 }
 
 }  // namespace MailAccountFile

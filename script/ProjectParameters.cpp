@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -49,6 +50,8 @@ std::optional<QString> StoreParameterText(CAppVarsManager& store, __avm_field_* 
     }
     case AVM_REAL: {
         const double value = NumberText::ParseDouble(bytes.toStdString());
+        if (!std::isfinite(value))
+            return std::nullopt;  // "nan", "inf", "1e400": no limit compares with them
         store.SetReal(variable, value);
         break;
     }

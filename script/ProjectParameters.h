@@ -12,6 +12,6 @@ struct __avm_field_;
 QString ParameterText(const __avm_field_* variable);
 /// Stores an edited row text by the variable's type: boolean true exactly for "是"; integer and
 /// real parsed without the locale from their leading number ("12,5" stores 12, "abc" 0); an
-/// integer beyond the int range is refused; text as typed. The text the row shows afterwards
+/// integer beyond the int range and a real that is not finite ("nan", "inf", "1e400") are refused; text as typed. The text the row shows afterwards
 /// (the stored value), or nothing when refused and the value kept.
 std::optional<QString> StoreParameterText(CAppVarsManager& store, __avm_field_* variable, const QString& text);

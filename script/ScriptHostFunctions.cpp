@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
@@ -246,6 +247,8 @@ QObject* ScriptTraceReceiver() { return g_traceReceiver.load(); }
 
 void ScriptSleep(double ms)
 {
+    if (!std::isfinite(ms) || ms < 0)
+        return;  // delay(0/0), delay(-1): no pause, and no NaN turned into a duration
     using Clock = std::chrono::steady_clock;
     const double wanted = std::max(ms, 1.0);
     // a local engine's budget ends the pause with it; the run's engine has none

@@ -32,7 +32,8 @@ void InstallScriptStopHook(CInterpreter& engine);
 void SetScriptTraceReceiver(QObject* receiver);
 QObject* ScriptTraceReceiver();
 
-/// delay's pause: max(ms, 1) milliseconds in short slices, ending early once ScriptStopping is 1
+/// delay's pause: max(ms, 1) milliseconds in short slices (none for a negative or non-finite ms),
+/// ending early once ScriptStopping is 1
 /// or at the deadline of this thread's ScriptBudget.
 /// Thread: any.
 void ScriptSleep(double ms);

@@ -6,6 +6,7 @@
 #include "NumberText.h"
 #include "TextCodec.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -39,11 +40,14 @@ bool ApplyVariableEdit(CAppVarsManager& store, __avm_field_& variable, VariableE
     const std::string name = Trimmed(edit.displayName);
     if (name.empty() || !store.IsOpen())
         return false;
+    const double real = variable.type == AVM_REAL ? NumberText::ParseDouble(value) : 0.0;
+    if (!std::isfinite(real))
+        return false;  // "nan", "inf", "1e400": refused like an empty name, nothing changes
     variable.displayName = CutToGbkBytes(name, kMaxNameBytes);
     switch (variable.type) {
     case AVM_INTEGER: store.SetInt(&variable, NumberText::ParseInt(value)); break;
     case AVM_BOOLEAN: store.SetBool(&variable, NumberText::ParseInt(value) > 0); break;
-    case AVM_REAL: store.SetReal(&variable, NumberText::ParseDouble(value)); break;
+    case AVM_REAL: store.SetReal(&variable, real); break;
     case AVM_TEXT: store.SetFromText(&variable, CutToGbkBytes(value, kMaxTextBytes)); break;
     default: break;
     }

@@ -89,3 +89,8 @@ bool CScommFreeSlave::WriteBuffer(const void* data, std::size_t size)
 {
     return m_port.IsOpen() && m_port.Write(data, size, 1000ms);
 }
+
+bool CScommFreeSlave::WriteReply(const void* data, std::size_t size, unsigned /*generation*/)
+{
+    return WriteBuffer(data, size);
+}

@@ -38,6 +38,12 @@ public:
     virtual bool IsOpen() const;
     /// Sends all bytes; false when the link is closed, the peer left or the time ran out.
     virtual bool WriteBuffer(const void* data, std::size_t size);
+    /// Sends a reply to the peer whose bytes carried the buffer generation `generation` (as a
+    /// read reported it); false, nothing sent, when that peer has gone. A serial link has one peer.
+    virtual bool WriteReply(const void* data, std::size_t size, unsigned generation);
+    /// The reader found no message and owes no reply: a peer that ended its sending side with
+    /// nothing left in the buffer can go. Nothing for a serial link.
+    virtual void NothingToRead() {}
 
     ReceiveBuffer& Buffer() { return m_buffer; }
     int GetReceivedCount() const { return m_buffer.Count(); }

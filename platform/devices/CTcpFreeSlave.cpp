@@ -73,8 +73,26 @@ int CTcpFreeSlave::BoundPort() const
 void CTcpFreeSlave::DropPeer()
 {
     std::lock_guard<std::mutex> lock(m_peerMutex);
-    if (m_peerFd >= 0) ::close(m_peerFd);
+    DropPeerLocked();
+}
+
+void CTcpFreeSlave::DropPeerLocked()
+{
+    if (m_peerFd < 0) return;
+    ::close(m_peerFd);
     m_peerFd = -1;
+    m_peerReadClosed = false;
+    Buffer().Clear();  // what the peer sent goes with it
+    m_peerGeneration = Buffer().Generation();
+}
+
+void CTcpFreeSlave::TakePeerLocked(int fd)
+{
+    DropPeerLocked();
+    m_peerFd = fd;
+    m_peerReadClosed = false;
+    Buffer().Clear();  // nothing of an earlier peer is read as this one's
+    m_peerGeneration = Buffer().Generation();
 }
 
 void CTcpFreeSlave::Serve()
@@ -82,12 +100,14 @@ void CTcpFreeSlave::Serve()
     char chunk[ReceiveBuffer::kCapacity];
     while (!Stopping()) {
         int peer;
+        bool reading;
         {
             std::lock_guard<std::mutex> lock(m_peerMutex);
             peer = m_peerFd;
+            reading = peer >= 0 && !m_peerReadClosed;  // only this thread receives, so the fd stays
         }
         pollfd p[3] = {{m_wakeFd, POLLIN, 0}, {m_listenFd, POLLIN, 0}, {peer, POLLIN, 0}};
-        if (::poll(p, peer >= 0 ? 3 : 2, 1000) <= 0) continue;
+        if (::poll(p, reading ? 3 : 2, 1000) <= 0) continue;
         if (p[0].revents & POLLIN) continue;  // Close is waiting for us
         if (p[1].revents & POLLIN) {
             sockaddr_in from{};
@@ -97,17 +117,22 @@ void CTcpFreeSlave::Serve()
                 const timeval sendLimit{1, 0};  // a peer that stops reading fails the reply, never blocks us
                 setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
                 Log(0, "free slave: peer " + PeerText(from) + (peer >= 0 ? " replaces the previous one" : " connected"));
-                DropPeer();
                 std::lock_guard<std::mutex> lock(m_peerMutex);
-                m_peerFd = fd;
+                TakePeerLocked(fd);
                 continue;
             }
         }
-        if (peer >= 0 && (p[2].revents & (POLLIN | POLLHUP | POLLERR))) {
+        if (reading && (p[2].revents & (POLLIN | POLLHUP | POLLERR))) {
             const ssize_t n = ::recv(peer, chunk, sizeof chunk, 0);
             if (n > 0) {
                 Received(chunk, static_cast<std::size_t>(n));
-            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            } else if (n == 0) {
+                // the peer's sending side ended; it may still wait for the replies to what it sent,
+                // so it stays until they are out (WriteReply) or another peer takes its place
+                Log(0, "free slave: the peer ended its sending side");
+                std::lock_guard<std::mutex> lock(m_peerMutex);
+                m_peerReadClosed = true;
+            } else if (errno != EAGAIN && errno != EINTR) {
                 Log(0, "free slave: the peer left");
                 DropPeer();
             }
@@ -134,9 +159,8 @@ bool CTcpFreeSlave::IsOpen() const
     return m_listenFd >= 0;
 }
 
-bool CTcpFreeSlave::WriteBuffer(const void* data, std::size_t size)
+bool CTcpFreeSlave::SendLocked(const void* data, std::size_t size)
 {
-    std::lock_guard<std::mutex> lock(m_peerMutex);  // the receive thread never replaces the peer mid-reply
     if (m_peerFd < 0) return false;
     const auto* bytes = static_cast<const char*>(data);
     std::size_t done = 0;
@@ -147,4 +171,31 @@ bool CTcpFreeSlave::WriteBuffer(const void* data, std::size_t size)
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool CTcpFreeSlave::WriteBuffer(const void* data, std::size_t size)
+{
+    std::lock_guard<std::mutex> lock(m_peerMutex);  // the receive thread never replaces the peer mid-reply
+    return SendLocked(data, size);
+}
+
+bool CTcpFreeSlave::WriteReply(const void* data, std::size_t size, unsigned generation)
+{
+    std::lock_guard<std::mutex> lock(m_peerMutex);
+    if (m_peerFd < 0 || generation != m_peerGeneration) return false;  // its peer has gone
+    const bool sent = SendLocked(data, size);
+    if (m_peerReadClosed && (!sent || Buffer().Count() == 0)) {
+        Log(0, "free slave: the peer left");  // a half-closed peer goes once its requests are answered
+        DropPeerLocked();
+    }
+    return sent;
+}
+
+void CTcpFreeSlave::NothingToRead()
+{
+    std::lock_guard<std::mutex> lock(m_peerMutex);
+    if (m_peerFd >= 0 && m_peerReadClosed && Buffer().Count() == 0) {
+        Log(0, "free slave: the peer left");
+        DropPeerLocked();
+    }
 }

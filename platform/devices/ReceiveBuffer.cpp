@@ -29,6 +29,13 @@ void ReceiveBuffer::Clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_used = 0;
+    ++m_generation;
+}
+
+unsigned ReceiveBuffer::Generation() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_generation;
 }
 
 int ReceiveBuffer::Count() const
@@ -68,6 +75,11 @@ int ReceiveBuffer::FindDelimiterLocked(int code) const
 int ReceiveBuffer::TakeUntilDelimiter(char* out, int max, int code, bool* found)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    return TakeUntilDelimiterLocked(out, max, code, found);
+}
+
+int ReceiveBuffer::TakeUntilDelimiterLocked(char* out, int max, int code, bool* found)
+{
     *found = false;
     if (m_used == 0 || max <= 0) return 0;
     const int at = FindDelimiterLocked(code);
@@ -81,22 +93,29 @@ int ReceiveBuffer::TakeUntilDelimiter(char* out, int max, int code, bool* found)
     return copied;
 }
 
-int ReceiveBuffer::ReadTimed(char* out, int n, std::chrono::milliseconds limit)
+int ReceiveBuffer::ReadTimed(char* out, int n, std::chrono::milliseconds limit, unsigned* generation)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     const unsigned interrupt = m_interrupt;
     if (!m_arrived.wait_for(lock, limit, [&] { return m_used > 0 || m_interrupt != interrupt; }) || m_used == 0)
         return 0;
-    const auto deadline = std::chrono::steady_clock::now() + limit;  // the window starts at the first byte
+    auto deadline = std::chrono::steady_clock::now() + limit;  // the window starts at the first byte
+    unsigned taken = m_generation;
     int got = TakeLocked(out, n);
     while (got < n && m_interrupt == interrupt) {
         if (!m_arrived.wait_until(lock, deadline, [&] { return m_used > 0 || m_interrupt != interrupt; })) break;
+        if (m_generation != taken) {  // another peer's bytes: start over with them
+            taken = m_generation;
+            got = 0;
+            deadline = std::chrono::steady_clock::now() + limit;
+        }
         got += TakeLocked(out + got, n - got);
     }
+    if (generation) *generation = taken;
     return got;
 }
 
-int ReceiveBuffer::ReadDelimited(char* out, int n, int code, std::chrono::milliseconds limit)
+int ReceiveBuffer::ReadDelimited(char* out, int n, int code, std::chrono::milliseconds limit, unsigned* generation)
 {
     const int max = std::min(n, kMaxMessage);
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -104,9 +123,9 @@ int ReceiveBuffer::ReadDelimited(char* out, int n, int code, std::chrono::millis
     const unsigned interrupt = m_interrupt;
     while (true) {
         if (m_used > 0 && FindDelimiterLocked(code) >= 0) {
-            lock.unlock();
+            if (generation) *generation = m_generation;
             bool found = false;
-            return TakeUntilDelimiter(out, max, code, &found);
+            return TakeUntilDelimiterLocked(out, max, code, &found);  // under the same lock: no Clear between
         }
         if (m_interrupt != interrupt || m_arrived.wait_until(lock, deadline) == std::cv_status::timeout) {
             if (m_used > 0 && FindDelimiterLocked(code) >= 0) continue;

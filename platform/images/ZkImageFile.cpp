@@ -1,5 +1,7 @@
 // Image files through OpenCV's codecs, saved by way of a temporary name.
 #include "ZkImageFile.h"
+
+#include "ReplaceFile.h"
 #include "ZkImageCv.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -50,29 +52,11 @@ cv::Mat ReadFile(const char* path)
     return m;
 }
 
-// The bytes go to disk under the temporary name before the rename makes them the file, and the
-// folder is synced after it, so a power cut leaves the old file or the complete new one.
+// Through a save copy beside the target (ReplaceFile): a kill or a power cut leaves the old file
+// or the complete new one, and no copy that the next save of the file does not clean.
 bool ReplaceWithBytes(const std::string& target, const std::vector<uchar>& bytes)
 {
-    const std::string temp = target + ".part";
-    std::FILE* f = std::fopen(temp.c_str(), "wbe");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0 &&
-              ::fsync(::fileno(f)) == 0;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    const std::size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, std::max<std::size_t>(slash, 1));
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return ReplaceFile(target, bytes.data(), bytes.size());
 }
 
 }  // namespace

@@ -170,12 +170,53 @@ void EnsureEndsWithEol(std::vector<Line>& lines, std::size_t index, const std::s
 
 }  // namespace
 
+// The batch of this thread: its file's bytes as they will be written, and the writes that made them.
+struct PrivateProfileBatch::State {
+    std::string fileName;
+    bool loaded = false;
+    bool exists = false;  // the file was there when the batch first touched it
+    std::string base;     // the file as it was when the batch first touched it
+    std::string working;  // base with the batch's writes applied
+    bool changed = false;
+    struct Write {
+        std::string section;
+        std::optional<std::string> key, value;
+    };
+    std::vector<Write> writes;
+
+    void Load()
+    {
+        if (loaded)
+            return;
+        exists = ReadWholeFile(fileName, base);
+        working = base;
+        loaded = true;
+    }
+};
+
+namespace {
+
+thread_local PrivateProfileBatch::State* t_batch = nullptr;
+
+PrivateProfileBatch::State* BatchOf(const std::string& fileName)
+{
+    return t_batch && t_batch->fileName == fileName ? t_batch : nullptr;
+}
+
+}  // namespace
+
 std::optional<std::string> ReadPrivateProfileValue(const std::string& section, const std::string& key,
                                                    const std::string& fileName)
 {
     std::string bytes;
-    if (!ReadWholeFile(fileName, bytes))
+    if (PrivateProfileBatch::State* batch = BatchOf(fileName)) {
+        batch->Load();  // the batch's pending writes are read back as if written
+        if (!batch->exists && !batch->changed)
+            return std::nullopt;
+        bytes = batch->working;
+    } else if (!ReadWholeFile(fileName, bytes)) {
         return std::nullopt;
+    }
     const std::vector<Line> lines = SplitLines(bytes);
     const auto range = FindSection(lines, section);
     if (!range)
@@ -213,53 +254,107 @@ std::uint32_t GetPrivateProfileStringA(const char* section, const char* key, con
     return static_cast<std::uint32_t>(text.size());
 }
 
-bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* fileName)
-{
-    if (!section || !fileName || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)
-        || std::strchr(section, ']') || !IsExactName(section) || (key && !IsWritableKey(key)))
-        return false;
+namespace {
 
-    std::lock_guard<std::mutex> lock(g_writeMutex);
-    std::string bytes;
-    ReadWholeFile(fileName, bytes);
+bool IsValidWrite(const char* section, const char* key, const char* value, const char* fileName)
+{
+    return section && fileName && !HasLineBreak(section) && !HasLineBreak(key) && !HasLineBreak(value)
+           && !std::strchr(section, ']') && IsExactName(section) && (!key || IsWritableKey(key));
+}
+
+// One write applied to the bytes of a profile file; false when the bytes stay as they are (the
+// file then is not rewritten).
+bool ApplyWrite(std::string& bytes, const char* section, const char* key, const char* value)
+{
     std::vector<Line> lines = SplitLines(bytes);
     const std::string eol = FileEol(lines);
     const auto range = FindSection(lines, section);
 
     if (!key || !value) {
         if (!range)
-            return true;  // nothing to remove
+            return false;  // nothing to remove
         if (!key) {
             lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(range->header),
                         lines.begin() + static_cast<std::ptrdiff_t>(range->end));
         } else if (const auto index = FindKey(lines, *range, key)) {
             lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*index));
         } else {
-            return true;
+            return false;
         }
-        return ReplaceFile(fileName, Join(lines));
-    }
-
-    if (!range) {
+    } else if (!range) {
         if (!lines.empty())
             EnsureEndsWithEol(lines, lines.size() - 1, eol);
         lines.push_back({"[" + Trim(section) + "]", eol});
         lines.push_back({Trim(key) + "=" + value, eol});
-        return ReplaceFile(fileName, Join(lines));
-    }
-    if (const auto index = FindKey(lines, *range, key)) {
+    } else if (const auto index = FindKey(lines, *range, key)) {
         // keep the key as the file spells it; only the value changes
         std::string& text = lines[*index].text;
         const std::size_t eq = text.find('=');
         text = text.substr(0, text.find_first_not_of(" \t")) + Trim(text.substr(0, eq)) + "=" + value;
-        return ReplaceFile(fileName, Join(lines));
+    } else {
+        // a new key goes after the section's last non-blank line, before any blank separator lines
+        std::size_t after = range->header;
+        for (std::size_t i = range->header + 1; i < range->end; ++i)
+            if (!Trim(lines[i].text).empty())
+                after = i;
+        EnsureEndsWithEol(lines, after, eol);
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after + 1), Line{Trim(key) + "=" + value, eol});
     }
-    // a new key goes after the section's last non-blank line, before any blank separator lines
-    std::size_t after = range->header;
-    for (std::size_t i = range->header + 1; i < range->end; ++i)
-        if (!Trim(lines[i].text).empty())
-            after = i;
-    EnsureEndsWithEol(lines, after, eol);
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after + 1), Line{Trim(key) + "=" + value, eol});
-    return ReplaceFile(fileName, Join(lines));
+    bytes = Join(lines);
+    return true;
+}
+
+}  // namespace
+
+PrivateProfileBatch::PrivateProfileBatch(const std::string& fileName)
+{
+    if (t_batch)
+        return;  // inside another batch: that one writes
+    m_state = std::make_unique<State>();
+    m_state->fileName = fileName;
+    t_batch = m_state.get();
+}
+
+PrivateProfileBatch::~PrivateProfileBatch() { Commit(); }
+
+bool PrivateProfileBatch::Commit()
+{
+    if (!m_state || m_committed)
+        return true;
+    m_committed = true;
+    t_batch = nullptr;
+    State& state = *m_state;
+    if (!state.changed)
+        return true;
+    std::lock_guard<std::mutex> lock(g_writeMutex);
+    std::string current;
+    ReadWholeFile(state.fileName, current);
+    if (current != state.base) {
+        // another thread wrote the file meanwhile: the batch's writes go over what it holds now,
+        // in their order, as they would have key by key
+        for (const State::Write& w : state.writes)
+            ApplyWrite(current, w.section.c_str(), w.key ? w.key->c_str() : nullptr, w.value ? w.value->c_str() : nullptr);
+        state.working = current;
+    }
+    return ReplaceFile(state.fileName, state.working);
+}
+
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* fileName)
+{
+    if (!IsValidWrite(section, key, value, fileName))
+        return false;
+    if (PrivateProfileBatch::State* batch = BatchOf(fileName)) {
+        batch->Load();
+        if (ApplyWrite(batch->working, section, key, value))
+            batch->changed = true;
+        batch->writes.push_back({section, key ? std::optional<std::string>(key) : std::nullopt,
+                                 key && value ? std::optional<std::string>(value) : std::nullopt});
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(g_writeMutex);
+    std::string bytes;
+    ReadWholeFile(fileName, bytes);
+    if (!ApplyWrite(bytes, section, key, value))
+        return true;
+    return ReplaceFile(fileName, bytes);
 }

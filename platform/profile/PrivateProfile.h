@@ -4,6 +4,7 @@
 #include "ReplaceFile.h"  // the whole-file replacement every settings write commits through
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -35,3 +36,28 @@ std::uint32_t GetPrivateProfileStringA(const char* section, const char* key, con
 /// file's structure, and when a value would never read back: a section or key with blanks at
 /// either end, or a key starting with "[" or ";".
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* fileName);
+
+/// Gathers the writes of one file made on this thread while it lives (an Options OK writes some
+/// 85 keys) into one replacement of the file: reads of that file on this thread see the pending
+/// writes, other threads see the file as it was until Commit. The file comes out byte for byte as
+/// writing key by key would leave it; when another thread wrote the file meanwhile, the batch's
+/// writes are applied over that, in their order. A batch opened inside another one on the same
+/// thread leaves the writing to the outer one. Thread: the one that made it.
+class PrivateProfileBatch {
+public:
+    explicit PrivateProfileBatch(const std::string& fileName);
+    /// Commits when Commit was not called.
+    ~PrivateProfileBatch();
+    PrivateProfileBatch(const PrivateProfileBatch&) = delete;
+    PrivateProfileBatch& operator=(const PrivateProfileBatch&) = delete;
+
+    /// Writes the file once (not at all when nothing changed) and ends the batch; false, the file
+    /// left as it was, when the replacement fails.
+    bool Commit();
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_state;
+    bool m_committed = false;
+};

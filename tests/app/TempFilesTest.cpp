@@ -3,11 +3,19 @@
 #include "TempFiles.h"
 #include "TestFolder.h"
 
+#include "FileReplacement.h"
+#include "ReplaceFile.h"
+#include "SaveCopies.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(TempFiles, TicksRoundTripThroughTheName)
 {
@@ -89,18 +97,81 @@ TEST(TempFiles, AFolderTheProgramCreatesIsMarkedAnExistingOneIsNot)
         << "the staged program folder's tmp is marked";
 }
 
-TEST(TempFiles, StaleSettingsCopiesGoAndNothingElse)
+namespace {
+
+QStringList FolderNames(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// A save of `target` killed after part of its bytes, before its rename: the copy it leaves.
+void KillASave(const QString& target)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        FileReplacement save(QFile::encodeName(target).toStdString());
+        save.Write(std::string(3000000, 'n').data(), 3000000);  // past the buffer: bytes on disk
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+}  // namespace
+
+TEST(TempFiles, AStartCleansTheProgramFoldersOfStaleSaveCopies)
 {
     TestFolder folder;
-    const QStringList stale = {"plorin.ini.a1B2c3", "plorin.ini.XXXXXX", "plorin.ini.000000"};
-    const QStringList kept = {"plorin.ini", "plorin.ini.bak", "plorin.ini.a1B2c3d", "plorin.ini.a1-2c3", "other.ini.a1B2c3",
-                              "tmp/plorin.ini.a1B2c3"};
+    for (const char* sub : {"devices", "cameras", "records"})
+        QDir(folder.Path()).mkpath(QString::fromLatin1(sub));
+    folder.Write("plorin.ini", "[A]\r\n");
+    KillASave(folder.Path("plorin.ini"));
+    KillASave(folder.Path("devices/custscomm.ptcl"));
+    KillASave(folder.Path("cameras/ipcam.regdb"));
+    ASSERT_EQ(FolderNames(folder.Path("cameras")).size(), 1);  // the killed save's copy
+    const QStringList stale = {".appvars.zoldb.qm-tmp-a1B2c3", "plorin.ini.a1B2c3", "plorin.ini.000000",
+                               "tmp/.x.bmp.qm-tmp-ZZZZZZ", "devices/custscomm.ptcl.Ab12Cd"};
+    const QStringList kept = {"plorin.ini.backup", "plorin.ini.BACKUP", "plorin.ini.bak", "plorin.ini.a1B2c3d",
+                              ".plorin.ini.qm-tmp-a1B2c", ".plorin.ini.qm-tmp-a1B2c3d", "records/plorin.ini.a1B2c3",
+                              "records/.dat.txt.qm-tmp-a1B2c3"};
     for (const QString& name : stale + kept)
         folder.Write(name, "x");
     ASSERT_TRUE(QFile::link(folder.Path("plorin.ini"), folder.Path("plorin.ini.Lnk123")));
-    EXPECT_EQ(DeleteStaleSettingsCopies(folder.Path("plorin.ini")), stale.size());
+    // a save in progress keeps its copy
+    std::string inUse;
+    const int held = CreateSaveCopy(QFile::encodeName(folder.Path("appvars.zoldb")).toStdString(), &inUse);
+    ASSERT_GE(held, 0);
+
+    EXPECT_EQ(DeleteStaleProgramSaveCopies(folder.Path()), stale.size() + 3);
     for (const QString& name : stale)
         EXPECT_FALSE(folder.Exists(name)) << name.toStdString();
-    for (const QString& name : kept + QStringList{"plorin.ini.Lnk123"})
+    for (const QString& name : kept + QStringList{"plorin.ini", "plorin.ini.Lnk123"})
         EXPECT_TRUE(folder.Exists(name)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(inUse)));
+    EXPECT_TRUE(FolderNames(folder.Path("cameras")).isEmpty());
+    EXPECT_EQ(folder.Read("plorin.ini"), QByteArray("[A]\r\n"));
+    ::close(held);
+}
+
+TEST(TempFiles, TheNextSaveOfAUsersFileCleansWhatAKilledOneLeft)
+{
+    TestFolder folder;
+    QTemporaryDir projects;  // anybody's folder: only a save of the file itself cleans there
+    const QString project = projects.filePath(QStringLiteral("line.ybx"));
+    for (const char* name : {"line.ybx", "line.ybx.v2test", "line.ybx.a1B2c3", ".other.ybx.qm-tmp-a1B2c3"}) {
+        QFile file(projects.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    KillASave(project);
+    ASSERT_EQ(FolderNames(projects.path()).size(), 5);
+    DeleteStaleProgramSaveCopies(folder.Path());  // a start never touches the user's folder
+    ASSERT_EQ(FolderNames(projects.path()).size(), 5);
+    ASSERT_TRUE(ReplaceFile(QFile::encodeName(project).toStdString(), std::string("new")));
+    EXPECT_EQ(FolderNames(projects.path()),
+              (QStringList{".other.ybx.qm-tmp-a1B2c3", "line.ybx", "line.ybx.a1B2c3", "line.ybx.v2test"}));
+    QFile saved(project);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("new"));
 }

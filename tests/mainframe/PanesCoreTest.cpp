@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <clocale>
 #include <string>
 
@@ -247,6 +250,43 @@ TEST(RecordFiles, AShortWriteIsTakenBackWhole)
     EXPECT_EQ(fresh, EFBIG);
     EXPECT_FALSE(folder.Exists("one.txt"));  // one file per row: a failed row leaves none
     EXPECT_FALSE(WriteRecordLine(folder.Path("missing/dat.txt"), row1, false).opened);
+}
+
+TEST(RecordFiles, ALineTornByAKillIsDroppedBeforeTheNextAppend)
+{
+    TestFolder folder;
+    const QString path = folder.Path("dat.txt");
+    const std::string row1 = "1, \tok, \t\r\n";
+    ASSERT_TRUE(WriteRecordLine(path, row1, false).ok);
+    // the child's second write runs into its size limit with SIGXFSZ at its default: it dies
+    // part way through the line, as under a SIGKILL, with 20 bytes of it written
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const rlim_t bytes = row1.size() + 20;
+        const rlimit limit{bytes, bytes};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        WriteRecordLine(path, "2, \thalf-written line that never ends, \t\r\n", false);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(folder.Read("dat.txt").size(), static_cast<int>(row1.size() + 20));
+    const std::string row3 = "3, \tnext, \t\r\n";
+    ASSERT_TRUE(WriteRecordLine(path, row3, false).ok);
+    EXPECT_EQ(folder.Read("dat.txt"), QByteArray::fromStdString(row1 + row3));
+    // a file holding no whole line at all starts afresh
+    folder.Write("torn.txt", QByteArray(5000, 'x') + "\r");
+    ASSERT_TRUE(WriteRecordLine(folder.Path("torn.txt"), row3, false).ok);
+    EXPECT_EQ(folder.Read("torn.txt"), QByteArray::fromStdString(row3));
+    // the last CR LF found across the boundary of two reads
+    const QByteArray kept = QByteArray(4095, 'y') + "\r\n";
+    folder.Write("straddle.txt", kept + QByteArray(4095, 'z'));
+    ASSERT_TRUE(WriteRecordLine(folder.Path("straddle.txt"), row3, false).ok);
+    EXPECT_EQ(folder.Read("straddle.txt"), kept + QByteArray::fromStdString(row3));
 }
 
 TEST_F(RecordTest, AFailedExportKeepsTheOldFile)

@@ -206,3 +206,71 @@ TEST_F(PrivateProfile, AReaderOnAnotherThreadNeverSeesHalfAWrite)
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(missing, 0);
 }
+
+TEST_F(PrivateProfile, ABatchWritesOnceWhatKeyByKeyWritingWould)
+{
+    struct Write {
+        const char* section;
+        const char* key;    // nullptr: the whole section goes
+        const char* value;  // nullptr: the key goes
+    };
+    const Write writes[] = {
+        {"COMMON", "max_image_count", "30"},    {"common", "LOG_IMAGE_PATH", "logimg"}, {"COMMON", "new_key", "1"},
+        {"NEW", "first", "a"},                   {"NEW", "second", "b"},                  {"COMMON", "missing", nullptr},
+        {"COMMON", "new_key", nullptr},          {"GONE", nullptr, nullptr},              {"SIGHT", "x", "1.500000"},
+        {"NEW", "first", "again"},               {"bad\r", "k", "v"},                     {"NEW", nullptr, nullptr},
+        {"MVOP", "record_path", "records"},
+    };
+    const std::string fixtures[] = {kFixture, "", "[A]\nk=1", "[COMMON]\r\nmax_image_count=1\r\n\r\n[MVOP]\r\n"};
+    for (const std::string& fixture : fixtures) {
+        SCOPED_TRACE(fixture);
+        WriteFixture(fixture);
+        for (const Write& w : writes)
+            WritePrivateProfileStringA(w.section, w.key, w.value, m_file.c_str());
+        const std::string keyByKey = Contents();
+
+        WriteFixture(fixture);
+        struct stat before {};
+        ASSERT_EQ(::stat(m_file.c_str(), &before), 0);
+        {
+            PrivateProfileBatch batch(m_file);
+            for (const Write& w : writes) {
+                const bool refused = w.section[0] == 'b';
+                EXPECT_EQ(WritePrivateProfileStringA(w.section, w.key, w.value, m_file.c_str()), !refused);
+                if (w.key && w.value && !refused) {  // read back at once, from the pending writes
+                    EXPECT_EQ(Text(w.section, w.key, "-"), w.value);
+                }
+            }
+            EXPECT_EQ(Text("MVOP", "record_path", "-"), "records");
+            EXPECT_EQ(Text("GONE", "anything", "-"), "-");
+            EXPECT_EQ(Contents(), fixture);  // nothing written before the commit
+            ASSERT_TRUE(batch.Commit());
+        }
+        EXPECT_EQ(Contents(), keyByKey);
+        struct stat after {};
+        ASSERT_EQ(::stat(m_file.c_str(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino);  // one replacement
+    }
+
+    // what another thread writes meanwhile stays, and the batch's writes go over it in order
+    WriteFixture(kFixture);
+    {
+        PrivateProfileBatch batch(m_file);
+        WritePrivateProfileStringA("COMMON", "max_image_count", "30", m_file.c_str());
+        std::thread([&] { WritePrivateProfileStringA("OTHER", "k", "from another thread", m_file.c_str()); }).join();
+        EXPECT_EQ(Text("OTHER", "k", "-"), "-");  // the batch reads its own view
+        WritePrivateProfileStringA("OTHER", "k2", "batch", m_file.c_str());
+    }
+    EXPECT_EQ(Text("OTHER", "k", "-"), "from another thread");
+    EXPECT_EQ(Text("OTHER", "k2", "-"), "batch");
+    EXPECT_EQ(Int("COMMON", "max_image_count", 0), 30);
+
+    // a batch that changes nothing writes nothing, not even a missing file
+    ::unlink(m_file.c_str());
+    {
+        PrivateProfileBatch batch(m_file);
+        WritePrivateProfileStringA("COMMON", "missing", nullptr, m_file.c_str());
+        EXPECT_EQ(Text("COMMON", "missing", "-"), "-");
+    }
+    EXPECT_NE(::access(m_file.c_str(), F_OK), 0);
+}

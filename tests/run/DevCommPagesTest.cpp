@@ -268,6 +268,12 @@ TEST_F(PagesFixture, FreeSlaveTerminalShowsHexAndSendsLines)
     pty.Send(std::string("ok\0lost", 7));
     WaitFor([&] { return !page.ReceivedText().isEmpty(); });
     EXPECT_EQ(page.ReceivedText(), QStringLiteral("ok"));  // a NUL ends the text
+    page.OnClear();
+    pty.Send("\xBC\xEC\xB2");  // GBK, as the run speaks, with a character split between two receptions
+    WaitFor([&] { return page.ReceivedText() == QStringLiteral("检"); });
+    pty.Send("\xE2");
+    WaitFor([&] { return page.ReceivedText() == QStringLiteral("检测"); });
+    EXPECT_EQ(page.ReceivedText(), QStringLiteral("检测"));
 
     page.DelimiterCombo()->setCurrentIndex(3);
     page.CommandEdit()->setText(QStringLiteral("   "));
@@ -276,11 +282,24 @@ TEST_F(PagesFixture, FreeSlaveTerminalShowsHexAndSendsLines)
     page.OnSend();
     EXPECT_EQ(pty.Receive(4), "AB\r\n");
     EXPECT_EQ(pty.Receive(1, 100ms), "");  // the blanks sent nothing
+    page.CommandEdit()->setText(QStringLiteral("检测"));
+    page.OnSend();
+    EXPECT_EQ(pty.Receive(6), "\xBC\xEC\xB2\xE2\r\n");
     page.RequestEdit()->setText(QStringLiteral("TRIG"));
+    // the run's limit of 128 GBK bytes, cut on a whole character
+    page.ResponseEdit()->setText(QString(125, QLatin1Char('r')) + QStringLiteral("检测"));
     page.SaveOptions();
     EXPECT_EQ(page.Slave(), nullptr);
     EXPECT_EQ(ProfileReadText(QStringLiteral("SLAVECOMM"), QStringLiteral("request"), QString()), QStringLiteral("TRIG"));
+    EXPECT_EQ(ProfileReadText(QStringLiteral("SLAVECOMM"), QStringLiteral("response"), QString(), 300),
+              QString(125, QLatin1Char('r')) + QStringLiteral("检"));
     EXPECT_EQ(ProfileReadInt(QStringLiteral("SLAVECOMM"), QStringLiteral("delimiter"), -1), 3);
+    const QString longest(128, QLatin1Char('q'));  // a request the run matches opens and saves whole
+    ProfileWriteText(QStringLiteral("SLAVECOMM"), QStringLiteral("request"), longest);
+    CPageTestCustSlave reopened;
+    EXPECT_EQ(reopened.RequestEdit()->text(), longest);
+    reopened.SaveOptions();
+    EXPECT_EQ(ProfileReadText(QStringLiteral("SLAVECOMM"), QStringLiteral("request"), QString(), 300), longest);
 }
 
 TEST_F(PagesFixture, ParameterDialogsSelectByValue)
@@ -299,15 +318,34 @@ TEST_F(PagesFixture, ParameterDialogsSelectByValue)
     EXPECT_EQ(serial.stopBits, 1);
     EXPECT_EQ(serial.parity, 3);
 
-    for (const auto& [text, expected] : {std::pair<const char*, const char*>{"not an address", "0.0.0.0"},
-                                         {"127.0.0.1", "127.0.0.1"}}) {
+    struct AddressCase {
+        const char* stored;  // what the dialog opens with
+        const char* typed;   // nullptr: OK on what it opened with
+        bool accepted;
+    } cases[] = {
+        {"127.0.0.1", nullptr, true},       {"0.0.0.0", nullptr, true},      {"255.255.255.255", nullptr, true},
+        {"300.1.1.1", nullptr, false},      {"", nullptr, false},            {"not an address", nullptr, false},
+        {"", "192.168.1", false},           {"", "192.168.1.1.1", false},    {"", "010.1.1.1", false},
+        {"", "1.2.3.256", false},           {"", "1.2.3.-1", false},         {"", "1..3.4", false},
+        {"", "1.2.3.4 ", true},             {"", "+1.2.3.4", false},         {"", "1.2.3.0x4", false},
+        {"", "１.2.3.4", false},            {"junk", "10.0.0.7", true},      {"", "0.0.0.0", true},
+    };
+    for (const AddressCase& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " / " + (c.typed ? c.typed : "-"));
         CDlgTcpipOptions network;
-        network.address = QString::fromUtf8(text);
+        network.address = QString::fromUtf8(c.stored);
         network.port = 1001;
         network.deviceKind = 302;
         network.OnInitDialog();
+        EXPECT_EQ(network.AddressEdit()->text(), QString::fromUtf8(c.stored));  // never pre-filled as 0.0.0.0
+        if (c.typed)
+            network.AddressEdit()->setText(QString::fromUtf8(c.typed));
+        const int asked = static_cast<int>(m_boxes.asked.size());
         network.OnOK();
-        EXPECT_EQ(network.address, QString::fromUtf8(expected));
+        EXPECT_EQ(network.result(), c.accepted ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(static_cast<int>(m_boxes.asked.size()) - asked, c.accepted ? 0 : 1);
+        const QString expected = QString::fromUtf8(c.typed ? c.typed : c.stored).trimmed();
+        EXPECT_EQ(network.address, c.accepted ? expected : QString::fromUtf8(c.stored));
         EXPECT_EQ(network.port, 1001);
     }
 }

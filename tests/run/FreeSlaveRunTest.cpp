@@ -6,6 +6,8 @@
 #include "../platform/RtuPeer.h"
 #include "StubLink.h"
 
+#include "ManualResetEvent.h"
+
 #include "AppLog.h"
 #include "CAppVarsManager.h"
 #include "CTcpFreeSlave.h"
@@ -100,6 +102,7 @@ TEST_F(StoreFixture, ReplyTemplateFields)
         {"end$", "end$", 0},
         {"${var.c[1]", "${var.c[1]", 0},
         {"${tab.c[1]}", "", 1},
+        {"${var.c[-9999999999]}|${var.c[9999999999]}|${var.c[-2147483648]}", "||", 3},  // clamped, no overflow
     };
     for (const Case& c : cases) {
         QString out;
@@ -147,6 +150,115 @@ TEST_F(StoreFixture, TcpFreeSlaveAnswersEveryRequestOnceAndInOrder)
     trigger.join();
     EXPECT_EQ(link.Cycles(), kRequests);
     close(peer);
+}
+
+namespace {
+
+// A trigger link whose cycle ends only when the test lets it.
+class HeldLink : public TriggerLink {
+public:
+    HeldLink(InspectRunContext& context, ResultOutput& output) : m_context(context), m_output(output) {}
+    bool Running() const override { return m_running; }
+    void Fire() override
+    {
+        m_context.store->SetInt(m_context.store->FindByProgramName("c", 0), ++m_cycles);
+        m_fired.Set();
+    }
+    bool WaitResultDone(std::chrono::milliseconds slice) override
+    {
+        if (!m_release.Wait(slice)) return false;
+        m_release.Reset();
+        return true;
+    }
+    InspectRunContext& Context() override { return m_context; }
+    ResultOutput& Output() override { return m_output; }
+    bool WaitFired()
+    {
+        const bool fired = m_fired.Wait(5s);
+        m_fired.Reset();
+        return fired;
+    }
+    void Release() { m_release.Set(); }
+    void Stop() { m_running = false; }
+    int Cycles() const { return m_cycles; }
+
+private:
+    InspectRunContext& m_context;
+    ResultOutput& m_output;
+    std::atomic<bool> m_running{true};
+    std::atomic<int> m_cycles{0};
+    ManualResetEvent m_fired;
+    ManualResetEvent m_release;
+};
+
+// Everything the peer receives until the slave closes the connection (or 5 s pass).
+std::string ReceiveToEnd(int fd)
+{
+    std::string got;
+    char chunk[256];
+    ssize_t n;
+    while ((n = recv(fd, chunk, sizeof chunk, 0)) > 0) got.append(chunk, static_cast<std::size_t>(n));
+    return n == 0 ? got : got + "<no end>";
+}
+
+}  // namespace
+
+TEST_F(StoreFixture, TcpFreeSlaveRepliesOnlyToThePeerThatAsked)
+{
+    WriteSlaveKeys("TRIG", "${var.c[1]}", 3);
+    CTcpFreeSlave slave;
+    slave.SetListen("127.0.0.1", 0);
+    std::string error;
+    ASSERT_TRUE(slave.Open(&error)) << error;
+    ResultOutput output;
+    HeldLink link(m_context, output);
+    FreeSlaveServer server(slave);
+    std::thread trigger([&] { server.Run(link); });
+    std::string pending;
+
+    // a peer that leaves with half a request leaves nothing for the next one
+    const int first = ConnectLoopback(slave.BoundPort());
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(send(first, "TR", 2, MSG_NOSIGNAL), 2);
+    std::this_thread::sleep_for(50ms);
+    close(first);
+    const int second = ConnectLoopback(slave.BoundPort());
+    ASSERT_GE(second, 0);
+    ASSERT_EQ(send(second, "TRIG\r\n", 6, MSG_NOSIGNAL), 6);
+    ASSERT_TRUE(link.WaitFired());
+    link.Release();
+    EXPECT_EQ(ReceiveLine(second, pending), "1");
+
+    // a peer replaced while its cycle runs: its reply is dropped, never sent to the next peer
+    ASSERT_EQ(send(second, "TRIG\r\n", 6, MSG_NOSIGNAL), 6);
+    ASSERT_TRUE(link.WaitFired());
+    const int third = ConnectLoopback(slave.BoundPort());
+    ASSERT_GE(third, 0);
+    std::this_thread::sleep_for(100ms);  // the slave takes the new peer
+    link.Release();
+    ASSERT_EQ(send(third, "TRIG\r\n", 6, MSG_NOSIGNAL), 6);
+    ASSERT_TRUE(link.WaitFired());
+    link.Release();
+    std::string thirdPending;
+    EXPECT_EQ(ReceiveLine(third, thirdPending), "3");  // not "2", the reply meant for the second peer
+    EXPECT_EQ(ReceiveToEnd(second), "");               // the second was let go without it
+
+    // a peer that sends its requests and half-closes at once gets every reply, then the end
+    const int fourth = ConnectLoopback(slave.BoundPort());
+    ASSERT_GE(fourth, 0);
+    ASSERT_EQ(send(fourth, "TRIG\r\nTRIG\r\n", 12, MSG_NOSIGNAL), 12);
+    ASSERT_EQ(shutdown(fourth, SHUT_WR), 0);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(link.WaitFired());
+        link.Release();
+    }
+    EXPECT_EQ(ReceiveToEnd(fourth), "4\r\n5\r\n");
+    link.Stop();
+    trigger.join();
+    EXPECT_EQ(link.Cycles(), 5);
+    close(second);
+    close(third);
+    close(fourth);
 }
 
 TEST_F(StoreFixture, SerialFreeSlaveMatchesOnlyTheRequest)

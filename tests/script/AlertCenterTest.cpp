@@ -2,6 +2,7 @@
 #include "AppGlobals.h"
 #include "CAlertCenter.h"
 #include "LogRecorder.h"
+#include "../platform/SmtpPeer.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -196,4 +197,57 @@ TEST_F(AlertCenterTest, StartDeletesOnlyOldMailPictures)
     ASSERT_TRUE(m_center.Start());
     EXPECT_FALSE(std::filesystem::exists(old));
     EXPECT_TRUE(std::filesystem::exists(other));
+}
+
+TEST_F(AlertCenterTest, KeysAreCountedInTheGbkBytesTheyAreKeptIn)
+{
+    ASSERT_TRUE(m_center.Start());
+    const QString thirtyOne = QString(31, QChar(0x6E29));  // 温: two GBK bytes, three UTF-8 bytes
+    struct Case {
+        std::string key;
+        int error;  // 0: taken (and fired), kAlertFull: refused
+    } cases[] = {
+        {thirtyOne.toStdString(), 0},
+        {(thirtyOne + QLatin1Char('x')).toStdString(), 0},   // 63 bytes
+        {(thirtyOne + QStringLiteral("xy")).toStdString(), kAlertFull},
+        {QString(32, QChar(0x6E29)).toStdString(), kAlertFull},
+        {"alarm \xF0\x9F\x94\xA5", kAlertFull},              // no GBK for it: it would share "alarm ?"
+        {"alarm ?", 0},
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.key);
+            bool fired = false;
+            EXPECT_EQ(Check(c.key.c_str(), 0, 1 + round % 2, &fired), c.error);
+            EXPECT_EQ(fired, c.error == 0);
+        }
+    EXPECT_EQ(m_log.Count(-1), 3);  // one line for each refused key, however often it is asked
+    m_center.Stop();
+    ASSERT_TRUE(m_center.Start());
+    bool fired = false;
+    EXPECT_EQ(Check(cases[3].key.c_str(), 0, 1, &fired), kAlertFull);
+    EXPECT_EQ(m_log.Count(-1), 4);  // and again in the next run
+}
+
+TEST(AlertCenterMail, AThirtyCharacterChineseSubjectIsMailed)
+{
+    ScratchDir dir;
+    AppFolder = QString::fromStdString(dir.Path());
+    QDir().mkpath(AppFolder + QStringLiteral("/tmp"));
+    SmtpPeer peer("plain");
+    ASSERT_TRUE(peer.Ready());
+    LogRecorder log;
+    CAlertCenter center;
+    ASSERT_TRUE(center.LoadAccount(&log, MailAccount{"alarm@line.test", "s3cret-code", "127.0.0.1", peer.Port(), 0}));
+    ASSERT_TRUE(center.Start());
+    const std::string subject = QString(30, QChar(0x62A5)).toStdString();  // 报 x 30: 90 UTF-8 bytes, 60 GBK
+    int error = 0;
+    ASSERT_TRUE(center.CheckAlert(0, subject.c_str(), 0, 1, &error)) << error;
+    ASSERT_TRUE(center.QueueMail(0, "ops@plant.test", subject, "body", "", &error)) << error;
+    const std::vector<QJsonObject> records = peer.Records("mail");
+    center.Stop();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back()[QStringLiteral("subject")].toString().toStdString(), subject);
+    EXPECT_EQ(log.Count(-1) + log.Count(-2), 0);
+    AppFolder.clear();
 }

@@ -58,3 +58,43 @@ TEST(ProjectParameters, IntegersParseWithoutTheLocaleAndRefuseOverflow)
     EXPECT_FALSE(StoreParameterText(store, integer, QStringLiteral("99999999999")));
     EXPECT_EQ(integer->intValue, 2147483647);  // a refused text keeps the value
 }
+
+#include "ScriptHostFunctions.h"
+#include "VariableEdit.h"
+
+#include <cmath>
+
+TEST(ProjectParameters, RealsThatAreNotFiniteAreRefusedWhereverTheyAreTyped)
+{
+    ScratchDir dir;
+    CAppVarsManager store;
+    ASSERT_TRUE(store.Open(dir.File("appvars.zoldb"), -1));
+    __avm_field_* real = nullptr;
+    for (int i = 0; i < store.GetCount() && !real; ++i)
+        if (store.GetAt(i)->type == AVM_REAL)
+            real = store.GetAt(i);
+    ASSERT_TRUE(real);
+    struct Case {
+        const char* typed;
+        bool stored;
+        double value;  // what the variable holds afterwards (2.5 where it was refused)
+    } cases[] = {{"nan", false, 2.5}, {"-NaN", false, 2.5}, {"inf", false, 2.5}, {"-Infinity", false, 2.5},
+                 {"1e400", false, 2.5}, {"-1e400", false, 2.5}, {"1e-400", true, 0.0}, {"1e300", true, 1e300},
+                 {"12.5abc", true, 12.5}, {"abc", true, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        store.SetReal(real, 2.5);
+        EXPECT_EQ(StoreParameterText(store, real, QString::fromUtf8(c.typed)).has_value(), c.stored);
+        EXPECT_EQ(real->realValue, c.value);
+        // the Options variable page: the whole edit is refused, the name included
+        store.SetReal(real, 2.5);
+        const std::string name = real->displayName;
+        EXPECT_EQ(ApplyVariableEdit(store, *real, VariableEdit{"renamed", c.typed, false, false}), c.stored);
+        EXPECT_EQ(real->realValue, c.value);
+        EXPECT_EQ(real->displayName, c.stored ? "renamed" : name);
+        real->displayName = name;
+    }
+    // delay's pause: none for these (an endless one for infinity before)
+    for (const double ms : {std::nan(""), HUGE_VAL, -HUGE_VAL, -5.0})
+        ScriptSleep(ms);
+}

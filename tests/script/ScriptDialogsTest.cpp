@@ -99,6 +99,8 @@ TEST_F(StoreDialogsTest, ViewerListsTheTwelveParametersOfCategoryThree)
         names << viewer.List()->item(r, 2)->text();
     EXPECT_EQ(names.mid(0, 4), (QStringList{"w[1]", "jj[1]", "uj[1]", "w[2]"}));
     EXPECT_EQ(viewer.List()->item(0, 7)->text(), QStringLiteral("是"));
+    for (int c = 0; c < 8; ++c)  // 序号 and the three flags centred, the texts left
+        EXPECT_EQ(viewer.List()->item(0, c)->textAlignment(), c == 0 || c >= 5 ? int(Qt::AlignCenter) : 0) << c;
     viewer.m_category = 2;  // a category the store did not load shows nothing
     viewer.Fill();
     EXPECT_EQ(viewer.List()->rowCount(), 0);

@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-/// Collects a file's new content in a temporary file beside it (mkstemp, buffered writes);
+/// Collects a file's new content in a save copy beside it (CreateSaveCopy, buffered writes; the
+/// stale copies an interrupted save of the same file left are deleted first);
 /// `Commit` gives it the old file's mode (or 0666 less the umask), fsyncs it, renames it over the
 /// target and syncs the folder. Until then the target is untouched; a replacement that is not
 /// committed, or whose commit fails, removes its temporary file and leaves the target byte for

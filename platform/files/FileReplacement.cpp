@@ -1,6 +1,7 @@
 // The file replacement: a synced temporary file renamed over the target, and ReplaceFile over it.
 #include "ReplaceFile.h"
 #include "FileReplacement.h"
+#include "SaveCopies.h"
 
 #include <cerrno>
 #include <cstring>
@@ -57,8 +58,8 @@ FileReplacement::FileReplacement(std::string fileName, unsigned mode) : m_fileNa
     }
     if (mode != kKeepMode)
         m_mode = mode & 07777;
-    m_tempName = m_fileName + ".XXXXXX";
-    m_fd = ::mkstemp(m_tempName.data());
+    DeleteStaleSaveCopies(m_fileName);  // what a killed save of this file left
+    m_fd = CreateSaveCopy(m_fileName, &m_tempName);
     if (m_fd < 0) {
         m_failed = true;
         m_tempName.clear();
@@ -98,15 +99,16 @@ bool FileReplacement::Commit()
 {
     if (m_failed || m_fd < 0 || !Flush())
         return Discard(), false;
-    bool ok = ::fchmod(m_fd, static_cast<mode_t>(m_mode)) == 0 && ::fsync(m_fd) == 0;
-    ok = ::close(m_fd) == 0 && ok;
-    m_fd = -1;
-    if (!ok || ::rename(m_tempName.c_str(), m_fileName.c_str()) != 0) {
+    // renamed while still open, so the copy's lock holds until it is the file
+    if (::fchmod(m_fd, static_cast<mode_t>(m_mode)) != 0 || ::fsync(m_fd) != 0
+        || ::rename(m_tempName.c_str(), m_fileName.c_str()) != 0) {
         m_failed = true;
         Discard();
         return false;
     }
     m_tempName.clear();
+    ::close(m_fd);  // the data is synced: a late error here loses nothing
+    m_fd = -1;
     SyncFolderOf(m_fileName);
     return true;
 }
