@@ -17,8 +17,24 @@ TEST(Marks, EveryKindRoundTripsWithItsSettings)
         std::function<void(CUCObj*)> check;
     };
     const Case cases[] = {
-        {-4095, [] { return new CMark; }, [](CUCObj* o) { static_cast<CMark*>(o)->SetCurPos(40, 50); },
-         [](CUCObj* o) { EXPECT_EQ(static_cast<CMark*>(o)->GetCurPos(), (__zk_point_{40, 50})); }},
+        {-4095, [] { return new CMark; },
+         [](CUCObj* o) {
+             auto* m = static_cast<CMark*>(o);
+             m->SetInnerStyle(ZMI_DIAGONAL);
+             m->SetOuterStyle(ZMO_CIRCLE | ZMO_RECT);
+             m->SetClientRect(10, 10, 23, 23);
+             EXPECT_EQ(m->GetCurPos(), (__zk_point_{21, 21})) << "centred: the rectangle's centre";
+             m->SetCentered(false);
+             EXPECT_EQ(m->GetCurPos(), (__zk_point_{10, 10})) << "the rectangle hangs from the position";
+             m->SetCurPos(40, 50);
+         },
+         [](CUCObj* o) {
+             auto* m = static_cast<CMark*>(o);
+             EXPECT_EQ(m->GetCurPos(), (__zk_point_{40, 50}));
+             EXPECT_EQ(m->GetInnerStyle(), ZMI_DIAGONAL);
+             EXPECT_EQ(m->GetOuterStyle(), ZMO_CIRCLE | ZMO_RECT);
+             EXPECT_FALSE(m->IsCentered());
+         }},
         {-4094, [] { return new CLabel; },
          [](CUCObj* o) {
              o->SetCaption("标签");

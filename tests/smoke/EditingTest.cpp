@@ -79,11 +79,32 @@ TEST_F(EditingTest, MarkCommandsAddOnOkAndNothingOnCancel)
         m_frame->ExecuteCommand(id);
     ASSERT_EQ(Model()->GetMarkList().size(), 8u);
     EXPECT_EQ(Model()->GetMarkList()[0]->GetName(), "pos1");
+    const auto* point = dynamic_cast<const CMark*>(Model()->GetMarkList()[0].get());
+    ASSERT_TRUE(point);
+    EXPECT_EQ(point->GetInnerStyle(), 2);
+    EXPECT_EQ(point->GetOuterStyle(), 0x40000);
+    EXPECT_TRUE(point->IsCentered());
+    const __zk_rect r = point->GetClientRect();
+    EXPECT_EQ(r.right - r.left, 23);
+    EXPECT_EQ(point->GetCurPos(), zkgGetCenterPoint(r));
     EXPECT_EQ(Model()->GetMarkList()[6]->GetName(), "rpos1");
     EXPECT_TRUE(IsMarkKind(Model()->GetMarkList()[0]->GetSubclassType()));
     SwitchMode(33183);  // ROI analysis: no marks
     m_frame->UpdateCommandUi();
     EXPECT_FALSE(m_frame->CommandAction(ID_MARK_POINT)->isEnabled());
+}
+
+TEST_F(EditingTest, APointElementJoinsTheMeasuringElementsBelowTheViewOrigin)
+{
+    SwitchMode(kModeMeasure);
+    ProjectModified = false;
+    Sight()->AddPointElement();
+    ASSERT_EQ(Model()->GetMeasureList().size(), 1u);
+    const CUCObj* point = Model()->GetMeasureList().back().get();
+    EXPECT_EQ(point->GetSubclassType(), 2317);
+    EXPECT_EQ(point->GetName(), "point1");
+    EXPECT_TRUE(Model()->HasUC(point));
+    EXPECT_TRUE(ProjectModified);
 }
 
 TEST_F(EditingTest, EveryRulerMakesItsElementAtTwoZooms)
