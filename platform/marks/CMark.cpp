@@ -23,10 +23,17 @@ void CMark::SetCurPos(int x, int y)
 int CMark::SerializeBody(ZkStream* stream, int read)
 {
     using marks_detail::IoInt;
-    int centered = m_centered ? 1 : 0;
-    if (!CIndicater::SerializeBody(stream, read) || !IoInt(stream, read, &m_innerStyle) ||
-        !IoInt(stream, read, &m_outerStyle) || !IoInt(stream, read, &centered))
+    if (!CIndicater::SerializeBody(stream, read))
         return 0;
+    // the plain look keeps the body marks had before they took styles: files written then
+    // read, and rewrite, unchanged
+    const bool plain = m_innerStyle == ZMI_CROSS && m_outerStyle == 0 && m_centered;
+    int inner = read ? ZMI_CROSS : m_innerStyle, outer = read ? 0 : m_outerStyle, centered = read || m_centered ? 1 : 0;
+    if (!(read ? CDiskHelper::AT_OBJ_END(stream) : plain) &&
+        !(IoInt(stream, read, &inner) && IoInt(stream, read, &outer) && IoInt(stream, read, &centered)))
+        return 0;
+    m_innerStyle = inner;
+    m_outerStyle = outer;
     m_centered = centered != 0;
     return 1;
 }

@@ -154,3 +154,27 @@ TEST(MarkSettings, CaptionColoursAndThePictureFileAreRowsOfTheOptionsWindow)
     ASSERT_TRUE(copy->GetParamInfo(3, &row));
     EXPECT_EQ(row.text, path) << "a copy keeps its file";
 }
+
+TEST(Marks, APlainPointMarkKeepsTheBodyItHadBeforeStyles)
+{
+    CMark plain;
+    plain.Create(nullptr, "pos1", -1, -1);
+    ZkMemoryStream plainBody;
+    ASSERT_TRUE(plain.Serialize(&plainBody, 0));
+    CMark styled;
+    styled.Create(nullptr, "pos1", -1, -1);
+    styled.SetOuterStyle(ZMO_CIRCLE);
+    ZkMemoryStream styledBody;
+    ASSERT_TRUE(styled.Serialize(&styledBody, 0));
+    EXPECT_EQ(styledBody.Bytes().size(), plainBody.Bytes().size() + 3 * 5) << "three tagged ints more";
+
+    // an older body read into a styled mark gives the plain look back
+    CMark back;
+    back.SetOuterStyle(ZMO_RECT);
+    back.SetInnerStyle(ZMI_DOT);
+    back.SetCentered(false);
+    ASSERT_TRUE(back.Serialize(&plainBody, 1));
+    EXPECT_EQ(back.GetOuterStyle(), 0);
+    EXPECT_EQ(back.GetInnerStyle(), ZMI_CROSS);
+    EXPECT_TRUE(back.IsCentered());
+}
