@@ -85,6 +85,7 @@ bool CChildFrame::InitSight(SightCameraRecord record)
     AttachCamera(std::move(record));
     Q_ASSERT(m_camera);
     m_view->SetPixelBarType(2);
+    m_view->SetPixelBarFontSize(18);
     ApplySightOptions(SightOptionValues::FromSettings());
     m_initialised = true;
     m_view->SetNotifyWnd(MainWindowReceiver());
@@ -147,7 +148,8 @@ int CChildFrame::SetupCamera(ZcbCamera camera, const QString& module, bool apply
     if (!format || !m_image.Reset(format->type, format->width, format->height))
         return -1;
     m_view->SetSightFormat(format->type, format->width, format->height);
-    ResetVideoDescEx(&m_videoDesc, 0x8018, format->width, format->height, 400000, format->type == 8 ? 8 : 24);
+    const bool grey = format->type == 8;
+    ResetVideoDescEx(&m_videoDesc, grey ? 0x8008 : 0x8018, format->width, format->height, 400000, grey ? 8 : 24);
     m_image.Feed(m_view, 0);
     return 0;
 }

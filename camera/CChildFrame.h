@@ -74,6 +74,8 @@ public:
     int GetDeviceIndex() const { return m_deviceIndex; }
     QString GetSightName() const;
     CSightView* GetSightView() const;
+    /// The layout of the frames the sight hands its recording (0x8008 grey, 0x8018 colour).
+    const MqVideoDesc& GetVideoDescriptor() const { return m_videoDesc; }
     CChildView* GetChildView() const { return m_childView; }
     /// The clarity curve over the view: sampling through a monitor run, shown while the view's
     /// clarity switch (command 32830) is on.
@@ -175,6 +177,9 @@ public:
     /// The update answer of a mark command (-1 for another id): enabled in view types -1 and -5
     /// while editing is unlocked.
     int MarkCommandState(int id) const;
+    /// A point measuring element at the view's top-left, through the child view's add. No command
+    /// calls it.
+    void AddPointElement();
 
     // --- the navigator's operations on a named element of a category (0x2000, 0x4000, 0x8000);
     // a name that no element of the category bears does nothing ---

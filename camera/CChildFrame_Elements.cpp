@@ -8,6 +8,7 @@
 #include "CDlgRename.h"
 #include "CDlgToolOptions.h"
 #include "CSightView.h"
+#include "LineElements.h"
 #include "Marks.h"
 #include "SightCommandRules.h"
 #include "SightRegistry.h"
@@ -46,7 +47,10 @@ std::unique_ptr<CUCObj> MakeMark(int id, CSightView* view)
     }
     mark->Create(view, "", -1, -1);
     if (auto* point = dynamic_cast<CMark*>(mark.get())) {
+        point->SetInnerStyle(ZMI_CROSS);
+        point->SetOuterStyle(ZMO_CIRCLE);
         point->SetClientRect(10, 10, 23, 23);
+        point->SetCentered(true);
     } else if (auto* line = dynamic_cast<CLine*>(mark.get())) {
         const __zk_point_ p0 = line->GetEndPoint(0);
         line->SetEndPoint(1, p0.x + 58, p0.y);
@@ -89,6 +93,12 @@ int CChildFrame::MarkCommandState(int id) const
         return -1;
     const int type = m_view->GetViewType();
     return (type == -1 || type == -5) && !m_view->IsEditionLocked() ? kUiEnabled : 0;
+}
+
+void CChildFrame::AddPointElement()
+{
+    m_childView->AddMeasureElement(new CPointAny, QStringLiteral("point"), false, true, true);
+    ProjectModified = true;
 }
 
 // --- what the navigator does to an element ---

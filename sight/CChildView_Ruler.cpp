@@ -108,10 +108,20 @@ void CChildView::OnRulerNotify()
             c{double(p[2].x), double(p[2].y)};
         if (!zkCalcArcCenter64(a, b, c, &cx, &cy, &r))
             return;  // collinear points fix no circle
-        const double a0 = zkGetNormalAngle(a.y - cy, a.x - cx, 1);
+        double a0 = zkGetNormalAngle(a.y - cy, a.x - cx, 1);
         double a2 = zkGetNormalAngle(c.y - cy, c.x - cx, 1);
         if (a0 > a2)
             a2 += 360.0;
+        double a1 = zkGetNormalAngle(b.y - cy, b.x - cx, 1);
+        if (a1 < a0)
+            a1 += 360.0;
+        if (a1 > a2) {
+            // drawn the other way round: sweeping from a0 up to a2 would measure the other arc,
+            // so the arc through the middle point runs from the end point to the start point
+            const double start = a2, end = a0 + 360.0;
+            a0 = start >= 360.0 ? start - 360.0 : start;
+            a2 = start >= 360.0 ? end - 360.0 : end;
+        }
         auto* arc = New<CArcLine>(view);
         arc->SetGeometryAt(0, cx, 0);
         arc->SetGeometryAt(1, cy, 0);

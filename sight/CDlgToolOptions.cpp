@@ -12,14 +12,18 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -139,6 +143,34 @@ CDlgToolOptions::CDlgToolOptions(CUCObj* tool, QWidget* parent) : QDialog(parent
     layout->addLayout(form);
     AddLearnActions(layout);
     layout->addWidget(buttons);
+    FitContent();
+}
+
+void CDlgToolOptions::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::FontChange)
+        FitContent();
+}
+
+void CDlgToolOptions::FitContent()
+{
+    // the title bar also holds the icon and the buttons, each about a bar's height wide
+    const int bar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 4 * bar + 24;
+    setMinimumWidth(std::max(titleWidth, layout() ? layout()->minimumSize().width() : 0));
+    if (!layout())
+        return;
+    layout()->activate();
+    const int width = std::max(this->width(), minimumWidth());
+    // a wrapped label's height depends on the width, which the plain minimum ignores
+    const int need = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                   : layout()->totalMinimumSize().height();
+    setMinimumHeight(need);
+    if (height() < need || this->width() < width)
+        resize(width, std::max(height(), need));
 }
 
 void CDlgToolOptions::AddLearnActions(QVBoxLayout* layout)
@@ -178,8 +210,10 @@ void CDlgToolOptions::RunAction(LearnAction action)
     for (int i = 0; i < static_cast<int>(kept.size()); ++i)
         tool->SetParamValue(i, kept[std::size_t(i)].value, kept[std::size_t(i)].text);
     m_actionChanged = m_actionChanged || outcome.changed;
-    if (m_actionResult)
+    if (m_actionResult) {
         m_actionResult->setText(outcome.text);
+        FitContent();  // a longer result grows the dialog instead of squeezing the rows
+    }
 }
 
 CDlgToolOptions::~CDlgToolOptions() = default;

@@ -35,8 +35,13 @@ public:
     /// Whether an action changed what the tool learned (the project then needs saving).
     bool ActionChangedTool() const { return m_actionChanged; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void OnAccept();
+    /// Wide enough for the title, and as high as the rows and the wrapped result line need.
+    void FitContent();
     void AddLearnActions(QVBoxLayout* layout);
 
     CUCObj* m_tool;

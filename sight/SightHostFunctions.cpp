@@ -82,7 +82,7 @@ int ScriptCaliberMove(lua_State* L)
     if (!tool || !std::isfinite(dx) || !std::isfinite(dy) || std::fabs(dx) > 1e7 || std::fabs(dy) > 1e7)
         return 0;
     view->LockUI();
-    tool->Move(static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)));
+    tool->Move(dx, dy);
     view->UnlockUI();
     return 0;
 }

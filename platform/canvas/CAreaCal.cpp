@@ -299,7 +299,7 @@ void CAreaCal::Draw(ZkPainter& painter) const
     painter.SetPen(m_borderColor, m_lineWidth, m_lineType);
     // 1 solid, 2 dots, 4 diagonals, 8 a cross hatch; 9 and anything else no fill
     switch (m_displayStyle) {
-    case 1: painter.SetBrush(FillColor(), true); break;
+    case 1: painter.SetBrush(SolidFillColor(), true); break;
     case 2: painter.SetBrushPattern(FillColor(), ZBP_DOTS); break;
     case 4: painter.SetBrushPattern(FillColor(), ZBP_DIAGONAL); break;
     case 8: painter.SetBrushPattern(FillColor(), ZBP_CROSS); break;

@@ -66,6 +66,8 @@ protected:
     void RotateGeometry(double cx, double cy, double angleDeg) override;
     /// Called after every updating geometry change; area elements recalculate here.
     virtual void OnGeometryChanged() {}
+    /// The fill of display style 1 ("solid"): the body colour as it stands.
+    virtual __zk_rgba_ SolidFillColor() const { return FillColor(); }
     /// Keeps the bounding rectangle and point layout in step with the values.
     void SyncFromGeometry();
 

@@ -2,6 +2,7 @@
 #include "CEasyRuler.h"
 #include "CDelegate.h"
 #include "CUnitExchange.h"
+#include "ViewTransform.h"
 #include "ZkPainter.h"
 
 #include <algorithm>
@@ -105,37 +106,78 @@ __zk_rect CEasyRuler::GetRect() const
 
 std::vector<__zk_point_f64_> CEasyRuler::CanvasPoints() const
 {
+    // whole canvas pixels, as the element made from the drawing gets them
     std::vector<__zk_point_f64_> out;
     const ZkgContext* ctx = m_delegate ? m_delegate->GetDC() : nullptr;
     for (const __zk_point_ p : m_points)
-        out.push_back(ctx ? zkvWindowToCanvas(ctx->layout, p.x, p.y) : __zk_point_f64_{double(p.x), double(p.y)});
+        out.push_back({double(zkgConvertXToCanvas(ctx, p.x)), double(zkgConvertYToCanvas(ctx, p.y))});
     return out;
+}
+
+bool CEasyRuler::CircleOf(const std::vector<__zk_point_f64_>& p, double* cx, double* cy, double* r)
+{
+    if (p.size() < 2)
+        return false;
+    // centre and radius truncated toward zero, as the circle element takes them
+    *r = std::trunc(std::hypot(p[0].x - p[1].x, p[0].y - p[1].y) / 2.0);
+    *cx = std::trunc((p[0].x + p[1].x) / 2.0);
+    *cy = std::trunc((p[0].y + p[1].y) / 2.0);
+    return true;
+}
+
+bool CEasyRuler::ArcOf(const std::vector<__zk_point_f64_>& p, double* cx, double* cy, double* r, double* a0,
+                       double* a2)
+{
+    if (p.size() < 3 || !zkCalcArcCenter64(p[0], p[1], p[2], cx, cy, r))
+        return false;
+    *a0 = zkGetNormalAngle(p[0].y - *cy, p[0].x - *cx, 1);
+    *a2 = zkGetNormalAngle(p[2].y - *cy, p[2].x - *cx, 1);
+    if (*a0 > *a2)
+        *a2 += 360.0;
+    double a1 = zkGetNormalAngle(p[1].y - *cy, p[1].x - *cx, 1);
+    if (a1 < *a0)
+        a1 += 360.0;
+    if (a1 > *a2) {
+        // drawn the other way round: the arc through the middle point runs from the end to the start
+        const double start = *a2, end = *a0 + 360.0;
+        *a0 = start >= 360.0 ? start - 360.0 : start;
+        *a2 = start >= 360.0 ? end - 360.0 : end;
+    }
+    return true;
 }
 
 double CEasyRuler::GetDistance(int pixels, int /*flag*/) const
 {
     const std::vector<__zk_point_f64_> p = CanvasPoints();
-    double length = 0.0;
+    const bool real = !pixels && m_exchange;
     if (m_rulerType == 2 && p.size() >= 3) {
         const double a = zkGetNormalAngle(p[0].y - p[1].y, p[0].x - p[1].x, 1);
         const double b = zkGetNormalAngle(p[2].y - p[1].y, p[2].x - p[1].x, 1);
         const double d = std::fabs(a - b);
         return std::min(d, 360.0 - d);  // angles need no unit
     }
-    if (m_rulerType == 3 && p.size() >= 2)
-        length = M_PI * std::hypot(p[1].x - p[0].x, p[1].y - p[0].y);
-    else
-        for (std::size_t i = 1; i < p.size(); ++i)
-            length += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
-    return pixels || !m_exchange ? length : m_exchange->GetRealVal(length, 1, 0);
+    double cx = 0, cy = 0, r = 0, a0 = 0, a2 = 0;
+    double length = 0.0;
+    if (m_rulerType == 3 && CircleOf(p, &cx, &cy, &r)) {
+        length = 2.0 * M_PI * r;
+    } else if (m_rulerType == 4 && p.size() == 3 && ArcOf(p, &cx, &cy, &r, &a0, &a2)) {
+        length = r * (a2 - a0) * M_PI / 180.0;
+    } else {
+        // segment by segment, as line elements measure with unequal x and y scales
+        for (std::size_t i = 1; i < p.size(); ++i) {
+            const double dx = p[i].x - p[i - 1].x, dy = p[i].y - p[i - 1].y;
+            length += real ? m_exchange->GetRealLength(dx, dy) : std::hypot(dx, dy);
+        }
+        return length;
+    }
+    return real ? m_exchange->GetRealVal(length, 1, 0) : length;
 }
 
 double CEasyRuler::GetArea(int pixels) const
 {
     const std::vector<__zk_point_f64_> p = CanvasPoints();
-    double area = 0.0;
-    if (m_rulerType == 3 && p.size() >= 2) {
-        const double r = std::hypot(p[1].x - p[0].x, p[1].y - p[0].y) / 2.0;
+    double area = 0.0, cx = 0, cy = 0, r = 0;
+    if (m_rulerType == 3 && CircleOf(p, &cx, &cy, &r)) {
         area = M_PI * r * r;
     } else if (m_rulerType == 6 && p.size() >= 2) {
         area = std::fabs((p[1].x - p[0].x) * (p[1].y - p[0].y));
@@ -155,21 +197,26 @@ void CEasyRuler::Draw(ZkPainter& painter) const
     const std::vector<__zk_point_f64_> p = CanvasPoints();
     if (p.empty())
         return;
+    const bool closed = m_rulerType == 3 || m_rulerType == 5 || m_rulerType == 6;
+    // a closed figure is tinted at most a quarter opaque: what it measures stays in sight
+    __zk_rgba_ fill = FillColor();
+    fill.alpha = std::max<std::uint8_t>(fill.alpha, 192);
     painter.SetPen(m_borderColor, m_lineWidth, m_lineType);
-    painter.SetBrush(FillColor(), m_rulerType == 3 || m_rulerType == 5 || m_rulerType == 6);
-    if (m_rulerType == 3 && p.size() >= 2) {
-        const double r = std::hypot(p[1].x - p[0].x, p[1].y - p[0].y) / 2.0;
-        painter.DrawEllipse((p[0].x + p[1].x) / 2.0, (p[0].y + p[1].y) / 2.0, r, r, 0.0);
+    painter.SetBrush(fill, closed);
+    double cx = 0, cy = 0, r = 0, a0 = 0, a2 = 0;
+    if (m_rulerType == 3 && CircleOf(p, &cx, &cy, &r)) {
+        painter.DrawEllipse(cx, cy, r, r, 0.0);
     } else if (m_rulerType == 6 && p.size() >= 2) {
         painter.DrawRect(std::min(p[0].x, p[1].x), std::min(p[0].y, p[1].y), std::max(p[0].x, p[1].x),
                          std::max(p[0].y, p[1].y));
+    } else if (m_rulerType == 4 && p.size() == 3 && ArcOf(p, &cx, &cy, &r, &a0, &a2)) {
+        painter.DrawArc(cx, cy, r, a0, a2 - a0, false);
     } else {
         painter.DrawPolyline(p, m_rulerType == 5 && !m_drawing);
     }
     for (const __zk_point_f64_& q : p)
         painter.DrawHandle(q.x, q.y, m_borderColor);
     char text[64];
-    const bool area = m_rulerType == 3 || m_rulerType == 5 || m_rulerType == 6;
-    std::snprintf(text, sizeof text, "%.3f", area ? GetArea(0) : GetDistance(0, 0));
+    std::snprintf(text, sizeof text, "%.3f", closed ? GetArea(0) : GetDistance(0, 0));
     painter.DrawText(p.back().x, p.back().y, text, m_textColor, m_fontSize, ZTA_BOTTOMLEFT);
 }

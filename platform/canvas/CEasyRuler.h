@@ -36,13 +36,23 @@ public:
     __zk_point_ GetVertextAt(int index) const;
     /// Window rectangle spanned by the first two points.
     __zk_rect GetRect() const;
-    /// Length of the drawn path (circle: circumference, angle: the angle in degrees): `real` 0
-    /// in the bound unit, 1 in canvas pixels.
+    /// Length of the drawn path (circle: circumference, arc: the arc's length, angle: the angle in
+    /// degrees): `pixels` 0 in the bound unit, 1 in canvas pixels. Every measure works on the
+    /// points in whole canvas pixels, as the element made from the drawing does.
     double GetDistance(int pixels, int flag) const;
     /// Area of a closed figure (polygon, rectangle, circle): 0 in the bound unit, 1 in square pixels.
     double GetArea(int pixels) const;
     void BindUE(CUnitExchange* exchange, int use);
     void Clear();
+
+    /// The circle of a two-point drawing (ends of a diameter): centre and radius truncated toward
+    /// zero. False with fewer points.
+    static bool CircleOf(const std::vector<__zk_point_f64_>& points, double* cx, double* cy, double* r);
+    /// The arc through three points from the first to the last by way of the middle one: centre,
+    /// radius and angles a0 <= a2 in the sense of `zkGetNormalAngle`, a0 below 360 and the sweep
+    /// a2 - a0 below 360. False for points in a line.
+    static bool ArcOf(const std::vector<__zk_point_f64_>& points, double* cx, double* cy, double* r, double* a0,
+                      double* a2);
 
 private:
     CEasyRuler(const CEasyRuler&) = default;

@@ -24,7 +24,7 @@ void CRealView::RenderOverlays(ZkPainter& painter)
     if (m_pixelBarVisible && m_pixelBarType == 1 && !m_pixelBarText.empty()) {
         const __zk_point_ at = zkgGetViewPos(&m_context);
         const double px = painter.PixelSize();
-        painter.DrawText(at.x + 4 * px, at.y + 4 * px, m_pixelBarText, m_pixelBarColor, 14, ZTA_TOPLEFT);
+        painter.DrawText(at.x + 4 * px, at.y + 4 * px, m_pixelBarText, m_pixelBarColor, m_pixelBarFontSize, ZTA_TOPLEFT);
     }
 }
 

@@ -23,6 +23,9 @@ public:
     int GetPixelBarType() const { return m_pixelBarType; }
     void SetPixelBarText(const std::string& text);
     const std::string& GetPixelBarText() const { return m_pixelBarText; }
+    /// Text size in screen pixels; below 1 counts as 1.
+    void SetPixelBarFontSize(int size) { m_pixelBarFontSize = size < 1 ? 1 : size; }
+    int GetPixelBarFontSize() const { return m_pixelBarFontSize; }
     void SetUserCursorType(int type, int redraw);
     int GetUserCursorType() const { return m_cursorType; }
     void SetUserCursorColor(__zk_rgba_ color, int redraw);
@@ -35,6 +38,7 @@ protected:
     bool m_pixelBarVisible = false;
     int m_pixelBarType = 1;
     std::string m_pixelBarText;
+    int m_pixelBarFontSize = 14;
     int m_cursorType = ZUC_NONE;
     __zk_rgba_ m_cursorColor{255, 0, 0, 0};
 };

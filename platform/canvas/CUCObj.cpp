@@ -177,6 +177,7 @@ void CUCObj::SetBodyColor(__zk_rgba_ color) { m_bodyColor = color; }
 void CUCObj::SetTransparence(int value) { m_transparence = std::clamp(value, 0, 255); }
 
 void CUCObj::Move(int dx, int dy) { TranslateGeometry(dx, dy); }
+void CUCObj::Move(double dx, double dy) { TranslateGeometry(dx, dy); }
 
 __zk_rect CUCObj::GetCurRect() const
 {

@@ -56,6 +56,8 @@ public:
     virtual void SetBodyColor(__zk_rgba_ color);
     /// Moves the whole geometry by (dx, dy) canvas pixels.
     virtual void Move(int dx, int dy);
+    /// Moves by a fractional offset; geometry held in fractions keeps it, integer geometry rounds.
+    void Move(double dx, double dy);
     /// Bounding rectangle of the current (possibly aligned) geometry.
     virtual __zk_rect GetCurRect() const;
     /// Starts an alignment: an aligned object first returns to its unaligned geometry, an

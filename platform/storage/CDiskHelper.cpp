@@ -125,6 +125,12 @@ int CDiskHelper::END_OBJ_IN(ZkStream* stream, unsigned tag)
     return stream->ReadBytes(buf, sizeof buf);
 }
 
+int CDiskHelper::AT_OBJ_END(ZkStream* stream)
+{
+    std::uint8_t mark = 0;
+    return stream && stream->PeekBytes(&mark, 1) && mark == kMarkObjEnd ? 1 : 0;
+}
+
 int CDiskHelper::PICK_OBJ_TAG(ZkStream* stream, unsigned* tag)
 {
     std::uint8_t buf[5];

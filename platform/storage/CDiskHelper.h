@@ -38,6 +38,9 @@ public:
     static int END_OBJ_IN(ZkStream* stream, unsigned tag);
     /// The tag of the object that begins next, without entering it.
     static int PICK_OBJ_TAG(ZkStream* stream, unsigned* tag);
+    /// Non-zero when the next value closes an object: a body that ends before the fields a later
+    /// layout added.
+    static int AT_OBJ_END(ZkStream* stream);
 
     static int Write(ZkStream* stream, int value);
     static int Write(ZkStream* stream, double value);

@@ -61,6 +61,13 @@ bool CBarcode::InspectShot(int* code)
     return static_cast<int>(codes.size()) >= ParamInt("count", 1) && contentOk;
 }
 
+__zk_rgba_ CBarcode::SolidFillColor() const
+{
+    __zk_rgba_ c = FillColor();
+    c.alpha = std::max<std::uint8_t>(c.alpha, 192);  // alpha 0 is opaque, 255 clear
+    return c;
+}
+
 void CBarcode::Draw(ZkPainter& painter) const
 {
     CVisionTool<CAreaCal>::Draw(painter);

@@ -18,6 +18,9 @@ protected:
     CBarcode(const CBarcode& other) = default;
     bool InspectShot(int* code) override;
     void Draw(ZkPainter& painter) const override;
+    /// Style 1, which a run gives the tool, tints its area at most a quarter opaque: the code it
+    /// reads stays in sight.
+    __zk_rgba_ SolidFillColor() const override;
 
 private:
     std::vector<__zk_rect> m_boxes;  ///< last codes, for drawing

@@ -175,6 +175,28 @@ TEST_F(SightFrameTest, VirtualSightsTakeTheNextFreeDeviceAndUniqueNames)
     EXPECT_EQ(second->GetSourceString(), FolderSource());
 }
 
+TEST_F(SightFrameTest, PixelBarAndRecordingDescriptorFollowTheFrames)
+{
+    QDir(m_folder.Path()).mkpath(QStringLiteral("grey"));
+    ASSERT_TRUE(WriteFilled(m_folder.Path(QStringLiteral("grey/1.bmp")), RIT_GRAY, 16, 12, 90));
+    int device = 0;
+    CChildFrame* colour = OpenMockgrab(&device, FolderSource());
+    device = 0;
+    CChildFrame* grey = OpenMockgrab(&device, FolderSource(QStringLiteral("grey")));
+    ASSERT_TRUE(colour && grey);
+    struct Case {
+        CChildFrame* sight;
+        int format, bitCount;
+    };
+    for (const Case& c : {Case{colour, 0x8018, 24}, Case{grey, 0x8008, 8}}) {
+        EXPECT_EQ(c.sight->GetVideoDescriptor().format, c.format);
+        EXPECT_EQ(c.sight->GetVideoDescriptor().bitCount, c.bitCount);
+        EXPECT_EQ(c.sight->GetVideoDescriptor().width, 16);
+        EXPECT_EQ(c.sight->GetSightView()->GetPixelBarType(), 2);
+        EXPECT_EQ(c.sight->GetSightView()->GetPixelBarFontSize(), 18);
+    }
+}
+
 TEST_F(SightFrameTest, ActivationFillsTheCameraStatusPanes)
 {
     WriteFolder(QStringLiteral("wide"), 20, 10);

@@ -1,5 +1,6 @@
 // The camera view: the manual ruler, pick boxes, auto-refresh flag and overlays.
 #include "TestObjects.h"
+#include "ZkImagePainter.h"
 #include "ZkInputEvent.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,36 @@ TEST_F(RulerFixture, UnitOfTheRulerFollowsTheSight)
     view.GetUE()->SetScaleEx(0.5, 0.5);
     EXPECT_NEAR(view.GetRuler()->GetArea(1), 20.0 * 40.0, 1e-9);
     EXPECT_NEAR(view.GetRuler()->GetArea(0), 20.0 * 40.0 * 0.25, 1e-9);
+}
+
+TEST_F(RulerFixture, ClosedFiguresTintWhatTheyMeasureEvenWithAnOpaqueBody)
+{
+    CEasyRuler* ruler = view.GetRuler();
+    ruler->SetBodyColor(zkRgba(0, 0, 0));  // the appearance's fill row: opaque black
+    struct Case {
+        int type;
+        std::vector<__zk_point_> clicks;
+        bool rightEnd;
+    };
+    const Case cases[] = {{3, {{50, 50}, {150, 150}}, false},
+                          {6, {{50, 50}, {150, 150}}, false},
+                          {5, {{50, 50}, {150, 50}, {150, 150}, {50, 150}}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ruler->SetRulerType(c.type);
+        for (const __zk_point_& p : c.clicks)
+            Click(p.x, p.y);
+        if (c.rightEnd)
+            view.MsgProc(Mouse(ZkInputType::MouseRelease, c.clicks.back().x, c.clicks.back().y, ZBTN_RIGHT), nullptr);
+        ZkImage canvas = zkCreateImage(RIT_RGB, 720, 576);
+        std::fill(zkiGetData(canvas), zkiGetData(canvas) + zkiGetSize(canvas), std::uint8_t(255));
+        ZkImagePainter painter(canvas);
+        ruler->Show(&painter, 0);
+        const std::uint8_t* centre = zkiGetData(canvas) + 200 * zkiGetWidthStep(canvas) + 200 * 3;
+        EXPECT_GE(centre[0], 180) << "the frame inside stays in sight";
+        EXPECT_LT(centre[0], 255) << "but the figure shows";
+        zkDestroyImage(canvas);
+    }
 }
 
 TEST(CameraView, PickBoxesShowInTheirModesAndDrag)

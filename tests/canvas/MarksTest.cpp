@@ -17,8 +17,24 @@ TEST(Marks, EveryKindRoundTripsWithItsSettings)
         std::function<void(CUCObj*)> check;
     };
     const Case cases[] = {
-        {-4095, [] { return new CMark; }, [](CUCObj* o) { static_cast<CMark*>(o)->SetCurPos(40, 50); },
-         [](CUCObj* o) { EXPECT_EQ(static_cast<CMark*>(o)->GetCurPos(), (__zk_point_{40, 50})); }},
+        {-4095, [] { return new CMark; },
+         [](CUCObj* o) {
+             auto* m = static_cast<CMark*>(o);
+             m->SetInnerStyle(ZMI_DIAGONAL);
+             m->SetOuterStyle(ZMO_CIRCLE | ZMO_RECT);
+             m->SetClientRect(10, 10, 23, 23);
+             EXPECT_EQ(m->GetCurPos(), (__zk_point_{21, 21})) << "centred: the rectangle's centre";
+             m->SetCentered(false);
+             EXPECT_EQ(m->GetCurPos(), (__zk_point_{10, 10})) << "the rectangle hangs from the position";
+             m->SetCurPos(40, 50);
+         },
+         [](CUCObj* o) {
+             auto* m = static_cast<CMark*>(o);
+             EXPECT_EQ(m->GetCurPos(), (__zk_point_{40, 50}));
+             EXPECT_EQ(m->GetInnerStyle(), ZMI_DIAGONAL);
+             EXPECT_EQ(m->GetOuterStyle(), ZMO_CIRCLE | ZMO_RECT);
+             EXPECT_FALSE(m->IsCentered());
+         }},
         {-4094, [] { return new CLabel; },
          [](CUCObj* o) {
              o->SetCaption("标签");
@@ -137,4 +153,28 @@ TEST(MarkSettings, CaptionColoursAndThePictureFileAreRowsOfTheOptionsWindow)
     std::unique_ptr<CUCObj> copy(picture.Clone(nullptr));
     ASSERT_TRUE(copy->GetParamInfo(3, &row));
     EXPECT_EQ(row.text, path) << "a copy keeps its file";
+}
+
+TEST(Marks, APlainPointMarkKeepsTheBodyItHadBeforeStyles)
+{
+    CMark plain;
+    plain.Create(nullptr, "pos1", -1, -1);
+    ZkMemoryStream plainBody;
+    ASSERT_TRUE(plain.Serialize(&plainBody, 0));
+    CMark styled;
+    styled.Create(nullptr, "pos1", -1, -1);
+    styled.SetOuterStyle(ZMO_CIRCLE);
+    ZkMemoryStream styledBody;
+    ASSERT_TRUE(styled.Serialize(&styledBody, 0));
+    EXPECT_EQ(styledBody.Bytes().size(), plainBody.Bytes().size() + 3 * 5) << "three tagged ints more";
+
+    // an older body read into a styled mark gives the plain look back
+    CMark back;
+    back.SetOuterStyle(ZMO_RECT);
+    back.SetInnerStyle(ZMI_DOT);
+    back.SetCentered(false);
+    ASSERT_TRUE(back.Serialize(&plainBody, 1));
+    EXPECT_EQ(back.GetOuterStyle(), 0);
+    EXPECT_EQ(back.GetInnerStyle(), ZMI_CROSS);
+    EXPECT_TRUE(back.IsCentered());
 }

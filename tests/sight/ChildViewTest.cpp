@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QWidget>
@@ -374,6 +375,37 @@ TEST(ToolOptionsDialog, LearnButtonsTeachTheEditedStateWhileTheSettingsWaitForOk
 
     CDlgToolOptions blobs(view.CreateTool(358, false));
     EXPECT_TRUE(blobs.findChildren<QPushButton*>(QStringLiteral("action0")).isEmpty()) << "a kind that learns nothing";
+}
+
+TEST(ToolOptionsDialog, TitleFitsAndEveryEditorKeepsItsHeightAfterATest)
+{
+    cv::Mat scene(480, 640, CV_8UC3, cv::Scalar::all(70));
+    DrawTexturedPart(scene, {200, 200});
+    OwnedImage frame(scene);
+    CSightView view;
+    ASSERT_TRUE(view.FeedFrame(frame.image, 0));
+    auto* tool = view.CreateTool(616, false);
+    ASSERT_TRUE(tool);
+    tool->SetClientRect(72, 72, 256, 256);
+    tool->SetName("locator_of_the_left_connector_housing");
+    CDlgToolOptions dialog(tool);
+    dialog.show();
+    QCoreApplication::processEvents();
+    // the title bar's buttons take about three bars' heights beside the text
+    const int bar = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
+    const int titleWidth = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 3 * bar;
+    EXPECT_GT(dialog.width(), titleWidth) << dialog.windowTitle().toStdString();
+    dialog.findChild<QPushButton*>("action0")->click();
+    dialog.findChild<QPushButton*>("action2")->click();
+    QCoreApplication::processEvents();
+    for (QWidget* editor : dialog.findChildren<QWidget*>()) {
+        if (editor->objectName().isEmpty() || !editor->isVisible() || editor->parentWidget() != &dialog ||
+            qobject_cast<QLabel*>(editor))
+            continue;
+        EXPECT_GE(editor->height(), editor->sizeHint().height()) << editor->objectName().toStdString();
+    }
+    const auto* result = dialog.findChild<QLabel*>("actionResult");
+    EXPECT_GE(result->height(), result->heightForWidth(result->width())) << "the whole result shows";
 }
 
 TEST_F(ChildViewTest, PaintsFrameToolElementAndMarkInTheirColours)

@@ -1,6 +1,7 @@
 // The sight, caliber and mail host functions against a real engine, a real sight and a real tool.
 #include "AppGlobals.h"
 #include "CAlertCenter.h"
+#include "CAreaCal.h"
 #include "CInterpreteZol.h"
 #include "CSightView.h"
 #include "ProgramGlobalsReset.h"
@@ -160,6 +161,17 @@ TEST_F(HostFunctionsTest, GuardsTypesAndForeignIdsGiveTheFailureResults)
     }
     SystemStatus = 1;
     EXPECT_EQ(Run("caliber_inspect(V, T) and type(__sight1_blob1)"), "table");  // readings published
+}
+
+TEST_F(HostFunctionsTest, MovesKeepFractionsOfAPixel)
+{
+    auto* area = dynamic_cast<CAreaCal*>(tool);
+    ASSERT_TRUE(area);
+    tool->SetClientRect(150, 50, 300, 300);
+    Run("caliber_move(V, T, 0.4, -0.25)");
+    Run("caliber_move(V, T, 0.4, -0.25)");
+    EXPECT_DOUBLE_EQ(area->GetGeometryAt(0), 150.8) << "a compensation below half a pixel still moves";
+    EXPECT_DOUBLE_EQ(area->GetGeometryAt(1), 49.5);
 }
 
 TEST_F(HostFunctionsTest, SnapshotAndInspectNeedTheRunsScratchImage)

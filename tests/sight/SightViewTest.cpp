@@ -9,7 +9,9 @@
 #include "SightTestSupport.h"
 #include "VisionToolKindTable.h"
 
+#include "AreaElements.h"
 #include "ZkImage.h"
+#include "ZkImagePainter.h"
 #include "ZkInputEvent.h"
 
 #include <gtest/gtest.h>
@@ -384,6 +386,34 @@ TEST_F(SightViewTest, RunModeSetsDisplayStylesAndReportsAScannerPort)
     view.SetRunMode(true);
     EXPECT_FALSE(scanner->IsOpen());
     EXPECT_GE(recorder.Count(MsgLogLine), 1);
+}
+
+TEST_F(SightViewTest, RunningCodeToolsLeaveTheirCodeInSightWhileSolidAreasStaySolid)
+{
+    auto* linear = dynamic_cast<CAreaCal*>(view.CreateTool(1126, false));
+    auto* matrix = dynamic_cast<CAreaCal*>(view.CreateTool(1127, false));
+    auto area = std::make_unique<CRectMv>();
+    area->Create(&view, "", -1, -1);
+    ASSERT_TRUE(linear && matrix);
+    view.SetRunMode(true);
+    area->SetDisplayStyle(1);  // the operator's solid fill
+    for (CAreaCal* element : {linear, matrix, static_cast<CAreaCal*>(area.get())}) {
+        SCOPED_TRACE(element->GetSubclassType());
+        element->SetClientRect(10, 10, 40, 30);
+        element->SetBodyColor(zkRgba(0, 0, 255));
+        ZkImage canvas = zkCreateImage(RIT_RGB, 64, 48);
+        std::fill(zkiGetData(canvas), zkiGetData(canvas) + zkiGetSize(canvas), std::uint8_t(255));
+        ZkImagePainter painter(canvas);
+        element->Show(&painter, 0);
+        const std::uint8_t* inside = zkiGetData(canvas) + 25 * zkiGetWidthStep(canvas) + 30 * 3;  // B, G, R
+        if (element == area.get()) {
+            EXPECT_EQ(inside[2], 0) << "an area element's solid fill hides what lies below";
+        } else {
+            EXPECT_GE(inside[2], 180) << "a code tool at most tints its code";
+            EXPECT_LT(inside[2], 255) << "but shows that it runs";
+        }
+        zkDestroyImage(canvas);
+    }
 }
 
 TEST_F(SightViewTest, ToolImagesAndFrameCopies)

@@ -5,6 +5,8 @@
 #include "CCanvasWidget.h"
 #include "CDlgArrangeNew.h"
 #include "CDlgBatchCCP.h"
+#include "ChildProcess.h"
+#include "DxfExport.h"
 #include "LineElements.h"
 #include "AngleElements.h"
 #include "AreaElements.h"
@@ -79,11 +81,32 @@ TEST_F(EditingTest, MarkCommandsAddOnOkAndNothingOnCancel)
         m_frame->ExecuteCommand(id);
     ASSERT_EQ(Model()->GetMarkList().size(), 8u);
     EXPECT_EQ(Model()->GetMarkList()[0]->GetName(), "pos1");
+    const auto* point = dynamic_cast<const CMark*>(Model()->GetMarkList()[0].get());
+    ASSERT_TRUE(point);
+    EXPECT_EQ(point->GetInnerStyle(), 2);
+    EXPECT_EQ(point->GetOuterStyle(), 0x40000);
+    EXPECT_TRUE(point->IsCentered());
+    const __zk_rect r = point->GetClientRect();
+    EXPECT_EQ(r.right - r.left, 23);
+    EXPECT_EQ(point->GetCurPos(), zkgGetCenterPoint(r));
     EXPECT_EQ(Model()->GetMarkList()[6]->GetName(), "rpos1");
     EXPECT_TRUE(IsMarkKind(Model()->GetMarkList()[0]->GetSubclassType()));
     SwitchMode(33183);  // ROI analysis: no marks
     m_frame->UpdateCommandUi();
     EXPECT_FALSE(m_frame->CommandAction(ID_MARK_POINT)->isEnabled());
+}
+
+TEST_F(EditingTest, APointElementJoinsTheMeasuringElementsBelowTheViewOrigin)
+{
+    SwitchMode(kModeMeasure);
+    ProjectModified = false;
+    Sight()->AddPointElement();
+    ASSERT_EQ(Model()->GetMeasureList().size(), 1u);
+    const CUCObj* point = Model()->GetMeasureList().back().get();
+    EXPECT_EQ(point->GetSubclassType(), 2317);
+    EXPECT_EQ(point->GetName(), "point1");
+    EXPECT_TRUE(Model()->HasUC(point));
+    EXPECT_TRUE(ProjectModified);
 }
 
 TEST_F(EditingTest, EveryRulerMakesItsElementAtTwoZooms)
@@ -129,6 +152,73 @@ TEST_F(EditingTest, EveryRulerMakesItsElementAtTwoZooms)
             EXPECT_NEAR(box.left, r.command == 33356 ? 120 : 100, 12) << "placed in canvas pixels";
         }
     }
+}
+
+// At zoom 2 a window pixel is half a canvas pixel: the ruler shows what the element it makes reads.
+TEST_F(EditingTest, RulerReadingsAreThoseOfTheElementsTheyMakeAndArcsFollowTheMiddlePoint)
+{
+    SetZoom(2.0);
+    const QPoint half(1, 1);
+    auto draw = [&](int command, const std::vector<QPoint>& canvasPoints) -> CUCObj* {
+        SwitchMode(command);
+        const std::size_t before = Model()->GetMeasureList().size();
+        for (std::size_t i = 0; i < canvasPoints.size(); ++i) {
+            const QPoint& p = canvasPoints[i];
+            QTest::mouseClick(Canvas(), Qt::LeftButton, {}, At(p.x(), p.y()) + (i == 0 ? half : QPoint()));
+        }
+        EXPECT_EQ(Model()->GetMeasureList().size(), before + 1);
+        return Model()->GetMeasureList().size() > before ? Model()->GetMeasureList().back().get() : nullptr;
+    };
+    CEasyRuler* ruler = Model()->GetRuler();
+    struct Case {
+        int command;
+        std::vector<QPoint> points;
+        const char* reading;
+        bool area;
+    };
+    const Case cases[] = {
+        {33146, {{101, 103}, {361, 287}}, "length", false},
+        {33149, {{101, 103}, {188, 141}}, "area", true},
+        {33150, {{100, 100}, {150, 70}, {200, 100}}, "length", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        CUCObj* element = draw(c.command, c.points);
+        ASSERT_TRUE(element);
+        const double shown = c.area ? ruler->GetArea(0) : ruler->GetDistance(0, 0);
+        EXPECT_NEAR(shown, element->GetResult()->Number(c.reading), 1e-9);
+    }
+
+    // the same arc drawn both ways: one sweep through the middle point, shorter than half a turn
+    auto* forward = dynamic_cast<CCurveCal*>(Model()->GetMeasureList().back().get());
+    const double forwardShown = ruler->GetDistance(0, 0);
+    auto* backward = dynamic_cast<CCurveCal*>(draw(33150, {{200, 100}, {150, 70}, {100, 100}}));
+    ASSERT_TRUE(forward && backward);
+    EXPECT_NEAR(ruler->GetDistance(0, 0), forwardShown, 1e-9);
+    EXPECT_NEAR(backward->GetResult()->Number("length"), forward->GetResult()->Number("length"), 1e-9);
+    EXPECT_LT(forward->GetResult()->Number("length"), M_PI * forward->GetGeometryAt(2));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(backward->GetGeometryAt(i), forward->GetGeometryAt(i), 1e-9) << i;
+    EXPECT_GE(forward->GetGeometryAt(3), 180.0) << "the arc runs over the top: angles grow downwards";
+    EXPECT_LT(forward->GetGeometryAt(3), 360.0);
+
+    // the DXF drawing of both holds one arc twice
+    const std::string path = m_folder.Path(QStringLiteral("arcs.dxf")).toStdString();
+    ASSERT_TRUE(WriteDxfDrawing(path, DxfVersion::R2000, {forward, backward}, 576));
+    ChildProcess ezdxf({"/usr/bin/python3", "-c",
+                        "import sys, ezdxf\n"
+                        "for e in ezdxf.readfile(sys.argv[1]).modelspace().query('ARC'):\n"
+                        "    print('%.6f %.6f %.6f' % (e.dxf.radius, e.dxf.start_angle, e.dxf.end_angle))",
+                        path});
+    const std::string arcs = ezdxf.Output();
+    ASSERT_EQ(ezdxf.Wait(), 0) << arcs;
+    const std::size_t firstEnd = arcs.find('\n');
+    ASSERT_NE(firstEnd, std::string::npos);
+    EXPECT_EQ(arcs, arcs.substr(0, firstEnd + 1) + arcs.substr(0, firstEnd + 1));
+    double radius = 0, start = 0, end = 0;
+    ASSERT_EQ(std::sscanf(arcs.c_str(), "%lf %lf %lf", &radius, &start, &end), 3);
+    const double sweep = std::fmod(end - start + 360.0, 360.0);
+    EXPECT_NEAR(radius * sweep * M_PI / 180.0, forward->GetResult()->Number("length"), 1e-3);
 }
 
 TEST_F(EditingTest, DragsMoveByHalfAtZoomTwoHandlesReshapeDeleteEmptiesAndLockStopsDrags)
