@@ -1,6 +1,8 @@
 // Our pattern matcher: normalised correlation over an image pyramid, turned patterns, sub-pixel peaks.
 #pragma once
 
+#include "PoseRefiner.h"
+
 #include <opencv2/core.hpp>
 
 #include <vector>
@@ -36,6 +38,7 @@ public:
 
 private:
     cv::Mat m_pattern;
+    PoseRefiner m_refiner;
 };
 
 /// `matchTemplate`'s TM_CCOEFF_NORMED of `pattern` over `window` (the same size rules and
