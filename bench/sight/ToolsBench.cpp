@@ -1,5 +1,6 @@
 // Times every vision-tool kind on a 5 MP frame on one core, then the five-tool sight and the locator
-// against a plain matchTemplate over the same area. Prints a table and a summary line.
+// against a plain matchTemplate over the same area. Prints a table, the rows of the tools with a speed
+// goal and a summary line.
 #include "CAreaCal.h"
 #include "CMatchCal.h"
 #include "CPatternLocater.h"
@@ -98,6 +99,23 @@ void Place(CCaliber* tool, ZkImage grey)
         tool->Learn(nullptr, nullptr);
 }
 
+// The contour matcher over a 1024 x 1024 area on the turned part, in its full +-30 degree range:
+// the quarter-size pass scores every place and angle step, so this is its slowest common use.
+void ContourMatchRow(ZkImage taught, ZkImage turned)
+{
+    QString prefix;
+    std::unique_ptr<CCaliber> tool(CreateVisionTool(618, prefix));
+    tool->Create(nullptr, "s", -1, -1);
+    tool->Shot(taught);
+    Place(tool.get(), taught);
+    const double ms = MedianMs([&] {
+        tool->Shot(turned);
+        tool->Inspect(nullptr);
+    });
+    std::printf("contour match (618), 1024x1024 area, part turned 7 degrees: %.1f ms (goal < 100 ms)\n", ms);
+    tool->Destroy(0);
+}
+
 }  // namespace
 
 int main()
@@ -132,6 +150,7 @@ int main()
     const cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(600, 600), -7.0, 1.0);
     cv::warpAffine(turnedFrame, turnedFrame, turn, turnedFrame.size());
     ZkImage turned = Wrap(turnedFrame);
+    ContourMatchRow(grey, turned);
     CSightView view;
     view.SetViewType(-5, 0);
     auto* locator = dynamic_cast<CPatternLocater*>(view.CreateTool(616, false));

@@ -152,28 +152,13 @@ Candidate Probe(const cv::Mat& search, const cv::Mat& pattern, int side, double 
     return {{x0 + maxLoc.x + half, y0 + maxLoc.y + half}, angle, maxVal};
 }
 
-// The peak score at `angle` near `centre`, raised to the top of the parabolas through its neighbours,
-// so comparing angles is not biased by where the part sits between two pixels.
-double PeakScore(const cv::Mat& search, const cv::Mat& pattern, int side, double angle, cv::Point2d centre)
-{
-    cv::Mat scores;
-    cv::Point at;
-    const Candidate c = Probe(search, pattern, side, angle, centre, 1, &scores, &at);
-    double peak = c.score;
-    const auto lift = [](double l, double m, double r) {
-        const double den = l - 2 * m + r;
-        return den < 0 ? -(l - r) * (l - r) / (8.0 * den) : 0.0;
-    };
-    if (at.x > 0 && at.x + 1 < scores.cols)
-        peak += lift(scores.at<float>(at.y, at.x - 1), c.score, scores.at<float>(at.y, at.x + 1));
-    if (at.y > 0 && at.y + 1 < scores.rows)
-        peak += lift(scores.at<float>(at.y - 1, at.x), c.score, scores.at<float>(at.y + 1, at.x));
-    return peak;
-}
-
 }  // namespace
 
-void CorrelationMatcher::SetPattern(const cv::Mat& pattern) { m_pattern = pattern.clone(); }
+void CorrelationMatcher::SetPattern(const cv::Mat& pattern)
+{
+    m_pattern = pattern.clone();
+    m_refiner.SetPattern(m_pattern);
+}
 
 double CorrelationMatcher::BestScore(const cv::Mat& search) const
 {
@@ -259,8 +244,9 @@ std::vector<CorrelationHit> CorrelationMatcher::Find(const cv::Mat& search, doub
                 c.pos = c.pos * 2.0;  // pyrDown centres level pixel i on finer pixel 2i
             const double step = stepAt(l);
             Candidate best{c.pos, c.angle, -2.0};
-            // the finest level scans densely: the coarser levels may settle a step off
-            const int span = l == 0 && top > 0 ? 2 * int(std::ceil(stepAt(1) / step)) : 2;
+            // the finest level scans at its own step over one step of the level above, which may
+            // have settled a step off; the refinement at the end takes it from there
+            const int span = l == 0 && top > 0 ? int(std::ceil(stepAt(1) / step)) : 2;
             const double spacing = l == 0 && top > 0 ? step : step / 2.0;
             for (int d = -span; d <= span; ++d) {
                 if (range == 0 && d != 0)
@@ -280,37 +266,36 @@ std::vector<CorrelationHit> CorrelationMatcher::Find(const cv::Mat& search, doub
             kept.pop_back();
     }
 
-    // finest level: parabolic angle, then parabolic place at that angle
+    // the whole frame at each find: turned, place and turn refined together and scored where they
+    // settle; unturned, the parabolas through its scores at the neighbouring places
     for (Candidate& c : kept) {
-        if (c.score < minScore)
-            continue;
-        CorrelationHit hit{c.pos.x, c.pos.y, c.angle, c.score};
-        if (subpixel) {
-            if (range > 0) {
-                // two rounds of parabolas through neighbouring angles, the second at half the spacing
-                double angle = c.angle, centre = PeakScore(search, m_pattern, side0, angle, c.pos);
-                for (double step : {stepAt(0) / 2.0, stepAt(0) / 4.0}) {
-                    const double l = PeakScore(search, m_pattern, side0, angle - step, c.pos);
-                    const double r = PeakScore(search, m_pattern, side0, angle + step, c.pos);
-                    angle += step * ParabolaOffset(l, centre, r);
-                    if (!any)
-                        angle = std::clamp(angle, -range, range);
-                    centre = PeakScore(search, m_pattern, side0, angle, c.pos);
-                }
-                hit.angle = angle;
-            }
+        PatternPose pose{c.pos.x, c.pos.y, c.angle};
+        double score = 0.0;
+        if (range > 0) {
+            if (subpixel && m_refiner.Refine(search, true, &pose) && !any)
+                pose.angle = std::clamp(pose.angle, -range, range);
+            score = m_refiner.Score(search, pose);
+        } else {
+            const cv::Point2d centre((m_pattern.cols - 1) / 2.0, (m_pattern.rows - 1) / 2.0);
+            const cv::Rect around(int(std::lround(c.pos.x - centre.x)) - 1, int(std::lround(c.pos.y - centre.y)) - 1,
+                                  m_pattern.cols + 2, m_pattern.rows + 2);
+            const cv::Rect inside = around & cv::Rect(0, 0, search.cols, search.rows);
+            if (inside.width < m_pattern.cols || inside.height < m_pattern.rows)
+                continue;
             cv::Mat scores;
+            CorrelateNear(search(inside), m_pattern, &scores);
             cv::Point at;
-            const Candidate p = Probe(search, m_pattern, side0, hit.angle, c.pos, 1, &scores, &at);
+            cv::minMaxLoc(scores, nullptr, &score, nullptr, &at);
             double ox = 0, oy = 0;
-            if (at.x > 0 && at.x + 1 < scores.cols)
-                ox = ParabolaOffset(scores.at<float>(at.y, at.x - 1), scores.at<float>(at.y, at.x), scores.at<float>(at.y, at.x + 1));
-            if (at.y > 0 && at.y + 1 < scores.rows)
-                oy = ParabolaOffset(scores.at<float>(at.y - 1, at.x), scores.at<float>(at.y, at.x), scores.at<float>(at.y + 1, at.x));
-            hit.x = p.pos.x + ox;
-            hit.y = p.pos.y + oy;
-            hit.score = std::max(p.score, c.score);
+            if (subpixel && at.x > 0 && at.x + 1 < scores.cols)
+                ox = ParabolaOffset(scores.at<float>(at.y, at.x - 1), score, scores.at<float>(at.y, at.x + 1));
+            if (subpixel && at.y > 0 && at.y + 1 < scores.rows)
+                oy = ParabolaOffset(scores.at<float>(at.y - 1, at.x), score, scores.at<float>(at.y + 1, at.x));
+            pose = {inside.x + at.x + ox + centre.x, inside.y + at.y + oy + centre.y, 0.0};
         }
+        CorrelationHit hit{pose.x, pose.y, pose.angle, score};
+        if (hit.score < minScore)
+            continue;
         if (any) {
             while (hit.angle > 180.0) hit.angle -= 360.0;
             while (hit.angle <= -180.0) hit.angle += 360.0;

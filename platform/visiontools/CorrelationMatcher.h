@@ -1,6 +1,8 @@
 // Our pattern matcher: normalised correlation over an image pyramid, turned patterns, sub-pixel peaks.
 #pragma once
 
+#include "PoseRefiner.h"
+
 #include <opencv2/core.hpp>
 
 #include <vector>
@@ -16,9 +18,11 @@ struct CorrelationHit {
 
 /// Finds a taught grey pattern in a grey search image. The coarsest pyramid level is searched
 /// over every angle step of the range, the candidates are followed down level by level with
-/// halved angle steps, and the finest level refines position and angle by parabolas through the
-/// neighbouring scores. A turned pattern is compared on the part of it that stays inside its
-/// frame at the largest angle of the range, so all angles score on the same support.
+/// halved angle steps; these levels compare the part of the pattern that stays inside its frame
+/// at the largest angle of the range, so all angles score on the same support. Each find is then
+/// taken over the whole taught frame: turned searches refine place and turn together
+/// (`PoseRefiner`) and score the frame where they settle; unturned ones take the parabolas through
+/// the whole frame's scores at the neighbouring places.
 /// Thread: one user at a time (the pyramid cache is rebuilt per angle range).
 class CorrelationMatcher {
 public:
@@ -36,6 +40,7 @@ public:
 
 private:
     cv::Mat m_pattern;
+    PoseRefiner m_refiner;
 };
 
 /// `matchTemplate`'s TM_CCOEFF_NORMED of `pattern` over `window` (the same size rules and

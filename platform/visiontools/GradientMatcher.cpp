@@ -69,32 +69,63 @@ bool GradientMatcher::Learn(const cv::Mat& pattern, double contrast)
 
 namespace {
 
-struct Scorer {
-    const Field& field;
-    double scale;
-
-    double At(const std::vector<cv::Point2d>& offsets, const std::vector<cv::Point2d>& dirs, double x, double y) const
-    {
-        double sum = 0.0;
-        for (std::size_t i = 0; i < offsets.size(); ++i) {
-            const int px = int(std::lround(x + offsets[i].x / scale)), py = int(std::lround(y + offsets[i].y / scale));
-            if (px < 0 || py < 0 || px >= field.nx.cols || py >= field.nx.rows)
-                continue;
-            sum += dirs[i].x * field.nx.at<float>(py, px) + dirs[i].y * field.ny.at<float>(py, px);
-        }
-        return offsets.empty() ? 0.0 : sum / double(offsets.size());
-    }
+// Edge points turned by an angle and placed on whole pixels at one image scale.
+struct PlacedPoints {
+    std::vector<cv::Point> at;  // offset from the pattern centre, in pixels of the scale
+    std::vector<double> dx, dy;  // unit gradient
 };
 
-void Turned(const std::vector<cv::Point2d>& offsets, const std::vector<cv::Point2d>& dirs, double angle,
-            std::vector<cv::Point2d>* o, std::vector<cv::Point2d>* d)
+void Turned(const std::vector<cv::Point2d>& offsets, const std::vector<cv::Point2d>& dirs, double angle, double scale,
+            PlacedPoints* out)
 {
     const double a = angle * CV_PI / 180.0, ca = std::cos(a), sa = std::sin(a);
-    o->resize(offsets.size());
-    d->resize(dirs.size());
+    out->at.resize(offsets.size());
+    out->dx.resize(dirs.size());
+    out->dy.resize(dirs.size());
     for (std::size_t i = 0; i < offsets.size(); ++i) {
-        (*o)[i] = {offsets[i].x * ca - offsets[i].y * sa, offsets[i].x * sa + offsets[i].y * ca};
-        (*d)[i] = {dirs[i].x * ca - dirs[i].y * sa, dirs[i].x * sa + dirs[i].y * ca};
+        const double ox = (offsets[i].x * ca - offsets[i].y * sa) / scale;
+        const double oy = (offsets[i].x * sa + offsets[i].y * ca) / scale;
+        // at a whole-pixel place this rounds as the place plus the offset would, halves upwards
+        out->at[i] = {int(std::floor(ox + 0.5)), int(std::floor(oy + 0.5))};
+        out->dx[i] = dirs[i].x * ca - dirs[i].y * sa;
+        out->dy[i] = dirs[i].x * sa + dirs[i].y * ca;
+    }
+}
+
+// The mean cosine of the placed points at one whole-pixel place; points off the field count as 0.
+double ScoreAt(const Field& field, const PlacedPoints& p, int x, int y)
+{
+    double sum = 0.0;
+    for (std::size_t i = 0; i < p.at.size(); ++i) {
+        const int px = x + p.at[i].x, py = y + p.at[i].y;
+        if (px < 0 || py < 0 || px >= field.nx.cols || py >= field.nx.rows)
+            continue;
+        sum += p.dx[i] * field.nx.at<float>(py, px) + p.dy[i] * field.ny.at<float>(py, px);
+    }
+    return p.at.empty() ? 0.0 : sum / double(p.at.size());
+}
+
+// The placed points' score at every place of `field` into `scores` (its size). The field is
+// read through a zero border `pad` pixels wide, so each point adds along whole rows of places
+// without bounds checks, which the compiler turns into vector code.
+void ScoreEverywhere(const Field& field, const cv::Mat& paddedNx, const cv::Mat& paddedNy, int pad,
+                     const PlacedPoints& p, cv::Mat* scores)
+{
+    scores->create(field.nx.size(), CV_32FC1);
+    const int cols = field.nx.cols;
+    const float norm = p.at.empty() ? 0.0f : 1.0f / float(p.at.size());
+    for (int y = 0; y < field.nx.rows; ++y) {
+        float* out = scores->ptr<float>(y);
+        std::fill(out, out + cols, 0.0f);
+        for (std::size_t i = 0; i < p.at.size(); ++i) {
+            const float* nx = paddedNx.ptr<float>(y + pad + p.at[i].y) + pad + p.at[i].x;
+            const float* ny = paddedNy.ptr<float>(y + pad + p.at[i].y) + pad + p.at[i].x;
+            const float dx = float(p.dx[i]), dy = float(p.dy[i]);
+            for (int x = 0; x < cols; ++x)
+                out[x] += dx * nx[x] + dy * ny[x];
+        }
+        for (int x = 0; x < cols; ++x)
+            out[x] *= norm;
     }
 }
 
@@ -116,29 +147,39 @@ GradientHit GradientMatcher::Find(const cv::Mat& search, double angleRange) cons
     cv::Mat small;
     cv::resize(search, small, cv::Size(), 1.0 / kCoarse, 1.0 / kCoarse, cv::INTER_AREA);
     const Field coarse = Directions(small, m_contrast / 2.0);
-    const Scorer coarseScore{coarse, double(kCoarse)};
+    const int pad = int(std::ceil(m_radius / kCoarse)) + 1;
+    cv::Mat paddedNx, paddedNy;
+    cv::copyMakeBorder(coarse.nx, paddedNx, pad, pad, pad, pad, cv::BORDER_CONSTANT, cv::Scalar::all(0));
+    cv::copyMakeBorder(coarse.ny, paddedNy, pad, pad, pad, pad, cv::BORDER_CONSTANT, cv::Scalar::all(0));
     const double coarseStep = std::min(10.0, (180.0 / CV_PI) * kCoarse / m_radius);
     const int steps = angleRange > 0 ? int(std::ceil(angleRange / coarseStep)) : 0;
-    std::vector<cv::Point2d> o, d;
+    PlacedPoints placed;
     struct Cand { double x, y, angle, score; };
-    std::vector<Cand> cands;
+    constexpr std::size_t kKept = 6;
+    std::vector<Cand> cands;  // the best places over 0.3, best first
+    cv::Mat scores;
     for (int k = -steps; k <= steps; ++k) {
         const double angle = steps ? std::clamp(k * coarseStep, -angleRange, angleRange) : 0.0;
-        Turned(coarseOffsets, coarseDirs, angle, &o, &d);
-        for (int y = 0; y < small.rows; ++y)
+        Turned(coarseOffsets, coarseDirs, angle, double(kCoarse), &placed);
+        ScoreEverywhere(coarse, paddedNx, paddedNy, pad, placed, &scores);
+        for (int y = 0; y < small.rows; ++y) {
+            const float* row = scores.ptr<float>(y);
             for (int x = 0; x < small.cols; ++x) {
-                const double s = coarseScore.At(o, d, x, y);
-                if (s > 0.3)
-                    cands.push_back({double(x), double(y), angle, s});
+                const double s = row[x];
+                if (s <= 0.3 || (cands.size() == kKept && s <= cands.back().score))
+                    continue;
+                const Cand c{double(x), double(y), angle, s};
+                cands.insert(std::upper_bound(cands.begin(), cands.end(), c,
+                                              [](const Cand& a, const Cand& b) { return a.score > b.score; }),
+                             c);
+                if (cands.size() > kKept)
+                    cands.pop_back();
             }
+        }
     }
-    std::sort(cands.begin(), cands.end(), [](const Cand& a, const Cand& b) { return a.score > b.score; });
-    if (cands.size() > 6)
-        cands.resize(6);
 
     // full size around each candidate
     const Field fine = Directions(search, m_contrast);
-    const Scorer fineScore{fine, 1.0};
     const double fineStep = (180.0 / CV_PI) / m_radius;
     for (const Cand& c : cands) {
         GradientHit h{c.x * kCoarse + (kCoarse - 1) / 2.0, c.y * kCoarse + (kCoarse - 1) / 2.0, c.angle, -2.0};
@@ -147,13 +188,13 @@ GradientHit GradientMatcher::Find(const cv::Mat& search, double angleRange) cons
         GradientHit local = h;
         for (int k = -angleSteps; k <= angleSteps; ++k) {
             const double angle = std::clamp(c.angle + k * fineStep, -std::max(angleRange, 0.0), std::max(angleRange, 0.0));
-            Turned(offsets, dirs, angle, &o, &d);
+            Turned(offsets, dirs, angle, 1.0, &placed);
             for (int dy = -reach; dy <= reach; ++dy)
                 for (int dx = -reach; dx <= reach; ++dx) {
-                    const double x = std::round(h.x) + dx, y = std::round(h.y) + dy;
-                    const double s = fineScore.At(o, d, x, y);
+                    const int x = int(std::round(h.x)) + dx, y = int(std::round(h.y)) + dy;
+                    const double s = ScoreAt(fine, placed, x, y);
                     if (s > local.score)
-                        local = {x, y, angle, s};
+                        local = {double(x), double(y), angle, s};
                 }
         }
         if (local.score > best.score)
@@ -162,15 +203,16 @@ GradientHit GradientMatcher::Find(const cv::Mat& search, double angleRange) cons
     if (best.score <= -2.0)
         return best;
     // parabolas through the neighbours in x, y and angle
-    Turned(offsets, dirs, best.angle, &o, &d);
-    const double sx = ParabolaOffset(fineScore.At(o, d, best.x - 1, best.y), best.score, fineScore.At(o, d, best.x + 1, best.y));
-    const double sy = ParabolaOffset(fineScore.At(o, d, best.x, best.y - 1), best.score, fineScore.At(o, d, best.x, best.y + 1));
+    const int bx = int(best.x), by = int(best.y);
+    Turned(offsets, dirs, best.angle, 1.0, &placed);
+    const double sx = ParabolaOffset(ScoreAt(fine, placed, bx - 1, by), best.score, ScoreAt(fine, placed, bx + 1, by));
+    const double sy = ParabolaOffset(ScoreAt(fine, placed, bx, by - 1), best.score, ScoreAt(fine, placed, bx, by + 1));
     double sa = 0.0;
     if (angleRange > 0) {
-        Turned(offsets, dirs, best.angle - fineStep, &o, &d);
-        const double l = fineScore.At(o, d, best.x, best.y);
-        Turned(offsets, dirs, best.angle + fineStep, &o, &d);
-        const double r = fineScore.At(o, d, best.x, best.y);
+        Turned(offsets, dirs, best.angle - fineStep, 1.0, &placed);
+        const double l = ScoreAt(fine, placed, bx, by);
+        Turned(offsets, dirs, best.angle + fineStep, 1.0, &placed);
+        const double r = ScoreAt(fine, placed, bx, by);
         sa = ParabolaOffset(l, best.score, r) * fineStep;
     }
     best.x += sx;

@@ -77,6 +77,161 @@ TEST(CorrelationTools, LocateTurnedAndShiftedPartsToSubPixel)
     }
 }
 
+namespace {
+
+// A photographed scene, drawn 4 times finer: a natural texture (fractal noise) of `texture` grey
+// levels under an optional part (a plate with a hole, a pocket and print) centred on `centre`.
+// Shoot() moves it, averages it down, blurs it (sigma 1), lights it unevenly and adds noise.
+class PhotoScene {
+public:
+    static constexpr int kFine = 4;
+
+    PhotoScene(cv::Size size, cv::Point2d centre, double texture, bool part, unsigned seed)
+        : m_size(size), m_centre(centre)
+    {
+        const cv::Size fine(size.width * kFine, size.height * kFine);
+        cv::RNG rng(seed);
+        cv::Mat sum(fine, CV_32F, cv::Scalar::all(0));
+        double amplitude = 1.0;
+        for (int cell = 64; cell >= 2; cell /= 2, amplitude *= 0.6) {
+            cv::Mat coarse(fine.height / cell + 3, fine.width / cell + 3, CV_32F), up;
+            rng.fill(coarse, cv::RNG::NORMAL, 0, 1);
+            cv::resize(coarse, up, cv::Size(coarse.cols * cell, coarse.rows * cell), 0, 0, cv::INTER_CUBIC);
+            sum += amplitude * up(cv::Rect(cell, cell, fine.width, fine.height));
+        }
+        cv::Scalar mean, deviation;
+        cv::meanStdDev(sum, mean, deviation);
+        m_fine = (sum - mean[0]) * (texture / deviation[0]) + 80.0;
+        if (!part)
+            return;
+        const auto at = [&](double x, double y) {
+            return cv::Point(int((centre.x + x) * kFine + 1.5), int((centre.y + y) * kFine + 1.5));
+        };
+        cv::Mat shapes(fine, CV_32F, cv::Scalar::all(0));
+        cv::rectangle(shapes, at(-50, -34), at(45, 30), cv::Scalar::all(110), cv::FILLED, cv::LINE_AA);
+        cv::circle(shapes, at(-20, -8), 15 * kFine, cv::Scalar::all(-100), cv::FILLED, cv::LINE_AA);
+        cv::rectangle(shapes, at(10, -26), at(35, 5), cv::Scalar::all(-50), cv::FILLED, cv::LINE_AA);
+        cv::putText(shapes, "Q7", at(8, 26), cv::FONT_HERSHEY_SIMPLEX, 0.6 * kFine, cv::Scalar::all(-100), 2 * kFine,
+                    cv::LINE_AA);
+        m_fine += shapes;
+    }
+
+    /// The scene turned by `angle` degrees about its centre and moved by (dx, dy), as a grey photo.
+    cv::Mat Shoot(double angle, double dx, double dy, double noise, unsigned seed) const
+    {
+        // a pixel's centre (x, y) sits at (x * 4 + 1.5, y * 4 + 1.5) in the fine drawing
+        cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(float(m_centre.x * kFine + 1.5), float(m_centre.y * kFine + 1.5)),
+                                            -angle, 1.0);
+        m.at<double>(0, 2) += dx * kFine;
+        m.at<double>(1, 2) += dy * kFine;
+        cv::Mat moved, photo;
+        cv::warpAffine(m_fine, moved, m, m_fine.size(), cv::INTER_CUBIC, cv::BORDER_REFLECT);
+        cv::resize(moved, photo, m_size, 0, 0, cv::INTER_AREA);
+        cv::GaussianBlur(photo, photo, cv::Size(), 1.0);
+        for (int y = 0; y < photo.rows; ++y) {  // light falling off to one side, a brighter spot
+            float* row = photo.ptr<float>(y);
+            for (int x = 0; x < photo.cols; ++x) {
+                const double u = double(x) / photo.cols, v = double(y) / photo.rows;
+                row[x] *= float(0.85 + 0.25 * u + 0.1 * std::exp(-((u - 0.3) * (u - 0.3) + (v - 0.6) * (v - 0.6)) / 0.08));
+            }
+        }
+        cv::Mat grain(photo.size(), CV_32F);
+        cv::RNG(seed).fill(grain, cv::RNG::NORMAL, 0, noise);
+        photo += grain;
+        cv::Mat out;
+        photo.convertTo(out, CV_8U);
+        return out;
+    }
+
+    cv::Point2d Centre() const { return m_centre; }
+
+private:
+    cv::Size m_size;
+    cv::Point2d m_centre;
+    cv::Mat m_fine;
+};
+
+// The frame's centre found by matchTemplate over the whole frame, with parabolas through the scores.
+cv::Point2d PlainMatch(const cv::Mat& search, const cv::Mat& pattern)
+{
+    cv::Mat r;
+    cv::matchTemplate(search, pattern, r, cv::TM_CCOEFF_NORMED);
+    cv::Point at;
+    cv::minMaxLoc(r, nullptr, nullptr, nullptr, &at);
+    const auto peak = [](double l, double c, double rr) { return 0.5 * (l - rr) / (l - 2 * c + rr); };
+    const double ox = peak(r.at<float>(at.y, at.x - 1), r.at<float>(at), r.at<float>(at.y, at.x + 1));
+    const double oy = peak(r.at<float>(at.y - 1, at.x), r.at<float>(at), r.at<float>(at.y + 1, at.x));
+    return {at.x + ox + (pattern.cols - 1) / 2.0, at.y + oy + (pattern.rows - 1) / 2.0};
+}
+
+}  // namespace
+
+// Photographed parts moved by fractions of a pixel: the locators read no turn where there is none
+// and place the frame as well as matchTemplate on the whole frame does, square or not; turned parts
+// they follow to a tenth of a degree and 0.15 pixel.
+TEST(CorrelationTools, LocatePhotographedPartsMovedByFractions)
+{
+    const cv::Size size(320, 320);
+    const cv::Point2d centre(160, 160);
+    const cv::Rect area(32, 32, 256, 256);
+    struct Move {
+        double angle, dx, dy;
+    };
+    const Move moves[] = {{0, 0.3, 0.45}, {0, 0.45, -0.7}, {0, -0.7, 1.5}, {0, 1.5, 0.3}, {7.3, 0.45, -0.7},
+                          {-11.6, -0.7, 1.5}, {63.5, 1.5, 0.3}};
+    for (const bool part : {true, false}) {
+        // the weak texture alone shows the place; the turn it reads is left to the part
+        const PhotoScene scene(size, centre, part ? 10.0 : 12.0, part, part ? 7 : 8);
+        for (const double noise : {6.0, 20.0}) {
+            if (!part && noise > 10)
+                continue;  // weak texture under heavy noise: matchTemplate itself is lost
+            const cv::Mat taught = scene.Shoot(0, 0, 0, noise, 1);
+            for (const cv::Size frame : {cv::Size(128, 128), cv::Size(128, 80)}) {
+                const cv::Rect frameRect(int(centre.x) - frame.width / 2, int(centre.y) - frame.height / 2, frame.width,
+                                         frame.height);
+                const cv::Point2d frameCentre(frameRect.x + (frame.width - 1) / 2.0, frameRect.y + (frame.height - 1) / 2.0);
+                const __zk_rect learnRect{frameRect.x, frameRect.y, frameRect.x + frame.width - 1,
+                                          frameRect.y + frame.height - 1};
+                OwnedImage taughtImage(taught);
+                for (const int kind : {616, 620}) {
+                    std::unique_ptr<CPatternLocater> tool;
+                    if (kind == 616)
+                        tool = std::make_unique<CPatternLocaterKt>();
+                    else
+                        tool = std::make_unique<CLocaterE1Kt>();
+                    tool->Create(nullptr, "t", -1, -1);
+                    tool->SetClientRect(area.x, area.y, area.width, area.height);
+                    SetParam(*tool, "min_score", 0.3);
+                    ASSERT_EQ(tool->Learn(taughtImage.image, &learnRect), 1);
+                    for (const Move& m : moves) {
+                        if (kind == 616 && std::fabs(m.angle) > 15)
+                            continue;
+                        SCOPED_TRACE(testing::Message() << (part ? "part" : "texture") << ", noise " << noise << ", "
+                                                        << frame.width << "x" << frame.height << ", " << kind << " at "
+                                                        << m.angle << " deg, " << m.dx << ", " << m.dy);
+                        const cv::Mat photo = scene.Shoot(m.angle, m.dx, m.dy, noise, 100 + unsigned(m.dx * 10 + 10));
+                        OwnedImage image(photo);
+                        int error = 0;
+                        ASSERT_EQ(ShotAndInspect(*tool, image.image, &error), 1) << error;
+                        const cv::Point2d want = MovedPoint(frameCentre, centre, m.angle, m.dx, m.dy);
+                        const cv::Point2d found(Num(*tool, "center", 0), Num(*tool, "center", 1));
+                        if (m.angle == 0) {
+                            const cv::Point2d plain =
+                                PlainMatch(photo(area), taught(frameRect)) + cv::Point2d(area.x, area.y);
+                            EXPECT_LE(cv::norm(found - want), cv::norm(plain - want) + 0.05);
+                        } else {
+                            EXPECT_LE(cv::norm(found - want), 0.15);
+                        }
+                        if (part) {  // a turned part within a tenth of a degree, an unturned one half that
+                            EXPECT_NEAR(Num(*tool, "rotation"), m.angle, m.angle == 0 ? 0.05 : 0.1);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(CorrelationTools, LocatorKeepsToItsAngleRangeAndFailsHonestly)
 {
     const cv::Mat scene = PartScene();
