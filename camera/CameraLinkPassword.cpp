@@ -2,7 +2,7 @@
 #include "CameraLinkPassword.h"
 
 #include "AppLog.h"
-#include "LinkText.h"
+#include "LinkCredentials.h"
 #include "SecretFile.h"
 #include "SecretKeyring.h"
 

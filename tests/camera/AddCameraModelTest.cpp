@@ -186,6 +186,7 @@ TEST(LinkText, MasksOnlyThePasswordOfTheUserPart)
         {"http://user:p%40ss@127.0.0.1:8080/v.mjpg", "http://user:***@127.0.0.1:8080/v.mjpg"},
         {"rtsp://user:p@ss@host/x", "rtsp://user:***@host/x"},
         {"rtsp://host/path@x/y", "rtsp://host/path@x/y"},
+        {"rtsp://user:pw@host?at=@x", "rtsp://user:***@host?at=@x"},
         {"rtsp://user@host/a", "rtsp://user@host/a"},
         {"rtsp://host:554/AV0-0", "rtsp://host:554/AV0-0"},
         {"not a link", "not a link"},
