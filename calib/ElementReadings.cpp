@@ -3,26 +3,11 @@
 
 #include "CSightView.h"
 #include "FileReplacement.h"
-#include "LineElements.h"
 #include "TextCodec.h"
 
 #include <QFile>
 
-namespace {
-
-// Family name and main reading of a measuring element.
-std::pair<const char*, std::string> Reading(const CUCObj* element)
-{
-    if (const auto* line = dynamic_cast<const CLineGauge*>(element))
-        return {"线形", line->ToString()};
-    if (const auto* angle = dynamic_cast<const CAngleGauge*>(element))
-        return {"角度", angle->ToString()};
-    if (const auto* area = dynamic_cast<const CAreaGauge*>(element))
-        return {"面形", area->ToString()};
-    return {"其它", std::string()};
-}
-
-}  // namespace
+#include <sstream>
 
 bool WriteElementReadings(const QString& path, CSightView& view, const QString& source)
 {
@@ -35,11 +20,10 @@ bool WriteElementReadings(const QString& path, CSightView& view, const QString& 
     add("#序号; 名称;  控件类型;  测量值;  ");
     add("#");
     add("#");
-    int index = 0;
-    for (const auto& element : view.GetMeasureList()) {
-        const auto [family, value] = Reading(element.get());
-        add(std::to_string(++index) + "; " + element->GetName() + "; " + family + "; " + value + "; ");
-    }
+    std::ostringstream lines;  // the element lines come in GBK already
+    if (!view.ExportMeasureText(lines))
+        return false;
+    text += lines.str();
     FileReplacement file(QFile::encodeName(path).toStdString());
     return file.Write(text.data(), text.size()) && file.Commit();
 }

@@ -5,7 +5,7 @@
 
 class CSightView;
 
-/// Writes the header ("#QUELMARK(Velto)二次元控件输出", the sight `source` and the unit) and one
-/// line per measuring element ("序号; 名称; 控件类型; 测量值; "), in GBK with CR LF. Written beside
+/// Writes the header ("#QUELMARK(Velto)二次元控件输出", the sight `source` and the unit), then the
+/// measuring elements' lines of `CSightView::ExportMeasureText`, in GBK with CR LF. Written beside
 /// the target and renamed over it, so a failure keeps the old file. False on failure. Thread: GUI.
 bool WriteElementReadings(const QString& path, CSightView& view, const QString& source);

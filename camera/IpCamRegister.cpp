@@ -3,6 +3,7 @@
 
 #include "AppGlobals.h"
 #include "AppLog.h"
+#include "CameraLinkPassword.h"
 #include "CDiskHelper.h"
 #include "PrivateProfile.h"
 #include "ZkStream.h"
@@ -97,6 +98,16 @@ bool IpCamRegister::Load()
         return false;
     }
     m_records = std::move(records);
+    for (IpCamRecord& record : m_records) {
+        const QString stored = TextOf(record.link, sizeof record.link);
+        if (!SplitLinkPassword(stored).password.isEmpty()) {
+            m_changed = true;  // an older register's password moves to the secret store at the next save
+            continue;
+        }
+        const QByteArray opened = CameraLinkToOpen(stored).toUtf8();
+        if (opened.size() <= kLinkBytes)
+            CopyText(record.link, sizeof record.link, opened);
+    }
     return true;
 }
 
@@ -106,9 +117,12 @@ bool IpCamRegister::Save()
         return true;
     ZkMemoryStream stream;
     bool ok = CDiskHelper::BEGIN_OBJ_OUT(&stream, kRegisterTag) && CDiskHelper::Write(&stream, Count());
-    for (const IpCamRecord& record : m_records)
+    for (IpCamRecord record : m_records) {
+        // the link is stored without its password, which goes to the user's secret store
+        CopyText(record.link, sizeof record.link, CameraLinkToStore(TextOf(record.link, sizeof record.link)).toUtf8());
         ok = ok && CDiskHelper::BEGIN_OBJ_OUT(&stream, kRecordTag) &&
              CDiskHelper::Write(&stream, &record, sizeof record) && CDiskHelper::END_OBJ_OUT(&stream, kRecordTag);
+    }
     ok = ok && CDiskHelper::END_OBJ_OUT(&stream, kRegisterTag);
     const std::string path = m_path.toStdString();
     const std::string data(stream.Bytes().begin(), stream.Bytes().end());

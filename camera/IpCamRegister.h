@@ -21,7 +21,10 @@ QString IpCamRegisterPath();
 /// object 190427 per record with its 608-byte block. A missing file is an empty register; a
 /// damaged one (count out of range, short file, wrong tag) is empty too, logged once, and left as
 /// it is on disk until a camera is added or removed. Save writes only after a change, atomically,
-/// mode 0600. Thread: GUI (one user).
+/// mode 0600. In memory a link holds its password; on disk it holds the link without it, the
+/// password being kept in the user's secret store (`CameraLinkToStore`, `CameraLinkToOpen`); a
+/// register whose links still hold their passwords counts as changed, so the next save moves
+/// them. Thread: GUI (one user).
 class IpCamRegister {
 public:
     static constexpr int kMaxRecords = 512;

@@ -4,6 +4,7 @@
 #include "AppGlobals.h"
 #include "CDiskHelper.h"
 #include "CSightView.h"
+#include "CameraLinkPassword.h"
 #include "StreamLimits.h"
 #include "ZkImageFile.h"
 
@@ -41,12 +42,16 @@ bool ReadText(ZkStream* s, QString* text, std::size_t max)
     return true;
 }
 
+bool IsNetworkCamera(const QString& module) { return module == QLatin1String("Netgrab"); }
+
 bool WriteSight(ZkStream* s, ProjectSights& sights, int index)
 {
     CSightView* view = sights.View(index);
     const ProjectSightRecord record = sights.Record(index);
+    // a network link's password goes to the user's secret store, never into the project
+    const QString source = IsNetworkCamera(record.module) ? CameraLinkToStore(record.source) : record.source;
     return view && WriteText(s, record.module, kMaxRecordTextBytes) && CDiskHelper::Write(s, record.deviceIndex) &&
-           WriteText(s, record.source, kMaxSourceBytes) &&
+           WriteText(s, source, kMaxSourceBytes) &&
            view->Save(s, kProjectMajorVersion, kProjectMinorVersion);
 }
 
@@ -68,7 +73,9 @@ bool WriteAll(ZkStream* s, ProjectSights& sights)
 // The source a record is opened from: physical modules by "module:n", the others as stored.
 QString OpeningSource(const ProjectSightRecord& record, bool isVirtual)
 {
-    if (isVirtual || record.module == QLatin1String("Netgrab"))
+    if (IsNetworkCamera(record.module))
+        return CameraLinkToOpen(record.source);
+    if (isVirtual)
         return record.source;
     return QStringLiteral("%1:%2").arg(record.module).arg(static_cast<long long>(record.deviceIndex) + 1);
 }

@@ -14,22 +14,19 @@
 namespace {
 
 // Adds a copy by its kind under a wanted name, at the copy's own place; false (and the copy
-// freed) for a kind that belongs to no list.
+// freed) for a kind that belongs to no list or a name that cannot be made unique.
 bool AddCopy(CSightView& sight, CUCObj* copy, const QString& name)
 {
     const int kind = copy->GetSubclassType();
     if (IsVisionToolKind(kind))
-        sight.AddTool(copy, name, false, false);
-    else if (IsMarkKind(kind))
-        sight.AddMark(copy, name, false);
-    else if (IsMeasureElementKind(kind))
-        sight.AddMeasureElement(copy, name, false);
-    else {
-        copy->Destroy(0);
-        delete copy;
-        return false;
-    }
-    return true;
+        return sight.AddTool(copy, name, false, false);
+    if (IsMarkKind(kind))
+        return sight.AddMark(copy, name, false);
+    if (IsMeasureElementKind(kind))
+        return sight.AddMeasureElement(copy, name, false);
+    copy->Destroy(0);
+    delete copy;
+    return false;
 }
 
 }  // namespace

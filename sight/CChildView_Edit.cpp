@@ -307,9 +307,9 @@ bool CChildView::AddCopyToSight(CUCObj* copy)
 {
     const QString name = QString::fromStdString(copy->GetName());
     switch (ElementCategoryOf(copy->GetSubclassType())) {
-    case EC_TOOL: m_sightView->AddTool(copy, name.isEmpty() ? QStringLiteral("tool") : name, false, false); return true;
-    case EC_MARK: m_sightView->AddMark(copy, name.isEmpty() ? QStringLiteral("mark") : name, false); return true;
-    case EC_MEASURE: m_sightView->AddMeasureElement(copy, name, false); return true;
+    case EC_TOOL: return m_sightView->AddTool(copy, name.isEmpty() ? QStringLiteral("tool") : name, false, false);
+    case EC_MARK: return m_sightView->AddMark(copy, name.isEmpty() ? QStringLiteral("mark") : name, false);
+    case EC_MEASURE: return m_sightView->AddMeasureElement(copy, name, false);
     default:
         copy->Destroy(0);
         delete copy;

@@ -156,20 +156,30 @@ void CSightView::PostToNotify(int message, std::intptr_t lParam)
     PostAppMessage(GetNotifyWnd(), message, reinterpret_cast<std::intptr_t>(this), lParam);
 }
 
-void CSightView::AddMeasureElement(CUCObj* element, const QString& name, bool place)
+bool CSightView::RefuseUnnamed(CUCObj* element, const QString& unique)
+{
+    // a name the canvas cannot hold would leave the element with a name its list already has
+    PostLogLine(-1, QStringLiteral("名称过长，无法添加: %1").arg(unique.left(64) + QStringLiteral("...")));
+    element->Destroy(0);
+    delete element;
+    return false;
+}
+
+bool CSightView::AddMeasureElement(CUCObj* element, const QString& name, bool place)
 {
     if (!Require(element, "measuring element"))
-        return;
-    AddUC(element, 0);
+        return false;
     const MeasureFamily family = MeasureFamilyOf(element->GetSubclassType());
     QString wanted = name;
     if (wanted.isEmpty() && family != MeasureFamily::None)
         wanted = family == MeasureFamily::Line ? "ml1" : family == MeasureFamily::Angle ? "la1" : "ma1";
+    const QString unique = MakeUniqueName(SL_MEASURE, wanted);
+    if (!element->SetName(ToStd(unique)))
+        return RefuseUnnamed(element, unique);
+    AddUC(element, 0);
     if (family != MeasureFamily::None)
         BindUnitAndCalculate(element);
     element->BindDelegate(this);
-    const QString unique = MakeUniqueName(SL_MEASURE, wanted);
-    element->SetName(ToStd(unique));
     if (family != MeasureFamily::None)
         element->SetCaption(ToStd(unique));
     SendElementAdded(element);
@@ -177,38 +187,43 @@ void CSightView::AddMeasureElement(CUCObj* element, const QString& name, bool pl
         PlaceInView(element);
     Adopt(m_measures, element);
     NoteNamed(SL_MEASURE, element);
+    return true;
 }
 
-void CSightView::AddMark(CUCObj* mark, const QString& name, bool place)
+bool CSightView::AddMark(CUCObj* mark, const QString& name, bool place)
 {
     if (!Require(mark, "mark"))
-        return;
+        return false;
     if (!Require(!name.isEmpty(), "mark name")) {
         delete mark;  // handed over with the call; an unnamed mark must not leak
-        return;
+        return false;
     }
+    const QString unique = MakeUniqueName(SL_MARK, name);
+    if (!mark->SetName(ToStd(unique)))
+        return RefuseUnnamed(mark, unique);
     AddUC(mark, 0);
     mark->BindDelegate(this);
-    mark->SetName(ToStd(MakeUniqueName(SL_MARK, name)));
     SendElementAdded(mark);
     if (place)
         PlaceInView(mark);
     Adopt(m_marks, mark);
     NoteNamed(SL_MARK, mark);
+    return true;
 }
 
-void CSightView::AddTool(CUCObj* tool, const QString& name, bool refresh, bool place)
+bool CSightView::AddTool(CUCObj* tool, const QString& name, bool refresh, bool place)
 {
     if (!Require(tool, "tool"))
-        return;
+        return false;
     if (!Require(!name.isEmpty(), "tool name")) {
         delete tool;
-        return;
+        return false;
     }
+    const QString unique = MakeUniqueName(SL_TOOL, name);
+    if (!tool->SetName(ToStd(unique)))
+        return RefuseUnnamed(tool, unique);
     tool->BindDelegate(this);
-    const std::string unique = ToStd(MakeUniqueName(SL_TOOL, name));
-    tool->SetCaption(unique);
-    tool->SetName(unique);
+    tool->SetCaption(ToStd(unique));
     if (place)
         PlaceInView(tool);
     Adopt(m_tools, tool);
@@ -218,6 +233,7 @@ void CSightView::AddTool(CUCObj* tool, const QString& name, bool refresh, bool p
     SendElementAdded(tool);
     if (refresh)
         Refresh(ZRF_FULL);
+    return true;
 }
 
 CCaliber* CSightView::CreateTool(int kind, bool refresh)

@@ -43,14 +43,16 @@ public:
     int EventProc(CUCObj* object, int code, std::intptr_t wParam, std::intptr_t lParam) override;
 
     // --- adding and removing; every add takes ownership of the element ---
+    // An add whose unique name is longer than an element may carry (`SetName` refuses it) is
+    // refused: the element is destroyed, a log line posted, and the add returns false.
     /// Adds a measuring element: on the display list whatever the view type, unit bound and
     /// calculated, named uniquely (empty names become ml1, la1 or ma1 by family), moved into the
     /// visible part with `place`.
-    void AddMeasureElement(CUCObj* element, const QString& name, bool place);
+    bool AddMeasureElement(CUCObj* element, const QString& name, bool place);
     /// Adds a mark; the name must not be empty.
-    void AddMark(CUCObj* mark, const QString& name, bool place);
+    bool AddMark(CUCObj* mark, const QString& name, bool place);
     /// Adds a vision tool; on the display list only in view type -5.
-    void AddTool(CUCObj* tool, const QString& name, bool refresh, bool place);
+    bool AddTool(CUCObj* tool, const QString& name, bool refresh, bool place);
     /// Creates a tool of the kind with its prefix as name, default shape (widened or flattened
     /// for kinds 1126, 1382 and 1386) and place, and adds it. Null for a kind that is no tool.
     CCaliber* CreateTool(int kind, bool refresh);
@@ -144,6 +146,17 @@ public:
     /// a key that does not read keeps the mark's value. Thread: the thread that runs the script.
     void UpdateMarksFromScript(CInterpreteZol& engine);
 
+    // --- element text; no command calls them but the readings file ---
+    /// One line per measuring element in list order, numbered from 1 over the measuring kinds
+    /// only: "%d;\t%s\t;线形\t;%s;\r\n" for a line (角度 an angle, 面形 an area) with the number,
+    /// the name and the element's reading text, in GBK. False when the file fails.
+    bool ExportMeasureText(std::ostream& file) const;
+    /// For each line and area element in list order: its curve or area type name ("LINE\r\n",
+    /// "CIRCLE AREA\r\n", ...), then each geometry value as "%f\r\n". Angles are skipped. False
+    /// at the first element without a curve or area or of a type without a name (what came before
+    /// it stays written), or when the file fails.
+    bool ExportMeasureGeometry(std::ostream& file) const;
+
     /// Empties the sight: every element destroyed, unit 0, references and scales 1, marks shown,
     /// the compensation record reset. The name and the marks-on-top flag stay.
     void Reset();
@@ -194,6 +207,7 @@ private:
     void PlaceInView(CUCObj* element);
     void BindUnitAndCalculate(CUCObj* element);
     void SendElementAdded(CUCObj* element);
+    bool RefuseUnnamed(CUCObj* element, const QString& unique);
     void PostToNotify(int message, std::intptr_t lParam = 0);
     int LoadList(ZkStream* stream, int listBit, SightElementList* into);
     int LoadInto(ZkStream* stream, int listBit, bool rename);

@@ -2,6 +2,7 @@
 #include "CSightView.h"
 
 #include "CInterpreteZol.h"
+#include "FormattedText.h"
 #include "LuaLiteral.h"
 #include "Marks.h"
 #include "ScriptNames.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <ostream>
 #include <set>
 #include <string>
@@ -40,9 +40,7 @@ const char* const kSightFields[] = {"HANDLE", "SCALE_X", "SCALE_Y", "world", "sn
 template <typename... Args>
 void Put(std::ostream& file, const char* format, Args... args)
 {
-    char text[512];
-    std::snprintf(text, sizeof text, format, args...);
-    file << text;
+    file << FormattedText(format, args...);
 }
 
 void PutColor(std::ostream& file, const char* lead, __zk_rgba_ c, const char* tail)

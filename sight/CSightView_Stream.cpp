@@ -143,8 +143,13 @@ void CSightView::AdoptRenamed(int listBit, SightElementList& read)
 {
     SightElementList& list = *ListFor(listBit);
     for (auto& element : read) {
-        element->SetName(MakeUniqueName(listBit, QString::fromStdString(element->GetName())).toStdString());
+        const QString unique = MakeUniqueName(listBit, QString::fromStdString(element->GetName()));
+        if (!element->SetName(unique.toStdString())) {
+            RefuseUnnamed(element.release(), unique);  // it would share a name with one already listed
+            continue;
+        }
         list.push_back(std::move(element));  // the caption stays as read
+        NoteNamed(listBit, list.back().get());
     }
     read.clear();
 }

@@ -6,6 +6,7 @@
 CurrentContextGuard::CurrentContextGuard(Z3dContext& context) : m_context(context), m_lock(context.mutex)
 {
     if (!m_context.binding) return;
+    m_calls = m_context.binding->OpenCalls();
     m_saved = m_context.binding->Current();
     m_ok = m_context.binding->IsOwn(m_saved) || m_context.binding->MakeCurrent();
 }

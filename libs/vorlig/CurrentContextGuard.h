@@ -24,6 +24,7 @@ public:
 private:
     Z3dContext& m_context;
     std::unique_lock<std::recursive_mutex> m_lock;
+    std::unique_ptr<GlCallScope> m_calls;  // closed after the thread got its own context back
     CurrentGl m_saved;
     bool m_ok = false;
 };

@@ -7,6 +7,7 @@
 
 #include "GlBinding.h"
 #include "GlewLoader.h"
+#include "XErrorTrap.h"
 
 namespace {
 
@@ -78,9 +79,23 @@ GLXFBConfig ChooseConfig(Display* display, int screen, xcb_visualid_t visual)
     return chosen;
 }
 
+// Every X error of the binding's own connection during an export is caught, whichever call of
+// the export (GLX, GL through the driver, X) raised it.
+class GlxCallScope final : public GlCallScope {
+public:
+    explicit GlxCallScope(Display* display) : m_trap(display) {}
+
+private:
+    XErrorTrap m_trap;
+};
+
 class GlxBinding final : public GlBinding {
 public:
-    ~GlxBinding() override { Release(); }
+    ~GlxBinding() override
+    {
+        Release();
+        if (m_display) XCloseDisplay(m_display);  // after every trap on it has synced and closed
+    }
 
     bool Bind(Z3dWindow window, bool fullScreen, int& width, int& height, bool& notAWindow) override
     {
@@ -91,6 +106,7 @@ public:
         }
         m_display = XOpenDisplay(nullptr);
         if (!m_display) return false;
+        XErrorTrap trap(m_display);
         const int screen = ScreenOfRoot(m_display, facts.root);
         width = fullScreen ? DisplayWidth(m_display, screen) : facts.width;
         height = fullScreen ? DisplayHeight(m_display, screen) : facts.height;
@@ -99,7 +115,12 @@ public:
         m_context = glXCreateNewContext(m_display, config, GLX_RGBA_TYPE, nullptr, True);
         if (!m_context) return false;
         m_window = static_cast<::Window>(window);
-        return true;
+        return !trap.Failed();  // a window gone since the query fails here, not in the caller
+    }
+
+    std::unique_ptr<GlCallScope> OpenCalls() override
+    {
+        return m_display ? std::make_unique<GlxCallScope>(m_display) : nullptr;
     }
 
     CurrentGl Current() const override
@@ -117,10 +138,15 @@ public:
         return m_context && state.context == m_context && state.draw == m_window && state.read == m_window;
     }
 
-    bool MakeCurrent() override { return glXMakeCurrent(m_display, m_window, m_context) == True; }
+    bool MakeCurrent() override
+    {
+        XErrorTrap trap(m_display);
+        return glXMakeCurrent(m_display, m_window, m_context) == True && !trap.Failed();
+    }
 
     bool Restore(const CurrentGl& state) override
     {
+        XErrorTrap trap(m_display);  // a caller's display is not trapped: its errors go to its handler
         const CurrentGl now = Current();
         if (now.context == state.context && now.draw == state.draw && now.read == state.read) return true;
         if (!state.context) {
@@ -133,9 +159,9 @@ public:
 
     bool SwapBuffers() override
     {
+        XErrorTrap trap(m_display);
         glXSwapBuffers(m_display, m_window);
-        XSync(m_display, False);  // the picture is on the window when the flush returns
-        return true;
+        return !trap.Failed();  // synced: the picture is on the window when the flush returns
     }
 
     bool StartLoader() override { return StartGlew(); }
@@ -143,15 +169,12 @@ public:
     void Release() override
     {
         if (m_context) {
+            XErrorTrap trap(m_display);
             if (glXGetCurrentContext() == m_context) glXMakeCurrent(m_display, None, nullptr);
             glXDestroyContext(m_display, m_context);
             m_context = nullptr;
         }
-        if (m_display) {
-            XCloseDisplay(m_display);
-            m_display = nullptr;
-        }
-        m_window = 0;
+        m_window = 0;  // the connection stays until the binding goes, so open traps can sync it
     }
 
 private:

@@ -1,8 +1,9 @@
-// The code file: three escaped lines (account, server, code) in a file of mode 0600.
+// The code files of mode 0600: the mail code (account, server, code) and the camera links' passwords.
 #include "SecretFile.h"
 
 #include "FileReplacement.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -56,9 +57,9 @@ std::string Unescape(const std::string& text)
 }
 
 // The file's lines when it is a regular file of ours that no one else can read.
-std::optional<std::vector<std::string>> ReadLines()
+std::optional<std::vector<std::string>> ReadLines(const std::string& path)
 {
-    const int fd = open(SecretFile::Path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     struct stat st {};
@@ -78,12 +79,32 @@ std::optional<std::vector<std::string>> ReadLines()
     return lines;
 }
 
-bool Replace(const std::string& text)
+bool Replace(const std::string& path, const std::string& text)
 {
     mkdir(ConfigFolder().c_str(), 0700);
     mkdir(Folder().c_str(), 0700);
-    FileReplacement file(SecretFile::Path(), 0600);
+    FileReplacement file(path, 0600);
     return file.Write(text.data(), text.size()) && file.Commit();
+}
+
+// The link file's (link, password) pairs, in file order.
+std::vector<std::pair<std::string, std::string>> ReadLinkPasswords()
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    if (const auto lines = ReadLines(SecretFile::LinkPasswordsPath()))
+        for (std::size_t i = 0; i + 1 < lines->size(); i += 2)
+            pairs.emplace_back((*lines)[i], (*lines)[i + 1]);
+    return pairs;
+}
+
+bool WriteLinkPasswords(const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    if (pairs.empty())
+        return unlink(SecretFile::LinkPasswordsPath().c_str()) == 0 || errno == ENOENT;
+    std::string text;
+    for (const auto& [link, password] : pairs)
+        text += Escape(link) + "\n" + Escape(password) + "\n";
+    return Replace(SecretFile::LinkPasswordsPath(), text);
 }
 
 }  // namespace
@@ -94,7 +115,7 @@ std::string Path() { return Folder() + "/mail-code"; }
 
 std::optional<std::string> Lookup(const std::string& account, const std::string& server)
 {
-    const auto lines = ReadLines();
+    const auto lines = ReadLines(Path());
     if (!lines || lines->size() < 3 || (*lines)[0] != account || (*lines)[1] != server)
         return std::nullopt;
     return (*lines)[2];
@@ -102,7 +123,7 @@ std::optional<std::string> Lookup(const std::string& account, const std::string&
 
 bool Store(const std::string& account, const std::string& server, const std::string& code)
 {
-    return Replace(Escape(account) + "\n" + Escape(server) + "\n" + Escape(code) + "\n");
+    return Replace(Path(), Escape(account) + "\n" + Escape(server) + "\n" + Escape(code) + "\n");
 }
 
 bool Clear(const std::string& account, const std::string& server)
@@ -110,6 +131,40 @@ bool Clear(const std::string& account, const std::string& server)
     if (!Lookup(account, server))
         return true;
     return unlink(Path().c_str()) == 0 || errno == ENOENT;
+}
+
+std::string LinkPasswordsPath() { return Folder() + "/camera-links"; }
+
+std::optional<std::string> LookupLinkPassword(const std::string& link)
+{
+    for (const auto& [stored, password] : ReadLinkPasswords())
+        if (stored == link)
+            return password;
+    return std::nullopt;
+}
+
+bool StoreLinkPassword(const std::string& link, const std::string& password)
+{
+    auto pairs = ReadLinkPasswords();
+    bool found = false;
+    for (auto& pair : pairs)
+        if (pair.first == link) {
+            pair.second = password;
+            found = true;
+        }
+    if (!found)
+        pairs.emplace_back(link, password);
+    return WriteLinkPasswords(pairs);
+}
+
+bool ClearLinkPassword(const std::string& link)
+{
+    auto pairs = ReadLinkPasswords();
+    const auto kept = std::remove_if(pairs.begin(), pairs.end(), [&](const auto& pair) { return pair.first == link; });
+    if (kept == pairs.end())
+        return true;
+    pairs.erase(kept, pairs.end());
+    return WriteLinkPasswords(pairs);
 }
 
 }  // namespace SecretFile

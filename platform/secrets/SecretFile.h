@@ -18,4 +18,13 @@ bool Store(const std::string& account, const std::string& server, const std::str
 /// Removes the entry of (account, server); true when none is left.
 bool Clear(const std::string& account, const std::string& server);
 
+/// The second file, "camera-links" beside it, under the same rules: pairs of escaped lines, a
+/// network camera link without its password, then the password.
+std::string LinkPasswordsPath();
+std::optional<std::string> LookupLinkPassword(const std::string& link);
+/// Sets the link's password (replacing an older one); false when the file cannot be written.
+bool StoreLinkPassword(const std::string& link, const std::string& password);
+/// Removes the link's password; true when none is left.
+bool ClearLinkPassword(const std::string& link);
+
 }  // namespace SecretFile

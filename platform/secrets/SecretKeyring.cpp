@@ -15,6 +15,13 @@ const SecretSchema* Schema()
     return schema;
 }
 
+const SecretSchema* LinkSchema()
+{
+    static SecretSchema* schema = secret_schema_new("org.quelmark.CameraLink", SECRET_SCHEMA_NONE, "link",
+                                                    SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr);
+    return schema;
+}
+
 bool HasSessionBus()
 {
     // without an address GLib would try to autolaunch a bus, which a line PC does not want
@@ -53,6 +60,65 @@ GHashTable* Attributes(const std::string& account, const std::string& server)
     return attributes;
 }
 
+// The secret of the first unlocked item of `schema` matching `attributes` (which it unrefs).
+std::optional<std::string> LookupItem(const SecretSchema* schema, GHashTable* attributes)
+{
+    SecretService* service = Service();
+    if (!service) {
+        g_hash_table_unref(attributes);
+        return std::nullopt;
+    }
+    GError* error = nullptr;
+    // no SECRET_SEARCH_UNLOCK: a locked item stays locked and gives nothing, never a prompt
+    GList* items = secret_service_search_sync(service, schema, attributes, SECRET_SEARCH_LOAD_SECRETS, nullptr, &error);
+    g_clear_error(&error);
+    g_hash_table_unref(attributes);
+    std::optional<std::string> secret;
+    for (GList* l = items; l && !secret; l = l->next) {
+        auto* item = static_cast<SecretItem*>(l->data);
+        if (secret_item_get_locked(item))
+            continue;
+        if (SecretValue* value = secret_item_get_secret(item)) {
+            gsize length = 0;
+            const gchar* bytes = secret_value_get(value, &length);
+            secret = std::string(bytes, length);
+            secret_value_unref(value);
+        }
+    }
+    g_list_free_full(items, g_object_unref);
+    g_object_unref(service);
+    return secret;
+}
+
+// Removes the items of `schema` matching `attributes` (which it unrefs); true when none is left.
+bool ClearItems(const SecretSchema* schema, GHashTable* attributes)
+{
+    SecretService* service = Service();
+    if (!service) {
+        g_hash_table_unref(attributes);
+        return true;  // no service can be reached, so none holds the secret
+    }
+    const bool unlocked = DefaultCollectionUnlocked(service);
+    g_object_unref(service);
+    if (!unlocked) {
+        g_hash_table_unref(attributes);
+        return false;  // a locked collection cannot be changed without a prompt
+    }
+    GError* error = nullptr;
+    secret_password_clearv_sync(schema, attributes, nullptr, &error);
+    const bool cleared = error == nullptr;
+    g_clear_error(&error);
+    g_hash_table_unref(attributes);
+    return cleared;
+}
+
+GHashTable* LinkAttributes(const std::string& link)
+{
+    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    g_hash_table_insert(attributes, const_cast<char*>("link"), const_cast<char*>(link.c_str()));
+    return attributes;
+}
+
 }  // namespace
 
 namespace SecretKeyring {
@@ -79,31 +145,7 @@ bool IsLocked()
 
 std::optional<std::string> Lookup(const std::string& account, const std::string& server)
 {
-    SecretService* service = Service();
-    if (!service)
-        return std::nullopt;
-    GHashTable* attributes = Attributes(account, server);
-    GError* error = nullptr;
-    // no SECRET_SEARCH_UNLOCK: a locked item stays locked and gives nothing, never a prompt
-    GList* items = secret_service_search_sync(service, Schema(), attributes, SECRET_SEARCH_LOAD_SECRETS, nullptr,
-                                              &error);
-    g_clear_error(&error);
-    g_hash_table_unref(attributes);
-    std::optional<std::string> code;
-    for (GList* l = items; l && !code; l = l->next) {
-        auto* item = static_cast<SecretItem*>(l->data);
-        if (secret_item_get_locked(item))
-            continue;
-        if (SecretValue* value = secret_item_get_secret(item)) {
-            gsize length = 0;
-            const gchar* bytes = secret_value_get(value, &length);
-            code = std::string(bytes, length);
-            secret_value_unref(value);
-        }
-    }
-    g_list_free_full(items, g_object_unref);
-    g_object_unref(service);
-    return code;
+    return LookupItem(Schema(), Attributes(account, server));
 }
 
 bool Store(const std::string& account, const std::string& server, const std::string& code)
@@ -121,19 +163,28 @@ bool Store(const std::string& account, const std::string& server, const std::str
 
 bool Clear(const std::string& account, const std::string& server)
 {
-    SecretService* service = Service();
-    if (!service)
-        return true;  // no service can be reached, so none holds the code
-    const bool unlocked = DefaultCollectionUnlocked(service);
-    g_object_unref(service);
-    if (!unlocked)
-        return false;  // a locked collection cannot be changed without a prompt
-    GError* error = nullptr;
-    secret_password_clear_sync(Schema(), nullptr, &error, "account", account.c_str(), "server", server.c_str(),
-                               nullptr);
-    const bool cleared = error == nullptr;
-    g_clear_error(&error);
-    return cleared;
+    return ClearItems(Schema(), Attributes(account, server));
 }
+
+std::optional<std::string> LookupLinkPassword(const std::string& link)
+{
+    return LookupItem(LinkSchema(), LinkAttributes(link));
+}
+
+bool StoreLinkPassword(const std::string& link, const std::string& password)
+{
+    if (!IsUsable())
+        return false;
+    GError* error = nullptr;
+    GHashTable* attributes = LinkAttributes(link);
+    const std::string label = "quelmark camera " + link;
+    const gboolean stored = secret_password_storev_sync(LinkSchema(), attributes, SECRET_COLLECTION_DEFAULT,
+                                                        label.c_str(), password.c_str(), nullptr, &error);
+    g_clear_error(&error);
+    g_hash_table_unref(attributes);
+    return stored;
+}
+
+bool ClearLinkPassword(const std::string& link) { return ClearItems(LinkSchema(), LinkAttributes(link)); }
 
 }  // namespace SecretKeyring

@@ -1,4 +1,4 @@
-// Codes in the desktop's Secret Service, keyed by account and server, read without any prompt.
+// Codes in the desktop's Secret Service, keyed by account and server or by camera link, read without any prompt.
 #pragma once
 
 #include <optional>
@@ -20,5 +20,13 @@ std::optional<std::string> Lookup(const std::string& account, const std::string&
 bool Store(const std::string& account, const std::string& server, const std::string& code);
 /// Removes the stored code; true when none is left.
 bool Clear(const std::string& account, const std::string& server);
+
+/// The password of a network camera link, keyed by the link without it; nothing when none is
+/// stored, its item is locked or no service answers.
+std::optional<std::string> LookupLinkPassword(const std::string& link);
+/// Stores a link's password in the default collection; false when the service is not usable.
+bool StoreLinkPassword(const std::string& link, const std::string& password);
+/// Removes a link's stored password; true when none is left.
+bool ClearLinkPassword(const std::string& link);
 
 }  // namespace SecretKeyring

@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -76,10 +77,27 @@ TEST(VendorProfile, ModuleListSkipsShortAndCommentLines)
     EXPECT_EQ(rows[0].text, QStringLiteral("GigE"));
 }
 
+// A link's password goes to the user's secret store: a configuration folder of the test's own,
+// and no session bus.
 class IpCamRegisterTest : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        m_oldConfig = config ? config : "";
+        setenv("XDG_CONFIG_HOME", m_folder.Path(QStringLiteral("config")).toUtf8().constData(), 1);
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    void TearDown() override
+    {
+        if (m_oldConfig.empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", m_oldConfig.c_str(), 1);
+    }
     QString Path() const { return m_folder.Path(QStringLiteral("cameras/ipcam.regdb")); }
     ProgramFolder m_folder;
+    std::string m_oldConfig;
 };
 
 TEST_F(IpCamRegisterTest, RoundTripsRecordsPrivatelyAndKeepsReservedBytes)
@@ -96,7 +114,7 @@ TEST_F(IpCamRegisterTest, RoundTripsRecordsPrivatelyAndKeepsReservedBytes)
 
     // reserved bytes a later version wrote come back unchanged
     QByteArray bytes = ReadAll(Path());
-    const int block = bytes.indexOf(QByteArray("rtsp://u:p@"));
+    const int block = bytes.indexOf(QByteArray("rtsp://u:@"));  // the password is kept elsewhere
     ASSERT_GT(block, 0);
     bytes[block - 128 + 384 + 5] = char(0x5A);
     m_folder.Write(QStringLiteral("cameras/ipcam.regdb"), bytes);
@@ -105,6 +123,7 @@ TEST_F(IpCamRegisterTest, RoundTripsRecordsPrivatelyAndKeepsReservedBytes)
     ASSERT_TRUE(again.Load());
     ASSERT_EQ(again.Count(), 2);
     EXPECT_EQ(again.Description(0), QStringLiteral("门口"));
+    EXPECT_EQ(again.Link(0), QStringLiteral("rtsp://u:p@10.0.0.1/a"));
     EXPECT_EQ(again.Link(1), QStringLiteral("rtsp://10.0.0.2/b"));
     EXPECT_EQ(again.Record(0).reserved[5], 0x5A);
     ASSERT_TRUE(again.Save()) << "unchanged: nothing written";
@@ -167,6 +186,7 @@ TEST(LinkText, MasksOnlyThePasswordOfTheUserPart)
         {"http://user:p%40ss@127.0.0.1:8080/v.mjpg", "http://user:***@127.0.0.1:8080/v.mjpg"},
         {"rtsp://user:p@ss@host/x", "rtsp://user:***@host/x"},
         {"rtsp://host/path@x/y", "rtsp://host/path@x/y"},
+        {"rtsp://user:pw@host?at=@x", "rtsp://user:***@host?at=@x"},
         {"rtsp://user@host/a", "rtsp://user@host/a"},
         {"rtsp://host:554/AV0-0", "rtsp://host:554/AV0-0"},
         {"not a link", "not a link"},

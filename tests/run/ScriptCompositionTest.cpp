@@ -195,4 +195,14 @@ TEST_F(ProcessScript, MarkTablesComeBackToTheMarks)
     EXPECT_EQ(m_picture->GetImage(), nullptr) << "image 0 leaves the picture alone";
 }
 
+TEST_F(ProcessScript, ALongToolNameKeepsItsWholeLines)
+{
+    const std::string name(250, 't');
+    m_view.CreateTool(358, false)->SetName(name);
+    ASSERT_TRUE(Compose());
+    const std::string check = "if sight1." + name + " ~= __sight1_" + name + " or __sight1_" + name +
+                              ".move ~= __sight1_" + name + "_move then error('cut') end\n";
+    EXPECT_TRUE(Run(check.c_str())) << "the sight table's line for the tool is longer than 511 bytes";
+}
+
 }  // namespace

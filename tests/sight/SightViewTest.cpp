@@ -2,6 +2,9 @@
 #include "AppGlobals.h"
 #include "CAreaCal.h"
 #include "CBarcodeScanner.h"
+#include "CDiskHelper.h"
+#include "Marks.h"
+#include "ZkStream.h"
 #include "CMatchCal.h"
 #include "CSightView.h"
 #include "SightReadingSink.h"
@@ -15,6 +18,8 @@
 #include "ZkInputEvent.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +68,51 @@ TEST_F(SightViewTest, NamesAreUniquePerListOnly)
     EXPECT_EQ(NamesOf(view.GetMarkList()), (Names{"blob1"}));
     EXPECT_EQ(view.GetToolList().back()->GetCaption(), "blob3");
     EXPECT_EQ(recorder.Count(MsgElementAdded), 4);
+}
+
+// A stored list of one mark whose name is `name`, which may be longer than a mark can carry.
+std::vector<std::uint8_t> StoredMarkNamed(const std::string& name)
+{
+    const std::string placeholder = "placeholder";
+    SightElementList list;
+    list.emplace_back(new CMark);
+    list.back()->SetName(placeholder);
+    ZkMemoryStream out;
+    EXPECT_TRUE(CSightView::SaveElementList(list, &out));
+    std::vector<std::uint8_t> bytes = out.Bytes();
+    const auto at = std::search(bytes.begin(), bytes.end(), placeholder.begin(), placeholder.end());
+    EXPECT_NE(at, bytes.end());
+    const std::uint8_t length[4] = {static_cast<std::uint8_t>(name.size()), static_cast<std::uint8_t>(name.size() >> 8),
+                                    0, 0};
+    std::copy(std::begin(length), std::end(length), at - 4);  // the string's length, low byte first
+    bytes.erase(at, at + static_cast<std::ptrdiff_t>(placeholder.size()));
+    bytes.insert(bytes.begin() + (at - bytes.begin()), name.begin(), name.end());
+    return bytes;
+}
+
+TEST_F(SightViewTest, NamesLongerThanAnElementCarriesAreRefused)
+{
+    ZkMemoryStream tooLong(StoredMarkNamed(std::string(300, 'm')));
+    EXPECT_FALSE(view.LoadMarks(&tooLong, false));
+    EXPECT_TRUE(view.GetMarkList().empty());
+
+    // a full-length name as a file keeps it: its copy would need "...10", one byte more
+    const std::string full = std::string(255, 'm') + "9";
+    ZkMemoryStream stored(StoredMarkNamed(full));
+    ASSERT_TRUE(view.LoadMarks(&stored, false));
+    ASSERT_EQ(NamesOf(view.GetMarkList()), (Names{full}));
+    EXPECT_FALSE(view.AddMark(view.GetMarkList()[0]->Clone(nullptr), QString::fromStdString(full), false));
+    EXPECT_TRUE(view.AddTool(new TestGauge(358), QString::fromStdString(full), false, false));
+    EXPECT_FALSE(view.AddTool(new TestGauge(358), QString::fromStdString(full), false, false));
+    EXPECT_TRUE(view.AddMeasureElement(new TestGauge(2306), QString::fromStdString(full), false));
+    EXPECT_FALSE(view.AddMeasureElement(new TestGauge(2306), QString::fromStdString(full), false));
+    EXPECT_EQ(NamesOf(view.GetMarkList()), (Names{full}));
+    EXPECT_EQ(NamesOf(view.GetToolList()), (Names{full}));
+    EXPECT_EQ(NamesOf(view.GetMeasureList()), (Names{full}));
+    for (int i = 0; i < view.GetUCCount(0); ++i)
+        EXPECT_NE(view.ListOf(view.GetUCAt(i, 0)), 0) << "a refused element never joins the display list";
+    EXPECT_EQ(recorder.Count(MsgElementAdded), 2);
+    EXPECT_EQ(recorder.Count(MsgLogLine), 3);
 }
 
 TEST_F(SightViewTest, EmptyMeasureNamesFollowTheFamily)

@@ -353,6 +353,21 @@ TEST_F(EditingTest, ATunedToolPastedTwiceIntoAnotherSightKeepsPlaceAndSettingsWi
     EXPECT_EQ(Model(0)->GetToolList().size(), 3u);
 }
 
+TEST_F(EditingTest, APasteThatWouldNeedALongerNameThanAToolCarriesIsRefused)
+{
+    SwitchMode(kModeInspect);
+    CCaliber* tool = Model()->CreateTool(358, true);
+    const std::string full = std::string(255, 'b') + "9";  // its copy would be named "...10"
+    ASSERT_TRUE(tool->SetName(full));                        // as a stored project may name it
+    Model()->InvalidateNames();
+    Model()->SelectUC(tool, false);
+    QTest::keyClick(Canvas(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(ToolClipboard().GetCount(), 1);
+    EXPECT_EQ(View(0)->OnPaste(), 0);
+    ASSERT_EQ(Model()->GetToolList().size(), 1u) << "two tools of one name would be one in a script";
+    EXPECT_EQ(Model()->GetToolList()[0]->GetName(), full);
+}
+
 TEST_F(EditingTest, TheArrayDialogClickedAndConfirmedAddsACircleOfFourLessTheSource)
 {
     CCaliber* tool = Model()->CreateTool(358, true);

@@ -16,7 +16,12 @@ extern "C" {
 
 /* Every export may be called from any thread; one context serialises its callers with its own
  * lock. Between calls no GL context of the library is current on the caller's thread: each
- * export that needs its context makes it current and restores what was current before. */
+ * export that needs its context makes it current and restores what was current before.
+ * With GLX the library draws through an X connection of its own: an X error of its calls (a
+ * window the caller has destroyed) makes the export fail and never reaches the caller's X error
+ * handler, nor Xlib's default one, which would end the process. While an export runs, the
+ * library's handler is installed process-wide and passes errors of other displays on to the
+ * handler installed before it. */
 
 /** The window to draw into. With the GLX backend (the default) an X11 Window id on the display
  *  named by DISPLAY; its visual must be GL-capable. When the process runs with
@@ -67,7 +72,8 @@ Z3D_API int z3dDestroyContext(Z3dContext* context);
 Z3D_API int z3dClear(Z3dContext* context, int layer, int flush);
 /** Reserved; does nothing. */
 Z3D_API void z3dErase(Z3dWord a, Z3dWord b, Z3dWord c);
-/** Redraws every visible stroke and shows the picture; the result of the buffer swap, 0 for NULL. */
+/** Redraws every visible stroke and shows the picture; the result of the buffer swap, 0 for NULL
+ *  or when the window is gone. */
 Z3D_API int z3dFlush(Z3dContext* context);
 
 /* View: setters return the context (NULL ignored, NULL returned), getters zeros for NULL.
