@@ -1,4 +1,6 @@
 // The OCR and code readers on photograph-like scenes, each against its plain library on the same pixels.
+#include "CBarcode2dKt.h"
+#include "CBarcodeKt.h"
 #include "CEasyOcrKt.h"
 #include "PhotoScenes.h"
 #include "ToolScenes.h"
@@ -11,6 +13,8 @@
 
 #include <gtest/gtest.h>
 #include <tesseract/baseapi.h>
+#include <zbar.h>
+#include <zint.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +129,82 @@ std::string PlainTesseract(const cv::Mat& gray, bool chinese, const char* whitel
     return line;
 }
 
+// libzint's symbol for `data` at one pixel a module, without a quiet zone: 1 for ink, CV_32FC1.
+cv::Mat ZintModules(int symbology, const std::string& data)
+{
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = symbology;
+    symbol->scale = 0.5f;  // libzint draws two pixels a module at scale 1
+    symbol->show_hrt = 0;
+    if (symbology == BARCODE_CODE128)
+        symbol->height = 24;  // modules, as short as bars on a small label
+    const int status = ZBarcode_Encode_and_Buffer(symbol, reinterpret_cast<const unsigned char*>(data.c_str()),
+                                                  int(data.size()), 0);
+    cv::Mat ink;
+    if (status < ZINT_ERROR) {
+        cv::Mat rgb(symbol->bitmap_height, symbol->bitmap_width, CV_8UC3, symbol->bitmap), gray;
+        cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
+        gray.convertTo(ink, CV_32FC1, -1.0 / 255, 1.0);
+    }
+    ZBarcode_Delete(symbol);
+    return ink;
+}
+
+struct CodeLook {
+    double modulePixels, angleDegrees;
+    bool onLabel;  ///< false: printed straight on the textured part
+    double noiseSigma;
+};
+
+// A code on a textured part, on a paper label or printed on the part, turned, lit unevenly, blurred
+// by the lens (sigma 1) and noisy. Drawn four times larger and averaged down, so module edges fall
+// between pixels as in a photograph.
+cv::Mat CodePhoto(const cv::Mat& modules, const CodeLook& look, std::uint64_t seed)
+{
+    constexpr int k = 4;
+    const double quiet = 10 * look.modulePixels;
+    const cv::Size2d code(modules.cols * look.modulePixels, modules.rows * look.modulePixels);
+    const int side = int(std::hypot(code.width, code.height) + 2 * quiet + 40);
+    const cv::Size size(side, side), big(side * k, side * k);
+    cv::Mat ink, label(modules.rows + 20, modules.cols + 20, CV_32FC1, cv::Scalar::all(1));
+    cv::Mat padded;
+    cv::copyMakeBorder(modules, padded, 10, 10, 10, 10, cv::BORDER_CONSTANT, cv::Scalar::all(0));
+    // module to big-scene pixels: scaled, turned about the scene centre
+    cv::Mat place = cv::getRotationMatrix2D(cv::Point2f(float(padded.cols) / 2, float(padded.rows) / 2), -look.angleDegrees,
+                                            look.modulePixels * k);
+    place.at<double>(0, 2) += big.width / 2.0 - padded.cols / 2.0;
+    place.at<double>(1, 2) += big.height / 2.0 - padded.rows / 2.0;
+    cv::Mat bigInk, bigLabel;
+    cv::warpAffine(padded, bigInk, place, big, cv::INTER_NEAREST);
+    cv::warpAffine(label, bigLabel, place, big, cv::INTER_NEAREST);
+    cv::resize(bigInk, ink, size, 0, 0, cv::INTER_AREA);
+    cv::resize(bigLabel, label, size, 0, 0, cv::INTER_AREA);
+    cv::Mat scene = 120.0 + 28.0 * FractalTexture(size, seed);
+    if (look.onLabel) {
+        cv::Mat paper = 215.0 + 5.0 * FractalTexture(size, seed + 7);
+        scene = scene.mul(1.0 - label) + paper.mul(label);
+    }
+    LayInk(scene, ink, look.onLabel ? 30.0 : 25.0);
+    return Photograph(scene, UnevenLight(size, double(seed % 360)), 1.0, look.noiseSigma, seed + 3);
+}
+
+// zbar as it comes on a copy smoothed by a 1.5 px Gaussian: the reads the tool must not miss.
+std::vector<std::string> ZbarOnSmoothed(const cv::Mat& gray, zbar::zbar_symbol_type_t type)
+{
+    cv::Mat smooth;
+    cv::GaussianBlur(gray, smooth, cv::Size(), 1.5);
+    zbar::ImageScanner scanner;
+    scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
+    scanner.set_config(type, zbar::ZBAR_CFG_ENABLE, 1);
+    zbar::Image image(unsigned(smooth.cols), unsigned(smooth.rows), "Y800", smooth.data, smooth.total());
+    std::vector<std::string> texts;
+    if (scanner.scan(image) > 0)
+        for (auto s = image.symbol_begin(); s != image.symbol_end(); ++s)
+            texts.push_back(s->get_data());
+    image.set_data(nullptr, 0);
+    return texts;
+}
+
 }  // namespace
 
 // Boxes that cut the strokes of the lines above and below, character heights set too small and too
@@ -189,4 +269,72 @@ TEST(PhotoOcr, ReadsCutLinesAtLeastAsWellAsPlainTesseract)
     // the cases where heavy noise or a lost first word leave the tool behind Tesseract stay rare
     EXPECT_LE(worse * 30, reads) << "reads more than one edit worse than plain Tesseract";
     EXPECT_LE(exactBelow * 30, exact) << "exact reads below the default minimum score";
+}
+
+// Code 128 and QR with small and roomy modules, on a label turned 0, 7 and 23 degrees and printed
+// straight on the texture, under light and heavy noise.
+TEST(PhotoCodes, ReadWhereZbarReadsTheSmoothedCopy)
+{
+    struct Code {
+        int kind, choice, symbology;
+        zbar::zbar_symbol_type_t zbarType;
+        std::string data;
+    };
+    const Code codes[] = {
+        {1126, 1, BARCODE_CODE128, zbar::ZBAR_CODE128, "QM-2026-0042"},
+        {1127, 1, BARCODE_QRCODE, zbar::ZBAR_QRCODE, "https://example.org/p/100"},
+    };
+    const CodeLook placements[] = {{0, 0, true, 0}, {0, 7, true, 0}, {0, 23, true, 0}, {0, 0, false, 0}};
+    int cases = 0, smoothedReads = 0;
+    for (const Code& code : codes) {
+        const cv::Mat modules = ZintModules(code.symbology, code.data);
+        ASSERT_FALSE(modules.empty());
+        for (const double modulePixels : {2.5, 3.5, 5.0})
+            for (CodeLook look : placements)
+                for (const double noise : {6.0, 20.0}) {
+                    look.modulePixels = modulePixels;
+                    look.noiseSigma = noise;
+                    const std::uint64_t seed = std::uint64_t(cases++ * 17 + 5);
+                    const cv::Mat photo = CodePhoto(modules, look, seed);
+                    SCOPED_TRACE(testing::Message() << code.data << ", " << modulePixels << " px modules, "
+                                                    << look.angleDegrees << " degrees, " << (look.onLabel ? "label" : "texture")
+                                                    << ", noise " << noise);
+                    OwnedImage image(photo);
+                    std::unique_ptr<CBarcode> tool;
+                    if (code.kind == 1126)
+                        tool = std::make_unique<CBarcodeKt>();
+                    else
+                        tool = std::make_unique<CBarcode2dKt>();
+                    tool->Create(nullptr, "bc", -1, -1);
+                    tool->SetClientRect(8, 8, photo.cols - 16, photo.rows - 16);
+                    SetParam(*tool, "symbology", code.choice);
+                    const int passed = ShotAndInspect(*tool, image.image);
+                    const __zk_rect r = tool->GetCurRect();
+                    const cv::Mat area = photo(cv::Rect(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1));
+                    const std::vector<std::string> reference = ZbarOnSmoothed(area, code.zbarType);
+                    if (!reference.empty()) {
+                        ++smoothedReads;
+                        EXPECT_EQ(passed, 1);
+                        EXPECT_EQ(Text(*tool, "text"), reference.front());
+                    }
+                    if (passed != 1)
+                        continue;
+                    // the box lies on the code in image pixels, whichever copy it was found on (zbar
+                    // places a bar code read on one scan line at one point, a QR code at its corners)
+                    const double a = look.angleDegrees * CV_PI / 180, w = modules.cols * modulePixels,
+                                 h = modules.rows * modulePixels;
+                    const double halfW = (w * std::cos(a) + h * std::sin(a)) / 2 + 2 * modulePixels,
+                                 halfH = (w * std::sin(a) + h * std::cos(a)) / 2 + 2 * modulePixels;
+                    const cv::Rect2d symbol(photo.cols / 2.0 - halfW, photo.rows / 2.0 - halfH, 2 * halfW, 2 * halfH);
+                    const cv::Rect2d box(cv::Point2d(Num(*tool, "box", 0), Num(*tool, "box", 1)),
+                                         cv::Point2d(Num(*tool, "box", 2), Num(*tool, "box", 3)));
+                    EXPECT_TRUE(box.x >= symbol.x && box.y >= symbol.y && box.br().x <= symbol.br().x &&
+                                box.br().y <= symbol.br().y)
+                        << box << " outside " << symbol;
+                    if (code.kind == 1127) {
+                        EXPECT_GT(box.width, 0.9 * w);
+                    }
+                }
+    }
+    EXPECT_GT(smoothedReads, 0);
 }
