@@ -28,7 +28,8 @@ std::vector<zbar::zbar_symbol_type_t> ZbarTypes(CodeFamily family)
     return {};
 }
 
-void DecodeZbar(const cv::Mat& gray, CodeFamily family, std::vector<DecodedCode>* out)
+/// `scanStep`: every how many rows and columns zbar scans (1 every one).
+void DecodeZbar(const cv::Mat& gray, CodeFamily family, int scanStep, std::vector<DecodedCode>* out)
 {
     const auto types = ZbarTypes(family);
     if (types.empty())
@@ -37,6 +38,8 @@ void DecodeZbar(const cv::Mat& gray, CodeFamily family, std::vector<DecodedCode>
     scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
     for (zbar::zbar_symbol_type_t t : types)
         scanner.set_config(t, zbar::ZBAR_CFG_ENABLE, 1);
+    scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_X_DENSITY, scanStep);
+    scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_Y_DENSITY, scanStep);
     cv::Mat packed = gray.isContinuous() ? gray : gray.clone();
     zbar::Image image(unsigned(packed.cols), unsigned(packed.rows), "Y800", packed.data,
                       static_cast<unsigned long>(packed.total()));
@@ -110,10 +113,11 @@ ReadCopy MakeCopy(const cv::Mat& gray, int attempt)
         // sensor noise and texture break the bar edges the decoders look for; a light blur joins them
         cv::GaussianBlur(gray, copy.gray, cv::Size(), 1.5);
     } else {
-        // modules of a pixel or two: twice the pixels give the edge finders room, a little blur the noise
+        // modules of two or three pixels: twice the pixels give the edge finders room between edges,
+        // and a little blur first keeps the noise from making edges of its own
         cv::Mat smooth;
         cv::GaussianBlur(gray, smooth, cv::Size(), 0.75);
-        cv::resize(smooth, copy.gray, cv::Size(), 2.0, 2.0, cv::INTER_CUBIC);
+        cv::resize(smooth, copy.gray, cv::Size(), 2.0, 2.0, cv::INTER_LINEAR);
         copy.scale = 2.0;
     }
     return copy;
@@ -145,7 +149,9 @@ std::vector<DecodedCode> DecodeCodes(const cv::Mat& gray, CodeFamily family, int
         if (attempt > 0 && Clock::now() >= until)
             break;
         const ReadCopy copy = MakeCopy(gray, attempt);
-        DecodeZbar(copy.gray, family, &codes);
+        // on the enlarged copy every fourth row and column: a scan line every other source row, each
+        // with twice the samples, so the retry costs about what the first read did
+        DecodeZbar(copy.gray, family, copy.scale > 1 ? 4 : 1, &codes);
         if (matrix && codes.empty()) {
             // the Data Matrix search runs until its deadline on pixels without a symbol: give each
             // remaining attempt its share
