@@ -152,12 +152,13 @@ std::vector<DecodedCode> DecodeCodes(const cv::Mat& gray, CodeFamily family, int
         // on the enlarged copy every fourth row and column: a scan line every other source row, each
         // with twice the samples, so the retry costs about what the first read did
         DecodeZbar(copy.gray, family, copy.scale > 1 ? 4 : 1, &codes);
-        if (matrix && codes.empty()) {
-            // the Data Matrix search runs until its deadline on pixels without a symbol: give each
-            // remaining attempt its share
+        if (matrix) {
+            // the Data Matrix search runs until its deadline on pixels without a symbol: while a
+            // retry may follow, each remaining attempt gets its share of the time
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            const auto share = codes.empty() ? left / (kAttempts - attempt) : left;
             if (left > 0)
-                DecodeDataMatrix(copy.gray, std::max<int>(1, int(left / (kAttempts - attempt))), &codes);
+                DecodeDataMatrix(copy.gray, std::max<int>(1, int(share)), &codes);
         }
         for (DecodedCode& c : codes)
             c.box = ToSource(c.box, copy.scale);
