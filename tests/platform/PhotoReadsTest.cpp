@@ -16,8 +16,11 @@
 #include <zbar.h>
 #include <zint.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -257,12 +260,14 @@ TEST(PhotoOcr, ReadsCutLinesAtLeastAsWellAsPlainTesseract)
                     }
                     if (EditDistance(read, truth) > EditDistance(plain, truth) + 1) {
                         ++worse;
-                        std::printf("worse than plain Tesseract: '%s' (plain '%s')\n", read.c_str(), plain.c_str());
+                        std::fprintf(stderr, "worse than plain Tesseract: '%s' (plain '%s'), %d px, noise %.0f, box %d..%d, height %d\n",
+                                     read.c_str(), plain.c_str(), px, look.noiseSigma, boxTop - top, boxBottom - bottom, charHeight);
                     }
                     exact += read == truth;
                     if (read == truth && Num(ocr, "score") < 0.6) {
                         ++exactBelow;
-                        std::printf("exact read '%s' scored %.2f\n", read.c_str(), Num(ocr, "score"));
+                        std::fprintf(stderr, "exact read '%s' scored %.2f, %d px, noise %.0f\n", read.c_str(), Num(ocr, "score"), px,
+                                     look.noiseSigma);
                     }
                 }
         }

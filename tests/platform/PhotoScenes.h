@@ -4,6 +4,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 /// A natural texture: a fractal sum of blurred random fields (octaves from 64 down to 2 pixels,
