@@ -5,6 +5,7 @@
 #include "CMatchCal.h"
 #include "CPatternLocater.h"
 #include "CSightView.h"
+#include "ReaderRows.h"
 #include "ElementFactory.h"
 #include "VisionToolKindTable.h"
 #include "ZkImageCv.h"
@@ -194,6 +195,7 @@ int main()
     const bool same = std::abs(found.x - plainX) <= 1.0 && std::abs(found.y - plainY) <= 1.0;
     std::printf("five-tool sight: %.1f ms; locator: %.1f ms; matchTemplate: %.1f ms (ratio %.1fx), same position: %s\n",
                 sightMs, locatorMs, plainMs, plainMs / std::max(zeroMs, 1e-3), same ? "yes" : "no");
+    PrintReaderRows();
     zkDestroyImage(grey);
     zkDestroyImage(colour);
     zkDestroyImage(turned);

@@ -6,10 +6,52 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
-constexpr double kReadHeight = 40.0;  // character height Tesseract reads best, in pixels
+// Character height the line is scaled to, in pixels: Tesseract reads print of this height as well
+// as taller print (it normalises every line to its own height), and each pixel more costs time.
+constexpr double kReadHeight = 24.0;
+constexpr int kMargin = 16;  // paper added around the line, in pixels of the scaled line
+
+uchar MedianLevel(const cv::Mat& gray)
+{
+    std::vector<uchar> levels(gray.begin<uchar>(), gray.end<uchar>());
+    std::nth_element(levels.begin(), levels.begin() + std::ptrdiff_t(levels.size() / 2), levels.end());
+    return levels[levels.size() / 2];
+}
+
+/// Paints over the strokes of neighbouring lines that the box cuts (dark on light): ink that
+/// touches the top edge and ends above the middle row, or touches the bottom edge and starts
+/// below it. Tesseract otherwise reads them as a line of their own or as part of this one.
+void EraseCutNeighbours(cv::Mat& gray, uchar paper)
+{
+    cv::Mat ink, labels, stats, centroids;
+    cv::threshold(gray, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8);
+    cv::Mat cut(gray.size(), CV_8UC1, cv::Scalar(0));
+    for (int k = 1; k < count; ++k) {
+        const int top = stats.at<int>(k, cv::CC_STAT_TOP), bottom = top + stats.at<int>(k, cv::CC_STAT_HEIGHT);
+        if ((top == 0 && bottom <= gray.rows / 2) || (bottom == gray.rows && top >= gray.rows / 2))
+            cut.setTo(255, labels == k);
+    }
+    cv::dilate(cut, cut, cv::Mat());  // with their anti-aliased rims
+    gray.setTo(paper, cut);
+}
+
+/// The line with paper around it: the edge rows repeated (as the print continues), a plain border
+/// at the paper's level, or none. Tesseract reads some lines only one of these ways.
+enum class Margin { Replicated, Paper, None };
+cv::Mat WithMargin(const cv::Mat& gray, Margin margin, uchar paper)
+{
+    if (margin == Margin::None)
+        return gray;
+    cv::Mat out;
+    cv::copyMakeBorder(gray, out, kMargin, kMargin, kMargin, kMargin,
+                       margin == Margin::Replicated ? cv::BORDER_REPLICATE : cv::BORDER_CONSTANT, cv::Scalar::all(paper));
+    return out;
+}
 
 int CountCharacters(const std::string& utf8)
 {
@@ -53,14 +95,26 @@ bool CEasyOcr::InspectShot(int* code)
     pixels.setTo(inside, ~area.mask);
     if (cv::mean(pixels)[0] < 128)
         cv::bitwise_not(pixels, pixels);  // light print on a dark part
+    const uchar paper = MedianLevel(pixels);
+    EraseCutNeighbours(pixels, paper);
     const double scale = std::clamp(kReadHeight / std::max(1, ParamInt("char_height", 24)), 0.25, 6.0);
     cv::resize(pixels, pixels, cv::Size(), scale, scale, scale > 1 ? cv::INTER_CUBIC : cv::INTER_AREA);
-    cv::copyMakeBorder(pixels, pixels, 16, 16, 16, 16, cv::BORDER_REPLICATE);
+    const double minScore = ParamValue("min_score", 0.6);
+    const char* whitelist = kWhitelists[std::clamp(charset, 0, 3)];
+    std::string text;
     double confidence = 0.0;
-    const std::string text = m_engine.ReadLine(pixels, kWhitelists[std::clamp(charset, 0, 3)], &confidence);
+    // the other margins only when the usual one reads nothing good enough; the most confident read wins
+    for (const Margin margin : {Margin::Replicated, Margin::Paper, Margin::None}) {
+        double tryConfidence = 0.0;
+        std::string tryText = m_engine.ReadLine(WithMargin(pixels, margin, paper), whitelist, &tryConfidence);
+        if (!tryText.empty() && (text.empty() || tryConfidence > confidence))
+            text = std::move(tryText), confidence = tryConfidence;
+        if (!text.empty() && confidence >= minScore)
+            break;
+    }
     m_result.SetText("text", text);
     m_result.SetReal("score", confidence);
     m_result.SetInt("count", CountCharacters(text));
     const std::string expected = ParamText("expected");
-    return !text.empty() && confidence >= ParamValue("min_score", 0.6) && (expected.empty() || text == expected);
+    return !text.empty() && confidence >= minScore && (expected.empty() || text == expected);
 }

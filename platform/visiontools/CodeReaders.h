@@ -16,6 +16,8 @@ struct DecodedCode {
 /// Symbologies the readers can be asked for.
 enum class CodeFamily { AllLinear, Code128, Code39, Ean13, UpcA, Interleaved25, AllMatrix, Qr, DataMatrix };
 
-/// Decodes every code of the family in `gray` (CV_8UC1). Data Matrix stops searching after
-/// `timeoutMs`.
+/// Decodes every code of the family in `gray` (CV_8UC1). When the pixels as they are yield
+/// nothing, reads a smoothed copy and then a copy enlarged twice (boxes in `gray`'s coordinates).
+/// All attempts together keep to about `timeoutMs`: a later one starts only while time is left,
+/// and the Data Matrix search stops at its share of it.
 std::vector<DecodedCode> DecodeCodes(const cv::Mat& gray, CodeFamily family, int timeoutMs);
