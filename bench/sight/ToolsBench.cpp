@@ -1,6 +1,8 @@
 // Times every vision-tool kind on a 5 MP frame on one core, then the five-tool sight and the locator
 // against a plain matchTemplate over the same area. Prints a table, the rows of the tools with a speed
-// goal and a summary line.
+// goal and a summary line. The five-tool sight is a passing inspection: its code reader finds its label
+// code on the first read. A reader over no code pays for its retries (smoothed, then enlarged), which
+// the failed-read rows time.
 #include "CAreaCal.h"
 #include "CMatchCal.h"
 #include "CPatternLocater.h"
@@ -13,12 +15,15 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <zint.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -45,6 +50,27 @@ void DrawPart(cv::Mat& img, cv::Point2d c)
     cv::circle(img, at(-20, -10), 18, cv::Scalar::all(40), cv::FILLED, cv::LINE_AA);
     cv::rectangle(img, at(10, -30), at(35, 5), cv::Scalar::all(90), cv::FILLED, cv::LINE_AA);
     cv::putText(img, "Q7", at(8, 32), cv::FONT_HERSHEY_SIMPLEX, 0.8, cv::Scalar::all(20), 2, cv::LINE_AA);
+}
+
+// A Code 128 label (2 px modules, 100 px bars on a white label) with its top-left corner at `at`:
+// the code the five-tool sight's reader reads, as a reader on a line finds one each cycle.
+void DrawLabelCode(cv::Mat& img, cv::Point at)
+{
+    zint_symbol* symbol = ZBarcode_Create();
+    symbol->symbology = BARCODE_CODE128;
+    symbol->scale = 1.0f;
+    symbol->height = 50;
+    symbol->show_hrt = 0;
+    const std::string data = "QM-20261217";
+    if (ZBarcode_Encode_and_Buffer(symbol, reinterpret_cast<const unsigned char*>(data.c_str()), int(data.size()), 0) <
+        ZINT_ERROR) {
+        cv::Mat rgb(symbol->bitmap_height, symbol->bitmap_width, CV_8UC3, symbol->bitmap), grey;
+        cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
+        const cv::Rect label(at.x, at.y, grey.cols + 40, grey.rows + 30);
+        img(label).setTo(cv::Scalar::all(235));
+        grey.copyTo(img(cv::Rect(at.x + 20, at.y + 15, grey.cols, grey.rows)));
+    }
+    ZBarcode_Delete(symbol);
 }
 
 cv::Mat Frame(bool colour)
@@ -150,6 +176,7 @@ int main()
     cv::Mat turnedFrame = Frame(false);
     const cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(600, 600), -7.0, 1.0);
     cv::warpAffine(turnedFrame, turnedFrame, turn, turnedFrame.size());
+    DrawLabelCode(turnedFrame, {1700, 1740});  // a straight label beside the turned part
     ZkImage turned = Wrap(turnedFrame);
     ContourMatchRow(grey, turned);
     CSightView view;
@@ -169,8 +196,13 @@ int main()
     auto* ring = dynamic_cast<CAreaCal*>(view.CreateTool(1387, false));
     for (int i = 0; i < 4; ++i)
         ring->SetGeometryAt(i, std::vector<double>{1300, 1500, 150, 250}[std::size_t(i)], i == 3);
-    view.CreateTool(1126, false)->SetClientRect(1600, 1350, 600, 300);
+    // the code reader over its label: a passing inspection reads the code at once (a failed read and
+    // its retries have rows of their own below)
+    CCaliber* reader = view.CreateTool(1126, false);
+    reader->SetClientRect(1650, 1710, 520, 220);
     const double sightMs = MedianMs([&] { view.InspectFrame(turned); });
+    const ZkReadings::Reading* texts = reader->GetResult()->Find("text");
+    const bool codeRead = texts && !texts->texts.empty() && texts->texts[0] == "QM-20261217";
 
     // the same search by matchTemplate, unturned, against the locator at angle range 0
     for (int k = 0; k < locator->GetParamCount(); ++k) {
@@ -193,8 +225,9 @@ int main()
     const __zk_point_f_ found = locator->GetCenter(1);
     const double plainX = 88 + plainAt.x + 64, plainY = 88 + plainAt.y + 64;
     const bool same = std::abs(found.x - plainX) <= 1.0 && std::abs(found.y - plainY) <= 1.0;
-    std::printf("five-tool sight: %.1f ms; locator: %.1f ms; matchTemplate: %.1f ms (ratio %.1fx), same position: %s\n",
-                sightMs, locatorMs, plainMs, plainMs / std::max(zeroMs, 1e-3), same ? "yes" : "no");
+    std::printf("five-tool sight: %.1f ms (its code read: %s); locator: %.1f ms; matchTemplate: %.1f ms (ratio %.1fx), "
+                "same position: %s\n",
+                sightMs, codeRead ? "yes" : "NO", locatorMs, plainMs, plainMs / std::max(zeroMs, 1e-3), same ? "yes" : "no");
     PrintReaderRows();
     zkDestroyImage(grey);
     zkDestroyImage(colour);
