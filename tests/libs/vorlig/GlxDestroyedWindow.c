@@ -9,39 +9,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "GlxCaller.h"
 #include "vorlig.h"
 
-static int g_failures = 0;
 static int g_callerErrors = 0;
 static Display* g_callerErrorDisplay = NULL;
-
-#define CHECK(cond)                                                                  \
-    do {                                                                             \
-        if (!(cond)) {                                                               \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-            ++g_failures;                                                            \
-        }                                                                            \
-    } while (0)
 
 static int CallerHandler(Display* display, XErrorEvent* event)
 {
     (void)event;
     ++g_callerErrors;
     g_callerErrorDisplay = display;
-    return 0;
-}
-
-static int WaitMapped(Display* display, Window window)
-{
-    XEvent event;
-    for (int slice = 0; slice < 50; ++slice) {
-        while (XPending(display)) {
-            XNextEvent(display, &event);
-            if (event.type == MapNotify && event.xmap.window == window) return 1;
-        }
-        struct pollfd fd = {ConnectionNumber(display), POLLIN, 0};
-        poll(&fd, 1, 100);
-    }
     return 0;
 }
 

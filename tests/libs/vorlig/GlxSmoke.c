@@ -6,17 +6,8 @@
 #include <poll.h>
 #include <stdio.h>
 
+#include "GlxCaller.h"
 #include "vorlig.h"
-
-static int g_failures = 0;
-
-#define CHECK(cond)                                                                  \
-    do {                                                                             \
-        if (!(cond)) {                                                               \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-            ++g_failures;                                                            \
-        }                                                                            \
-    } while (0)
 
 enum { kSide = 100 };
 
@@ -31,21 +22,6 @@ typedef Z3dStroke* (*CloudFn)(Z3dContext*, const double*, int, Z3dStroke*);
 static double WorldOf(int pixel)
 {
     return (pixel + 0.5) * 1000.0 / kSide - 500.0;
-}
-
-/* Waits up to five seconds for the window to be mapped. */
-static int WaitMapped(Display* display, Window window)
-{
-    XEvent event;
-    for (int slice = 0; slice < 50; ++slice) {
-        while (XPending(display)) {
-            XNextEvent(display, &event);
-            if (event.type == MapNotify && event.xmap.window == window) return 1;
-        }
-        struct pollfd fd = {ConnectionNumber(display), POLLIN, 0};
-        poll(&fd, 1, 100);
-    }
-    return 0;
 }
 
 static unsigned Channel(unsigned long pixel, unsigned long mask)
